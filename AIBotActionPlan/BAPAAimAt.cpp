@@ -1,7 +1,7 @@
 #include "AIBotActionPlan/BAPAAimAt.h"
 
 #include "AIBotActionPlan/BAPCondition.h"
-#include "ai/interfaces/IAIMain.h"
+#include "AIInterfaces/IAIMain.h"
 
 namespace vesk::tyr3::ai
 {

@@ -15,7 +15,7 @@
 
 #include "AIBotActionPlan/Aimer.h"
 #include "AIBotActionPlan/BAPStatement.h"
-#include "ai/interfaces/AiFixedPool.h"
+#include "AIInterfaces/AiFixedPool.h"
 #include "foundation/MathTypes.h"
 
 namespace vesk::tyr3::ai

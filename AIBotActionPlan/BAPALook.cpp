@@ -1,8 +1,8 @@
 #include "AIBotActionPlan/BAPALook.h"
 
 #include "AIBotActionPlan/BAPCondition.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IBot.h"
 
 namespace vesk::tyr3::ai
 {

@@ -1,7 +1,7 @@
 #include "AIBotActionPlan/BAPCommands.h"
 
 #include "AIBotActionPlan/BAPVariable.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/IBot.h"
 
 namespace vesk::tyr3::ai
 {

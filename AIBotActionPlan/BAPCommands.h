@@ -8,8 +8,8 @@
 #pragma once
 
 #include "AIBotActionPlan/BAPStatement.h"
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/AiHandleTable.h"
 
 namespace vesk::tyr3::ai
 {

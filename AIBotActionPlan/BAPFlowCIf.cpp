@@ -1,7 +1,7 @@
 #include "AIBotActionPlan/BAPFlowCIf.h"
 
 #include "AIBotActionPlan/BAPCondition.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/IBot.h"
 
 namespace vesk::tyr3::ai
 {

@@ -1,6 +1,6 @@
 #include "AIBotActionPlan/BAPFlowCList.h"
 
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/IBot.h"
 
 namespace vesk::tyr3::ai
 {

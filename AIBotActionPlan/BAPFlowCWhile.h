@@ -7,7 +7,7 @@
 #pragma once
 
 #include "AIBotActionPlan/BAPStatement.h"
-#include "ai/interfaces/AiFixedPool.h"
+#include "AIInterfaces/AiFixedPool.h"
 
 namespace vesk::tyr3::ai
 {

@@ -1,8 +1,8 @@
 #include "AIBotActionPlan/BAPInfoWrapper.h"
 
 #include "AIBotActionPlan/PlanTraceRing.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IBot.h"
 
 namespace vesk::tyr3::ai
 {

@@ -6,7 +6,7 @@
 #include "AIBotActionPlan/BAPFlowCList.h"
 #include "AIBotActionPlan/BAPFlowCWhile.h"
 #include "AIBotActionPlan/BAPInfoWrapper.h"
-#include "ai/interfaces/AiWords.h"
+#include "AIInterfaces/AiWords.h"
 
 #include <sstream>
 

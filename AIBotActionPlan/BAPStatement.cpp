@@ -1,7 +1,7 @@
 #include "AIBotActionPlan/BAPStatement.h"
 
-#include "ai/interfaces/IBAPInterpreter.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/IBAPInterpreter.h"
+#include "AIInterfaces/IBot.h"
 
 namespace vesk::tyr3::ai
 {

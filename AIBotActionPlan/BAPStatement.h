@@ -15,8 +15,8 @@
 #pragma once
 
 #include "AIBotActionPlan/PlanTraceRing.h"
-#include "ai/interfaces/AiEnumerations.h"
-#include "ai/interfaces/PlanNode.h"
+#include "AIInterfaces/AiEnumerations.h"
+#include "AIInterfaces/PlanNode.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 

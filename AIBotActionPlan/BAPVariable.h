@@ -9,7 +9,7 @@
 //   new BAPAEvaluate(new BAPVariableAdd(counter, counter, one)); // counter += 1 per call
 #pragma once
 
-#include "ai/interfaces/PlanNode.h"
+#include "AIInterfaces/PlanNode.h"
 
 namespace vesk::tyr3::ai
 {

@@ -3,7 +3,7 @@
 #include "AIBotActionPlan/BAPStatement.h"
 #include "AIPlanInterpreter/BAPInterpreterEntry.h"
 #include "AIPlanInterpreter/BAPPlanState.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/IBot.h"
 #include "foundation/Log.h"
 
 namespace vesk::tyr3::ai

@@ -12,8 +12,8 @@
 // The interpreter does not own its entries (the AI registry does).
 #pragma once
 
-#include "ai/interfaces/AiEnumerations.h"
-#include "ai/interfaces/IBAPInterpreter.h"
+#include "AIInterfaces/AiEnumerations.h"
+#include "AIInterfaces/IBAPInterpreter.h"
 #include "foundation/Types.h"
 
 #include <array>

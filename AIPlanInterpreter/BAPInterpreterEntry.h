@@ -12,7 +12,7 @@
 #pragma once
 
 #include "AIBotActionPlan/BAPStatement.h"
-#include "ai/interfaces/AiEnumerations.h"
+#include "AIInterfaces/AiEnumerations.h"
 
 namespace vesk::tyr3::ai
 {

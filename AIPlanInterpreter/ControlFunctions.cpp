@@ -1,7 +1,7 @@
 #include "AIPlanInterpreter/ControlFunctions.h"
 
 #include "AIBotActionPlan/PlanTraceRing.h"
-#include "ai/interfaces/IAIMain.h"
+#include "AIInterfaces/IAIMain.h"
 
 #include <cmath>
 

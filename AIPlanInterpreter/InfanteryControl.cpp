@@ -1,7 +1,7 @@
 #include "AIPlanInterpreter/InfanteryControl.h"
 
 #include "AIBotActionPlan/PlanTraceRing.h"
-#include "ai/interfaces/IAiDebugDraw.h"
+#include "AIInterfaces/IAiDebugDraw.h"
 #include "AIPlanInterpreter/PlanInputs.h"
 #include "foundation/Log.h"
 #include "input/PlayerInputSnapshot.h"

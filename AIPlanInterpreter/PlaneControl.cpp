@@ -1,7 +1,7 @@
 #include "AIPlanInterpreter/PlaneControl.h"
 
 #include "AIBotActionPlan/PlanTraceRing.h"
-#include "ai/interfaces/IAiDebugDraw.h"
+#include "AIInterfaces/IAiDebugDraw.h"
 #include "AIPlanInterpreter/InfanteryControl.h"
 #include "AIPlanInterpreter/MouseControl.h"
 #include "AIPlanInterpreter/PlanInputs.h"

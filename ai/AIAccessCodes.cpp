@@ -1,6 +1,6 @@
 #include "ai/AIAccessCodes.h"
 
-#include "ai/interfaces/IBotManager.h"
+#include "AIInterfaces/IBotManager.h"
 #include "KVMainNewRend/services/AIDebugService.h"
 #include "ai/AIMain.h"
 #include "ai/AIRegistry.h"

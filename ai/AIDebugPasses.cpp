@@ -3,9 +3,9 @@
 // one status block per bot near the local player, the queued texts), with the per-bot
 // statistics refresh the blocks print.
 #include "AIBotActionPlan/BAPPlanDebugTree.h"
-#include "ai/interfaces/AiHandleTable.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAISettings.h"
 #include "KVMainNewRend/services/AIDebugService.h"
 #include "KVMainNewRend/services/FxService.h"
 #include "ai/AIMain.h"

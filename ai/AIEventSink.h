@@ -9,7 +9,7 @@
 // Main thread only.
 #pragma once
 
-#include "ai/interfaces/IAIEventSink.h"
+#include "AIInterfaces/IAIEventSink.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "ai/AILifecycle.h"
 
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/AiHandleTable.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IAIEventSink.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAIEventSink.h"
 #include "KVMainNewRend/services/AISettingsService.h"
 #include "ai/AIMain.h"
 #include "ai/BotSpawner.h"

@@ -1,6 +1,6 @@
 #include "ai/AIMain.h"
 
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 #include "ai/AIEventSink.h"
 #include "ai/AIRadio.h"
 #include "ai/AiDebugDraw.h"

@@ -13,8 +13,8 @@
 // uses one skips it.
 #pragma once
 
-#include "ai/interfaces/IAIMain.h"
-#include "ai/interfaces/ISAI.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/ISAI.h"
 
 namespace vesk::tyr3::world
 {

@@ -1,10 +1,10 @@
 #include "ai/AIRadio.h"
 
-#include "ai/interfaces/AiHandleTable.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IAISettings.h"
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/IBotManager.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/IBotManager.h"
 #include "foundation/Log.h"
 
 #include <algorithm>

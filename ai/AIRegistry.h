@@ -10,8 +10,8 @@
 // (InterpreterEntryFactories.h) is held as null, like a failed allocation.
 #pragma once
 
-#include "ai/interfaces/IAISettings.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/IBot.h"
 #include "foundation/Types.h"
 
 #include <map>

@@ -10,7 +10,7 @@
 //   aiSettings.showAISettings
 #pragma once
 
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 #include "ai/AIRadio.h"
 
 #include <array>

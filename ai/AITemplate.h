@@ -4,7 +4,7 @@
 // object "AITemplate"; the AI template manager owns them.
 #pragma once
 
-#include "ai/interfaces/AiPlugInType.h"
+#include "AIInterfaces/AiPlugInType.h"
 
 #include <array>
 #include <memory>

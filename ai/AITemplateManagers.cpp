@@ -1,6 +1,6 @@
 #include "ai/AITemplateManagers.h"
 
-#include "ai/interfaces/AiFixedPool.h"
+#include "AIInterfaces/AiFixedPool.h"
 #include "ai/ControlInfoPlugIn.h"
 #include "ai/CoverPlugIn.h"
 #include "console/IConsole.h"

@@ -11,8 +11,8 @@
 // CoverPlugIn.h hold the others.
 #pragma once
 
-#include "ai/interfaces/AiEnumerations.h"
-#include "ai/interfaces/AiPlugInType.h"
+#include "AIInterfaces/AiEnumerations.h"
+#include "AIInterfaces/AiPlugInType.h"
 
 #include "foundation/MathTypes.h"
 

@@ -8,7 +8,7 @@
 #include "ai/KitTemplate.h"
 #include "ai/WeaponTemplate.h"
 
-#include "ai/interfaces/AiUnitEntry.h"
+#include "AIInterfaces/AiUnitEntry.h"
 #include "foundation/Log.h"
 #include "game/soldier/KVSoldier.h"
 #include "input/InputVocabulary.h"

@@ -12,7 +12,7 @@
 
 #include "ai/AiPlugInInstance.h"
 
-#include "ai/interfaces/AiFixedPool.h"
+#include "AIInterfaces/AiFixedPool.h"
 
 #include <set>
 #include <vector>

@@ -13,9 +13,9 @@
 // Main thread only.
 #pragma once
 
-#include "ai/interfaces/AiEnumerations.h"
-#include "ai/interfaces/BotOrder.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/AiEnumerations.h"
+#include "AIInterfaces/BotOrder.h"
+#include "AIInterfaces/IBot.h"
 #include "ai/BotPathRequest.h"
 #include "ai/BotRecords.h"
 #include "ai/PotentialObstacle.h"

@@ -4,9 +4,9 @@
 
 #include "AIBotActionPlan/BAPATrigger.h"
 #include "AIBotActionPlan/BAPStatement.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IAIMain.h"
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/IAISettings.h"
 #include "AIPlanInterpreter/BAPInterpreter.h"
 #include "ai/AiUnit.h"
 #include "ai/AiWorld.h"

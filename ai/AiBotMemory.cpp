@@ -2,8 +2,8 @@
 // contacts found by detection rolls, the danger sums, and the look-around ages.
 #include "ai/AiBot.h"
 
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IAIMain.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAIMain.h"
 #include "ai/AiArmamentInstance.h"
 #include "ai/AiMobileInstance.h"
 #include "ai/AiObjectHandle.h"

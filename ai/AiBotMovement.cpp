@@ -5,9 +5,9 @@
 // with world positions through mapPosToVec2. They agree only for a cell size of 1.0.
 #include "ai/AiBot.h"
 
-#include "ai/interfaces/AiMovementParts.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/ISearchMapManager.h"
+#include "AIInterfaces/AiMovementParts.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/ISearchMapManager.h"
 #include "ai/pathfinding/SearchMapManager.h"
 #include "foundation/Random.h"
 

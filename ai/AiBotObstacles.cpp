@@ -1,10 +1,10 @@
 // The bot's potential obstacles: objects near its vehicle that the search maps do not hold.
 #include "ai/AiBot.h"
 
-#include "ai/interfaces/AiMovementParts.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IAIMain.h"
-#include "ai/interfaces/ISearchMapManager.h"
+#include "AIInterfaces/AiMovementParts.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/ISearchMapManager.h"
 #include "ai/AiHelpers.h"
 #include "world/IObject.h"
 

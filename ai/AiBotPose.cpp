@@ -2,8 +2,8 @@
 // releases crouch and lie until the soldier holds it.
 #include "ai/AiBot.h"
 
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IAIMain.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAIMain.h"
 #include "ai/AiUnit.h"
 #include "foundation/Log.h"
 

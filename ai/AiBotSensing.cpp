@@ -3,11 +3,11 @@
 // budget. Seen objects go into the memory of the bot and of its crew (AiBotMemory.cpp).
 #include "ai/AiBot.h"
 
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IAIMain.h"
-#include "ai/interfaces/IAiDebugDraw.h"
-#include "ai/interfaces/IAISettings.h"
-#include "ai/interfaces/IBotManager.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/IAiDebugDraw.h"
+#include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/IBotManager.h"
 #include "ai/AiObjectGrid.h"
 #include "ai/AiPhysicalInstance.h"
 #include "ai/AiPlugInInstance.h"

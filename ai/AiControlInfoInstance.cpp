@@ -3,7 +3,7 @@
 #include "ai/AiUnit.h"
 #include "ai/ControlInfoPlugIn.h"
 
-#include "ai/interfaces/AiUnitEntry.h"
+#include "AIInterfaces/AiUnitEntry.h"
 #include "world/ICamera.h"
 #include "world/IObject.h"
 #include "world/PlayerControl.h"

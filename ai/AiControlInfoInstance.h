@@ -10,8 +10,8 @@
 
 #include "ai/AiPlugInInstance.h"
 
-#include "ai/interfaces/AiEnumerations.h"
-#include "ai/interfaces/AiFixedPool.h"
+#include "AIInterfaces/AiEnumerations.h"
+#include "AIInterfaces/AiFixedPool.h"
 #include "foundation/MathTypes.h"
 
 namespace vesk::tyr3::ai

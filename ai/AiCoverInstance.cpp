@@ -5,7 +5,7 @@
 #include "ai/AiWorld.h"
 #include "ai/CoverPlugIn.h"
 
-#include "ai/interfaces/AiUnitEntry.h"
+#include "AIInterfaces/AiUnitEntry.h"
 #include "foundation/Log.h"
 #include "geom/mesh/StandardMeshTemplate.h"
 #include "world/GeometryContracts.h"

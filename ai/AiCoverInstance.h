@@ -14,7 +14,7 @@
 #include "ai/AiHelpers.h"
 #include "ai/AiPlugInInstance.h"
 
-#include "ai/interfaces/AiFixedPool.h"
+#include "AIInterfaces/AiFixedPool.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "ai/AiDebugDraw.h"
 
-#include "ai/interfaces/IAIMain.h"
+#include "AIInterfaces/IAIMain.h"
 #include "ENGINE/RendPCDX8/DebugDrawers.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/RenderView.h"

@@ -11,7 +11,7 @@
 // recording one in tests. Main thread only.
 #pragma once
 
-#include "ai/interfaces/IAiDebugDraw.h"
+#include "AIInterfaces/IAiDebugDraw.h"
 
 #include <list>
 #include <memory>

@@ -8,7 +8,7 @@
 //   Vec2 flat; vec3ToVec2(position, flat);                      // (position.x, position.z)
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "foundation/MathTypes.h"
 
 #include <list>

@@ -5,8 +5,8 @@
 #include "ai/AiUnit.h"
 #include "ai/AiUnitEntries.h"
 
-#include "ai/interfaces/IAIMain.h"
-#include "ai/interfaces/ISearchMapManager.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/ISearchMapManager.h"
 #include "foundation/Log.h"
 #include "world/PhysicsInterfaces.h"
 

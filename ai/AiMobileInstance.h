@@ -13,7 +13,7 @@
 
 #include "ai/AiPlugInInstance.h"
 
-#include "ai/interfaces/AiFixedPool.h"
+#include "AIInterfaces/AiFixedPool.h"
 #include "foundation/MathTypes.h"
 #include "world/PortalManager.h"
 

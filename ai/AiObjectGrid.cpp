@@ -2,7 +2,7 @@
 
 #include "ai/AiPlugInInstance.h"
 
-#include "ai/interfaces/AiUnitEntry.h"
+#include "AIInterfaces/AiUnitEntry.h"
 #include "foundation/Log.h"
 
 #include <algorithm>

@@ -12,8 +12,8 @@
 // refused with a log line); it may re-file or remove entries. Main thread only.
 #pragma once
 
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/AiHandleTable.h"
 
 #include "foundation/MathTypes.h"
 

@@ -6,7 +6,7 @@
 #include "ai/AiUnit.h"
 #include "ai/AiWorld.h"
 
-#include "ai/interfaces/AiUnitEntry.h"
+#include "AIInterfaces/AiUnitEntry.h"
 #include "world/GeometryContracts.h"
 #include "world/IArmor.h"
 #include "world/PhysicsInterfaces.h"

@@ -15,8 +15,8 @@
 
 #include "ai/AiPlugInInstance.h"
 
-#include "ai/interfaces/AiEnumerations.h"
-#include "ai/interfaces/AiFixedPool.h"
+#include "AIInterfaces/AiEnumerations.h"
+#include "AIInterfaces/AiFixedPool.h"
 #include "foundation/BoundingVolumes.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "ai/AiPlugInInstance.h"
 
-#include "ai/interfaces/IAIMain.h"
+#include "AIInterfaces/IAIMain.h"
 
 namespace vesk::tyr3::ai
 {

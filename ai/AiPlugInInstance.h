@@ -11,10 +11,10 @@
 // at componentSlot(kind), where Physical and Cover trade places.
 #pragma once
 
-#include "ai/interfaces/AiEnumerations.h"
-#include "ai/interfaces/AiHandleTable.h"
-#include "ai/interfaces/AiPlugInType.h"
-#include "ai/interfaces/AiUnitEntry.h"
+#include "AIInterfaces/AiEnumerations.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/AiPlugInType.h"
+#include "AIInterfaces/AiUnitEntry.h"
 
 #include "foundation/BoundingVolumes.h"
 #include "foundation/MathTypes.h"

@@ -10,7 +10,7 @@
 // It faces (1, 0, 0) and refuses every component. Main thread only.
 #pragma once
 
-#include "ai/interfaces/AiUnitEntry.h"
+#include "AIInterfaces/AiUnitEntry.h"
 
 #include <string>
 

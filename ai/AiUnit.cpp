@@ -7,7 +7,7 @@
 #include "ai/AiUnitEntries.h"
 #include "ai/AiWorld.h"
 
-#include "ai/interfaces/IAIMain.h"
+#include "AIInterfaces/IAIMain.h"
 #include "foundation/Log.h"
 #include "game/rules/ObjectSpawner.h"
 #include "game/soldier/KVSoldier.h"

@@ -13,9 +13,9 @@
 // sides (common knowledge).
 #pragma once
 
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/AiHandleTable.h"
-#include "ai/interfaces/AiPlugInType.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/AiPlugInType.h"
 
 #include "foundation/MathTypes.h"
 #include "world/IObject.h"

@@ -9,7 +9,7 @@
 #include "ai/AiUnit.h"
 #include "ai/AiWorld.h"
 
-#include "ai/interfaces/IAIMain.h"
+#include "AIInterfaces/IAIMain.h"
 #include "foundation/Log.h"
 #include "world/NullTerrain.h"
 

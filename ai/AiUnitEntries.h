@@ -5,11 +5,11 @@
 // Each entry owns the components its unit's instances made for it, by component place.
 #pragma once
 
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/AiHandleTable.h"
-#include "ai/interfaces/AiUnitEntry.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/AiUnitEntry.h"
 
-#include "ai/interfaces/AiMovementParts.h"
+#include "AIInterfaces/AiMovementParts.h"
 
 #include <array>
 

@@ -9,8 +9,8 @@
 #include "ai/AiWeapon.h"
 #include "ai/KitTemplate.h"
 
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IAIMain.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAIMain.h"
 #include "game/soldier/KVSoldier.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"

@@ -2,7 +2,7 @@
 
 #include "ai/WeaponTemplate.h"
 
-#include "ai/interfaces/IAIMain.h"
+#include "AIInterfaces/IAIMain.h"
 #include "foundation/Log.h"
 #include "game/classes/GameClassIds.h"
 #include "game/weapons/KVFireArms.h"

@@ -8,7 +8,7 @@
 //   w->refill(dt);                                // rounds at the template's refill rate
 #pragma once
 
-#include "ai/interfaces/AiFixedPool.h"
+#include "AIInterfaces/AiFixedPool.h"
 
 #include "foundation/MathTypes.h"
 #include "world/IObject.h"

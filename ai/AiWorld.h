@@ -10,7 +10,7 @@
 #pragma once
 
 #include "AIBotActionPlan/Aimer.h"
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 
 #include "foundation/MathTypes.h"
 

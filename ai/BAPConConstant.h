@@ -3,7 +3,7 @@
 #pragma once
 
 #include "AIBotActionPlan/BAPCondition.h"
-#include "ai/interfaces/AiFixedPool.h"
+#include "AIInterfaces/AiFixedPool.h"
 
 namespace vesk::tyr3::ai
 {

@@ -1,7 +1,7 @@
 #include "ai/BehaviourRegistry.h"
 
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/IAISettings.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 
 #include <utility>

@@ -8,7 +8,7 @@
 //   f32 f = state.getPersistenceFactor(id, curve, now);
 #pragma once
 
-#include "ai/interfaces/IBehaviour.h"
+#include "AIInterfaces/IBehaviour.h"
 #include "foundation/Types.h"
 
 namespace vesk::tyr3::ai

@@ -1,8 +1,8 @@
 // The AI registry's bot order and strategy commands ("AI.botMoveTo", "AI.botGiveOrder", ...).
 #include "ai/AIRegistry.h"
 
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IBotManager.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IBotManager.h"
 #include "ai/AIMain.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/BotOrders.h"

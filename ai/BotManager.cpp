@@ -1,8 +1,8 @@
 #include "ai/BotManager.h"
 
-#include "ai/interfaces/IAIMain.h"
-#include "ai/interfaces/IAISettings.h"
-#include "ai/interfaces/ISAI.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/ISAI.h"
 #include "ai/AiObjectHandle.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/BehaviourSelector.h"

@@ -13,7 +13,7 @@
 // was made with). Main thread only.
 #pragma once
 
-#include "ai/interfaces/IBotManager.h"
+#include "AIInterfaces/IBotManager.h"
 #include "ai/AiBot.h"
 
 #include <list>

@@ -1,7 +1,7 @@
 #include "ai/BotOrders.h"
 
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/IStrategicAreas.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/IStrategicAreas.h"
 #include "foundation/Log.h"
 
 #include <algorithm>

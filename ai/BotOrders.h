@@ -12,7 +12,7 @@
 // Main thread only.
 #pragma once
 
-#include "ai/interfaces/BotOrder.h"
+#include "AIInterfaces/BotOrder.h"
 
 #include <list>
 

@@ -7,7 +7,7 @@
 // abandoned. Main thread only.
 #pragma once
 
-#include "ai/interfaces/MapPos.h"
+#include "AIInterfaces/MapPos.h"
 #include "ai/pathfinding/AStarEngine.h"
 #include "foundation/MathTypes.h"
 

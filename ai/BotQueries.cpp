@@ -1,8 +1,8 @@
 #include "ai/BotQueries.h"
 
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IBehaviour.h"
-#include "ai/interfaces/IBotManager.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IBehaviour.h"
+#include "AIInterfaces/IBotManager.h"
 #include "ai/AiBot.h"
 #include "ai/AiObjectHandle.h"
 #include "ai/AiUnit.h"

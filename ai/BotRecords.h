@@ -1,11 +1,11 @@
 // The records a bot keeps for its stuck counts; its memory, contact and danger records are in
-// ai/interfaces/BotMemoryRecords.h, its path requests in ai/BotPathRequest.h.
+// AIInterfaces/BotMemoryRecords.h, its path requests in ai/BotPathRequest.h.
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
-#include "ai/interfaces/BotMemoryRecords.h"
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/MapPos.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/BotMemoryRecords.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/MapPos.h"
 #include "foundation/MathTypes.h"
 
 #include <deque>

@@ -1,6 +1,6 @@
 #include "ai/BotSpawner.h"
 
-#include "ai/interfaces/IBotManager.h"
+#include "AIInterfaces/IBotManager.h"
 #include "ai/AiBot.h"
 #include "ai/AiObjectHandle.h"
 #include "ai/BotManager.h"

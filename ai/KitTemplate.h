@@ -3,7 +3,7 @@
 // script or captured once from the first soldier that wears the kit.
 #pragma once
 
-#include "ai/interfaces/AiEnumerations.h"
+#include "AIInterfaces/AiEnumerations.h"
 #include "game/classes/GameEnums.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "ai/LODManager.h"
 
-#include "ai/interfaces/AiEnumerations.h"
+#include "AIInterfaces/AiEnumerations.h"
 #include "foundation/IBase.h"
 #include "world/ICamera.h"
 #include "world/IObject.h"

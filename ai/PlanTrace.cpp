@@ -1,7 +1,7 @@
 #include "ai/PlanTrace.h"
 
 #include "AIBotActionPlan/BAPPlanDebugTree.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/IBot.h"
 #include "ai/BehaviourRegistry.h"
 #include "foundation/Log.h"
 

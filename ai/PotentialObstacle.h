@@ -3,7 +3,7 @@
 // soldiers; the bot's route planning keeps out of circles around these outlines.
 #pragma once
 
-#include "ai/interfaces/AiFixedPool.h"
+#include "AIInterfaces/AiFixedPool.h"
 #include "foundation/MathTypes.h"
 
 #include <vector>

@@ -7,7 +7,7 @@
 //   weaponTemplate.setStrength Infantry 40
 #pragma once
 
-#include "ai/interfaces/AiEnumerations.h"
+#include "AIInterfaces/AiEnumerations.h"
 
 #include <vector>
 

@@ -8,7 +8,7 @@
 #include "PlanTestDoubles.h"
 
 #include "AIBotActionPlan/BAPStatement.h"
-#include "ai/interfaces/AiFixedPool.h"
+#include "AIInterfaces/AiFixedPool.h"
 #include "AIPlanInterpreter/BAPInterpreter.h"
 #include "ai/planbuilders/BBPFireInfantery.h"
 

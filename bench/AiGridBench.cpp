@@ -3,8 +3,8 @@
 #include "AIBotActionPlan/Aimer.h"
 #include "ai/AiObjectGrid.h"
 
-#include "ai/interfaces/AiHandleTable.h"
-#include "ai/interfaces/AiUnitEntry.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/AiUnitEntry.h"
 
 #include <benchmark/benchmark.h>
 

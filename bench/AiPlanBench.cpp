@@ -9,9 +9,9 @@
 #include "AIBotActionPlan/BAPFlowCList.h"
 #include "AIBotActionPlan/BAPFlowCWhile.h"
 #include "PlanTestSupport.h"
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/AiHandleTable.h"
-#include "ai/interfaces/AiUnitEntry.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/AiUnitEntry.h"
 #include "input/InputVocabulary.h"
 
 #include <benchmark/benchmark.h>

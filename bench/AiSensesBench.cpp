@@ -12,7 +12,7 @@
 #include "ai/AiUnit.h"
 #include "ai/BehaviourSelector.h"
 
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 
 #include <benchmark/benchmark.h>
 

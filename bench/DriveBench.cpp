@@ -6,8 +6,8 @@
 #include "NullBot.h"
 #include "SampleGround.h"
 
-#include "ai/interfaces/AiMovementParts.h"
-#include "ai/interfaces/AiUnitEntry.h"
+#include "AIInterfaces/AiMovementParts.h"
+#include "AIInterfaces/AiUnitEntry.h"
 #include "ai/pathfinding/SearchMapManager.h"
 #include "ai/plan/BAPMoveActions.h"
 #include "ai/AiControlInfoInstance.h"

@@ -3,8 +3,8 @@
 // recruits and orders units) beside a plain loop that tallies the same units into the areas by rectangle. The
 // cycle's counter frame_share_pct is its cost as a share of a 33 ms frame when the cycle is
 // spread over frames.
-#include "ai/interfaces/BotOrder.h"
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/BotOrder.h"
+#include "AIInterfaces/IAISettings.h"
 #include "NullBot.h"
 #include "StrategicBenchObjects.h"
 #include "ai/AILifecycle.h"

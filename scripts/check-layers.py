@@ -2,8 +2,8 @@
 """Checks that the top-level folders stack as layers: no two of them include each other.
 
 Reads every tracked source file of a folder (tests, benchmarks, data and scripts are left out)
-and takes `#include "folder/..."` as an edge from its folder to that folder. A sub-folder that
-is a library of its own below its folder's library (`ai/interfaces`) is a layer of its own. Prints each pair
+and takes `#include "folder/..."` as an edge from its folder to that folder. A sub-folder listed
+in SUB_LAYERS counts as a layer of its own. Prints each pair
 of folders that include each other with a few of the includes, and exits 1 when there is one.
     scripts/check-layers.py            # silent when the layers hold
     scripts/check-layers.py --graph    # also prints how often each folder includes each other one
@@ -20,7 +20,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+/[^"]+)"')
 
 
 # Sub-folders that are libraries of their own below their folder's library: a layer each.
-SUB_LAYERS = ("ai/interfaces",)
+SUB_LAYERS = ()
 
 
 def layer_of(path):

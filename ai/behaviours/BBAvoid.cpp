@@ -1,8 +1,8 @@
 #include "ai/behaviours/BBAvoid.h"
 
-#include "ai/interfaces/AiEnumerations.h"
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/ISearchMapManager.h"
+#include "AIInterfaces/AiEnumerations.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/ISearchMapManager.h"
 #include "ai/AiMobileInstance.h"
 #include "ai/AiObjectGrid.h"
 #include "ai/AiPlugInInstance.h"

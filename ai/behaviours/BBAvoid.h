@@ -13,7 +13,7 @@
 // components, or a behaviour without an avoid builder, scores 0.
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "ai/behaviours/BehaviourBase.h"
 #include "foundation/MathTypes.h"
 

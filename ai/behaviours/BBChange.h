@@ -15,7 +15,7 @@
 // a change builder (its variant has none) is logged once and never runs: it scores 0.
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "ai/behaviours/BehaviourBase.h"
 #include "foundation/MathTypes.h"
 

@@ -1,8 +1,8 @@
 #include "ai/behaviours/BBFireDriver.h"
 
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/IFirePlanBuilder.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/IFirePlanBuilder.h"
 #include "ai/AiPlugInInstance.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/behaviours/BBFireLargeBore.h"

@@ -1,7 +1,7 @@
 #include "ai/behaviours/BBIdle.h"
 
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/AiUnitEntry.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/AiUnitEntry.h"
 #include "ai/AiHelpers.h"
 #include "ai/AiPlugInInstance.h"
 #include "ai/BehaviourRegistry.h"

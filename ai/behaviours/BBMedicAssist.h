@@ -10,7 +10,7 @@
 // The per-bot value is the unit the bot treats (0: none).
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "ai/behaviours/BehaviourBase.h"
 
 #include <vector>

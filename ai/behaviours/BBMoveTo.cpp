@@ -1,9 +1,9 @@
 #include "ai/behaviours/BBMoveTo.h"
 
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/BotOrder.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/BotOrder.h"
+#include "AIInterfaces/IBot.h"
 #include "ai/AiWorld.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/planbuilders/PlanBuilderBase.h"

@@ -1,7 +1,7 @@
 #include "ai/behaviours/BBRoam.h"
 
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/IRoamPlanBuilder.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/IRoamPlanBuilder.h"
 #include "ai/AiWorld.h"
 #include "ai/behaviours/BehaviourFactories.h"
 #include "ai/behaviours/CoverRating.h"

@@ -12,7 +12,7 @@
 // roam builder the behaviour scores 0.
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "ai/behaviours/BehaviourBase.h"
 
 namespace vesk::tyr3::ai

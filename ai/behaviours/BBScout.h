@@ -13,7 +13,7 @@
 // the thing the bot looks at.
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "ai/behaviours/BehaviourBase.h"
 #include "foundation/MathTypes.h"
 

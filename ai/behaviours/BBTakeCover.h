@@ -13,7 +13,7 @@
 // without a cover builder.
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "ai/behaviours/BehaviourBase.h"
 #include "ai/behaviours/BehaviourTarget.h"
 

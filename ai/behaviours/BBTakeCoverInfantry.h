@@ -13,7 +13,7 @@
 // cover was found, and without a cover builder; 0.2 for the strategic fallback.
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "ai/behaviours/BehaviourBase.h"
 #include "ai/behaviours/BehaviourTarget.h"
 #include "foundation/MathTypes.h"

@@ -1,8 +1,8 @@
 #include "ai/behaviours/BehaviourBase.h"
 
 #include "AIBotActionPlan/BAPStatement.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IBot.h"
 #include "ai/AIRadio.h"
 #include "ai/BehaviourSelector.h"
 #include "ai/UtilityCurve.h"

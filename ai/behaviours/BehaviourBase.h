@@ -15,7 +15,7 @@
 // behaviour was made) reads utilities of 0 and is never dirty; its writes are dropped.
 #pragma once
 
-#include "ai/interfaces/IBehaviour.h"
+#include "AIInterfaces/IBehaviour.h"
 #include "ai/planbuilders/PerBotArrays.h"
 #include "foundation/Types.h"
 

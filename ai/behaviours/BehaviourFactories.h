@@ -7,7 +7,7 @@
 //   const BehaviourFactory g = BehaviourRegistry::registerFactory("BBRoam", &makeListedBehaviour<BBRoam, roamName>);
 #pragma once
 
-#include "ai/interfaces/AiFixedPool.h"
+#include "AIInterfaces/AiFixedPool.h"
 #include "ai/BehaviourRegistry.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "ai/behaviours/BehaviourTarget.h"
 
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/BotMemoryRecords.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/BotMemoryRecords.h"
 
 namespace vesk::tyr3::ai
 {

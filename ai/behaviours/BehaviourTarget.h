@@ -14,7 +14,7 @@
 // same report; two targets that refer to nothing are never equal.
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "foundation/MathTypes.h"
 
 namespace vesk::tyr3::ai

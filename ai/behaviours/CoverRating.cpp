@@ -1,7 +1,7 @@
 #include "ai/behaviours/CoverRating.h"
 
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/ISearchMapManager.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/ISearchMapManager.h"
 #include "ai/AiMobileInstance.h"
 #include "ai/AiPlugInInstance.h"
 

@@ -8,7 +8,7 @@
 // Main thread only; nothing here keeps state between calls.
 #pragma once
 
-#include "ai/interfaces/AiEnumerations.h"
+#include "AIInterfaces/AiEnumerations.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 

@@ -1,7 +1,7 @@
 #include "ai/behaviours/FireBehaviour.h"
 
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/IFirePlanBuilder.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/IFirePlanBuilder.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 

@@ -9,7 +9,7 @@
 // A bot beyond the per-bot arrays reads target -1 and score 0; nothing is written for it.
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "ai/behaviours/BehaviourBase.h"
 
 #include <initializer_list>

@@ -1,9 +1,9 @@
 #include "ai/behaviours/FireRating.h"
 
-#include "ai/interfaces/BotMemoryRecords.h"
-#include "ai/interfaces/IAISettings.h"
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/IStrategicAreas.h"
+#include "AIInterfaces/BotMemoryRecords.h"
+#include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/IStrategicAreas.h"
 #include "ai/AIRadio.h"
 #include "ai/AiArmamentInstance.h"
 #include "ai/AiControlInfoInstance.h"

@@ -11,11 +11,11 @@
 // Main thread only; nothing here keeps state between calls.
 #pragma once
 
-#include "ai/interfaces/AiEnumerations.h"
-#include "ai/interfaces/AiHandleTable.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/BotMemoryRecords.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/AiEnumerations.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/BotMemoryRecords.h"
+#include "AIInterfaces/IBot.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 

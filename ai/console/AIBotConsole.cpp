@@ -1,5 +1,5 @@
 // The console object "AIBotManager": the bot manager's tuning values.
-#include "ai/interfaces/IBotManager.h"
+#include "AIInterfaces/IBotManager.h"
 #include "ai/console/AIConsoleMethods.h"
 #include "console/ConsoleBinding.h"
 

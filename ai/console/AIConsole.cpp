@@ -2,7 +2,7 @@
 // commands, the strategic AI set-up and the view-point queries. The search-map members follow
 // (SearchMapConsole.cpp), then the bot queries (TailAIConsole.cpp): the build's file order
 // keeps the members in that order.
-#include "ai/interfaces/IBotManager.h"
+#include "AIInterfaces/IBotManager.h"
 #include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
 #include "ai/AIRegistry.h"

@@ -2,8 +2,8 @@
 // the state of its object's physics and the throttle it hands its player), so that a server's
 // run shows from outside at which detail its bots move; the same lines, joined by "; ", are
 // its result.
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IBotManager.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IBotManager.h"
 #include "ai/AiBot.h"
 #include "ai/AiPhysicalInstance.h"
 #include "ai/AiUnit.h"

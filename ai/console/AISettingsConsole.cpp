@@ -1,6 +1,6 @@
 // The console object "aiSettings": the AI scripts' description of the AI's world, and the
 // questions and report about it.
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 #include "ai/AILifecycle.h"
 #include "ai/AIRegistry.h"
 #include "ai/AISettings.h"

@@ -2,7 +2,7 @@
 // "weaponTemplate" and "kitTemplate". Each creates templates by name through its manager
 // and works on the manager's active template; a property of a plug-in kind is found only
 // while the active plug-in is of that kind.
-#include "ai/interfaces/AiWords.h"
+#include "AIInterfaces/AiWords.h"
 #include "ai/AITemplateManagers.h"
 #include "ai/ControlInfoPlugIn.h"
 #include "ai/CoverPlugIn.h"

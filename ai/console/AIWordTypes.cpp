@@ -1,7 +1,7 @@
 #include "ai/console/AIWordTypes.h"
 
-#include "ai/interfaces/AiWords.h"
-#include "ai/interfaces/MapPos.h"
+#include "AIInterfaces/AiWords.h"
+#include "AIInterfaces/MapPos.h"
 #include "console/ConsoleTypes.h"
 #include "game/classes/GameEnums.h"
 

@@ -2,8 +2,8 @@
 // search-map manager. Every member answers 0, false, 0.0 or "" and does nothing while the
 // manager is missing; the per-vehicle members also need a vehicle index below the vehicle
 // count (compared unsigned, so a negative index fails) whose vehicle has a search type.
-#include "ai/interfaces/ISearchMapManager.h"
-#include "ai/interfaces/MapPos.h"
+#include "AIInterfaces/ISearchMapManager.h"
+#include "AIInterfaces/MapPos.h"
 #include "ai/console/AIConsoleMethods.h"
 #include "ai/pathfinding/PathfindingDebugDrawing.h"
 #include "console/ConsoleBinding.h"

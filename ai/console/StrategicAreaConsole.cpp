@@ -1,7 +1,7 @@
 // The console objects "AIStrategicArea" and "AILandingZone": the scripts' front of the
 // strategic areas and landing zones. Most members forward to the managers or to the active
 // area or zone; the per-side members refuse a side other than 1 or 2 with a log line.
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 #include "ai/console/AIConsoleMethods.h"
 #include "ai/strategic/LandingZone.h"
 #include "ai/strategic/StrategicAreaManager.h"

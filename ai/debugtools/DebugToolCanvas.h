@@ -7,7 +7,7 @@
 //   canvas.circle(Vec3(0, 1, 0), centre, 0.5f, 0xFFFFFF);
 #pragma once
 
-#include "ai/interfaces/MapPos.h"
+#include "AIInterfaces/MapPos.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 

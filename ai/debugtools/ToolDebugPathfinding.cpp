@@ -1,6 +1,6 @@
 #include "ai/debugtools/ToolDebugPathfinding.h"
 
-#include "ai/interfaces/ISearchMapManager.h"
+#include "AIInterfaces/ISearchMapManager.h"
 #include "ENGINE/RendPCDX8/DebugDrawers.h"
 #include "ai/debugtools/DebugToolCanvas.h"
 #include "ai/debugtools/DebugToolViews.h"

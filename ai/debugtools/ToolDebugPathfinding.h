@@ -11,7 +11,7 @@
 //   tool->render(font, view);
 #pragma once
 
-#include "ai/interfaces/MapPos.h"
+#include "AIInterfaces/MapPos.h"
 #include "ai/debugtools/AiDebugTool.h"
 #include "foundation/Timer.h"
 

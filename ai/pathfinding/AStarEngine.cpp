@@ -1,6 +1,6 @@
 #include "ai/pathfinding/AStarEngine.h"
 
-#include "ai/interfaces/IAIMain.h"
+#include "AIInterfaces/IAIMain.h"
 #include "foundation/Random.h"
 #include "foundation/Timer.h"
 

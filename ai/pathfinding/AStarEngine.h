@@ -14,7 +14,7 @@
 // Main thread only.
 #pragma once
 
-#include "ai/interfaces/AiFixedPool.h"
+#include "AIInterfaces/AiFixedPool.h"
 #include "ai/pathfinding/SearchGrid.h"
 #include "foundation/Types.h"
 

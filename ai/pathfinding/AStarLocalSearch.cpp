@@ -1,6 +1,6 @@
 #include "ai/pathfinding/AStarLocalSearch.h"
 
-#include "ai/interfaces/AiFixedPool.h"
+#include "AIInterfaces/AiFixedPool.h"
 #include "world/NullTerrain.h"
 
 #include <bit>

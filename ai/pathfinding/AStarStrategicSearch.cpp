@@ -1,6 +1,6 @@
 #include "ai/pathfinding/AStarStrategicSearch.h"
 
-#include "ai/interfaces/AiFixedPool.h"
+#include "AIInterfaces/AiFixedPool.h"
 #include "ai/pathfinding/StrategicMap.h"
 #include "foundation/Log.h"
 

@@ -10,7 +10,7 @@
 // Main thread only.
 #pragma once
 
-#include "ai/interfaces/MapPos.h"
+#include "AIInterfaces/MapPos.h"
 #include "ENGINE/RendPCDX8/DebugDrawers.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"

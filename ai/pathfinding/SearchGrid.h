@@ -14,7 +14,7 @@
 // Main thread only.
 #pragma once
 
-#include "ai/interfaces/MapPos.h"
+#include "AIInterfaces/MapPos.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 

@@ -1,6 +1,6 @@
 // SearchMap's level files and its generation from the level.
-#include "ai/interfaces/AiEnumerations.h"
-#include "ai/interfaces/AiPlugInType.h"
+#include "AIInterfaces/AiEnumerations.h"
+#include "AIInterfaces/AiPlugInType.h"
 #include "ai/AiUnit.h"
 #include "ai/pathfinding/ObjectRasteriser.h"
 #include "ai/pathfinding/Raster.h"

@@ -1,6 +1,6 @@
 #include "ai/pathfinding/SearchMapManager.h"
 
-#include "ai/interfaces/AiFixedPool.h"
+#include "AIInterfaces/AiFixedPool.h"
 #include "ai/pathfinding/AiMeshCompiler.h"
 #include "ai/pathfinding/AiMeshManager.h"
 #include "foundation/Log.h"

@@ -17,7 +17,7 @@
 // Main thread only.
 #pragma once
 
-#include "ai/interfaces/ISearchMapManager.h"
+#include "AIInterfaces/ISearchMapManager.h"
 #include "ai/pathfinding/AStarEngine.h"
 #include "ai/pathfinding/AStarLocalSearch.h"
 #include "ai/pathfinding/AStarStrategicSearch.h"

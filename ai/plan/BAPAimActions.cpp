@@ -4,10 +4,10 @@
 #include "ai/AiWorld.h"
 #include "ai/plan/PlanObjects.h"
 
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/BotMemoryRecords.h"
-#include "ai/interfaces/IAIMain.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/BotMemoryRecords.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/IBot.h"
 
 namespace vesk::tyr3::ai
 {

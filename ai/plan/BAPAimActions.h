@@ -6,7 +6,7 @@
 #pragma once
 
 #include "AIBotActionPlan/BAPAAimAt.h"
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "ai/planbuilders/BAPVariables.h"
 
 namespace vesk::tyr3::ai

@@ -13,10 +13,10 @@
 #include "AIBotActionPlan/BAPALook.h"
 
 #include "AIBotActionPlan/PlanTraceRing.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/BotMemoryRecords.h"
-#include "ai/interfaces/IAIMain.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/BotMemoryRecords.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/IBot.h"
 
 #include <algorithm>
 #include <cmath>

@@ -17,8 +17,8 @@
 
 #include "AIBotActionPlan/BAPAAimAt.h"
 #include "AIBotActionPlan/BAPCondition.h"
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/AiHandleTable.h"
 
 #include <cfloat>
 

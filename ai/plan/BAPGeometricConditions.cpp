@@ -9,10 +9,10 @@
 #include "ai/AiWorld.h"
 
 #include "AIBotActionPlan/PlanTraceRing.h"
-#include "ai/interfaces/AiEnumerations.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/BotMemoryRecords.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/AiEnumerations.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/BotMemoryRecords.h"
+#include "AIInterfaces/IBot.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -4,12 +4,12 @@
 #include "ai/plan/PlanObjects.h"
 
 #include "AIBotActionPlan/BAPCondition.h"
-#include "ai/interfaces/AiMovementParts.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IAIMain.h"
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/ISearchMapManager.h"
-#include "ai/interfaces/MapPos.h"
+#include "AIInterfaces/AiMovementParts.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/ISearchMapManager.h"
+#include "AIInterfaces/MapPos.h"
 #include "AIPlanInterpreter/InfanteryControl.h"
 
 #include <algorithm>

@@ -16,8 +16,8 @@
 
 #include "AIBotActionPlan/BAPALook.h"
 #include "AIBotActionPlan/BAPStatement.h"
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "foundation/BAPRandomizedParam.h"
 #include "foundation/MathTypes.h"
 

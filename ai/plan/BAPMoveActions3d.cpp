@@ -4,7 +4,7 @@
 #include "ai/plan/PlanObjects.h"
 
 #include "AIBotActionPlan/BAPCondition.h"
-#include "ai/interfaces/AiUnitEntry.h"
+#include "AIInterfaces/AiUnitEntry.h"
 #include "AIPlanInterpreter/MouseControl.h"
 
 namespace vesk::tyr3::ai

@@ -8,10 +8,10 @@
 #include "ai/AiWeapon.h"
 
 #include "AIBotActionPlan/PlanTraceRing.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IAIMain.h"
-#include "ai/interfaces/IAISettings.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/IBot.h"
 
 namespace vesk::tyr3::ai
 {

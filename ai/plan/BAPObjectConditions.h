@@ -11,8 +11,8 @@
 #pragma once
 
 #include "AIBotActionPlan/BAPCondition.h"
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "ai/planbuilders/BAPVariables.h"
 #include "foundation/MathTypes.h"
 

@@ -5,9 +5,9 @@
 #include "ai/WeaponTemplate.h"
 #include "ai/plan/PlanObjects.h"
 
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/BotMemoryRecords.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/BotMemoryRecords.h"
+#include "AIInterfaces/IBot.h"
 #include "AIPlanInterpreter/PlanInputs.h"
 #include "foundation/Log.h"
 #include "input/PlayerInputSnapshot.h"

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "AIBotActionPlan/BAPStatement.h"
-#include "ai/interfaces/AiFixedPool.h"
+#include "AIInterfaces/AiFixedPool.h"
 #include "ai/planbuilders/BAPVariables.h"
 
 namespace vesk::tyr3::ai

@@ -9,10 +9,10 @@
 
 #include "AIBotActionPlan/BAPAAimAt.h"
 #include "AIBotActionPlan/BAPATrigger.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IAiDebugDraw.h"
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/InterpreterEntryFactories.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAiDebugDraw.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/InterpreterEntryFactories.h"
 #include "AIPlanInterpreter/MouseControl.h"
 
 #include <cmath>

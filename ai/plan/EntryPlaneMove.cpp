@@ -6,9 +6,9 @@
 #include "ai/plan/PlanObjects.h"
 
 #include "AIBotActionPlan/BAPATrigger.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/InterpreterEntryFactories.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/InterpreterEntryFactories.h"
 #include "AIPlanInterpreter/ControlFunctions.h"
 #include "AIPlanInterpreter/InfanteryControl.h"
 #include "AIPlanInterpreter/MouseControl.h"

@@ -10,12 +10,12 @@
 #include "ai/plan/PlanObjects.h"
 
 #include "AIBotActionPlan/PlanTraceRing.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IAIMain.h"
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/ISearchMapManager.h"
-#include "ai/interfaces/InterpreterEntryFactories.h"
-#include "ai/interfaces/MapPos.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/ISearchMapManager.h"
+#include "AIInterfaces/InterpreterEntryFactories.h"
+#include "AIInterfaces/MapPos.h"
 #include "AIPlanInterpreter/InfanteryControl.h"
 #include "AIPlanInterpreter/PlaneControl.h"
 

@@ -6,8 +6,8 @@
 #include "ai/plan/VehicleDriveControl.h"
 
 #include "AIBotActionPlan/BAPAResetControls.h"
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/InterpreterEntryFactories.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/InterpreterEntryFactories.h"
 #include "AIPlanInterpreter/InfanteryControl.h"
 #include "AIPlanInterpreter/PlanInputs.h"
 

@@ -6,9 +6,9 @@
 
 #include "AIBotActionPlan/BAPASoldierPose.h"
 #include "AIBotActionPlan/BAPATrigger.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/InterpreterEntryFactories.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/InterpreterEntryFactories.h"
 
 namespace vesk::tyr3::ai
 {

@@ -6,10 +6,10 @@
 
 #include "AIBotActionPlan/BAPATrigger.h"
 #include "AIBotActionPlan/BAPCondition.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IAISettings.h"
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/InterpreterEntryFactories.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/InterpreterEntryFactories.h"
 #include "AIPlanInterpreter/PlanInputs.h"
 #include "input/PlayerInputSnapshot.h"
 

@@ -7,10 +7,10 @@
 
 #include "AIBotActionPlan/BAPATrigger.h"
 #include "AIBotActionPlan/PlanTraceRing.h"
-#include "ai/interfaces/AiMovementParts.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/InterpreterEntryFactories.h"
+#include "AIInterfaces/AiMovementParts.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/InterpreterEntryFactories.h"
 #include "AIPlanInterpreter/InfanteryControl.h"
 
 #include <cmath>

@@ -3,10 +3,10 @@
 #include "ai/plan/BAPMoveActions.h"
 #include "ai/plan/PlanObjects.h"
 
-#include "ai/interfaces/AiMovementParts.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/ISearchMapManager.h"
+#include "AIInterfaces/AiMovementParts.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/ISearchMapManager.h"
 #include "AIPlanInterpreter/ControlFunctions.h"
 #include "AIPlanInterpreter/InfanteryControl.h"
 

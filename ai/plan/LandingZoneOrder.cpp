@@ -1,7 +1,7 @@
 #include "ai/plan/LandingZoneOrder.h"
 
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/IStrategicAreas.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/IStrategicAreas.h"
 
 #include <cmath>
 

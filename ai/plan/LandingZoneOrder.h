@@ -7,7 +7,7 @@
 //   if (order->update(position, bot) > 0.0f && order->getTarget(&point)) ...
 #pragma once
 
-#include "ai/interfaces/BotOrder.h"
+#include "AIInterfaces/BotOrder.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 

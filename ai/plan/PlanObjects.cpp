@@ -8,8 +8,8 @@
 #include "ai/ControlInfoPlugIn.h"
 
 #include "AIBotActionPlan/BAPATrigger.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IBot.h"
 
 namespace vesk::tyr3::ai
 {

@@ -6,7 +6,7 @@
 //   Vec3 v = objectVelocity(lookupAiHandle(target), i32(bot->getSide()));
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "AIPlanInterpreter/MouseControl.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"

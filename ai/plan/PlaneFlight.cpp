@@ -7,8 +7,8 @@
 #include "ai/plan/PlanObjects.h"
 
 #include "AIBotActionPlan/PlanTraceRing.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IBot.h"
 #include "AIPlanInterpreter/MouseControl.h"
 
 #include <algorithm>

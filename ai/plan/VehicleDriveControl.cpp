@@ -3,9 +3,9 @@
 #include "ai/AiControlInfoInstance.h"
 #include "ai/AiHelpers.h"
 
-#include "ai/interfaces/AiMovementParts.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IAiDebugDraw.h"
+#include "AIInterfaces/AiMovementParts.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAiDebugDraw.h"
 #include "AIPlanInterpreter/InfanteryControl.h"
 #include "AIPlanInterpreter/PlanInputs.h"
 #include "input/PlayerInputSnapshot.h"

@@ -1,9 +1,9 @@
 #include "ai/planbuilders/AvoidCollisionGeometry.h"
 
 #include "AIBotActionPlan/BAPConLogic.h"
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/ISearchMapManager.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/ISearchMapManager.h"
 #include "ai/AiMobileInstance.h"
 #include "ai/AiPlugInInstance.h"
 #include "ai/pathfinding/SearchGrid.h"

@@ -9,7 +9,7 @@
 // Main thread only; nothing here keeps state.
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 

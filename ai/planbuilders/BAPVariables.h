@@ -16,8 +16,8 @@
 
 #include "AIBotActionPlan/BAPCondition.h"
 #include "AIBotActionPlan/BAPVariable.h"
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "foundation/MathTypes.h"
 
 namespace vesk::tyr3::ai

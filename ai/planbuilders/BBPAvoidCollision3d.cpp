@@ -1,8 +1,8 @@
 #include "ai/planbuilders/BBPAvoidCollision3d.h"
 
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IBot.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/plan/BAPMoveActions3d.h"
 #include "ai/plan/BAPObjectConditions.h"

@@ -3,7 +3,7 @@
 #include "AIBotActionPlan/BAPATrigger.h"
 #include "AIBotActionPlan/BAPCommands.h"
 #include "AIBotActionPlan/BAPFlowCList.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/IBot.h"
 #include "AIPlanInterpreter/PlanInputs.h"
 #include "ai/BAPConConstant.h"
 #include "ai/BehaviourRegistry.h"

@@ -26,7 +26,7 @@
 // the player inputs gives no trigger.
 #pragma once
 
-#include "ai/interfaces/ISupportPlanBuilders.h"
+#include "AIInterfaces/ISupportPlanBuilders.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 
 #include <memory>

@@ -1,10 +1,10 @@
 #include "ai/planbuilders/BBPChangeTeleport.h"
 
 #include "AIBotActionPlan/BAPFlowCWait.h"
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/IAIMain.h"
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/ISAI.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/ISAI.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/plan/BAPObjectConditions.h"
 

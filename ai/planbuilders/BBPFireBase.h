@@ -12,7 +12,7 @@
 // plan.
 #pragma once
 
-#include "ai/interfaces/IFirePlanBuilder.h"
+#include "AIInterfaces/IFirePlanBuilder.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 
 #include <span>

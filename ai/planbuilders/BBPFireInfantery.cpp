@@ -1,9 +1,9 @@
 #include "ai/planbuilders/BBPFireInfantery.h"
 
-#include "ai/interfaces/BotMemoryRecords.h"
-#include "ai/interfaces/IAIMain.h"
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/IBotManager.h"
+#include "AIInterfaces/BotMemoryRecords.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/IBotManager.h"
 #include "ai/AiArmamentInstance.h"
 #include "ai/AiMobileInstance.h"
 #include "ai/AiObjectHandle.h"

@@ -2,10 +2,10 @@
 // geometry its tactics use.
 #include "ai/planbuilders/BBPFireInfantery.h"
 
-#include "ai/interfaces/BotMemoryRecords.h"
-#include "ai/interfaces/IAiDebugDraw.h"
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/ISearchMapManager.h"
+#include "AIInterfaces/BotMemoryRecords.h"
+#include "AIInterfaces/IAiDebugDraw.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/ISearchMapManager.h"
 #include "AIPlanInterpreter/InfanteryControl.h"
 #include "ai/AiArmamentInstance.h"
 #include "ai/AiMobileInstance.h"

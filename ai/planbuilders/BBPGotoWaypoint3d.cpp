@@ -1,8 +1,8 @@
 #include "ai/planbuilders/BBPGotoWaypoint3d.h"
 
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/BotOrder.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/BotOrder.h"
+#include "AIInterfaces/IBot.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/BotOrders.h"
 #include "ai/plan/BAPMoveActions3d.h"

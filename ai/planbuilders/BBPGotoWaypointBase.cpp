@@ -2,9 +2,9 @@
 
 #include "AIBotActionPlan/BAPFlowCList.h"
 #include "AIBotActionPlan/BAPInfoWrapper.h"
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/BotOrder.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/BotOrder.h"
+#include "AIInterfaces/IBot.h"
 #include "ai/AiMobileInstance.h"
 #include "ai/AiPlugInInstance.h"
 #include "ai/BAPConConstant.h"

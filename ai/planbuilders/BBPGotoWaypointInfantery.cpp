@@ -2,8 +2,8 @@
 
 #include "AIBotActionPlan/BAPASoldierPose.h"
 #include "AIBotActionPlan/BAPFlowCList.h"
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/BotOrder.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/BotOrder.h"
 #include "ai/BAPConConstant.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/plan/BAPMoveActions.h"

@@ -8,7 +8,7 @@
 #include "AIBotActionPlan/BAPFlowCList.h"
 #include "AIBotActionPlan/BAPFlowCWhile.h"
 #include "AIBotActionPlan/BAPInfoWrapper.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/IBot.h"
 #include "AIPlanInterpreter/PlanInputs.h"
 #include "ai/AiArmamentInstance.h"
 #include "ai/AiMobileInstance.h"

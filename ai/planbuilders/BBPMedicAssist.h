@@ -20,7 +20,7 @@
 // nodes, and the inputs are released after a new tree has been made.
 #pragma once
 
-#include "ai/interfaces/ISupportPlanBuilders.h"
+#include "AIInterfaces/ISupportPlanBuilders.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 
 namespace vesk::tyr3::ai

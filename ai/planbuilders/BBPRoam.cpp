@@ -1,7 +1,7 @@
 #include "ai/planbuilders/BBPRoam.h"
 
 #include "AIBotActionPlan/BAPInfoWrapper.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/IBot.h"
 #include "ai/AiMobileInstance.h"
 #include "ai/AiPlugInInstance.h"
 #include "ai/BehaviourRegistry.h"

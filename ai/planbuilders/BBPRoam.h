@@ -13,7 +13,7 @@
 // is missing gets no plan, nor does an aircraft whose target is gone or has no physical part.
 #pragma once
 
-#include "ai/interfaces/IRoamPlanBuilder.h"
+#include "AIInterfaces/IRoamPlanBuilder.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 
 namespace vesk::tyr3::ai

@@ -6,7 +6,7 @@
 #include "AIBotActionPlan/BAPCommands.h"
 #include "AIBotActionPlan/BAPFlowCList.h"
 #include "AIBotActionPlan/BAPInfoWrapper.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/IBot.h"
 #include "ai/AiPlugInInstance.h"
 #include "ai/BAPConConstant.h"
 #include "ai/BehaviourRegistry.h"

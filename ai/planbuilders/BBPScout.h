@@ -18,7 +18,7 @@
 // passes the disabled exit, also when it keeps the plan.
 #pragma once
 
-#include "ai/interfaces/ISupportPlanBuilders.h"
+#include "AIInterfaces/ISupportPlanBuilders.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 
 namespace vesk::tyr3::ai

@@ -27,8 +27,8 @@
 
 #include "AIBotActionPlan/BAPCondition.h"
 #include "AIBotActionPlan/BAPStatement.h"
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/ICoverPlanBuilder.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/ICoverPlanBuilder.h"
 #include "ai/planbuilders/PlanAssembly.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 

@@ -5,8 +5,8 @@
 //   addToList(loop, fpMake<BAPFlowCIf>(fpMagazineEmpty(nodes, weapon), fpReloadPress(id), nullptr, id, false));
 #pragma once
 
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/PlanNode.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/PlanNode.h"
 #include "ai/planbuilders/PlanAssembly.h"
 #include "foundation/Types.h"
 

@@ -1,8 +1,8 @@
 #include "ai/planbuilders/PerBotArrays.h"
 
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/IAISettings.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/IBot.h"
 #include "foundation/Log.h"
 
 #include <algorithm>

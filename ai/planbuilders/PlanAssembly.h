@@ -9,7 +9,7 @@
 
 #include "AIBotActionPlan/BAPCondition.h"
 #include "AIBotActionPlan/BAPStatement.h"
-#include "ai/interfaces/AiFixedPool.h"
+#include "AIInterfaces/AiFixedPool.h"
 
 #include <initializer_list>
 #include <type_traits>

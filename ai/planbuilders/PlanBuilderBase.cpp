@@ -1,7 +1,7 @@
 #include "ai/planbuilders/PlanBuilderBase.h"
 
 #include "AIBotActionPlan/BAPStatement.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/IBot.h"
 #include "AIPlanInterpreter/BAPPlanState.h"
 
 namespace vesk::tyr3::ai

@@ -29,7 +29,7 @@
 // plan: build answers null and the setters do nothing (PerBotArrays logs it).
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "ai/planbuilders/PerBotArrays.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"

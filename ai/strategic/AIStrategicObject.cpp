@@ -1,6 +1,6 @@
 #include "ai/strategic/AIStrategicObject.h"
 
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 #include "foundation/Log.h"
 #include "foundation/Random.h"
 

@@ -9,7 +9,7 @@
 // a unit kind or group outside 0 to 31 has no bit and is refused.
 #pragma once
 
-#include "ai/interfaces/AiEnumerations.h"
+#include "AIInterfaces/AiEnumerations.h"
 #include "ai/strategic/StrengthRecord.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"

@@ -1,6 +1,6 @@
 #include "ai/strategic/LandingZone.h"
 
-#include "ai/interfaces/ISearchMapManager.h"
+#include "AIInterfaces/ISearchMapManager.h"
 #include "ai/strategic/ScriptWord.h"
 #include "ai/strategic/StrategicAreaManager.h"
 #include "foundation/Log.h"

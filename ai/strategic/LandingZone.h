@@ -12,8 +12,8 @@
 // Random points take two draws of the shared generator each, x first. Main thread only.
 #pragma once
 
-#include "ai/interfaces/AiEnumerations.h"
-#include "ai/interfaces/IStrategicAreas.h"
+#include "AIInterfaces/AiEnumerations.h"
+#include "AIInterfaces/IStrategicAreas.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 

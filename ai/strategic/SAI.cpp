@@ -1,8 +1,8 @@
 #include "ai/strategic/SAI.h"
 
-#include "ai/interfaces/IAIMain.h"
-#include "ai/interfaces/IAISettings.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/IBot.h"
 #include "ai/AiWorld.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/strategic/SAIMap.h"

@@ -9,7 +9,7 @@
 // Main thread only.
 #pragma once
 
-#include "ai/interfaces/ISAI.h"
+#include "AIInterfaces/ISAI.h"
 #include "ai/strategic/StrengthRecord.h"
 
 #include <list>

@@ -1,8 +1,8 @@
 // The distribution of a side's units: the split of the offered strength between attack and
 // defence, the offers of the free units, the choice of the areas to defend and the
 // distribution when the side owns no area.
-#include "ai/interfaces/IAISettings.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/IBot.h"
 #include "ai/strategic/SAI.h"
 #include "ai/strategic/SAIMap.h"
 #include "ai/strategic/StrategicArea.h"

@@ -12,8 +12,8 @@
 // Main thread only.
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
-#include "ai/interfaces/ISAI.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/ISAI.h"
 #include "ai/strategic/StrategicGrid.h"
 #include "ai/strategic/StrategyCondition.h"
 #include "foundation/MathTypes.h"

@@ -1,7 +1,7 @@
 // What a dead unit of a side comes back as and where: a kit weighted against the kinds the
 // enemy fields, and a spawn group weighted towards hot areas with vehicles to spare.
-#include "ai/interfaces/IAISettings.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/IBot.h"
 #include "ai/AITemplateManagers.h"
 #include "ai/AiWorld.h"
 #include "ai/KitTemplate.h"

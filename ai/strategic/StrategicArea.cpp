@@ -1,7 +1,7 @@
 #include "ai/strategic/StrategicArea.h"
 
-#include "ai/interfaces/IAISettings.h"
-#include "ai/interfaces/ISearchMapManager.h"
+#include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/ISearchMapManager.h"
 #include "ai/AiWorld.h"
 #include "ai/strategic/LandingZone.h"
 #include "foundation/Log.h"

@@ -9,8 +9,8 @@
 // owned. Main thread only.
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
-#include "ai/interfaces/IStrategicAreas.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/IStrategicAreas.h"
 #include "ai/strategic/AIStrategicObject.h"
 
 #include <map>

@@ -1,7 +1,7 @@
 // A strategic area's evaluation for one side: the census of the units in its rectangle, its
 // status, the strength it requires, the strategy's weights on its temperatures and the
 // demands the distribution reads.
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/IBot.h"
 #include "ai/AiHelpers.h"
 #include "ai/strategic/SAI.h"
 #include "ai/strategic/SAIMap.h"

@@ -1,7 +1,7 @@
 #include "ai/strategic/StrategicAreaDisplay.h"
 
-#include "ai/interfaces/AiWords.h"
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/AiWords.h"
+#include "AIInterfaces/IAISettings.h"
 #include "ENGINE/RendPCDX8/DebugDrawers.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ai/AIMain.h"

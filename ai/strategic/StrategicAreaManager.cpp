@@ -1,8 +1,8 @@
 #include "ai/strategic/StrategicAreaManager.h"
 
-#include "ai/interfaces/AiWords.h"
-#include "ai/interfaces/IAISettings.h"
-#include "ai/interfaces/ISearchMapManager.h"
+#include "AIInterfaces/AiWords.h"
+#include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/ISearchMapManager.h"
 #include "ai/strategic/ScriptWord.h"
 #include "foundation/Log.h"
 

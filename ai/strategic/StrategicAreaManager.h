@@ -12,7 +12,7 @@
 // emptied by the AI shutdown. Main thread only.
 #pragma once
 
-#include "ai/interfaces/IStrategicAreas.h"
+#include "AIInterfaces/IStrategicAreas.h"
 #include "ai/strategic/StrategicArea.h"
 
 #include <map>

@@ -1,9 +1,9 @@
 // A strategic area pulling units of a side: the cheapest routes over the area graph per
 // vehicle group, the candidate areas merged from them, recruiting offered units from the
 // nearest candidates, giving up surplus units, and the orders that bring a unit here.
-#include "ai/interfaces/IAISettings.h"
-#include "ai/interfaces/IBot.h"
-#include "ai/interfaces/ISearchMapManager.h"
+#include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/IBot.h"
+#include "AIInterfaces/ISearchMapManager.h"
 #include "ai/AiWorld.h"
 #include "ai/BotOrders.h"
 #include "ai/plan/LandingZoneOrder.h"

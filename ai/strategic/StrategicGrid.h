@@ -6,7 +6,7 @@
 //   cell.add(modifiers, 39, 2.0f, 0.5f);    // 39 -> 38 -> 6 -> 2 -> 0
 #pragma once
 
-#include "ai/interfaces/AiEnumerations.h"
+#include "AIInterfaces/AiEnumerations.h"
 #include "foundation/Types.h"
 
 #include <array>

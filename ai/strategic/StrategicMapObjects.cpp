@@ -1,6 +1,6 @@
 #include "ai/strategic/StrategicMapObjects.h"
 
-#include "ai/interfaces/AiMovementParts.h"
+#include "AIInterfaces/AiMovementParts.h"
 #include "ai/AITemplatePlugIn.h"
 #include "ai/AiCoverInstance.h"
 #include "ai/AiMobileInstance.h"

@@ -8,7 +8,7 @@
 //   f32 score = p.evaluate(own, opposing, true, 1);
 #pragma once
 
-#include "ai/interfaces/AiEnumerations.h"
+#include "AIInterfaces/AiEnumerations.h"
 #include "foundation/Types.h"
 
 #include <array>

@@ -5,7 +5,7 @@
 //   total.add(record);
 #pragma once
 
-#include "ai/interfaces/AiEnumerations.h"
+#include "AIInterfaces/AiEnumerations.h"
 #include "foundation/Types.h"
 
 #include <array>

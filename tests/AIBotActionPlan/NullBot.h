@@ -2,7 +2,7 @@
 // it and override what their cases use.
 #pragma once
 
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/IBot.h"
 #include "input/PlayerInputSnapshot.h"
 
 #include <string>

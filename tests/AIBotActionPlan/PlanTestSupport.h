@@ -7,7 +7,7 @@
 #include "AIPlanInterpreter/BAPInterpreter.h"
 #include "AIPlanInterpreter/BAPInterpreterEntry.h"
 #include "AIPlanInterpreter/BAPPlanState.h"
-#include "ai/interfaces/IBot.h"
+#include "AIInterfaces/IBot.h"
 #include "AIBotActionPlan/NullBot.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // The steering controllers' schedules and the rectangle helpers of the interpreter entries.
 #include "AIPlanInterpreter/ControlFunctions.h"
 
-#include "ai/interfaces/IAIMain.h"
+#include "AIInterfaces/IAIMain.h"
 
 #include <gtest/gtest.h>
 

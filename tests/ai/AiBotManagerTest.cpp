@@ -2,7 +2,7 @@
 // values; the personalities and moral admins of "aiSettings"; the bot commands of "AI".
 #include "AiTestSupport.h"
 #include "FakeSAI.h"
-#include "ai/interfaces/ISearchMapManager.h"
+#include "AIInterfaces/ISearchMapManager.h"
 
 #include "ai/AILifecycle.h"
 #include "ai/AIMain.h"

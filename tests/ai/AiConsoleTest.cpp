@@ -3,8 +3,8 @@
 // that uses every plug-in type and each template console.
 #include "AiTestSupport.h"
 
-#include "ai/interfaces/AiHandleTable.h"
-#include "ai/interfaces/IBehaviour.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/IBehaviour.h"
 #include "ai/AILifecycle.h"
 #include "ai/AIRegistry.h"
 #include "ai/AITemplateManagers.h"

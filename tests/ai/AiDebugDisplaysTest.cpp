@@ -1,6 +1,6 @@
 #include "AiTestSupport.h"
 
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 #include "KVMainNewRend/services/AIDebugService.h"
 #include "KVMainNewRend/services/FxService.h"
 #include "ai/AIMain.h"

@@ -10,7 +10,7 @@
 #include "ai/AiUnit.h"
 #include "ai/WeaponTemplate.h"
 
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 #include "game/KVPlayer.h"
 #include "world/CompositeObject.h"
 #include "world/SimpleObject.h"

@@ -1,6 +1,6 @@
 #include "AiGeometryTestSupport.h"
 
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 #include "ai/AILifecycle.h"
 #include "foundation/ClassRegistry.h"
 #include "world/PhysicsInterfaces.h"

@@ -2,7 +2,7 @@
 // twice its radius, light beyond; nothing while no player has a sphere.
 #include "AiTestSupport.h"
 
-#include "ai/interfaces/AiEnumerations.h"
+#include "AIInterfaces/AiEnumerations.h"
 #include "ai/AILifecycle.h"
 #include "ai/LODManager.h"
 #include "game/KVPlayer.h"

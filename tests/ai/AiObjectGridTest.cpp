@@ -1,7 +1,7 @@
 #include "ai/AiObjectGrid.h"
 #include "ai/AiPlugInInstance.h"
 
-#include "ai/interfaces/AiUnitEntry.h"
+#include "AIInterfaces/AiUnitEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "ai/CoverPlugIn.h"
 #include "ai/pathfinding/SearchMapManager.h"
 
-#include "ai/interfaces/IAIMain.h"
+#include "AIInterfaces/IAIMain.h"
 #include "foundation/ClassRegistry.h"
 #include "support/LogCapture.h"
 #include "world/IArmor.h"

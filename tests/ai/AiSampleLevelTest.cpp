@@ -1,6 +1,6 @@
 #include "AiTestSupport.h"
 
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 #include "AIPlanInterpreter/BAPInterpreter.h"
 #include "ai/AILifecycle.h"
 #include "ai/AIMain.h"

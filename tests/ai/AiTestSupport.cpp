@@ -2,7 +2,7 @@
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/RendererTypes.h"
 
-#include "ai/interfaces/AiEnumerations.h"
+#include "AIInterfaces/AiEnumerations.h"
 #include "ai/AILifecycle.h"
 #include "ai/AIModule.h"
 #include "ai/AiUnit.h"

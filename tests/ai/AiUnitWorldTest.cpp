@@ -17,10 +17,10 @@
 #include "ai/AiUnitEntries.h"
 #include "ai/AiWorld.h"
 
-#include "ai/interfaces/AiEnumerations.h"
-#include "ai/interfaces/IAISettings.h"
-#include "ai/interfaces/ISAI.h"
-#include "ai/interfaces/IStrategicAreas.h"
+#include "AIInterfaces/AiEnumerations.h"
+#include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/ISAI.h"
+#include "AIInterfaces/IStrategicAreas.h"
 #include "world/IObjectManager.h"
 #include "world/CompositeObject.h"
 

@@ -9,7 +9,7 @@
 #include "ai/CoverPlugIn.h"
 #include "ai/WeaponTemplate.h"
 
-#include "ai/interfaces/AiEnumerations.h"
+#include "AIInterfaces/AiEnumerations.h"
 #include "foundation/Random.h"
 #include "support/LogCapture.h"
 #include "world/SimpleObject.h"

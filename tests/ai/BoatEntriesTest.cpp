@@ -6,7 +6,7 @@
 #include "support/LogCapture.h"
 
 #include "AIBotActionPlan/BAPAResetControls.h"
-#include "ai/interfaces/InterpreterEntryFactories.h"
+#include "AIInterfaces/InterpreterEntryFactories.h"
 #include "AIPlanInterpreter/PlanInputs.h"
 #include "ai/AIRegistry.h"
 #include "ai/AITemplate.h"

@@ -2,7 +2,7 @@
 // server: Bot1 drives a ground body, Bot2 an aircraft.
 #include "AiTestSupport.h"
 
-#include "ai/interfaces/IBehaviour.h"
+#include "AIInterfaces/IBehaviour.h"
 #include "ai/AIMain.h"
 #include "ai/AIRadio.h"
 #include "ai/AIRegistry.h"

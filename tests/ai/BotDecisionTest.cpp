@@ -4,8 +4,8 @@
 #include "AiTestSupport.h"
 
 #include "AIBotActionPlan/BAPATrigger.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IAIMain.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAIMain.h"
 #include "ai/AIMain.h"
 #include "ai/AiBot.h"
 #include "ai/AIRadio.h"

@@ -4,9 +4,9 @@
 #include "PathfindingTestSupport.h"
 #include "WorldTestSupport.h"
 
-#include "ai/interfaces/AiMovementParts.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IAIMain.h"
+#include "AIInterfaces/AiMovementParts.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAIMain.h"
 #include "ai/AiBot.h"
 #include "ai/AiObjectHandle.h"
 #include "ai/BehaviourSelector.h"

@@ -2,7 +2,7 @@
 // blocked waypoints, areas and landing zones (through test areas and zones of their own).
 #include "NullBot.h"
 
-#include "ai/interfaces/IStrategicAreas.h"
+#include "AIInterfaces/IStrategicAreas.h"
 #include "ai/BotOrders.h"
 #include "support/LogCapture.h"
 

@@ -15,8 +15,8 @@
 #include "ai/BehaviourSelector.h"
 #include "ai/BotSenseMath.h"
 
-#include "ai/interfaces/IAiDebugDraw.h"
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAiDebugDraw.h"
+#include "AIInterfaces/IAISettings.h"
 #include "ai/BotManager.h"
 #include "world/CompositeObject.h"
 

@@ -3,10 +3,10 @@
 // lists them and finds them by object, and point objects filed in the AI handle table.
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/BotMemoryRecords.h"
-#include "ai/interfaces/IBotManager.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/BotMemoryRecords.h"
+#include "AIInterfaces/IBotManager.h"
 #include "NullBot.h"
 
 #include <map>

@@ -2,8 +2,8 @@
 // look at. Sides follow the usual masks (side 1's enemy is 2 and the other way round).
 #pragma once
 
-#include "ai/interfaces/IAIMain.h"
-#include "ai/interfaces/ISAI.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/ISAI.h"
 
 #include <string>
 #include <vector>

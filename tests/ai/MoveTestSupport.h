@@ -7,8 +7,8 @@
 #include "PlanTestDoubles.h"
 
 #include "AIBotActionPlan/BAPCondition.h"
-#include "ai/interfaces/AiMovementParts.h"
-#include "ai/interfaces/MapPos.h"
+#include "AIInterfaces/AiMovementParts.h"
+#include "AIInterfaces/MapPos.h"
 #include "AIPlanInterpreter/BAPInterpreterEntry.h"
 #include "ai/AITemplate.h"
 #include "ai/AiUnit.h"

@@ -6,8 +6,8 @@
 //   physical->health = 0.5f;   // every entry's getHitPointFraction from now on
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
-#include "ai/interfaces/AiUnitEntry.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/AiUnitEntry.h"
 #include "ai/AITemplatePlugIn.h"
 #include "ai/AiPlugInInstance.h"
 

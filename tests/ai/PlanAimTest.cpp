@@ -9,8 +9,8 @@
 #include "ai/plan/EntryTurretAim.h"
 
 #include "AIBotActionPlan/BAPALook.h"
-#include "ai/interfaces/IAIMain.h"
-#include "ai/interfaces/InterpreterEntryFactories.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/InterpreterEntryFactories.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "ai/AiMobileInstance.h"
 #include "ai/plan/BAPObjectConditions.h"
 
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "ai/AiObjectHandle.h"
 #include "ai/plan/BAPGeometricConditions.h"
 
-#include "ai/interfaces/AiEnumerations.h"
+#include "AIInterfaces/AiEnumerations.h"
 #include "game/KVPlayer.h"
 
 #include <gtest/gtest.h>

@@ -14,8 +14,8 @@
 #include "ai/plan/EntryInfoWrapper.h"
 
 #include "AIBotActionPlan/BAPInfoWrapper.h"
-#include "ai/interfaces/AiEnumerations.h"
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/AiEnumerations.h"
+#include "AIInterfaces/IAISettings.h"
 #include "foundation/Random.h"
 #include "game/KVPlayer.h"
 #include "input/InputVocabulary.h"

@@ -14,11 +14,11 @@
 #include "ai/WeaponTemplate.h"
 
 #include "AIBotActionPlan/BAPCondition.h"
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/IAIMain.h"
-#include "ai/interfaces/BotMemoryRecords.h"
-#include "ai/interfaces/IBAPInterpreter.h"
-#include "ai/interfaces/IStrategicAreas.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/BotMemoryRecords.h"
+#include "AIInterfaces/IBAPInterpreter.h"
+#include "AIInterfaces/IStrategicAreas.h"
 #include "input/PlayerInputSnapshot.h"
 
 #include <array>

@@ -8,8 +8,8 @@
 #include "ai/plan/EntryTrigger.h"
 
 #include "AIBotActionPlan/BAPATrigger.h"
-#include "ai/interfaces/IAISettings.h"
-#include "ai/interfaces/InterpreterEntryFactories.h"
+#include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/InterpreterEntryFactories.h"
 #include "AIPlanInterpreter/PlanInputs.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "ai/plan/PlaneFlight.h"
 
 #include "AIBotActionPlan/BAPConLogic.h"
-#include "ai/interfaces/InterpreterEntryFactories.h"
+#include "AIInterfaces/InterpreterEntryFactories.h"
 #include "AIPlanInterpreter/ControlFunctions.h"
 #include "AIPlanInterpreter/MouseControl.h"
 

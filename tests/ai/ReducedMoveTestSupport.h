@@ -12,8 +12,8 @@
 #include "PathfindingTestSupport.h"
 #include "PlanTestDoubles.h"
 
-#include "ai/interfaces/IAIMain.h"
-#include "ai/interfaces/MapPos.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/MapPos.h"
 #include "AIPlanInterpreter/InfanteryControl.h"
 #include "ai/AITemplatePlugIn.h"
 #include "ai/AiUnit.h"

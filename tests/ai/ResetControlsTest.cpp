@@ -4,7 +4,7 @@
 #include "support/LogCapture.h"
 
 #include "AIBotActionPlan/BAPAResetControls.h"
-#include "ai/interfaces/InterpreterEntryFactories.h"
+#include "AIInterfaces/InterpreterEntryFactories.h"
 #include "ai/plan/EntryResetControls.h"
 #include "input/InputVocabulary.h"
 

@@ -3,7 +3,7 @@
 // a spawn point on the main land; creation, loading and validation through the manager.
 #include "AiTestSupport.h"
 #include "PathfindingTestSupport.h"
-#include "ai/interfaces/AiEnumerations.h"
+#include "AIInterfaces/AiEnumerations.h"
 
 #include "ai/AITemplate.h"
 #include "ai/AiPlugInInstance.h"

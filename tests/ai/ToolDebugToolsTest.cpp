@@ -3,8 +3,8 @@
 // over a world with a hill, driven as the shell drives them.
 #include "PathfindingTestSupport.h"
 
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/BotMemoryRecords.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/BotMemoryRecords.h"
 #include "AiTestSupport.h"
 #include "FakePlayers.h"
 #include "GridTestSupport.h"

@@ -5,7 +5,7 @@
 #include "MoveTestSupport.h"
 
 #include "AIBotActionPlan/BAPAResetControls.h"
-#include "ai/interfaces/InterpreterEntryFactories.h"
+#include "AIInterfaces/InterpreterEntryFactories.h"
 #include "ai/AITemplate.h"
 #include "ai/AiHelpers.h"
 #include "ai/AiUnit.h"

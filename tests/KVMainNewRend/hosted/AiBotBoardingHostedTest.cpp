@@ -6,7 +6,7 @@
 #include "AiBotsHostedTest.h"
 
 #include "AIBotActionPlan/BAPInfoWrapper.h"
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "ai/AIMain.h"
 #include "ai/AIRadio.h"
 #include "ai/AiBot.h"

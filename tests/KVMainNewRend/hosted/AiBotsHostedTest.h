@@ -20,7 +20,7 @@
 #include "ai/planbuilders/BBPFireInfantery.h"
 #include "game/weapons/KVFireArms.h"
 #include "world/IArmor.h"
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 #include "AIBotActionPlan/BAPPlanDebugTree.h"
 #include "AIPlanInterpreter/BAPInterpreter.h"
 #include "game/rules/VehicleEntry.h"

@@ -11,7 +11,7 @@
 #include "ai/AiUnit.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/BotManager.h"
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 #include "game/rules/VehicleEntry.h"
 #include "input/PlayerInputSnapshot.h"
 #include "world/IObjectManager.h"

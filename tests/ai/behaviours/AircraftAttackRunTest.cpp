@@ -8,8 +8,8 @@
 #include "PlanBuilderTestSupport.h"
 
 #include "AIBotActionPlan/BAPATrigger.h"
-#include "ai/interfaces/IAISettings.h"
-#include "ai/interfaces/IBotManager.h"
+#include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/IBotManager.h"
 #include "AIPlanInterpreter/BAPInterpreter.h"
 #include "AIPlanInterpreter/BAPInterpreterEntry.h"
 #include "AIPlanInterpreter/PlanInputs.h"

@@ -4,7 +4,7 @@
 #include "AiTestSupport.h"
 #include "PhysicalTestDoubles.h"
 
-#include "ai/interfaces/IAIMain.h"
+#include "AIInterfaces/IAIMain.h"
 #include "AIPlanInterpreter/BAPInterpreter.h"
 #include "ai/AIMain.h"
 #include "ai/AITemplate.h"

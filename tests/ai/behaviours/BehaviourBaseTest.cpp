@@ -3,7 +3,7 @@
 #include "AiTestSupport.h"
 #include "PlanBuilderTestSupport.h"
 
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/UtilityCurve.h"
 #include "ai/behaviours/BehaviourBase.h"

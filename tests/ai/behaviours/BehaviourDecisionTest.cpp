@@ -3,7 +3,7 @@
 // while an order lies out of reach, and idling again once the bot is there.
 #include "AiTestSupport.h"
 
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 #include "ai/AIMain.h"
 #include "ai/AiBot.h"
 #include "ai/BehaviourRegistry.h"

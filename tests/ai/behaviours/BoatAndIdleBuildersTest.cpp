@@ -8,7 +8,7 @@
 #include "AIBotActionPlan/BAPATrigger.h"
 #include "AIBotActionPlan/BAPFlowCList.h"
 #include "AIBotActionPlan/BAPFlowCWhile.h"
-#include "ai/interfaces/AiEnumerations.h"
+#include "AIInterfaces/AiEnumerations.h"
 #include "ai/BAPConConstant.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/plan/BAPMoveActions.h"

@@ -5,8 +5,8 @@
 
 #include "FireTestSupport.h"
 
-#include "ai/interfaces/ICoverPlanBuilder.h"
-#include "ai/interfaces/IRoamPlanBuilder.h"
+#include "AIInterfaces/ICoverPlanBuilder.h"
+#include "AIInterfaces/IRoamPlanBuilder.h"
 #include "PathfindingTestSupport.h"
 
 #include "ai/AiCoverInstance.h"

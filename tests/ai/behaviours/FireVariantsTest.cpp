@@ -1,7 +1,7 @@
 // The large-bore, unarmed-tracking and driver fire behaviours over the fire test doubles.
 #include "FireTestSupport.h"
 
-#include "ai/interfaces/IAIMain.h"
+#include "AIInterfaces/IAIMain.h"
 #include "ai/behaviours/BBFire3d.h"
 #include "ai/behaviours/BBFireDriver.h"
 #include "ai/behaviours/BBFireLargeBore.h"

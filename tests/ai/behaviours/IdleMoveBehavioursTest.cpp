@@ -7,9 +7,9 @@
 #include "PhysicalTestDoubles.h"
 #include "PlanBuilderTestSupport.h"
 
-#include "ai/interfaces/AiUnitEntry.h"
-#include "ai/interfaces/BotOrder.h"
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/BotOrder.h"
+#include "AIInterfaces/IAISettings.h"
 #include "ai/AIRadio.h"
 #include "ai/AiPlugInInstance.h"
 #include "ai/BehaviourSelector.h"

@@ -6,8 +6,8 @@
 #include "PlanTreeSupport.h"
 #include "PlanTestDoubles.h"
 
-#include "ai/interfaces/IAIMain.h"
-#include "ai/interfaces/IFirePlanBuilder.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/IFirePlanBuilder.h"
 #include "ai/AITemplate.h"
 #include "ai/AITemplatePlugIn.h"
 #include "ai/AiObjectHandle.h"

@@ -3,7 +3,7 @@
 // direction it is handed.
 #include "FireTestSupport.h"
 
-#include "ai/interfaces/ISupportPlanBuilders.h"
+#include "AIInterfaces/ISupportPlanBuilders.h"
 #include "ai/behaviours/BBScout.h"
 #include "foundation/Random.h"
 

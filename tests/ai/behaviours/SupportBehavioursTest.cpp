@@ -4,7 +4,7 @@
 #include "FakeSAI.h"
 #include "FireTestSupport.h"
 
-#include "ai/interfaces/ISupportPlanBuilders.h"
+#include "AIInterfaces/ISupportPlanBuilders.h"
 #include "ai/AIRadio.h"
 #include "ai/behaviours/BBChange.h"
 #include "game/RadioMessages.h"

@@ -13,7 +13,7 @@
 #include "AIBotActionPlan/BAPFlowCList.h"
 #include "AIBotActionPlan/BAPFlowCWhile.h"
 #include "AIBotActionPlan/BAPInfoWrapper.h"
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 #include "ai/AITemplate.h"
 #include "ai/AiUnit.h"
 #include "ai/BAPConConstant.h"

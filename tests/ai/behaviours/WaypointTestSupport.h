@@ -7,7 +7,7 @@
 #include "PlanTestDoubles.h"
 
 #include "AIBotActionPlan/BAPInfoWrapper.h"
-#include "ai/interfaces/BotOrder.h"
+#include "AIInterfaces/BotOrder.h"
 #include "ai/AITemplate.h"
 #include "ai/AITemplatePlugIn.h"
 #include "ai/AiControlInfoInstance.h"

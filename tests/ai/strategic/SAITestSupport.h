@@ -3,8 +3,8 @@
 // middle, side 2's base) with side 1's strategic AI over them.
 #pragma once
 
-#include "ai/interfaces/BotOrder.h"
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/BotOrder.h"
+#include "AIInterfaces/IAISettings.h"
 #include "FakeBots.h"
 #include "StrategicTestSupport.h"
 #include "ai/strategic/SAI.h"

@@ -2,8 +2,8 @@
 // geometry, flags, neighbours, categories and the area choices.
 #include "StrategicTestSupport.h"
 
-#include "ai/interfaces/IAISettings.h"
-#include "ai/interfaces/IStrategicAreas.h"
+#include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/IStrategicAreas.h"
 #include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
 #include "foundation/Random.h"

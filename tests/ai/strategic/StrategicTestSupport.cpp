@@ -1,6 +1,6 @@
 #include "StrategicTestSupport.h"
 
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 #include "PathfindingTestSupport.h"
 #include "console/ConsoleRegistry.h"
 #include "foundation/Random.h"

@@ -7,8 +7,8 @@
 #include "ai/AiUnit.h"
 #include "ai/ControlInfoPlugIn.h"
 
-#include "ai/interfaces/AiHandleTable.h"
-#include "ai/interfaces/AiUnitEntry.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/AiUnitEntry.h"
 
 #include <cmath>
 

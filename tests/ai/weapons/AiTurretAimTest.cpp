@@ -13,7 +13,7 @@
 #include "ai/plan/BAPAimActions.h"
 #include "ai/plan/EntryTurretAim.h"
 
-#include "ai/interfaces/IAIMain.h"
+#include "AIInterfaces/IAIMain.h"
 #include "world/PlayerControl.h"
 #include "world/RotationalBundleTemplate.h"
 

@@ -16,9 +16,9 @@
 #include "ai/KitTemplate.h"
 #include "ai/WeaponTemplate.h"
 
-#include "ai/interfaces/AiEnumerations.h"
-#include "ai/interfaces/AiHandleTable.h"
-#include "ai/interfaces/AiUnitEntry.h"
+#include "AIInterfaces/AiEnumerations.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/AiUnitEntry.h"
 #include "game/soldier/KVSoldier.h"
 #include "game/vehicles/PlayerControlObject.h"
 #include "support/LogCapture.h"

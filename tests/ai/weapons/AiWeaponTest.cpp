@@ -5,7 +5,7 @@
 #include "ai/AiWeapon.h"
 #include "ai/WeaponTemplate.h"
 
-#include "ai/interfaces/AiEnumerations.h"
+#include "AIInterfaces/AiEnumerations.h"
 
 #include <memory>
 

@@ -3,8 +3,8 @@
 // bringing a soldier through every change with each key down for exactly one update.
 #include "SoldierTestSupport.h"
 
-#include "ai/interfaces/AiHandleTable.h"
-#include "ai/interfaces/IAIMain.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/IAIMain.h"
 #include "ai/AITemplate.h"
 #include "ai/AiBot.h"
 #include "ai/AiObjectHandle.h"

@@ -1,6 +1,6 @@
-#include "ai/interfaces/IAIMain.h"
+#include "AIInterfaces/IAIMain.h"
 
-#include "ai/interfaces/PublishedInterface.h"
+#include "AIInterfaces/PublishedInterface.h"
 
 namespace vesk::tyr3::ai
 {

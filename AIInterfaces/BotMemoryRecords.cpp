@@ -1,4 +1,4 @@
-#include "ai/interfaces/BotMemoryRecords.h"
+#include "AIInterfaces/BotMemoryRecords.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 // origin); the unit entries answer from their unit.
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 

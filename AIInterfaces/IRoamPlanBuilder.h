@@ -8,7 +8,7 @@
 // Both setters enable the builder for the bot.
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 

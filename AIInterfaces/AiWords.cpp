@@ -1,4 +1,4 @@
-#include "ai/interfaces/AiWords.h"
+#include "AIInterfaces/AiWords.h"
 
 #include <istream>
 #include <ostream>

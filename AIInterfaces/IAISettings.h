@@ -9,8 +9,8 @@
 // getNBehaviours() - 1, sides are 1 and 2; every operation checks them. Main thread only.
 #pragma once
 
-#include "ai/interfaces/AiEnumerations.h"
-#include "ai/interfaces/IBehaviour.h"
+#include "AIInterfaces/AiEnumerations.h"
+#include "AIInterfaces/IBehaviour.h"
 #include "foundation/Types.h"
 
 #include <memory>

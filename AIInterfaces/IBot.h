@@ -39,8 +39,8 @@
 // Operations no slot holds follow the slots, under the names their callers give them.
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
-#include "ai/interfaces/PlanNode.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/PlanNode.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 
@@ -68,7 +68,7 @@ class IBAPInterpreter;
 class ILandingZone;
 struct MapPos;
 
-// The records of the bot's memory, contacts and danger (ai/interfaces/BotMemoryRecords.h).
+// The records of the bot's memory, contacts and danger (AIInterfaces/BotMemoryRecords.h).
 struct KnownEntry;
 struct ContactRecord;
 struct DangerEvent;

@@ -1,4 +1,4 @@
-#include "ai/interfaces/InterpreterEntryFactories.h"
+#include "AIInterfaces/InterpreterEntryFactories.h"
 
 #include <map>
 

@@ -1,7 +1,7 @@
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 
-#include "ai/interfaces/AiFixedPool.h"
-#include "ai/interfaces/AiUnitEntry.h"
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/AiUnitEntry.h"
 
 #include <new>
 

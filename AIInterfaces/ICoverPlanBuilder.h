@@ -11,7 +11,7 @@
 // threat's handle resolves and disables it otherwise.
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "foundation/MathTypes.h"
 
 namespace vesk::tyr3::ai

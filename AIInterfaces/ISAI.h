@@ -4,7 +4,7 @@
 // strategic AI.
 #pragma once
 
-#include "ai/interfaces/AiEnumerations.h"
+#include "AIInterfaces/AiEnumerations.h"
 #include "foundation/Types.h"
 
 #include <array>

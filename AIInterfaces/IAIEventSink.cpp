@@ -1,6 +1,6 @@
-#include "ai/interfaces/IAIEventSink.h"
+#include "AIInterfaces/IAIEventSink.h"
 
-#include "ai/interfaces/PublishedInterface.h"
+#include "AIInterfaces/PublishedInterface.h"
 
 namespace vesk::tyr3::ai
 {

@@ -8,7 +8,7 @@
 //   std::istringstream("10,20 30") >> list;   // 10, 20
 #pragma once
 
-#include "ai/interfaces/AiEnumerations.h"
+#include "AIInterfaces/AiEnumerations.h"
 #include "foundation/MathTypes.h"
 #include "game/RadioMessages.h"
 

@@ -8,7 +8,7 @@
 // Each setter records the value for the bot and enables the builder for it.
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 

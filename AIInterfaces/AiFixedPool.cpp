@@ -1,4 +1,4 @@
-#include "ai/interfaces/AiFixedPool.h"
+#include "AIInterfaces/AiFixedPool.h"
 
 #include "foundation/Log.h"
 

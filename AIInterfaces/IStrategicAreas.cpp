@@ -1,6 +1,6 @@
-#include "ai/interfaces/IStrategicAreas.h"
+#include "AIInterfaces/IStrategicAreas.h"
 
-#include "ai/interfaces/PublishedInterface.h"
+#include "AIInterfaces/PublishedInterface.h"
 
 namespace vesk::tyr3::ai
 {

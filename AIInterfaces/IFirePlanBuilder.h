@@ -11,7 +11,7 @@
 // builder picks the weapon. The flags and the option are bytes (0 off).
 #pragma once
 
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "foundation/Types.h"
 
 namespace vesk::tyr3::ai

@@ -1,4 +1,4 @@
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 
 namespace vesk::tyr3::ai
 {

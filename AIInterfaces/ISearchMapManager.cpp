@@ -1,6 +1,6 @@
-#include "ai/interfaces/ISearchMapManager.h"
+#include "AIInterfaces/ISearchMapManager.h"
 
-#include "ai/interfaces/PublishedInterface.h"
+#include "AIInterfaces/PublishedInterface.h"
 
 namespace vesk::tyr3::ai
 {
