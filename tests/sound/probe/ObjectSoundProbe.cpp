@@ -1,6 +1,7 @@
 // Plays the first patch of a sound script on an object that drives past the listener, with
-// the sound update the program runs, for three seconds. The sound tests run it with OpenAL
-// Soft settings that write the mix to a WAV file.
+// the sound update the program runs, for three seconds and half a second more, so that the mix
+// holds the three seconds however far its writer has fallen behind. The sound tests run it
+// with OpenAL Soft settings that write the mix to a WAV file.
 //
 //   sound_object_probe <folder> <script.ssc> <template level>
 //
@@ -63,7 +64,7 @@ int play(const std::string& folder, const std::string& script)
     for (bool started = false;;)
     {
         const f32 t = std::chrono::duration<f32>(Clock::now() - begin).count();
-        if (t >= 3.0f) break;
+        if (t >= 3.5f) break;
         if (t < 2.0f)
             car.moveTo(Vec3(-40.0f + 40.0f * t, 0, 3), Vec3(40, 0, 0));
         else
@@ -73,7 +74,7 @@ int play(const std::string& folder, const std::string& script)
         sound::updateSoundPlayers(t - last);
         sound::updateSoundPatches(t - last);
         listener->commit();
-        std::fprintf(report, "%.3f %d\n", t, layerVolume(*group.player(0)));
+        if (t < 3.0f) std::fprintf(report, "%.3f %d\n", t, layerVolume(*group.player(0)));
         last = t;
         std::this_thread::sleep_for(std::chrono::milliseconds(33));
     }
