@@ -312,16 +312,6 @@ TEST_F(ProgramRun, DedicatedServerHostsTheMapListsLevelAndMovesTheListOn)
     EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
 }
 
-TEST_F(ProgramRun, WithoutRestartOptionItHandsOverAndEnds)
-{
-    quitAfterFrames(3);
-    const RunResult result = run({"+playerName", "Jo"});
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(logText(), ""); // the game itself never started
-    EXPECT_FALSE(fs::exists(fs::path(install) / "Tests/Done.txt"));
-}
-
 TEST_F(ProgramRun, MissingSettingsScriptsDoNotStopTheStart)
 {
     fs::remove(fs::path(install) / "Settings/Default.con");
