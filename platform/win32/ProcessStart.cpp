@@ -66,8 +66,10 @@ void writeNumber(int fd, int value)
 {
     // Nothing of the parent's stays open here (a listening socket would keep its port) but the
     // pipe whose end says that the parent has gone, and the standard streams.
-    for (int fd = 3; fd < 1024; ++fd)
-        if (fd != endOfParent) close(fd);
+    const unsigned pipeEnd = unsigned(endOfParent);
+    if ((pipeEnd > 3 && close_range(3, pipeEnd - 1, 0) != 0) || close_range(pipeEnd + 1, ~0u, 0) != 0)
+        for (int fd = 3; fd < 65536; ++fd)
+            if (fd != endOfParent) close(fd);
     char byte;
     while (read(endOfParent, &byte, 1) < 0 && errno == EINTR)
     {

@@ -21,7 +21,7 @@ class LeaveGame : public e2etest::RelaunchFollower
 
 // Host game, Host, Escape, Back, Leave game, Yes: the full-screen game ends, the program starts
 // again with "+goToInterface 3" once it has gone, and the new process shows the menus.
-TEST_F(LeaveGame, LeavingAFullScreenGameBringsTheProgramBackOnTheHostPage)
+TEST_F(LeaveGame, LeavingAFullScreenGameBringsTheProgramBackToTheMenus)
 {
     ASSERT_FALSE(serveOnFreePort().empty());
     std::vector<ProgramStep> steps = fromCentre(ToHostButton);
