@@ -37,7 +37,15 @@ TEST_F(LeaveGameClient, AClientThatLeavesComesBackToTheMainMenuWithNoBox)
         60, [&] { return screenshotOf(client); },
         [&](const kv::ScreenPicture& p) { return levelimages::compare(levelimages::shrink(p), mainMenu).farShare < 0.02; });
     ASSERT_NE(shot.width, 0u) << "no screenshot";
-    levelimages::expectLikeReference(levelimages::shrink(shot), reference);
+    const kv::ScreenPicture small = levelimages::shrink(shot);
+    levelimages::expectLikeReference(small, reference);
+    // The band where a message box stands is the menu's own.
+    const unsigned top = small.height * 220 / 600, band = small.height * 180 / 600;
+    EXPECT_LT(levelimages::compare(levelimages::crop(small, 0, top, small.width, band),
+                                   levelimages::crop(mainMenu, 0, top, mainMenu.width, band))
+                  .farShare,
+              0.02)
+        << "a box stands over the menu";
     EXPECT_TRUE(waitFor(server, 60, [](const e2etest::Snapshot& s) { return s.players.empty(); })) << lastReply;
     EXPECT_TRUE(running(client));
     stop(client);
