@@ -542,7 +542,7 @@ TEST_F(ProgramRun, ADamagedRegistryFileIsSurvivedAndWrittenClean)
 }
 
 // The sibling program a start without "+restart 1" hands over to is not part of this system:
-// the game starts itself, its command line applied, even with a program of that name beside it.
+// the game starts itself and shows its main menu, even with a program of that name beside it.
 TEST_F(ProgramRun, WithoutRestartOptionTheGameStartsItself)
 {
     const fs::path bin = fs::path(root) / "bin";
@@ -553,13 +553,16 @@ TEST_F(ProgramRun, WithoutRestartOptionTheGameStartsItself)
     fs::permissions(bin / "Serverhall", fs::perms::owner_all);
     program = (bin / "KV2031").string();
 
-    quitAfterFrames(3);
+    runLines({e2etest::Shot, "quit"});
     const RunResult result = run({"+playerName", "Jo"});
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << logText();
-    EXPECT_TRUE(fs::exists(fs::path(install) / "Tests/Done.txt")) << logText();
     EXPECT_NE(logText().find("Shutdown complete"), std::string::npos) << logText();
     EXPECT_FALSE(fs::exists(marker));
+    kv::ScreenPicture picture;
+    ASSERT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(0), picture));
+    levelimages::expectLikeReference(levelimages::shrink(picture),
+                                     fs::path(KV_TEST_DATA_DIR) / "e2e" / "MainMenu.tga");
 }
 
 // The program with its remote console on a free loopback port, for the probes below: each
