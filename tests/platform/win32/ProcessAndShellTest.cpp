@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -134,9 +135,9 @@ TEST_F(StartAfterEnd, TheProgramStartsOnlyOnceTheAskerHasEndedInItsFolderAndEnvi
     ASSERT_GT(asker, 0);
     ASSERT_GT(pid, 0);
     // While the asker runs nothing has started: the watcher waits.
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0);
+    EXPECT_EQ(kill(pid, 0), 0);
     EXPECT_FALSE(fs::exists(marker));
+    int status = 0;
     endAsker(asker);
     // The watcher, now ours, becomes the program: its pid is the program's.
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
