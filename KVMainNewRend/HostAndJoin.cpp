@@ -59,11 +59,37 @@ void Setup::startServerFromSettings()
     runSettingsScript(resolveReadPath("Settings/maplist.con"));
     saveMapList(getNextLevel(true));
     if (menu) menu->fillHostPage(serverSettings, currentLevel);
+    startServerWithSettings();
+}
+
+void Setup::startServerWithSettings()
+{
     const ServerSettings& s = serverSettings;
     startServer(s.serverName, s.maxPlayers, s.scoreLimit, s.gameTime, f32(s.gameStartDelay),
                 f32(s.roundStartDelay), f32(s.soldierFriendlyFire) * 0.01f,
                 f32(s.vehicleFriendlyFire) * 0.01f, f32(s.ticketRatio) * 0.01f, s.numberOfRounds, s.spawnTime,
                 s.password, s.freeCamera);
+}
+
+ServerSettings Setup::singlePlayerSettings(const ServerSettings& saved)
+{
+    ServerSettings s;
+    s.serverName = saved.serverName;
+    s.serverIP = saved.serverIP;
+    s.serverPort = saved.serverPort;
+    s.internet = false;
+    s.dedicated = false;
+    return s;
+}
+
+void Setup::startSinglePlayer(const std::string& level)
+{
+    serverSettings = singlePlayerSettings(loadServerSettings());
+    mapList.assign(1, level);
+    setCurrentLevel(level);
+    hostedGameMode = GMSingle;
+    startServerWithSettings();
+    hostedGameMode = GMServer;
 }
 
 void Setup::startServer(const std::string& /*serverName*/, i32 maxPlayers, i32 scoreLimit, i32 gameTime,
@@ -75,7 +101,7 @@ void Setup::startServer(const std::string& /*serverName*/, i32 maxPlayers, i32 s
     hostPortFailure.clear();
     setLoadingScreen(true);
     runGameInitScript("");
-    gameMode = GMServer;
+    gameMode = hostedGameMode;
 
     const ServerSettings& s = serverSettings;
     GameServerStart start;

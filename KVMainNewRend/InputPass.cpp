@@ -231,6 +231,9 @@ void Setup::handleGameInput(GameInputSnapshot& input)
             }
         }
 
+        // Escape closes a message box over the menus first.
+        if (menusActive && menu && input.isPressed(io::c_GIMenu) && menu->closeBoxOnEscape())
+            consume(input, io::c_GIMenu);
         // Escape over a running game.
         if (gameRunning && menu && input.isPressed(io::c_GIMenu) && !menu->isCapturingKey() &&
             !menu->isMenuKeyLocked())

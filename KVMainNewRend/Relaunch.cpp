@@ -1,4 +1,5 @@
 #include "KVMainNewRend/AppGraphics.h"
+#include "KVMainNewRend/SettingsPaths.h"
 #include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/services/MenuService.h"
 
@@ -9,8 +10,7 @@
 #include "platform/win32/ProcessStart.h"
 #include "platform/win32/Registry.h"
 
-#include <sstream>
-#include <unistd.h>
+#include <iostream>
 
 namespace kv
 {
@@ -47,20 +47,28 @@ std::vector<std::string> splitOptions(const std::string& text)
     return words;
 }
 
-void startSibling(const std::string& name, const std::vector<std::string>& arguments)
+// Starts this program again with the arguments once this process has ended (the job of the
+// sibling program the full-screen relaunch hands over to elsewhere). The next run writes its
+// own log, so the line goes to the error output too.
+void startAgainAfterThisEnds(const std::vector<std::string>& arguments, const std::string& logPath)
 {
-    const std::string folder = pw::executableDirectory();
-    const std::string path = (folder.empty() ? std::string(".") : folder) + "/" + name;
-    if (::access(path.c_str(), X_OK) != 0)
-    {
-        KV_LOG_AT(LogLog) << name << " was not found beside the program (" << path << "); nothing started";
-        return;
-    }
-    const pw::ProcessStart started = pw::startProcess(path, arguments);
+    const std::string self = pw::executablePath();
+    const pw::ProcessStart started = pw::startProcessAfterThisEnds(self, arguments, logPath);
+    std::string line;
     if (started.ok())
-        pw::detachProcess(started.pid);
+    {
+        line = "The program starts again once this one has ended, as process ";
+        line.append(std::to_string(started.pid)).append(": ").append(self);
+        for (const std::string& argument : arguments)
+            line.append(" ").append(argument);
+    }
     else
-        KV_LOG_AT(LogLog) << name << " could not be started: " << started.error;
+    {
+        line = "The program could not be started again: ";
+        line.append(started.error);
+    }
+    KV_LOG_AT(LogLog) << line;
+    std::cerr << "KV2031: " << line << std::endl;
 }
 } // namespace
 
@@ -78,6 +86,8 @@ void Setup::restart(std::string extra)
 
 void Setup::restartWith(std::vector<std::string> extra)
 {
+    // Where a failed start is written: this run's log, found while the file manager is up.
+    const std::string logPath = logFileName.empty() ? std::string() : machinePath(resolveWritePath("Logs/" + logFileName));
     stopGame();
     const bool dedicatedRelaunch = relaunchesDedicated();
     {
@@ -117,27 +127,15 @@ void Setup::restartWith(std::vector<std::string> extra)
         if (registry.openKey(pw::RegistryKey::currentUser(), "SOFTWARE\\Korvath 2031", key) ==
             pw::RegistryResult::Success)
             registry.deleteKey(key, "Initiated");
-        std::vector<std::string> arguments = {std::to_string(pw::currentProcessId()), "+restart", "1"};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        startSibling("dimcover", arguments);
     }
-    else
+    std::vector<std::string> arguments = {"+restart", "1"};
+    if (dedicatedRelaunch)
     {
-        sleepMilliseconds(2000);
-        std::vector<std::string> arguments = {"+restart", "1"};
-        if (dedicatedRelaunch)
-        {
-            arguments.push_back("+dedicated");
-            arguments.push_back("1");
-        }
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        const std::string self = pw::executablePath();
-        const pw::ProcessStart started = pw::startProcess(self, arguments);
-        if (started.ok())
-            pw::detachProcess(started.pid);
-        else
-            KV_LOG_AT(LogLog) << "The program could not be started again: " << started.error;
+        arguments.push_back("+dedicated");
+        arguments.push_back("1");
     }
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    startAgainAfterThisEnds(arguments, logPath);
     sleepMilliseconds(1000);
     if (black) black->destroy();
     endProcess(ExitHandedOver);

@@ -20,7 +20,6 @@
 #include "io/InputDeviceManager.h"
 #include "platform/win32/DisplayModes.h"
 #include "platform/win32/Files.h"
-#include "platform/win32/ProcessStart.h"
 #include "platform/win32/ProcessTimes.h"
 #include "platform/win32/StopSignals.h"
 #include "platform/win32/Thread.h"
@@ -214,26 +213,10 @@ bool Setup::run(const std::string& line)
 
     if (!restartFlag)
     {
-        // Started without "+restart 1": hand over to the sibling program and end.
-        const std::string folder = pw::executableDirectory();
-        const std::string sibling = (folder.empty() ? std::string(".") : folder) + "/Serverhall";
-        installDebugCallback();
-        if (::access(sibling.c_str(), X_OK) != 0)
-        {
-            const std::string message = "Serverhall was not found beside the program (" + sibling +
-                                        "); start KV2031 with \"+restart 1\" to run the game";
-            KV_LOG_AT(LogWarning) << message;
-            std::cerr << "KV2031: " << message << std::endl; // no log file exists yet
-        }
-        else
-        {
-            const pw::ProcessStart started = pw::startProcess(sibling, {});
-            if (started.ok())
-                pw::detachProcess(started.pid);
-            else
-                KV_LOG_AT(LogWarning) << "Serverhall could not be started: " << started.error;
-        }
-        endProcess(ExitHandedOver);
+        // Started without "+restart 1": elsewhere a sibling program takes over here and starts
+        // the game with it. That program is not part of this system: the game starts here.
+        restartFlag = true;
+        std::cerr << "KV2031: started without \"+restart 1\": the game starts as with it" << std::endl;
     }
 
     if (!findDataFolder())

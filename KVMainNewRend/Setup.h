@@ -217,6 +217,13 @@ public:
     // ---- hosting and joining (HostAndJoin.cpp)
     // The server path of post-initialisation: settings, map list, then the server start.
     void startServerFromSettings();
+    // A single-player game of the level against the bots: the default rules, hosted where the
+    // saved settings host, which stay as they are (nothing is written).
+    void startSinglePlayer(const std::string& level);
+    // The server start with the settings record as it is.
+    void startServerWithSettings();
+    // The server settings of a single-player game, from the saved ones.
+    static ServerSettings singlePlayerSettings(const ServerSettings& saved);
     void startServer(const std::string& serverName, i32 maxPlayers, i32 scoreLimit, i32 gameTime,
                      f32 gameStartDelay, f32 roundStartDelay, f32 soldierFriendlyFire,
                      f32 vehicleFriendlyFire, f32 ticketRatio, i32 numberOfRounds, i32 spawnTime,
@@ -354,6 +361,8 @@ public:
     void armAfterMenuGuard() { afterMenuGuardTicks = AfterMenuGuardLimit; }
     i32 escapeGameState = -1;
     KVGameMode gameMode = GMSingle;
+    // The mode a server start gives the game: a single-player start asks for GMSingle.
+    KVGameMode hostedGameMode = GMServer;
     InputTickBuffer* threadedInput = nullptr;
     std::vector<u32> localPlayers;
     vesk::tyr3::io::FileHandle logFile;

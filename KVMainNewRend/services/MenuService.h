@@ -166,6 +166,9 @@ public:
     virtual bool areTooltipsEnabled() = 0;
     // The controls page is capturing a key.
     virtual bool isCapturingKey() = 0;
+    // Escape was pressed: closes a message box the player closes and answers true, or
+    // answers false when none is up (Escape then does what it does without one).
+    virtual bool closeBoxOnEscape() = 0;
     // The menu key is locked: a lock count above 0 or a menu-key delay above 0.
     virtual bool isMenuKeyLocked() = 0;
     virtual bool exitsOnEscape() = 0;

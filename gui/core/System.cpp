@@ -423,6 +423,9 @@ void System::log(const char* format, ...)
 void System::queueInput(int kind, int inputIndex, float a, float b, u32 c)
 {
     if (!inputQueue) return;
+    const bool filtered = kind == InputButtonPress || kind == InputButtonRelease || kind == InputUnicodePress ||
+                          kind == InputUnicodeRelease;
+    if (filtered && inputFilter && !inputFilter(kind, a)) return;
     InputRecord record;
     record.kind = kind;
     record.inputIndex = inputIndex;

@@ -15,6 +15,8 @@
 
 #include "gui/core/Input.h"
 
+#include <functional>
+#include <utility>
 #include <string>
 
 namespace vesk::quil
@@ -116,6 +118,10 @@ class System : public Object
 
     // Queue a record; the forwarders hand input to the pointer (true without one).
     void queueInput(int kind, int inputIndex, float a, float b, u32 c = 0);
+    // A filter of button and character records (kind, button or character): a record it
+    // answers false for is dropped, so that a modal box can keep input from the page beneath.
+    using InputFilter = std::function<bool(int kind, float a)>;
+    void setInputFilter(InputFilter filter) { inputFilter = std::move(filter); }
     bool buttonPress(int button, int inputIndex, int repeat);
     bool buttonRelease(int button, int inputIndex);
     bool unicodePress(int character, int inputIndex, int repeat);
@@ -162,6 +168,7 @@ protected:
     float previousPointerX = 0.0f;
     float previousPointerY = 0.0f;
     InputQueue* inputQueue = nullptr;
+    InputFilter inputFilter;
     IStream* cacheIStream = nullptr;
     OStream* cacheOStream = nullptr;
 };

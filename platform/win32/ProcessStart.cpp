@@ -1,7 +1,9 @@
 #include "platform/win32/ProcessStart.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +14,85 @@ extern char** environ;
 
 namespace platform::win32
 {
+namespace
+{
+// Why the file cannot be run; empty when it can.
+std::string unrunnable(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return "program not found: " + path;
+    if (access(path.c_str(), X_OK) != 0) return "program not executable: " + path;
+    return {};
+}
+
+std::vector<char*> argumentVector(const std::string& path, const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Only async-signal-safe calls from here on: the watcher is a fork of a process with threads.
+void writeAll(int fd, const char* text, std::size_t length)
+{
+    while (length > 0)
+    {
+        const ssize_t n = write(fd, text, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        length -= std::size_t(n);
+    }
+}
+
+void writeNumber(int fd, int value)
+{
+    char digits[16];
+    int n = 0;
+    unsigned v = value < 0 ? 0u : unsigned(value);
+    do
+        digits[sizeof(digits) - 1 - n++] = char('0' + v % 10);
+    while ((v /= 10) != 0 && n < int(sizeof(digits)));
+    writeAll(fd, digits + sizeof(digits) - n, std::size_t(n));
+}
+
+[[noreturn]] void watchThenExec(int endOfParent, const char* path, char* const* argv, const char* failureLog,
+                                const std::string& failureText)
+{
+    // Nothing of the parent's stays open here (a listening socket would keep its port) but the
+    // pipe whose end says that the parent has gone, and the standard streams.
+    const unsigned pipeEnd = unsigned(endOfParent);
+    if ((pipeEnd > 3 && close_range(3, pipeEnd - 1, 0) != 0) || close_range(pipeEnd + 1, ~0u, 0) != 0)
+        for (int fd = 3; fd < 65536; ++fd)
+            if (fd != endOfParent) close(fd);
+    char byte;
+    while (read(endOfParent, &byte, 1) < 0 && errno == EINTR)
+    {
+    }
+    close(endOfParent);
+    // The program starts as from a shell: no signal blocked that a thread here had blocked.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(path, argv, environ);
+    const int failure = errno;
+    for (int fd : {failureLog != nullptr ? open(failureLog, O_WRONLY | O_APPEND | O_CREAT, 0644) : -1, 2})
+    {
+        if (fd < 0) continue;
+        writeAll(fd, failureText.data(), failureText.size());
+        writeNumber(fd, failure);
+        writeAll(fd, ")\n", 2);
+        if (fd != 2) close(fd);
+    }
+    _exit(127);
+}
+} // namespace
+
 ProcessStart startProcess(const std::string& path, const std::vector<std::string>& args)
 {
     ProcessStart result;
@@ -23,25 +104,10 @@ ProcessStart startProcess(const std::string& path, const std::vector<std::string
     bool searched = path.find('/') == std::string::npos;
     if (!searched)
     {
-        struct stat info
-        {
-        };
-        if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        {
-            result.error = "program not found: " + path;
-            return result;
-        }
-        if (access(path.c_str(), X_OK) != 0)
-        {
-            result.error = "program not executable: " + path;
-            return result;
-        }
+        result.error = unrunnable(path);
+        if (!result.error.empty()) return result;
     }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argumentVector(path, args);
 
     pid_t pid = 0;
     int status = searched ? posix_spawnp(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ)
@@ -51,6 +117,43 @@ ProcessStart startProcess(const std::string& path, const std::vector<std::string
         result.error = "cannot start " + path + ": " + std::strerror(status);
         return result;
     }
+    result.pid = pid;
+    return result;
+}
+
+ProcessStart startProcessAfterThisEnds(const std::string& path, const std::vector<std::string>& args,
+                                       const std::string& failureLog)
+{
+    ProcessStart result;
+    result.error = path.empty() ? std::string("no program given") : unrunnable(path);
+    if (!result.error.empty()) return result;
+    // The watcher reads the pipe until its write end closes: that end stays in this process
+    // alone (not in programs it starts) and closes when the process ends, however it ends.
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+    {
+        result.error = std::string("cannot make the watcher's pipe: ") + std::strerror(errno);
+        return result;
+    }
+    std::vector<char*> argv = argumentVector(path, args);
+    const std::string failureText = "The program could not be started again: " + path + " (error ";
+    const char* log = failureLog.empty() ? nullptr : failureLog.c_str();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        close(ends[1]);
+        // The read end is kept across the exec only until it is closed before it.
+        watchThenExec(ends[0], path.c_str(), argv.data(), log, failureText);
+    }
+    const int forkError = errno;
+    close(ends[0]);
+    if (pid < 0)
+    {
+        close(ends[1]);
+        result.error = std::string("cannot start the watcher: ") + std::strerror(forkError);
+        return result;
+    }
+    // The write end is left open on purpose until this process ends.
     result.pid = pid;
     return result;
 }

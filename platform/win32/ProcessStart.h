@@ -27,6 +27,13 @@ ProcessStart startProcess(const std::string& path, const std::vector<std::string
 bool waitForProcess(int pid, int& exitCode, std::string* error = nullptr);
 // Lets the process run on its own: it is reaped in the background when it ends.
 void detachProcess(int pid);
+// Starts the program once this process has ended: a watcher process waits for this one to
+// end, then becomes the program (same environment and working folder), so the answer's pid is
+// the started program's. The path must name an executable file. When the program cannot be
+// started after all, the watcher appends a line saying so to failureLog (when given) and to
+// its error output.
+ProcessStart startProcessAfterThisEnds(const std::string& path, const std::vector<std::string>& args,
+                                       const std::string& failureLog = {});
 
 // This program's own executable and its folder; empty when unknown.
 std::string executablePath();

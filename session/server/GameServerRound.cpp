@@ -118,7 +118,8 @@ void GameServer::updateRoundEnd(f32 dt)
         clients.clear();
     }
     KV_LOG_AT(LogInfo) << "Last round played: relaunching";
-    shell.restartProgram(shell.dedicated() ? "dedicated" : "+hostServer 1");
+    // A single-player game's last round leads back to the menus.
+    shell.restartProgram(shell.dedicated() ? "dedicated" : shell.singlePlayer() ? "" : "+hostServer 1");
 }
 
 void GameServer::endRound()

@@ -25,7 +25,8 @@ bool SetupServerShell::singlePlayer()
 
 void SetupServerShell::saveServerSettings()
 {
-    if (theSetup) theSetup->saveServerSettings(theSetup->getServerSettings());
+    // A single-player game runs on settings of its own: the saved ones stay.
+    if (theSetup && !singlePlayer()) theSetup->saveServerSettings(theSetup->getServerSettings());
 }
 
 void SetupServerShell::restartProgram(const std::string& extra)

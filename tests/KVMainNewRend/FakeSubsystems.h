@@ -99,6 +99,7 @@ public:
     bool isTooltipShown() override { return tooltipShown; }
     bool areTooltipsEnabled() override { return tooltipsEnabled; }
     bool isCapturingKey() override { return capturingKey; }
+    bool closeBoxOnEscape() override { return false; }
     bool isMenuKeyLocked() override { return menuKeyLocked; }
     bool exitsOnEscape() override { return exitOnEscape; }
     bool isBlocking() override { return blocking; }

@@ -69,6 +69,34 @@ TEST_F(HostAndJoinTest, ServerStartFromSettingsHostsTheMapListsLevel)
     EXPECT_FALSE(setup.menusActive);
 }
 
+// A single-player game: the default rules whatever the saved settings say, hosted where they
+// host, the level chosen; neither the settings nor the map list are written.
+TEST_F(HostAndJoinTest, ASinglePlayerStartTakesTheDefaultRulesAndWritesNothing)
+{
+    const std::string settings = "game.serverName Ridge_Server\ngame.serverMaxPlayers 1\n"
+                                 "game.serverTicketRatio 1\ngame.serverNumberOfRounds 0\n"
+                                 "game.serverSpawnTime 0\ngame.serverGameStartDelay 0\n"
+                                 "game.setServerPort 23000\ngame.serverDedicated 1\n";
+    const std::string maps = "game.addLevel Ridge\ngame.setCurrentLevel Ridge\n";
+    folder.write("Settings/ServerSettings.con", settings);
+    folder.write("Settings/maplist.con", maps);
+    setup.startSinglePlayer("Sample");
+
+    ASSERT_EQ(session.serverStarts, 1);
+    EXPECT_EQ(session.hosted.levelPath, "Kv2031/Levels/Sample/");
+    const kv::ServerSettings defaults;
+    EXPECT_EQ(session.hosted.maxPlayers, defaults.maxPlayers);
+    EXPECT_EQ(session.hosted.numberOfRounds, defaults.numberOfRounds);
+    EXPECT_FLOAT_EQ(session.hosted.ticketRatio, f32(defaults.ticketRatio) * 0.01f);
+    EXPECT_FLOAT_EQ(session.hosted.spawnTime, f32(defaults.spawnTime));
+    EXPECT_FLOAT_EQ(session.hosted.gameStartDelay, f32(defaults.gameStartDelay));
+    EXPECT_EQ(session.hosted.port, 23000);
+    EXPECT_EQ(setup.gameMode, GMSingle);
+    EXPECT_FALSE(setup.getServerSettings().dedicated);
+    EXPECT_EQ(folder.read("Settings/ServerSettings.con"), settings);
+    EXPECT_EQ(folder.read("Settings/maplist.con"), maps);
+}
+
 TEST_F(HostAndJoinTest, WithoutCurrentLevelTheFirstEntryIsHosted)
 {
     folder.write("Settings/maplist.con", "game.addLevel Ridge\ngame.addLevel Sample\n");

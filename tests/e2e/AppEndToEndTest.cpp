@@ -312,16 +312,6 @@ TEST_F(ProgramRun, DedicatedServerHostsTheMapListsLevelAndMovesTheListOn)
     EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
 }
 
-TEST_F(ProgramRun, WithoutRestartOptionItHandsOverAndEnds)
-{
-    quitAfterFrames(3);
-    const RunResult result = run({"+playerName", "Jo"});
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(logText(), ""); // the game itself never started
-    EXPECT_FALSE(fs::exists(fs::path(install) / "Tests/Done.txt"));
-}
-
 TEST_F(ProgramRun, MissingSettingsScriptsDoNotStopTheStart)
 {
     fs::remove(fs::path(install) / "Settings/Default.con");
@@ -551,31 +541,28 @@ TEST_F(ProgramRun, ADamagedRegistryFileIsSurvivedAndWrittenClean)
     EXPECT_EQ(written.find("Broken"), std::string::npos) << written;
 }
 
-TEST_F(ProgramRun, WithoutRestartOptionItStartsTheSiblingBesideIt)
+// The sibling program a start without "+restart 1" hands over to is not part of this system:
+// the game starts itself and shows its main menu, even with a program of that name beside it.
+TEST_F(ProgramRun, WithoutRestartOptionTheGameStartsItself)
 {
-    // A copy of the program with a stand-in sibling beside it that leaves a marker.
     const fs::path bin = fs::path(root) / "bin";
     fs::create_directories(bin);
     fs::copy_file(KV2031_PROGRAM, bin / "KV2031");
     const fs::path marker = fs::path(root) / "sibling-started";
-    std::ofstream(bin / "Serverhall")
-        << "#!/bin/sh\necho \"started with [$*]\" > '" << marker.string() << "'\n";
+    std::ofstream(bin / "Serverhall") << "#!/bin/sh\ntouch '" << marker.string() << "'\n";
     fs::permissions(bin / "Serverhall", fs::perms::owner_all);
     program = (bin / "KV2031").string();
 
-    quitAfterFrames(3);
+    runLines({e2etest::Shot, "quit"});
     const RunResult result = run({"+playerName", "Jo"});
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(logText(), ""); // the game itself never started
-    // The sibling runs on its own: wait for its marker.
-    for (int i = 0; i < 500 && !fs::exists(marker); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::ifstream in(marker);
-    std::string line;
-    std::getline(in, line);
-    EXPECT_EQ(line, "started with []");
-    EXPECT_FALSE(fs::exists(fs::path(install) / "Tests/Done.txt"));
+    EXPECT_EQ(result.exitCode, 0) << logText();
+    EXPECT_NE(logText().find("Shutdown complete"), std::string::npos) << logText();
+    EXPECT_FALSE(fs::exists(marker));
+    kv::ScreenPicture picture;
+    ASSERT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(0), picture));
+    levelimages::expectLikeReference(levelimages::shrink(picture),
+                                     fs::path(KV_TEST_DATA_DIR) / "e2e" / "MainMenu.tga");
 }
 
 // The program with its remote console on a free loopback port, for the probes below: each

@@ -4,6 +4,7 @@
 // from the main menu's Leave game), answered No, then Yes. Input comes as injected mouse moves,
 // clicks and keys; the pointer starts at the screen's centre, moves about 1.2 pixels a mouse
 // count and stops at the screen's edges, so targets are reached from the centre or a corner.
+#include "MenuClicks.h"
 #include "ProgramRun.h"
 #include "ReferencePictures.h"
 
@@ -30,52 +31,16 @@ using e2etest::Release;
 using e2etest::RunResult;
 using e2etest::Shot;
 
-std::string moveBy(int countsX, int countsY)
-{
-    return "Debug.injectMouseMove " + std::to_string(countsX) + " " + std::to_string(countsY);
-}
-
-// Corners the pointer stops in.
-const std::string ToTopLeft = moveBy(-2000, -2000);
-const std::string ToTopRight = moveBy(2000, -2000);
-const std::string ToBottomRight = moveBy(2000, 2000);
-// The main menu's buttons, from the centre.
-const std::string ToSinglePlayerButton = moveBy(0, -115);
-const std::string ToHostButton = moveBy(0, -65);
-const std::string ToJoinButton = moveBy(0, -15);
-// From the bottom-right corner: a page's right bottom button (Host, Start), its left one
-// (Back), the main menu's Leave game, and the question's Yes and No.
-const std::string ToRightBottomButton = moveBy(-192, -90);
-const std::string ToLeftBottomButton = moveBy(-475, -90);
-const std::string ToLeaveGame = moveBy(-333, -98);
-const std::string ToYes = moveBy(-417, -227);
-const std::string ToNo = moveBy(-250, -227);
+using namespace e2etest::menuclicks;
 
 class MenuPages : public ProgramRun
 {
 protected:
-    // A click: the pointer from the corner to the target, the button down over a few ticks.
-    static void click(std::vector<ProgramStep>& steps, const std::string& corner, const std::string& target)
-    {
-        steps.push_back({corner});
-        steps.push_back({target});
-        steps.push_back({Press});
-        steps.push_back({Release, 20});
-    }
-    static void key(std::vector<ProgramStep>& steps, const std::string& name, int framesAfter = 18)
-    {
-        steps.push_back({"Debug.injectKey " + name + " 1", 4});
-        steps.push_back({"Debug.injectKey " + name + " 0", framesAfter});
-    }
     // Typed as a player types: each key held a few frames, then a pause.
     static void type(std::vector<ProgramStep>& steps, const std::string& letters)
     {
         for (char c : letters)
             key(steps, std::string(1, c));
-    }
-    static std::vector<ProgramStep> fromCentre(const std::string& button)
-    {
-        return {{button}, {Press}, {Release, 20}};
     }
     kv::ScreenPicture shot(int index) const
     {
@@ -126,7 +91,7 @@ TEST_F(MenuPages, TheSinglePlayerPageShowsTheLevelAndStartHostsIt)
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << logText();
     const std::string log = logText();
-    EXPECT_NE(log.find("Host page: hosting Sample"), std::string::npos) << log;
+    EXPECT_NE(log.find("Single player: hosting Sample"), std::string::npos) << log;
     EXPECT_NE(log.find("Hosting level Sample on port"), std::string::npos) << log;
     // "Sample", its thumbnail, "Conquest" and the level's objectives, with Back and Start.
     levelimages::expectLikeReference(shot(0), reference("SinglePlayerPage.tga"));

@@ -63,29 +63,11 @@ protected:
         return false;
     }
 
-    // The player leaves the game as a player does: Escape brings the menus up over the game,
-    // Leave game asks, Yes leaves: the client disconnects and stays at its menu, and ends
-    // cleanly when he quits. A click the pointer missed is tried again from the bottom-right
-    // corner, where the pointer stops.
+    // The player leaves the game by the menus (leaveByTheMenu): the client disconnects and
+    // stays at its menu, and ends cleanly when he quits.
     void leaveTheGame(Peer& client)
     {
-        const std::string left = "Leaving the game: the client disconnects";
-        bool leaving = false;
-        for (int attempt = 0; attempt < 3 && !leaving; ++attempt)
-        {
-            std::vector<e2etest::ProgramStep> steps;
-            if (attempt == 0) steps = {{"Debug.injectKey Escape 1", 3}, {"Debug.injectKey Escape 0", 150}};
-            for (const char* target : {"-333 -98", "-417 -227"}) // Leave game, then Yes
-                steps.insert(steps.end(), {{"Debug.injectMouseMove 2000 2000", 20},
-                                           {std::string("Debug.injectMouseMove ") + target, 40},
-                                           {e2etest::Press, 10},
-                                           {e2etest::Release, 40}});
-            runInTurn(client, "Leave" + std::to_string(attempt), steps, 30);
-            const auto deadline = Clock::now() + std::chrono::seconds(60);
-            while (!(leaving = logOf(client).find(left) != std::string::npos) && Clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        EXPECT_TRUE(leaving) << client.name << " did not leave by Leave game\n" << logOf(client);
+        EXPECT_TRUE(leaveByTheMenu(client)) << client.name << " did not leave by Leave game\n" << logOf(client);
         // At the menu the program runs on and answers its console.
         EXPECT_TRUE(running(client));
         EXPECT_TRUE(ask(client, "Debug.logNetworkObjects"));

@@ -466,18 +466,22 @@ TEST_F(ServerRoundsTest, RoundsRestartUntilTheLastThenTheProgramRelaunches)
         bool dedicated;
         i32 restartsBeforeRelaunch;
         const char* relaunch;
+        bool singlePlayer = false;
     };
     const Case cases[] = {
         {"three rounds", 3, false, false, 2, "relaunch +hostServer 1"},
         {"one round", 1, false, true, 0, "relaunch dedicated"},
         {"a level change", 3, true, false, 0, "relaunch +hostServer 1"},
         {"minus one never ends", -1, false, false, 5, nullptr},
+        // A single-player game's last round leads back to the menus.
+        {"single player", 2, false, false, 1, "relaunch ", true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         shell.calls.clear();
         shell.isDedicated = c.dedicated;
+        shell.single = c.singlePlayer;
         server->setNrOfRounds(c.rounds);
         server->setTimeBeforeRestartMap(1.0f);
         server->sendRoundRestart();

@@ -55,6 +55,7 @@ void KVMenu::initialise(GuiSystemMaker makeGuiSystem)
         return;
     }
     if (!guiSystem->init()) logInitFailure();
+    guiSystem->setInputFilter([this](int kind, float button) { return boxLetsInputThrough(kind, button); });
     if (!MenuActionTable()) logInitFailure();
 
     if (localeData)

@@ -570,6 +570,13 @@ public:
     void stopAllEditing();
     void showMessageBox(const std::string& key);
     void closeMessageBox();
+    // A box the player closes is up: an information box (not a wait box) or an error box.
+    bool closableBoxShown() const;
+    // The boxes are modal: while one the player closes is up, its OK (a click on the button),
+    // Return and Escape close it, and no button or character reaches the page beneath (the
+    // GUI system's input filter). False: the record is dropped.
+    bool boxLetsInputThrough(int kind, float button);
+    bool closeBoxOnEscape() override;
 
     // ---- per-frame upkeep (MenuUpkeep.cpp)
     void updateMenu(f32 frameTime, f32 timeScale);
@@ -771,6 +778,8 @@ public:
     // The host page's Host: the chosen level is hosted by the next request pass, after the
     // loading menu was painted once.
     bool hostRequest = false;
+    // The hosted level is a single-player game (its own settings, the host page's untouched).
+    bool singlePlayerHost = false;
     u32 videoApplyMask = 0;
     i32 soundApplyRequest = 0;
     std::string defaultLevel = "Red_Canyon";
@@ -1253,6 +1262,8 @@ private:
     void updateScoreBoard(IFont* context);
     // ---- the two boxes (MenuMessageBoxes.cpp)
     void showErrorBox(i32 mode, const std::u16string& text);
+    // The GUI button of the press that closed a box, whose release the box keeps; -1: none.
+    int boxClosingButton = -1;
     void showInfoBox(i32 mode, const std::string& key);
     // Half rate, fit width and the port field's number mode (MenuLevels.cpp).
     void prepareEditFields();
@@ -1300,8 +1311,11 @@ private:
     void pushText(vesk::quil::WstringData* data, const std::u16string& text);
     // The host-game step of the two host pages.
     bool hostGame(bool internet);
-    // Shows the loading menu with the chosen level and asks the request pass to host it.
+    // Writes the host page's settings, then shows the loading menu with the chosen level and
+    // asks the request pass to host it.
     bool hostLevel();
+    // The loading menu with the chosen level; the request pass hosts it.
+    bool loadChosenLevel();
 
     std::unique_ptr<vesk::tyr3::menu::Tyr3System> guiSystem;
     std::vector<vesk::quil::Object*> unregistered;

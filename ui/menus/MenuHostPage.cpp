@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace kv::ui
 {
@@ -70,6 +71,13 @@ bool KVMenu::SelectLevel()
 
 bool KVMenu::hostLevel()
 {
+    singlePlayerHost = false;
+    if (findLevelMenuInfo(chosenLevelKey)) saveHostPageSettings();
+    return loadChosenLevel();
+}
+
+bool KVMenu::loadChosenLevel()
+{
     const LevelMenuInfo* info = findLevelMenuInfo(chosenLevelKey);
     if (!info)
     {
@@ -77,7 +85,6 @@ bool KVMenu::hostLevel()
         PlayMenuInvalid();
         return false;
     }
-    saveHostPageSettings();
     updateBriefing();
     loadingLevelName = widenBytes(info->displayName);
     pushText(loadingLevelNameData, loadingLevelName);
@@ -87,7 +94,8 @@ bool KVMenu::hostLevel()
     loadState = 1;
     screenWanted = MenuScreenLoading;
     hostRequest = true;
-    KV_LOG_AT(vesk::tyr3::LogLog) << "Host page: hosting " << info->levelName;
+    KV_LOG_AT(vesk::tyr3::LogLog) << (singlePlayerHost ? "Single player: " : "Host page: ") << "hosting "
+                                  << info->levelName;
     return true;
 }
 
@@ -95,7 +103,8 @@ void KVMenu::hostChosenLevel()
 {
     loadState = 0;
     if (!theSetup) return;
-    if (dedicated)
+    const bool singlePlayer = std::exchange(singlePlayerHost, false);
+    if (dedicated && !singlePlayer)
     {
         // A dedicated server runs without window or menus: the program starts again as one,
         // hosting the map list with the settings Host wrote.
@@ -111,7 +120,10 @@ void KVMenu::hostChosenLevel()
     }
     theSetup->setCurrentLevel(chosenLevelKey);
     hostPageStarting = true;
-    theSetup->startServerFromSettings();
+    if (singlePlayer)
+        theSetup->startSinglePlayer(chosenLevelKey);
+    else
+        theSetup->startServerFromSettings();
     hostPageStarting = false;
     if (theSetup->gameRunning)
     {

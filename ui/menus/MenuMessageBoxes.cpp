@@ -1,11 +1,13 @@
 // The menus' error and information boxes: a mode and a wide text each, which the menu files
 // read. Showing a box first ends the editing of every edit field, so that no field keeps the
-// keyboard while the message is up.
+// keyboard while the message is up. A box the player closes is modal: OK, Return and Escape
+// close it, and nothing else of the player's reaches the page beneath.
 #include "ui/menuhost/KVMenu.h"
 
 #include "ui/nodes/KvEditNodes.h"
 
 #include "gui/backend/Tyr3System.h"
+#include "gui/core/Input.h"
 
 namespace kv::ui
 {
@@ -74,5 +76,54 @@ void KVMenu::showMessageBox(const std::string& key)
 void KVMenu::closeMessageBox()
 {
     hideInfoMessage();
+}
+
+namespace
+{
+// The OK button of both boxes in the menu file's 800 x 600 frame.
+constexpr float OkLeft = 280.0f, OkTop = 335.0f, OkWidth = 240.0f, OkHeight = 44.0f;
+} // namespace
+
+bool KVMenu::closableBoxShown() const
+{
+    return showInfoText == 1 || errorTextMode != 0;
+}
+
+bool KVMenu::boxLetsInputThrough(int kind, float button)
+{
+    const bool press = kind == vesk::quil::InputButtonPress, release = kind == vesk::quil::InputButtonRelease;
+    const int which = int(button);
+    if (!closableBoxShown())
+    {
+        // The release of the press that closed the box stays with the box.
+        if (release && which == boxClosingButton)
+        {
+            boxClosingButton = -1;
+            return false;
+        }
+        return true;
+    }
+    if (press && boxClosingButton < 0)
+    {
+        const float x = guiSystem ? guiSystem->getPointerX() : -1.0f, y = guiSystem ? guiSystem->getPointerY() : -1.0f;
+        const bool onOk = x >= OkLeft && x < OkLeft + OkWidth && y >= OkTop && y < OkTop + OkHeight;
+        if ((which == vesk::quil::ButtonSelect && onOk) || which == vesk::quil::ButtonEnter)
+        {
+            boxClosingButton = which;
+            showInfoText = 0;
+            errorTextMode = 0;
+            PlayMenuOk();
+        }
+    }
+    return false;
+}
+
+bool KVMenu::closeBoxOnEscape()
+{
+    if (!closableBoxShown()) return false;
+    showInfoText = 0;
+    errorTextMode = 0;
+    PlayMenuOk();
+    return true;
 }
 } // namespace kv::ui

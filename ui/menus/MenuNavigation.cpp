@@ -20,7 +20,8 @@ struct InterfaceEntry
     const char* page;
     const char* action;
 };
-// The campaign and skirmish pages (0 and 1) share the single-player handler.
+// The campaign and skirmish pages (0 and 1) are not offered: the main menu shows instead, with
+// no box (a client leaving a server comes back to page 1).
 constexpr InterfaceEntry InterfaceEntries[] = {
     {3, "Host/Create", "InitCreateGame"},
     {6, "Join/Internet", "StartInternetJoin"},
@@ -34,7 +35,7 @@ void KVMenu::goToInterface(i32 page)
     showBackground = true;
     navigate = page;
     if (page == 0 || page == 1)
-        singlePlayerNotAvailable();
+        KV_LOG_AT(vesk::tyr3::LogLog) << "Menu page " << page << " is not offered: the main menu shows";
     else
         for (const InterfaceEntry& entry : InterfaceEntries)
             if (entry.number == page) runAction(entry.page, entry.action);

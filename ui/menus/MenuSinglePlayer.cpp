@@ -1,7 +1,8 @@
 // Single player from the root actions: LoadSinglePlayer chooses the level (the default level
 // when it is installed, else the first listed) and shows its name, thumbnail and objectives on
-// the single-player page, StartSinglePlayer hosts it as a local-network game with the host
-// page's settings, CancelSinglePlayer leaves for the main menu. No bots join the game.
+// the single-player page, StartSinglePlayer hosts it as a single-player game with its own
+// settings (the defaults; the host page's saved ones stay untouched), CancelSinglePlayer leaves
+// for the main menu. The bots of an AI level take the free places.
 #include "ui/menuhost/KVMenu.h"
 
 #include "gui/classes/ValueData.h"
@@ -25,13 +26,15 @@ bool KVMenu::StartSinglePlayer()
 {
     if (findLevelMenuInfo(chosenLevelKey) == nullptr) LoadSinglePlayer();
     internetHost = false;
-    hostLevel();
+    singlePlayerHost = true;
+    if (!loadChosenLevel()) singlePlayerHost = false;
     return true;
 }
 
 bool KVMenu::CancelSinglePlayer()
 {
     hostRequest = false;
+    singlePlayerHost = false;
     loadState = 0;
     screenWanted = MenuScreenMain;
     return PlayMenuCancel();

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform::win32;
@@ -52,6 +58,116 @@ TEST(ProcessStart, MissingProgramsAreErrors)
     std::string error;
     EXPECT_FALSE(waitForProcess(1, exitCode, &error)); // not our child
     EXPECT_FALSE(error.empty());
+}
+
+// A process that asks for a program to start once it has ended, then waits for a byte on
+// `go` before it ends: the started program's pid comes back through `answer` (0: refused).
+// This test process adopts the orphaned watcher, so it can wait for the program.
+class StartAfterEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        folder = fs::temp_directory_path() / ("kv2031-after-" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        prctl(PR_SET_CHILD_SUBREAPER, 0);
+        fs::remove_all(folder);
+    }
+
+    // Forks the asking process; answers its pid and the started program's.
+    std::pair<pid_t, int> ask(const std::string& path, const std::vector<std::string>& args,
+                              const std::string& failureLog = {})
+    {
+        int goPipe[2], answerPipe[2];
+        if (pipe(goPipe) != 0 || pipe(answerPipe) != 0) return {0, 0};
+        const pid_t asker = fork();
+        if (asker == 0)
+        {
+            close(goPipe[1]);
+            close(answerPipe[0]);
+            // The program finds the asker's working folder.
+            if (chdir(folder.c_str()) != 0) _exit(3);
+            const ProcessStart started = startProcessAfterThisEnds(path, args, failureLog);
+            const int pid = started.ok() ? started.pid : 0;
+            if (write(answerPipe[1], &pid, sizeof pid) != sizeof pid) _exit(4);
+            char byte;
+            if (read(goPipe[0], &byte, 1) < 0) _exit(5);
+            _exit(0);
+        }
+        close(goPipe[0]);
+        close(answerPipe[1]);
+        go = goPipe[1];
+        int pid = 0;
+        if (read(answerPipe[0], &pid, sizeof pid) != sizeof pid) pid = 0;
+        close(answerPipe[0]);
+        return {asker, pid};
+    }
+    // Lets the asking process end and waits for it.
+    void endAsker(pid_t asker)
+    {
+        if (write(go, "x", 1) != 1) ADD_FAILURE() << "the asker did not take its signal";
+        close(go);
+        int status = 0;
+        waitpid(asker, &status, 0);
+    }
+    std::string text(const fs::path& file) const
+    {
+        std::ifstream in(file);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+
+    fs::path folder;
+    int go = -1;
+};
+
+TEST_F(StartAfterEnd, TheProgramStartsOnlyOnceTheAskerHasEndedInItsFolderAndEnvironment)
+{
+    setenv("KV2031_AFTER_TEST", "kept", 1);
+    const fs::path marker = folder / "started";
+    const auto [asker, pid] =
+        ask("/bin/sh", {"-c", "echo \"$$ $PWD $KV2031_AFTER_TEST $0\" > started", "a b"});
+    unsetenv("KV2031_AFTER_TEST");
+    ASSERT_GT(asker, 0);
+    ASSERT_GT(pid, 0);
+    // While the asker runs nothing has started: the watcher waits.
+    EXPECT_EQ(kill(pid, 0), 0);
+    EXPECT_FALSE(fs::exists(marker));
+    int status = 0;
+    endAsker(asker);
+    // The watcher, now ours, becomes the program: its pid is the program's.
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(text(marker), std::to_string(pid) + " " + fs::canonical(folder).string() + " kept a b\n");
+}
+
+TEST_F(StartAfterEnd, AProgramThatCannotStartIsRefusedOrLogged)
+{
+    for (const char* path : {"", "/nonexistent/KV2031", "/tmp"})
+    {
+        const ProcessStart refused = startProcessAfterThisEnds(path, {"+restart", "1"});
+        EXPECT_FALSE(refused.ok()) << path;
+        EXPECT_FALSE(refused.error.empty()) << path;
+    }
+    // The program goes away before the asker ends: the watcher says so in the log given.
+    const fs::path program = folder / "gone";
+    std::ofstream(program) << "#!/bin/sh\n";
+    fs::permissions(program, fs::perms::owner_all);
+    const fs::path log = folder / "log.txt";
+    const auto [asker, pid] = ask(program.string(), {}, log.string());
+    ASSERT_GT(pid, 0);
+    fs::remove(program);
+    endAsker(asker);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 127);
+    EXPECT_NE(text(log).find("The program could not be started again: " + program.string() + " (error "),
+              std::string::npos)
+        << text(log);
 }
 
 TEST(ProcessStart, KnowsItsOwnExecutable)

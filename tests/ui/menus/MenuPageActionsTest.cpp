@@ -181,7 +181,7 @@ TEST_F(MenuHostFixture, TheGeneralOptionsChangedFlagLastsUntilTheyAreSaved)
     EXPECT_FALSE(menu->generalOptionsChanged);
 }
 
-TEST_F(MenuHostFixture, SinglePlayerHostsTheDefaultLevelAsALocalGame)
+TEST_F(MenuHostFixture, SinglePlayerHostsTheDefaultLevelAsASinglePlayerGame)
 {
     folder->write("Kv2031/Levels/Aaa_Field/Heightmap.raw", "");
     folder->write("Kv2031/Levels/Sample/Heightmap.raw", "");
@@ -195,12 +195,18 @@ TEST_F(MenuHostFixture, SinglePlayerHostsTheDefaultLevelAsALocalGame)
     // The single-player page names the level and shows its objectives.
     EXPECT_EQ(menu->skirmishMap, "Sample");
     EXPECT_EQ(menu->objectivesText, u"Hold the yard");
+    // Start hosts a single-player game: the host page's saved settings stay as they are.
+    const std::string saved = "game.serverName \"Saved\"\ngame.serverMaxPlayers 7\n";
+    folder->write("Settings/ServerSettings.con", saved);
     EXPECT_TRUE(menu->runAction("", "StartSinglePlayer"));
     EXPECT_TRUE(menu->hostRequest);
+    EXPECT_TRUE(menu->singlePlayerHost);
     EXPECT_FALSE(menu->internetHost);
     EXPECT_EQ(menu->screenWanted, kv::ui::MenuScreenLoading);
+    EXPECT_EQ(folder->read("Settings/ServerSettings.con"), saved);
     EXPECT_TRUE(menu->runAction("", "CancelSinglePlayer"));
     EXPECT_FALSE(menu->hostRequest);
+    EXPECT_FALSE(menu->singlePlayerHost);
     EXPECT_EQ(menu->screenWanted, kv::ui::MenuScreenMain);
 
     // Without the default level the first listed one is played.

@@ -517,10 +517,15 @@ TEST_F(MenuUpkeep, GoToInterfaceOpensThePageAndArmsTheShowDelay)
     EXPECT_TRUE(menu->internetPageActive) << "6 runs the internet join page's entry";
     ASSERT_NE(menu->levelsList, nullptr);
     EXPECT_EQ(menu->levelsList->getNumRows(), 1) << "3 runs the host page's entry, which lists the levels";
-    // The single-player pages are not offered: the program goes on.
-    menu->goToInterface(1);
-    EXPECT_FALSE(setup->quitRequested);
-    EXPECT_EQ(menu->showInfoText, 1);
+    // The single-player pages are not offered: the program goes on at the main menu, and no
+    // box says so (a client that left a server comes back to page 1).
+    for (int page : {0, 1})
+    {
+        menu->goToInterface(page);
+        EXPECT_FALSE(setup->quitRequested);
+        EXPECT_EQ(menu->showInfoText, 0) << page;
+        EXPECT_EQ(menu->errorTextMode, 0) << page;
+    }
 }
 
 TEST_F(MenuUpkeep, DisconnectRestartsIntoAPageOrLeavesTheServerInPlace)
