@@ -38,8 +38,9 @@ namespace vesk::tyr3::world
 {
 namespace
 {
-// A camera placed by a script or the settings looks from at least this far above the ground.
-constexpr f32 CameraGroundClearance = 2.0f;
+// A camera placed by a script or the settings under the ground (or in it) looks from this far
+// above it.
+constexpr f32 CameraGroundClearance = 0.5f;
 
 // The point raised above the level's terrain where it lies below (or too near) the ground;
 // unchanged while no level's terrain is current.
