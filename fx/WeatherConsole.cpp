@@ -125,8 +125,10 @@ const WorldMethod partMembers[] = {
      {
          u32 index = 0;
          std::string name;
-         if (c.arg(1, index) && c.arg(2, name)) layer().setTexture(index, name);
-     }},
+         // The saved script writes every slot, an empty one as "WPart.setTexture 1 ".
+         if (c.arg(1, index) && (c.count() < 2 || c.arg(2, name))) layer().setTexture(index, name);
+     },
+     1},
     {partObject,
      "getTexture",
      Kind::Method,

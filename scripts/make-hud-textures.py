@@ -3,7 +3,11 @@
 (Minimap/), the sonar sweep (Submarine/sonar.tga), the seat dots of the occupied vehicle
 (Icon_vehicledot_*.tga), the teams' flags and control points (flag_*, conp_*, baseflag_conp_*)
 and the instrument icons of the HUD file (Hud/); and the sample level's minimap picture
-Kv2031/Levels/Sample/Textures/InGameMap.tga, its height map seen from above, north up.
+Kv2031/Levels/Sample/Textures/InGameMap.tga, its height map seen from above, north up (and the
+same for the level SampleRoam, which shares its height map); and the icons of the pictures the
+HUD loads by name (the list in ui/menuhost/MenuHudTextures.cpp) that are not made above: the
+weapons, ammunition, vehicles, kit classes, medals and ticket flags, each a plain shape of its
+kind, so that no picture the HUD asks for is missing.
 
 Run from the source root; the files it writes are kept in the repository. Running it twice
 writes the same bytes."""
@@ -12,7 +16,9 @@ import math
 import os
 
 TEXTURES = os.path.join("data", "Menu", "Texture")
-LEVEL_MAP = os.path.join("data", "Kv2031", "Levels", "Sample", "Textures", "InGameMap.tga")
+LEVEL_MAPS = [os.path.join("data", "Kv2031", "Levels", level, "Textures", "InGameMap.tga")
+              for level in ("Sample", "SampleRoam")]
+HUD_NAMES = os.path.join("ui", "menuhost", "MenuHudTextures.cpp")
 
 
 def load(name, path):
@@ -169,11 +175,112 @@ def pictures():
     return p
 
 
+def shaped(width, height, inside_at, fill):
+    """A shape in a picture of any size, outlined by one pixel; inside_at(u, v) in -1 .. 1."""
+    def inside(x, y):
+        return inside_at((2 * x + 1) / width - 1, (2 * y + 1) / height - 1)
+
+    def colour_at(x, y):
+        if not inside(x, y):
+            return CLEAR
+        edge = not all(0 <= x + dx < width and 0 <= y + dy < height and inside(x + dx, y + dy)
+                       for dx, dy in ((-1, 0), (1, 0), (0, -1), (0, 1)))
+        return BLACK if edge else fill
+    return targa(width, height, colour_at)
+
+
+def hud_names():
+    """The pictures the HUD loads by name."""
+    import re
+    with open(HUD_NAMES, encoding="utf-8") as f:
+        return re.findall(r'"([^"]+\.(?:tga|dds))"', f.read())
+
+
+METAL = {"gold": (0.95, 0.78, 0.25, 1.0), "silver": (0.78, 0.8, 0.82, 1.0), "bronze": (0.72, 0.45, 0.22, 1.0)}
+ICON_COLOUR = (0.95, 0.93, 0.82, 1.0)
+
+
+def rifle(u, v):
+    # Side view, muzzle to the right: stock, body, barrel, grip and magazine.
+    return (abs(v) <= 0.2 and -0.95 <= u <= 0.95) or (-0.95 <= u <= -0.6 and -0.2 <= v <= 0.45) or \
+        (-0.2 <= u <= -0.05 and 0.2 <= v <= 0.75) or (0.1 <= u <= 0.25 and 0.2 <= v <= 0.8)
+
+
+def rounds(u, v):
+    # Three cartridges standing side by side.
+    for c in (-0.55, 0.0, 0.55):
+        if abs(u - c) <= 0.16 and (-0.4 <= v <= 0.85 or (v < -0.4 and (u - c) ** 2 + ((v + 0.4) * 0.5) ** 2 <= 0.025)):
+            return True
+    return False
+
+
+def tracked(u, v):
+    # A vehicle from the side: hull, turret and gun, and its wheels.
+    return (abs(u) <= 0.85 and -0.1 <= v <= 0.45) or (abs(u + 0.1) <= 0.35 and -0.5 <= v <= -0.1) or \
+        (0.2 <= u <= 0.95 and -0.38 <= v <= -0.25) or any((u - c) ** 2 + ((v - 0.6) * 1.5) ** 2 <= 0.04
+                                                          for c in (-0.6, -0.2, 0.2, 0.6))
+
+
+def soldier_figure(u, v):
+    return u * u + (v + 0.6) ** 2 <= 0.09 or (abs(u) <= 0.3 and -0.3 <= v <= 0.3) or \
+        (abs(abs(u) - 0.15) <= 0.12 and 0.3 <= v <= 0.95)
+
+
+def hud_icon(name):
+    """A plain icon of the kind the file name tells, at the size its name gives."""
+    import re
+    base = os.path.splitext(os.path.basename(name))[0].strip()
+    size = re.search(r"_(\d+)x(\d+)$", base)
+    folder = name.split("/")[0]
+    if size:
+        width, height = int(size.group(1)), int(size.group(2))
+    elif folder == "Vehicle" or base.startswith("flag_ticket"):
+        width, height = (64, 32) if folder == "Vehicle" else (32, 32)
+    else:
+        width, height = 64, 32
+    if folder == "Debriefing" and "medals" in name:
+        metal = next((m for m in METAL if m in base), None)
+        if metal is None:
+            return shaped(width, height, ring(0.9, 0.6), (0.4, 0.4, 0.4, 1.0))
+        return shaped(width, height, disc(0.85), METAL[metal])
+    if folder == "Debriefing":
+        fill = (0.6, 0.6, 0.6, 1.0) if "dead" in base else ICON_COLOUR
+        return shaped(width, height, soldier_figure, fill)
+    if base.startswith("flag_ticket"):
+        nation = base[len("flag_ticket_"):]
+        colours = {"north": NORTH, "coast": COAST, "west": WEST, "isle": ISLE, "east": EAST}
+        return flag(colours.get(nation, NEUTRAL))
+    if folder == "Vehicle":
+        return shaped(width, height, tracked, ICON_COLOUR)
+    if folder == "Ammo":
+        return shaped(width, height, rounds, ICON_COLOUR)
+    if folder == "Weapon":
+        return shaped(width, height, rifle, ICON_COLOUR)
+    return None
+
+
+def hud_icons(made):
+    """The HUD's named pictures that neither this script nor another one of scripts/ makes."""
+    icons = {}
+    for name in hud_names():
+        if name in made or os.path.exists(os.path.join(TEXTURES, name)):
+            continue
+        icon = hud_icon(name)
+        if icon is not None:
+            icons[name] = icon
+    return icons
+
+
 def main():
-    for name, data in pictures().items():
+    made = pictures()
+    for name, data in made.items():
         MENU_DATA.write(os.path.join(TEXTURES, name), data)
-    MENU_DATA.write(LEVEL_MAP, MENU_DATA.thumbnail(MENU_DATA.sample_level_module()))
-    print("make-hud-textures: wrote the HUD's pictures into data/Menu/Texture and the sample level's "
+    for name, data in hud_icons(made).items():
+        MENU_DATA.write(os.path.join(TEXTURES, name), data)
+    level_map = MENU_DATA.thumbnail(MENU_DATA.sample_level_module())
+    for path in LEVEL_MAPS:
+        MENU_DATA.write(path, level_map)
+    print("make-hud-textures: wrote the HUD's pictures into data/Menu/Texture and the sample levels' "
           "Textures/InGameMap.tga")
 
 

@@ -2,7 +2,8 @@
 """Writes the menus' data that is not a GUI file: the pictures of data/Menu/Texture/ (the
 cursor "mouse_s2.tga", the background, panel, buttons and loading bar, the server list's row
 icons), the lexicon
-data/LexiconAll.dat from the text table data/Menu/source/Lexicon.txt, and the sample level's
+data/LexiconAll.dat from the text table data/Menu/source/Lexicon.txt (and the other locale
+categories' data/Lexicon<Category>.dat from their tables), and the sample level's
 menu files (Kv2031/Levels/Sample/Menu/thumbnail.tga, a view of its height map from above,
 Menu/init.con and GameTypes/Conquest.con).
 
@@ -21,6 +22,9 @@ TEXTURES = os.path.join(MENU, "Texture")
 LEXICON_TABLE = os.path.join(MENU, "source", "Lexicon.txt")
 LEXICON = os.path.join("data", "LexiconAll.dat")
 LEVEL = os.path.join("data", "Kv2031", "Levels", "Sample")
+# The locale categories the program loads beside "All", each from its own table
+# (data/Menu/source/Lexicon<Category>.txt) into data/Lexicon<Category>.dat.
+CATEGORY_LEXICONS = ("Character", "Numeric", "Time", "Monetary", "Sound")
 
 
 def to_byte(c):
@@ -240,10 +244,13 @@ def main():
     for name, data in pictures().items():
         write(os.path.join(TEXTURES, name), data)
     write(LEXICON, lexicon(*read_table(LEXICON_TABLE)))
+    for category in CATEGORY_LEXICONS:
+        write(os.path.join("data", "Lexicon%s.dat" % category),
+              lexicon(*read_table(os.path.join(MENU, "source", "Lexicon%s.txt" % category))))
     write(os.path.join(LEVEL, "Menu", "thumbnail.tga"), thumbnail(sample_level_module()))
     for name, text in LEVEL_SCRIPTS.items():
         write(os.path.join(LEVEL, name), text)
-    print("make-menu-data: wrote data/Menu/Texture, data/LexiconAll.dat and the sample level's menu files")
+    print("make-menu-data: wrote data/Menu/Texture, data/Lexicon*.dat and the sample level's menu files")
 
 
 if __name__ == "__main__":

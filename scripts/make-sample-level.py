@@ -519,7 +519,7 @@ def ground_at(hs, x, z):
     return sample(hs, x / spacing, z / spacing)
 
 
-def static_objects(hs, terrain="SampleTerrain", plane=False, car=False):
+def static_objects(hs, terrain="SampleTerrain", plane=False, car=False, roam=False):
     """StaticObjects.con: the terrain object and the objects standing on the ground; with plane,
     the crewable plane parked at the south end of its strip; with car, the crewable car in the
     yard."""
@@ -539,10 +539,12 @@ def static_objects(hs, terrain="SampleTerrain", plane=False, car=False):
         ("Boat", 150.0, 170.0, -90),
     ]
     lines = ["rem The level's objects: the terrain, then what stands on it.",
-             f"Object.create {terrain} 0/0/0",
-             "rem The colours of the terrain's water, once the terrain (and so its water) exists.",
-             "Water.deepColor 0.12/0.3/0.55",
-             "Water.shallowColor 0.3/0.55/0.65"]
+             f"Object.create {terrain} 0/0/0"]
+    if not roam:
+        # A RoamTerrain draws its own water, which has no colours to set.
+        lines += ["rem The colours of the terrain's water, once the terrain (and so its water) exists.",
+                  "Water.deepColor 0.12/0.3/0.55",
+                  "Water.shallowColor 0.3/0.55/0.65"]
     # The crates are named (Crate1, Crate2, ...) so that a console line can pick one, as
     # "RayTracer.traceObject Crate1" does.
     crates = 0
@@ -707,6 +709,30 @@ def brush_file(side):
     return bytes(out)
 
 
+# The vehicle meshes of data/StandardMesh/Vehicles name one material each (scripts/make-sample-
+# meshes.sh): "<file>/<material>" is the block of that name in "<file>.rs", textured with the
+# level's pictures.
+VEHICLE_SHADERS = {"CarBody": ("car_body", "Camouflage"), "CarWheel": ("car_wheel", "Steel"),
+                   "BoatHull": ("boat_hull", "Planks"), "PlaneBody": ("plane_body", "Camouflage"),
+                   "PlaneWing": ("plane_wing", "Camouflage")}
+
+
+def write_mesh_shaders():
+    """The shaders of the sample meshes and of the vehicles' meshes."""
+    with open(os.path.join("data", "StandardMesh", "Sample", "Materials.rs"), "wb") as f:
+        f.write(mesh_shaders().encode())
+    for mesh, (material, texture) in VEHICLE_SHADERS.items():
+        text = (f"// The shader of StandardMesh/Vehicles/{mesh}.sm (written by scripts/make-sample-level.py).\n\n"
+                f"subshader {material} StandardMesh/Default {{\n"
+                f"    texture \"{LEVEL}/Textures/{texture}\";\n"
+                "    lighting true;\n"
+                "    lightingSpecular false;\n"
+                "    materialDiffuse 1 1 1;\n"
+                "}\n")
+        with open(os.path.join("data", "StandardMesh", "Vehicles", mesh + ".rs"), "wb") as f:
+            f.write(text.encode())
+
+
 def write_roam_level(hs):
     def write(relative, data):
         path = os.path.join(ROAM_ROOT, relative)
@@ -716,7 +742,7 @@ def write_roam_level(hs):
 
     write("Heightmap.raw", height_file(hs))
     write("brush8.raw", brush_file(8))
-    write("StaticObjects.con", static_objects(hs, "SampleRoamTerrain"))
+    write("StaticObjects.con", static_objects(hs, "SampleRoamTerrain", roam=True))
     for name, text in ROAM_SCRIPTS.items():
         write(name, text)
 
@@ -730,6 +756,7 @@ def main():
     args = parser.parse_args()
     if args.roam_only:
         write_roam_level(heights())
+        write_mesh_shaders()
         return
     program = args.program or next((p for p in ("build/KV2031", "build-rel/KV2031") if os.path.exists(p)), None)
     if not program:
@@ -781,8 +808,7 @@ def main():
     # The water's look: the terrain asks for "<height map folder>/WaterShader/WaterVarov".
     write("WaterShader.rs", b"// The sample level's water, drawn by the terrain's water passes; its look is set by the\n"
           b"// Water console object (Terrain.con).\n\nsubshader WaterVarov PatchTerrain/Water {\n}\n")
-    with open(os.path.join("data", "StandardMesh", "Sample", "Materials.rs"), "wb") as f:
-        f.write(mesh_shaders().encode())
+    write_mesh_shaders()
     write_roam_level(hs)
 
 

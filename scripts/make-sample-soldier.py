@@ -2,7 +2,9 @@
 """Writes the sample soldier into data/: its skeleton (Animations/Soldier/Soldier.ske, the
 bone names the soldier code looks up: "Bip01 Spine", "Bip01 Head", "Bip01 R Hand", ...),
 its clips (Animations/Soldier/*.baf: standing, walking, crouching, lying, jumping, aiming),
-its body part meshes (StandardMesh/Soldier/*.sm, boxes) and the skin of its body
+its body part meshes (StandardMesh/Soldier/*.sm, boxes of the shaders of
+StandardMesh/Soldier/Materials.rs, lit and textured with texture/Soldier/*.tga; the rifle's
+shader StandardMesh/Samples/Rifle.rs) and the skin of its body
 (Animations/Soldier/Body.skn: every corner of the body box on "Bip01 Spine") and the
 soldier's collision shape (StandardMesh/Soldier/Collision.sm: its feet and body box). Run from the
 source root; the files it writes are kept in the repository."""
@@ -92,7 +94,8 @@ def box_corners(half):
 
 
 def box_mesh(name, half):
-    """A StandardMesh box about the origin: one material, four vertices per face."""
+    """A StandardMesh box about the origin: one material (the shader's name), four vertices
+    per face with their normals and texture coordinates."""
     hx, hy, hz = half
     faces = [((1, 0, 0), (0, 1, 0), (0, 0, 1)), ((-1, 0, 0), (0, 0, 1), (0, 1, 0)),
              ((0, 1, 0), (0, 0, 1), (1, 0, 0)), ((0, -1, 0), (1, 0, 0), (0, 0, 1)),
@@ -201,13 +204,88 @@ def body_skin():
     return out
 
 
-# Half extents in the skeleton's axes (the parts hang on bones).
+# The soldier's shaders, named from the data folder (a leading '/'): blocks of Materials.rs.
+SHADERS = "/StandardMesh/Soldier/Materials/"
+
+# Half extents in the skeleton's axes (the parts hang on bones), and each part's shader.
 MESHES = {
-    "Head.sm": ("head", (0.1, 0.1, 0.12)),
-    "Body.sm": ("body", BODY_HALF),
-    "Arm.sm": ("arm", (0.05, 0.05, 0.14)),
-    "Leg.sm": ("leg", (0.07, 0.07, 0.22)),
+    "Head.sm": (SHADERS + "Skin", (0.1, 0.1, 0.12)),
+    "Body.sm": (SHADERS + "Uniform", BODY_HALF),
+    "Arm.sm": (SHADERS + "Uniform", (0.05, 0.05, 0.14)),
+    "Leg.sm": (SHADERS + "Trousers", (0.07, 0.07, 0.22)),
 }
+
+TEXTURE_DIR = os.path.join("data", "texture", "Soldier")
+
+
+def to_byte(c):
+    return min(255, max(0, int(round(c * 255))))
+
+
+def targa(size, colour_at):
+    """A 24-bit Targa, rows bottom first; colour_at(u, v) with v = 0 at the top."""
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, size, size, 24, 0)
+    rows = bytearray()
+    for y in range(size - 1, -1, -1):
+        for x in range(size):
+            r, g, b = colour_at((x + 0.5) / size, (y + 0.5) / size)
+            rows += bytes(to_byte(c) for c in (b, g, r))
+    return header + bytes(rows)
+
+
+def uniform(u, v):
+    """Green camouflage blotches."""
+    a = math.sin(u * 17.0 + math.sin(v * 9.0) * 2.0) + math.cos(v * 13.0 + math.sin(u * 6.0))
+    if a > 0.7:
+        return (0.20, 0.24, 0.14)
+    if a < -0.7:
+        return (0.42, 0.38, 0.26)
+    return (0.31, 0.36, 0.21)
+
+
+def trousers(u, v):
+    """The uniform's cloth, a shade darker, with a seam down the middle."""
+    r, g, b = uniform(v, u)
+    seam = 0.8 if abs(u - 0.5) < 0.04 else 1.0
+    return (r * 0.85 * seam, g * 0.85 * seam, b * 0.85 * seam)
+
+
+def skin(u, v):
+    """A face: skin with two dark eyes in the upper half."""
+    for ex in (0.35, 0.65):
+        if math.hypot(u - ex, v - 0.4) < 0.07:
+            return (0.1, 0.08, 0.06)
+    return (0.78, 0.6, 0.47)
+
+
+def gun_metal(u, v):
+    """Dark blued steel with faint lengthwise grain."""
+    g = 0.16 + 0.03 * math.sin(v * 60.0)
+    return (g, g, g * 1.1)
+
+
+TEXTURES = {"Uniform.tga": uniform, "Trousers.tga": trousers, "Skin.tga": skin, "GunMetal.tga": gun_metal}
+
+
+def shader_block(name, texture):
+    return ("subshader %s StandardMesh/Default {\n"
+            "    texture \"texture/Soldier/%s\";\n"
+            "    lighting true;\n"
+            "    lightingSpecular false;\n"
+            "    materialDiffuse 1 1 1;\n"
+            "}\n" % (name, texture))
+
+
+def soldier_shaders():
+    return ("// Shaders of the sample soldier's body parts: \"StandardMesh/Soldier/Materials/<block>\"\n"
+            "// (written by scripts/make-sample-soldier.py).\n\n"
+            + "\n".join(shader_block(n, n) for n in ("Uniform", "Trousers", "Skin")))
+
+
+def rifle_shaders():
+    # The rifle mesh (StandardMesh/Samples/Rifle.sm) names its material "rifle".
+    return ("// The sample rifle's shader: \"StandardMesh/Samples/Rifle/rifle\"\n"
+            "// (written by scripts/make-sample-soldier.py).\n\n" + shader_block("rifle", "GunMetal"))
 
 
 CLIP = "Animations/Soldier/"
@@ -371,6 +449,14 @@ def main():
             f.write(box_mesh(name, half))
     with open(os.path.join(MESH_DIR, "Collision.sm"), "wb") as f:
         f.write(collision_mesh(FEET_POINTS, BODY_BOX_HALF))
+    with open(os.path.join(MESH_DIR, "Materials.rs"), "wb") as f:
+        f.write(soldier_shaders().encode("ascii"))
+    with open(os.path.join("data", "StandardMesh", "Samples", "Rifle.rs"), "wb") as f:
+        f.write(rifle_shaders().encode("ascii"))
+    os.makedirs(TEXTURE_DIR, exist_ok=True)
+    for name, colour_at in TEXTURES.items():
+        with open(os.path.join(TEXTURE_DIR, name), "wb") as f:
+            f.write(targa(32, colour_at))
 
 
 if __name__ == "__main__":

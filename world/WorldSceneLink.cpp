@@ -32,10 +32,25 @@
 #include "world/TerrainContracts.h"
 #include "world/WorldEnvironment.h"
 
+#include <algorithm>
+
 namespace vesk::tyr3::world
 {
 namespace
 {
+// A camera placed by a script or the settings under the ground (or in it) looks from this far
+// above it.
+constexpr f32 CameraGroundClearance = 0.5f;
+
+// The point raised above the level's terrain where it lies below (or too near) the ground;
+// unchanged while no level's terrain is current.
+Vec3 aboveGround(Vec3 p)
+{
+    if (auto* ground = queryInterfaceAs<geom::ITerrain>(geom::getCurrentTerrain()))
+        p.y = std::max(p.y, ground->getHeight(p.x, p.z) + CameraGroundClearance);
+    return p;
+}
+
 class ShellWorldEnvironment final : public IWorldEnvironment
 {
 public:
@@ -52,7 +67,7 @@ public:
     }
     Vec3 getBeforeSpawnCameraPosition(i32 team) override
     {
-        return kv::theSetup ? kv::AppSettingsConsole(*kv::theSetup).getBeforeSpawnCameraPosition(team)
+        return kv::theSetup ? aboveGround(kv::AppSettingsConsole(*kv::theSetup).getBeforeSpawnCameraPosition(team))
                             : Vec3();
     }
 };
@@ -106,6 +121,8 @@ public:
         IObject* camera = firstFreeCamera();
         if (!camera) return false;
         cameraToWorld = *camera->getAbsoluteMatrix();
+        const Vec3 raised = aboveGround(cameraToWorld.rows[3].xyz());
+        cameraToWorld.rows[3].y = raised.y;
         return true;
     }
     void flyViewCamera(const io::PlayerInputSnapshot& input, f32 tickLength) override

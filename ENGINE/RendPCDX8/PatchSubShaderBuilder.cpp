@@ -209,8 +209,9 @@ void PatchSubShaderBuilder::loadTexture(u32 slot, const std::string& name)
         loaded->release();
         if (texture) textureNames[slot] = name;
     }
-    else
+    else if (!manager->isDisabled())
     {
+        // A program that draws nothing (a dedicated server) loads no texture: nothing is missing.
         KV_LOG_AT(LogWarning) << "Water texture \"" << name << "\" not found";
     }
     if (slot == TexNormalMap && !texture) texture = manager->getTexture("texture/normalmap");

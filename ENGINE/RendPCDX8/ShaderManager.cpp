@@ -4,6 +4,7 @@
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/TextureInterfaces.h"
 #include "foundation/ClassRegistry.h"
+#include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
 
 #include <algorithm>
@@ -88,6 +89,8 @@ IShader* ShaderManager::getShader(const std::string& name)
     }
     if (!shader)
     {
+        // Held under the name from now on, so it is named once.
+        KV_LOG_AT(LogWarning) << "Shader " << name << " not found: drawn with the fallback shader";
         shader = fallbackShader();
         shader->addRef(); // the cache's reference
     }

@@ -367,6 +367,8 @@ ITexture* TextureManager::getTexture(const std::string& name)
     }
     if (!texture)
     {
+        if (missingTold.insert(base).second)
+            KV_LOG_AT(LogWarning) << "Texture " << base << " not found: the default texture stands in";
         auto held = textures.find(DefaultTextureName);
         if (held != textures.end())
         {

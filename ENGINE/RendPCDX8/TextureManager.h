@@ -115,6 +115,8 @@ private:
 
     std::vector<ITextureHandler*> handlers;
     TextureMap textures;
+    // Missing names already logged, each once.
+    std::set<std::string, ResourceNameLess> missingTold;
     std::set<std::string> probeExtensions; // the handlers' extensions, byte order
     i32 skipOverride = -1;
     u32 skipMipmaps = 0;

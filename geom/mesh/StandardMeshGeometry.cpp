@@ -13,6 +13,7 @@
 #include "geom/mesh/LightmapSampleSet.h"
 #include "geom/mesh/StandardMeshRenderer.h"
 #include "geom/mesh/StandardMeshTemplate.h"
+#include "io/FileManager.h"
 #include "io/Stream.h"
 #include "world/NullTerrain.h"
 
@@ -351,8 +352,12 @@ void StandardMeshGeometry::loadLightmap()
         textures->reloadTexture(objectLightmap);
         return;
     }
-    objectLightmap = textures->getTexture(lightmapFileName());
-    // A missing or damaged map gives the manager's stand-in texture: draw without a map then.
+    // An object whose light map was never traced is drawn without one: not a missing file.
+    const std::string name = lightmapFileName();
+    io::FileManager* files = io::fileManager();
+    if (files && !files->exists(name) && !files->exists(name.substr(0, name.size() - 4) + ".dds")) return;
+    objectLightmap = textures->getTexture(name);
+    // A damaged map gives the manager's stand-in texture: draw without a map then.
     std::string loaded;
     if (objectLightmap && textures->getTextureName(objectLightmap, loaded) &&
         equalsNoCase(loaded, rend::TextureManager::DefaultTextureName))

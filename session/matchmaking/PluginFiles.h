@@ -14,7 +14,7 @@ inline constexpr const char* PluginFolderName = "RidezurezirServers";
 inline constexpr const char* InternetJoinLibrary = "LobbyJoin.so";
 inline constexpr const char* LanJoinLibrary = "LobbyLanJoin.so";
 inline constexpr const char* HostLibrary = "LobbyHost.so";
-// A second reporting library that is not delivered: its load fails and is logged.
+// A second reporting library that is not built here: it is never loaded.
 inline constexpr const char* BeaconHostLibrary = "BeaconHost.so";
 
 // Service ids of the internet, local-network and beacon flavours.

@@ -127,8 +127,9 @@ bool GameServer::startServer(const std::string& address, i32 listenPort, const s
     joinValidationWords[0] = 0;
     programWordPending = true;
     joinValidationWords[1] = 0;
-    if (!computeFileCrc(ObjectArchive, joinValidationWords[1]))
-        KV_LOG_AT(LogWarning) << "No " << ObjectArchive << " for the join check";
+    // An install of loose files has no objects archive: its word is 0, as a client counts a
+    // file it has not got.
+    if (!computeFileCrc(ObjectArchive, joinValidationWords[1])) joinValidationWords[1] = 0;
     joinValidationWords[2] = LevelArchiveWord;
     registerExistingNetworkables();
     templateChecksum = kv::game::computeTemplateNameChecksum();

@@ -266,12 +266,13 @@ TEST_F(ObjectEditorRun, TheGizmosMoveTurnAndScaleTheSelectedCrate)
     auto add = [&](const std::vector<ProgramStep>& more)
     { steps.insert(steps.end(), more.begin(), more.end()); };
     const std::vector<ProgramStep> click = {{e2etest::Press, 1}, {e2etest::Release, 10}};
-    // A grab by its key, then the mouse to the left with the right button held.
-    auto dragLeft = [&](const std::string& grab, int pixels)
+    // A grab by its key, then the mouse sideways (to the right for a positive count) with the
+    // right button held.
+    auto drag = [&](const std::string& grab, int pixels)
     {
         add(press(grab));
         add({{"Debug.injectMouseButton 1 1", 3},
-             {"Debug.injectMouseMove " + std::to_string(-pixels) + " 0", 3},
+             {"Debug.injectMouseMove " + std::to_string(pixels) + " 0", 3},
              {"Debug.injectMouseButton 1 0", 10},
              {Shot, 10}});
     };
@@ -286,11 +287,11 @@ TEST_F(ObjectEditorRun, TheGizmosMoveTurnAndScaleTheSelectedCrate)
         add({{Shot, 10}});
     }
     add(press("2"));
-    dragLeft("x", 4);
+    drag("x", 4);
     add(press("3"));
-    dragLeft("y", 2);
+    drag("y", -2);
     add(press("4"));
-    dragLeft("c", 2);
+    drag("c", -2);
     add({{"Object.saveAll level/After.con", 5}, {"quit"}});
     hostTheSampleLevel(steps, 300);
     ASSERT_FALSE(HasFatalFailure());
@@ -338,7 +339,8 @@ TEST_F(ObjectEditorRun, TheGizmosMoveTurnAndScaleTheSelectedCrate)
     const std::vector<double> is = valueOf(crate, "Object.absolutePosition ");
     ASSERT_EQ(was.size(), 3u);
     ASSERT_EQ(is.size(), 3u) << crate;
-    EXPECT_GT(is[0] - was[0], 0.05) << "a drag to the left moves towards +x: " << crate;
+    // The view looks along +z, so +x is to the right on screen: the crate follows the mouse.
+    EXPECT_GT(is[0] - was[0], 0.05) << "a drag to the right moves the crate to the right: " << crate;
     EXPECT_NEAR(is[1], was[1], 1e-3) << crate;
     EXPECT_NEAR(is[2], was[2], 1e-3) << crate;
     const std::vector<double> turned = valueOf(crate, "Object.rotation ");

@@ -388,9 +388,18 @@ TEST_F(ObjectLightmapTest, AMissingOrCutMapLeavesTheMeshWithoutOne)
     const tf::Bytes standInFile = tf::tgaFile(standIn);
     writeFile("texture/defaultTexture.tga", std::string(standInFile.begin(), standInFile.end()));
     standardMeshRenderer()->loadLightmapPalette();
-    rend::ITexture* given = textures->getTexture("Levels/test/none.tga");
-    ASSERT_NE(given, nullptr) << "the manager gives its stand-in for a missing file";
-    given->release();
+    {
+        testsupport::LogCapture log;
+        rend::ITexture* given = textures->getTexture("Levels/test/none.tga");
+        ASSERT_NE(given, nullptr) << "the manager gives its stand-in for a missing file";
+        given->release();
+        given = textures->getTexture("Levels/test/none.tga");
+        given->release();
+        int told = 0;
+        for (const auto& m : log.messages())
+            told += m.text.find("Texture Levels/test/none not found") != std::string::npos;
+        EXPECT_EQ(told, 1) << "named once";
+    }
 
     MeshFileSpec spec = meshtest::threeCubeLods();
     spec.firstLodOnly = 1;
@@ -399,8 +408,12 @@ TEST_F(ObjectLightmapTest, AMissingOrCutMapLeavesTheMeshWithoutOne)
     RefPtr<IGeometry> g(meshTemplate("lit", "lit")->createGeometry());
     ASSERT_TRUE(g);
     auto* mesh = asStandardMeshGeometry(g.get());
-    mesh->loadLightmap();
-    EXPECT_EQ(mesh->getObjectLightmap(), nullptr) << "no map traced";
+    {
+        testsupport::LogCapture log;
+        mesh->loadLightmap();
+        EXPECT_EQ(mesh->getObjectLightmap(), nullptr) << "no map traced";
+        EXPECT_FALSE(log.contains("not found")) << "a map never traced is not a missing file";
+    }
 
     auto* target = queryInterfaceAs<ILightmapTarget>(g.get());
     target->lightmapFinished(target->createLightmapSamples());

@@ -68,7 +68,13 @@ void MoveMode::drawGizmo(world::IObject* object, rend::IRenderView* camera)
 
 void MoveMode::drag(f32 x, const ObjectSelection& selection, rend::IRenderView* camera)
 {
-    if (axisDrag) translateSelection(dragAxis, (previousMouseX - x) * sensitivity * DragFactor, selection);
+    if (axisDrag)
+    {
+        // The selection follows the cursor on screen: a drag to the right moves it along the
+        // axis when the axis points to the right of the view, against it otherwise.
+        const f32 side = camera && dragAxis.dot(cameraWorldMatrix(camera).rows[0].xyz()) < 0.0f ? -1.0f : 1.0f;
+        translateSelection(dragAxis, (x - previousMouseX) * side * sensitivity * DragFactor, selection);
+    }
     if (freeDrag) moveFree(selection, camera);
 }
 

@@ -132,10 +132,9 @@ void MatchmakingFront::loadHostServices(const std::string& address)
         const char* serviceId;
         unsigned port;
     };
-    for (const Service& service :
-         {Service{mm::HostLibrary, mm::InternetServiceId, mm::InternetQueryPort},
-          Service{mm::HostLibrary, mm::LanServiceId, mm::LanQueryPort},
-          Service{mm::BeaconHostLibrary, mm::BeaconServiceId, mm::InternetQueryPort}})
+    // The beacon reporting library is not built here: it is not asked for.
+    for (const Service& service : {Service{mm::HostLibrary, mm::InternetServiceId, mm::InternetQueryPort},
+                                   Service{mm::HostLibrary, mm::LanServiceId, mm::LanQueryPort}})
     {
         std::string path = pluginFolder + service.library;
         if (!host->loadHostService(service.serviceId, path, address, service.port))

@@ -16,6 +16,7 @@
 #include "session/matchmaking/Matchmaking.h"
 #include "session/matchmaking/PluginFiles.h"
 
+#include <algorithm>
 #include <string>
 
 namespace kv::ui
@@ -241,7 +242,9 @@ void KVMenu::updateBriefing()
     const LevelMenuInfo* info = findLevelMenuInfo(chosenLevelKey);
     briefingText = lexiconText(gameTypeKey(gameType));
     infoMenuGameType = briefingText;
+    // A quoted script argument keeps its blanks as '_': the player reads them as blanks.
     objectivesText = info ? widenBytes(info->briefingObjectives) : std::u16string();
+    std::replace(objectivesText.begin(), objectivesText.end(), u'_', u' ');
     briefingPicture = info ? info->loadPicture : std::string();
     pushText(briefingTextData, briefingText);
     pushText(infoMenuGameTypeData, infoMenuGameType);

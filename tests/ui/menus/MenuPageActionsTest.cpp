@@ -222,7 +222,8 @@ TEST_F(MenuHostFixture, TheBriefingNamesTheGameTypeAndTheLevelsObjectives)
     folder->write("Kv2031/Levels/Sample/Heightmap.raw", "");
     menu->initLevels("Kv2031/Levels/");
     ASSERT_FALSE(menu->levelMenuInfos.empty());
-    menu->levelMenuInfos.front().briefingObjectives = "Hold the bridge";
+    // As a quoted script argument gives it: its blanks as '_'.
+    menu->levelMenuInfos.front().briefingObjectives = "Hold_the_bridge";
     menu->levelMenuInfos.front().loadPicture = "Menu/load.tga";
     menu->chosenLevelKey = menu->levelMenuInfos.front().levelName;
     struct Case

@@ -45,8 +45,10 @@ TEST_F(FrontFixture, MissingPluginsAreLoggedAndSkipped)
     front->loadJoinServices();
     front->loadHostServices("127.0.0.1");
     EXPECT_TRUE(log.texts().empty()); // a log line each, no error
-    for (const char* file : {"LobbyJoin.so", "LobbyLanJoin.so", "LobbyHost.so", "BeaconHost.so"})
+    for (const char* file : {"LobbyJoin.so", "LobbyLanJoin.so", "LobbyHost.so"})
         EXPECT_TRUE(log.contains("Failed to load " + plugins.file(file))) << file;
+    // A library that is not built here is not looked for.
+    EXPECT_FALSE(log.contains("BeaconHost.so"));
     EXPECT_EQ(front->join->serviceCount, 0u);
     EXPECT_EQ(front->host->serviceCount, 0u);
     front->update(); // nothing loaded: nothing to update
@@ -62,8 +64,7 @@ TEST_F(FrontFixture, HostPluginIsLoadedForBothFlavours)
     testsupport::LogCapture log;
     front->startHosting(false, "127.0.0.1");
     ASSERT_EQ(front->host->serviceCount, 2u);
-    EXPECT_TRUE(log.contains("Failed to load " + plugins.file("BeaconHost.so")));
-    EXPECT_FALSE(log.contains("Failed to load " + plugins.file("LobbyHost.so")));
+    EXPECT_FALSE(log.contains("Failed to load"));
     for (ServiceEntry* entry = front->host->serviceHead; entry != nullptr; entry = entry->next)
         EXPECT_EQ(static_cast<IHostService*>(entry->service)->active(), entry->serviceId == "lan");
     EXPECT_EQ(front->host->serviceHead->service->getName(), "lan@127.0.0.1:22000");

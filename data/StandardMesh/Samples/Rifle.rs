@@ -1,0 +1,9 @@
+// The sample rifle's shader: "StandardMesh/Samples/Rifle/rifle"
+// (written by scripts/make-sample-soldier.py).
+
+subshader rifle StandardMesh/Default {
+    texture "texture/Soldier/GunMetal";
+    lighting true;
+    lightingSpecular false;
+    materialDiffuse 1 1 1;
+}
