@@ -2,8 +2,9 @@
 // 500 particles each (10,000 particles, fed as emitters feed them), one frame per
 // iteration, beside the same frame with no particles, and the update alone. The objects are
 // of one template, or of 20 templates that share texture and states (their particles
-// interleave in depth: each batch takes the run of alike sprites). Microseconds per frame;
-// `draws` counts the frame's draws.
+// interleave in depth: each batch takes the run of alike sprites), beside 20 templates of a
+// white texture each (the same picture, a draw per run of one template's particles).
+// Microseconds per frame; `draws` counts the frame's draws.
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
@@ -49,6 +50,7 @@ struct Scene
     // Of one template; of one template each.
     std::vector<SpriteParticle*> systems;
     std::vector<SpriteParticle*> alikeSystems;
+    std::vector<SpriteParticle*> unlikeSystems;
     bool ready = false;
 };
 
@@ -120,14 +122,14 @@ Scene& scene()
 
         ObjectTemplateManager* templates = objectTemplateManager();
         rend::ITexture* white = whiteTexture(made.renderer);
-        auto makeTemplate = [&](const std::string& name) -> SpriteParticleTemplate*
+        auto makeTemplate = [&](const std::string& name, rend::ITexture* texture) -> SpriteParticleTemplate*
         {
             auto* t = static_cast<SpriteParticleTemplate*>(
                 templates->createTemplateByTypeName("SpriteParticle", name));
             if (!t || !t->getParticleSystem()) return nullptr;
             geom::ParticleSystemTemplate& settings = *t->getParticleSystem();
-            if (white) white->addRef();
-            settings.material.texture = white;
+            if (texture) texture->addRef();
+            settings.material.texture = texture;
             settings.timeToLive = RandomDistribution(CRD_NONE, 1e6f, 1e6f, false); // nobody dies
             settings.size = RandomDistribution(CRD_UNIFORM, 0.2f, 0.6f, false);
             settings.gravityModifier = RandomDistribution(CRD_UNIFORM, -0.01f, 0.01f, false);
@@ -148,14 +150,18 @@ Scene& scene()
             s->setFlags(ObjectFlags::IsVisible | ObjectFlags::IsInGrid | ObjectFlags::HasUpdate, 0);
             return s;
         };
-        SpriteParticleTemplate* shared = makeTemplate("puff");
+        SpriteParticleTemplate* shared = makeTemplate("puff", white);
         for (int i = 0; i < Systems; ++i)
         {
             SpriteParticle* one = makeSystem(shared);
-            SpriteParticle* alike = makeSystem(makeTemplate("puff" + std::to_string(i)));
-            if (!one || !alike) return made;
+            SpriteParticle* alike = makeSystem(makeTemplate("puff" + std::to_string(i), white));
+            rend::ITexture* own = whiteTexture(made.renderer);
+            SpriteParticle* unlike = makeSystem(makeTemplate("own" + std::to_string(i), own));
+            if (own) own->release();
+            if (!one || !alike || !unlike) return made;
             made.systems.push_back(one);
             made.alikeSystems.push_back(alike);
+            made.unlikeSystems.push_back(unlike);
         }
         if (white) white->release();
         made.ready = true;
@@ -190,12 +196,21 @@ u32 drawFrame(Scene& s, const std::vector<SpriteParticle*>& systems)
     return statistics ? statistics->getDrawCalls() - drawsBefore : 0;
 }
 
-void frameOf(benchmark::State& state, bool alike)
+enum class Kinds
+{
+    OneTemplate,
+    AlikeTemplates,
+    UnlikeTemplates
+};
+
+void frameOf(benchmark::State& state, Kinds kinds)
 {
     Scene* ready = readyScene(state);
     if (!ready) return;
     Scene& s = *ready;
-    const std::vector<SpriteParticle*>& systems = alike ? s.alikeSystems : s.systems;
+    const std::vector<SpriteParticle*>& systems = kinds == Kinds::OneTemplate      ? s.systems
+                                                  : kinds == Kinds::AlikeTemplates ? s.alikeSystems
+                                                                                   : s.unlikeSystems;
     u32 draws = 0;
     for (auto _ : state)
         draws = drawFrame(s, systems);
@@ -208,13 +223,19 @@ void frameOf(benchmark::State& state, bool alike)
 
 void BM_FrameWith10000SpriteParticles(benchmark::State& state)
 {
-    frameOf(state, false);
+    frameOf(state, Kinds::OneTemplate);
 }
 
 // The same particles in 20 templates of one texture and state, interleaved in depth.
 void BM_FrameWith10000SpriteParticlesOf20AlikeTemplates(benchmark::State& state)
 {
-    frameOf(state, true);
+    frameOf(state, Kinds::AlikeTemplates);
+}
+
+// The plain alternative: a white texture each, so a draw per run of one template.
+void BM_FrameWith10000SpriteParticlesOf20TexturesInterleaved(benchmark::State& state)
+{
+    frameOf(state, Kinds::UnlikeTemplates);
 }
 
 // The particle update alone, without drawing: the share of the frame the effects take.
@@ -243,6 +264,7 @@ void BM_FrameWithoutEmitters(benchmark::State& state)
 BENCHMARK(BM_FrameWithoutEmitters)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWith10000SpriteParticles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWith10000SpriteParticlesOf20AlikeTemplates)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWith10000SpriteParticlesOf20TexturesInterleaved)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdateOf10000SpriteParticles)->Unit(benchmark::kMicrosecond);
 } // namespace
 
