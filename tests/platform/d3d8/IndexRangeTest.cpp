@@ -36,8 +36,10 @@ void expectRangesMatch(const IndexBuffer& ib, const std::vector<Index>& indices,
     for (uint32_t a : edges)
         for (uint32_t b : edges)
             if (a < b)
+            {
                 ASSERT_EQ(ib.largestIndex(a, b - a), plainLargest(indices, a, b - a))
                     << what << " " << a << ".." << b;
+            }
     for (int k = 0; k < 200; ++k)
     {
         const uint32_t a = random() % total, count = 1 + random() % (total - a);
