@@ -1,7 +1,10 @@
 // Sprite particles updated and drawn on the headless device: 20 sprite particle objects of
 // 500 particles each (10,000 particles, fed as emitters feed them), one frame per
-// iteration, beside the same frame with no particles, and the update alone. Microseconds
-// per frame.
+// iteration, beside the same frame with no particles, and the update alone. The objects are
+// of one template, or of 20 templates that share texture and states (their particles
+// interleave in depth: each batch takes the run of alike sprites), beside 20 templates of a
+// white texture each (the same picture, a draw per run of one template's particles).
+// Microseconds per frame; `draws` counts the frame's draws.
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
@@ -27,6 +30,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace vesk::tyr3;
@@ -43,7 +47,10 @@ struct Scene
 {
     rend::IRenderer* renderer = nullptr;
     rend::IRenderView* view = nullptr;
+    // Of one template; of one template each.
     std::vector<SpriteParticle*> systems;
+    std::vector<SpriteParticle*> alikeSystems;
+    std::vector<SpriteParticle*> unlikeSystems;
     bool ready = false;
 };
 
@@ -114,29 +121,49 @@ Scene& scene()
         made.view->setCameraMatrix(camera);
 
         ObjectTemplateManager* templates = objectTemplateManager();
-        auto* t = static_cast<SpriteParticleTemplate*>(
-            templates->createTemplateByTypeName("SpriteParticle", "puff"));
-        if (!t || !t->getParticleSystem()) return made;
-        geom::ParticleSystemTemplate& settings = *t->getParticleSystem();
-        settings.material.texture = whiteTexture(made.renderer);
-        settings.timeToLive = RandomDistribution(CRD_NONE, 1e6f, 1e6f, false); // nobody dies
-        settings.size = RandomDistribution(CRD_UNIFORM, 0.2f, 0.6f, false);
-        settings.gravityModifier = RandomDistribution(CRD_UNIFORM, -0.01f, 0.01f, false);
-        settings.drag = RandomDistribution(CRD_NONE, 0.5f, 0.0f, false);
-        settings.rotationSpeed = RandomDistribution(CRD_UNIFORM, -30.0f, 30.0f, false);
-        readCurve("0/255/200/150/128|100/50/50/50/0", settings.colorRGBAOverTime);
-        const RandomDistribution spread(CRD_UNIFORM, -10.0f, 10.0f, false);
-        for (int i = 0; i < Systems; ++i)
+        rend::ITexture* white = whiteTexture(made.renderer);
+        auto makeTemplate = [&](const std::string& name, rend::ITexture* texture) -> SpriteParticleTemplate*
         {
-            auto* s = static_cast<SpriteParticle*>(t->createObject());
-            if (!s) return made;
+            auto* t = static_cast<SpriteParticleTemplate*>(
+                templates->createTemplateByTypeName("SpriteParticle", name));
+            if (!t || !t->getParticleSystem()) return nullptr;
+            geom::ParticleSystemTemplate& settings = *t->getParticleSystem();
+            if (texture) texture->addRef();
+            settings.material.texture = texture;
+            settings.timeToLive = RandomDistribution(CRD_NONE, 1e6f, 1e6f, false); // nobody dies
+            settings.size = RandomDistribution(CRD_UNIFORM, 0.2f, 0.6f, false);
+            settings.gravityModifier = RandomDistribution(CRD_UNIFORM, -0.01f, 0.01f, false);
+            settings.drag = RandomDistribution(CRD_NONE, 0.5f, 0.0f, false);
+            settings.rotationSpeed = RandomDistribution(CRD_UNIFORM, -30.0f, 30.0f, false);
+            readCurve("0/255/200/150/128|100/50/50/50/0", settings.colorRGBAOverTime);
+            return t;
+        };
+        const RandomDistribution spread(CRD_UNIFORM, -10.0f, 10.0f, false);
+        auto makeSystem = [&](SpriteParticleTemplate* t) -> SpriteParticle*
+        {
+            auto* s = t ? static_cast<SpriteParticle*>(t->createObject()) : nullptr;
+            if (!s) return nullptr;
             s->init();
             for (int k = 0; k < ParticlesPerSystem; ++k)
                 s->emit(Vec3(drawDistribution(spread), drawDistribution(spread), drawDistribution(spread)),
                         Vec3(0.0f, 0.5f, 0.0f), 0.0f);
             s->setFlags(ObjectFlags::IsVisible | ObjectFlags::IsInGrid | ObjectFlags::HasUpdate, 0);
-            made.systems.push_back(s);
+            return s;
+        };
+        SpriteParticleTemplate* shared = makeTemplate("puff", white);
+        for (int i = 0; i < Systems; ++i)
+        {
+            SpriteParticle* one = makeSystem(shared);
+            SpriteParticle* alike = makeSystem(makeTemplate("puff" + std::to_string(i), white));
+            rend::ITexture* own = whiteTexture(made.renderer);
+            SpriteParticle* unlike = makeSystem(makeTemplate("own" + std::to_string(i), own));
+            if (own) own->release();
+            if (!one || !alike || !unlike) return made;
+            made.systems.push_back(one);
+            made.alikeSystems.push_back(alike);
+            made.unlikeSystems.push_back(unlike);
         }
+        if (white) white->release();
         made.ready = true;
         return made;
     }();
@@ -151,33 +178,64 @@ Scene* readyScene(benchmark::State& state)
     return s.ready ? &s : nullptr;
 }
 
-void drawFrame(Scene& s, bool withParticles)
+// One frame of the systems (none: the empty frame); the frame's draws.
+u32 drawFrame(Scene& s, const std::vector<SpriteParticle*>& systems)
 {
-    if (withParticles)
-        for (SpriteParticle* system : s.systems)
-            system->update(FrameTime, 0);
+    for (SpriteParticle* system : systems)
+        system->update(FrameTime, 0);
+    auto* statistics = queryInterfaceAs<rend::IRendererStatistics>(s.renderer);
+    const u32 drawsBefore = statistics ? statistics->getDrawCalls() : 0;
     s.renderer->beginScene();
     s.renderer->clear(rend::CF_Target | rend::CF_Depth, 0xFF000000u, 1.0f, 0);
-    if (withParticles)
-        for (SpriteParticle* system : s.systems)
-            if (auto* g = interfaceCast<geom::IGeometry>(
-                    system->getComponent(ComponentId::Geometry, geom::IGeometry::IID)))
-                g->render(s.view, nullptr);
+    for (SpriteParticle* system : systems)
+        if (auto* g = interfaceCast<geom::IGeometry>(
+                system->getComponent(ComponentId::Geometry, geom::IGeometry::IID)))
+            g->render(s.view, nullptr);
     s.renderer->drawTranslucents(s.view);
     s.renderer->endScene();
+    return statistics ? statistics->getDrawCalls() - drawsBefore : 0;
 }
 
-void BM_FrameWith10000SpriteParticles(benchmark::State& state)
+enum class Kinds
+{
+    OneTemplate,
+    AlikeTemplates,
+    UnlikeTemplates
+};
+
+void frameOf(benchmark::State& state, Kinds kinds)
 {
     Scene* ready = readyScene(state);
     if (!ready) return;
     Scene& s = *ready;
+    const std::vector<SpriteParticle*>& systems = kinds == Kinds::OneTemplate      ? s.systems
+                                                  : kinds == Kinds::AlikeTemplates ? s.alikeSystems
+                                                                                   : s.unlikeSystems;
+    u32 draws = 0;
     for (auto _ : state)
-        drawFrame(s, true);
+        draws = drawFrame(s, systems);
     u32 live = 0;
-    for (SpriteParticle* system : s.systems)
+    for (SpriteParticle* system : systems)
         live += system->getParticleSystem() ? system->getParticleSystem()->getParticleCount() : 0;
     state.counters["particles"] = double(live);
+    state.counters["draws"] = double(draws);
+}
+
+void BM_FrameWith10000SpriteParticles(benchmark::State& state)
+{
+    frameOf(state, Kinds::OneTemplate);
+}
+
+// The same particles in 20 templates of one texture and state, interleaved in depth.
+void BM_FrameWith10000SpriteParticlesOf20AlikeTemplates(benchmark::State& state)
+{
+    frameOf(state, Kinds::AlikeTemplates);
+}
+
+// The plain alternative: a white texture each, so a draw per run of one template.
+void BM_FrameWith10000SpriteParticlesOf20TexturesInterleaved(benchmark::State& state)
+{
+    frameOf(state, Kinds::UnlikeTemplates);
 }
 
 // The particle update alone, without drawing: the share of the frame the effects take.
@@ -196,13 +254,17 @@ void BM_FrameWithoutEmitters(benchmark::State& state)
     Scene* ready = readyScene(state);
     if (!ready) return;
     Scene& s = *ready;
+    u32 draws = 0;
     for (auto _ : state)
-        drawFrame(s, false);
+        draws = drawFrame(s, {});
     state.counters["particles"] = 0.0;
+    state.counters["draws"] = double(draws);
 }
 
 BENCHMARK(BM_FrameWithoutEmitters)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWith10000SpriteParticles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWith10000SpriteParticlesOf20AlikeTemplates)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWith10000SpriteParticlesOf20TexturesInterleaved)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdateOf10000SpriteParticles)->Unit(benchmark::kMicrosecond);
 } // namespace
 

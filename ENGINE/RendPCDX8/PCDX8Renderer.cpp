@@ -419,6 +419,12 @@ void PCDX8Renderer::countTextureChange()
     statistics.counters[4] += 1;
 }
 
+void PCDX8Renderer::countDraw(u32 primitives)
+{
+    statistics.counters[0] += 1;
+    statistics.counters[1] += primitives;
+}
+
 // ---- scenes ----
 
 void PCDX8Renderer::beginScene()
@@ -588,7 +594,9 @@ void PCDX8Renderer::drawPrimitive(u32 type, u32 startVertex, u32 primitiveCount)
     if (!block || !d3dType || !device) return;
     if (primitiveCount == 0) primitiveCount = derivedCount(d3dType, block->getVertexCount(), false);
     useVertexFormat(*this, device, block->getFVF());
-    device->drawPrimitive(d3d::PrimitiveType(d3dType), block->getFirstVertex() + startVertex, primitiveCount);
+    if (d3d::succeeded(device->drawPrimitive(d3d::PrimitiveType(d3dType),
+                                             block->getFirstVertex() + startVertex, primitiveCount)))
+        countDraw(primitiveCount);
 }
 
 void PCDX8Renderer::drawIndexedPrimitive(u32 type, u32 startIndex, u32 primitiveCount)
@@ -603,7 +611,10 @@ void PCDX8Renderer::drawIndexedPrimitive(u32 type, u32 startIndex, u32 primitive
     useVertexFormat(*this, device, vertices->getFVF());
     d3d::Result r = device->drawIndexedPrimitive(d3d::PrimitiveType(d3dType), 0, vertices->getVertexCount(),
                                                  indices->getFirstIndex() + startIndex, primitiveCount);
-    if (d3d::failed(r)) KV_LOG_ERROR << "drawIndex";
+    if (d3d::failed(r))
+        KV_LOG_ERROR << "drawIndex";
+    else
+        countDraw(primitiveCount);
 }
 
 void PCDX8Renderer::drawPrimitiveUser(u32 type, u32 primitiveCount, u32 vertexFormat, const void* vertices)
@@ -620,6 +631,8 @@ void PCDX8Renderer::drawPrimitiveUser(u32 type, u32 primitiveCount, u32 vertexFo
         lastUserStride = info.stride;
     }
     useVertexFormat(*this, device, lastUserFVF);
-    device->drawPrimitiveUP(d3d::PrimitiveType(d3dType), primitiveCount, vertices, lastUserStride);
+    if (d3d::succeeded(
+            device->drawPrimitiveUP(d3d::PrimitiveType(d3dType), primitiveCount, vertices, lastUserStride)))
+        countDraw(primitiveCount);
 }
 } // namespace vesk::tyr3::rend

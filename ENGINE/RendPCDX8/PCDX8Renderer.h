@@ -252,6 +252,8 @@ public:
     static void storeLodPercent(float percent, float& stored);
 
 private:
+    // One successful draw of that many primitives, for the statistics.
+    void countDraw(u32 primitives);
     ~PCDX8Renderer();
 
     // Start-up steps (PCDX8RendererInit.cpp).

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 namespace vesk::tyr3::rend
 {
@@ -90,6 +91,29 @@ void ParticleSpriteBatch::writePoint(const SpriteParticle& particle, SpriteVerte
     out.color = particle.color;
     out.offsetX = particle.halfWidth;
     out.offsetY = particle.halfWidth;
+}
+
+bool ParticleSpriteBatch::sharesBatchWith(const ITranslucentDrawer& other) const
+{
+    if (&other == this) return true;
+    // Asked at each change of drawer along the walk: a type compare, not a cast search.
+    if (typeid(other) != typeid(ParticleSpriteBatch)) return false;
+    const auto* batch = static_cast<const ParticleSpriteBatch*>(&other);
+    if (!material || !batch->material || batch->atlasCellSize != atlasCellSize) return false;
+    return drawsAlike(*material, *batch->material);
+}
+
+bool ParticleSpriteBatch::drawsAlike(const SpriteMaterial& a, const SpriteMaterial& b)
+{
+    if (&a == &b) return true;
+    if (a.spriteMode != b.spriteMode || a.texture != b.texture || a.sourceBlend != b.sourceBlend ||
+        a.destinationBlend != b.destinationBlend || a.hasConstants != b.hasConstants)
+        return false;
+    if (a.hasConstants && std::memcmp(a.constants, b.constants, sizeof a.constants) != 0) return false;
+    const SpriteSecondTexture *x = a.secondTexture, *y = b.secondTexture;
+    if (x == y) return true;
+    return x && y && x->texture == y->texture &&
+           std::memcmp(x->constant, y->constant, sizeof x->constant) == 0;
 }
 
 void ParticleSpriteBatch::setMaterialStates(TranslucencySorter& sorter)

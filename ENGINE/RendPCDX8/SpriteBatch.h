@@ -3,10 +3,11 @@
 //
 // A particle system embeds a ParticleSpriteBatch (its material and atlas cell size) and
 // hands each live particle to the renderer as a SpriteParticle whose drawer is that batch.
-// When the sorter's walk reaches the end of a run of one system's particles, the batch
-// sets the material's states and shader constants, writes one camera-facing quad per
-// particle (four 44-byte vertices; one point-sprite vertex in mode 8) into the sorter's
-// dynamic blocks and issues one draw.
+// When the sorter's walk reaches the end of a run of particles of one system, or of systems
+// whose materials draw alike (texture, blend, mode, constants), the batch sets the
+// material's states and shader constants, writes one camera-facing quad per particle (four
+// 44-byte vertices; one point-sprite vertex in mode 8) into the sorter's dynamic blocks and
+// issues one draw.
 //
 //   ParticleSpriteBatch batch;   batch.material = &smoke;   batch.atlasCellSize = 0.25f;
 //   SpriteParticle& p = ...;     p.drawer = &batch;   p.key = depth;
@@ -82,7 +83,12 @@ public:
     void draw(TranslucencySorter& sorter) override;
     // Particles are gathered by the sorter itself.
     void add(TranslucencySorter&) override {}
+    // Another sprite batch whose material draws with the same states and whose atlas cells
+    // are the same size: the sprites of both go into one draw.
+    bool sharesBatchWith(const ITranslucentDrawer& other) const override;
 
+    // True when the two materials set the same states: textures, blend, mode and constants.
+    static bool drawsAlike(const SpriteMaterial& a, const SpriteMaterial& b);
     // The atlas frame of a particle: truncate(n x t) modulo n x n (0 without an atlas).
     static i32 atlasFrame(i32 atlasSize, float time);
     // The four corners of one particle's quad.

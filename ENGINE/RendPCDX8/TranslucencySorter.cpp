@@ -343,11 +343,12 @@ void TranslucencySorter::walk()
         case TranslucentParticle:
         {
             flushKind1();
-            if (item->drawer != owner || batchParticles.size() >= MaxBatchParticles)
+            if (item->drawer != owner)
             {
-                flushParticles();
+                if (!owner || !owner->sharesBatchWith(*item->drawer)) flushParticles();
                 owner = item->drawer;
             }
+            if (batchParticles.size() >= MaxBatchParticles) flushParticles();
             previous = item;
             const u16 n = u16(batchParticles.size() * 4);
             for (u16 index : {u16(n), u16(n + 1), u16(n + 2), u16(n), u16(n + 2), u16(n + 3)})

@@ -47,10 +47,14 @@ public:
     virtual void draw(TranslucencySorter& sorter) = 0;
     // Gathers a kind-1 item into its run.
     virtual void add(TranslucencySorter& sorter) = 0;
+    // True when this drawer's batch may take the other drawer's particles too: one draw
+    // with the same states draws both (by default a drawer shares with itself only).
+    virtual bool sharesBatchWith(const ITranslucentDrawer& other) const { return &other == this; }
 };
 
 // The head of every sortable item. The drawer of a particle is its particle system, which
-// is also the batch owner: consecutive particles of one drawer form one batch.
+// is also the batch owner: consecutive particles of one drawer, or of drawers that share
+// their batch, form one batch.
 struct TranslucentItem : TranslucentNode
 {
     ITranslucentDrawer* drawer = nullptr;

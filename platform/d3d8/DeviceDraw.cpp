@@ -174,32 +174,19 @@ private:
             lastVertex = uint64_t(r.startVertex) + count - 1;
             return Ok;
         }
+        uint32_t maxIndex = 0;
         if (r.userIndices)
         {
             indexSize = r.userIndexFormat == FmtIndex32 ? 4 : 2;
-            indexData = static_cast<const uint8_t*>(r.userIndices);
+            maxIndex = IndexBuffer::scanLargest(static_cast<const uint8_t*>(r.userIndices), count, indexSize);
         }
         else
         {
             if (!d.indices_) return d.fail(ErrInvalidCall, "no index buffer");
             indexSize = d.indices_->indexSize();
-            IndexBufferDesc desc;
-            d.indices_->getDesc(&desc);
-            if (uint64_t(r.startIndex) + count > desc.size / indexSize)
+            if (uint64_t(r.startIndex) + count > d.indices_->indexCount())
                 return d.fail(ErrInvalidCall, "the draw reads past the index buffer");
-            uint8_t* bytes;
-            d.indices_->lock(0, 0, &bytes, LockReadOnly);
-            d.indices_->unlock();
-            indexData = bytes + size_t(r.startIndex) * indexSize;
-        }
-        uint32_t maxIndex = 0;
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            const uint8_t* p = indexData + size_t(i) * indexSize;
-            const uint32_t v = indexSize == 4 ? (uint32_t(p[0]) | (uint32_t(p[1]) << 8) |
-                                                 (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24))
-                                              : uint32_t(p[0] | (p[1] << 8));
-            maxIndex = std::max(maxIndex, v);
+            maxIndex = d.indices_->largestIndex(r.startIndex, count);
         }
         if (r.userIndices && r.vertexCount && maxIndex >= uint64_t(r.minIndex) + r.vertexCount)
             return d.fail(ErrInvalidCall, "an index is outside the vertices given");
@@ -688,7 +675,6 @@ private:
     const std::vector<Element>* elements = &fvfLayout;
     uint32_t fvfSize = 0;
     uint32_t indexSize = 0;
-    const uint8_t* indexData = nullptr;
     uint64_t lastVertex = 0;
     FixedVertexKey fixedKey;
     PixelFrameKey frame;

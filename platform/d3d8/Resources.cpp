@@ -101,6 +101,7 @@ Result Buffer::unlock()
 {
     if (locks_ == 0) return ErrInvalidCall;
     if (--locks_ > 0) return Ok;
+    if (dirtyEnd_ > dirtyBegin_) written(dirtyBegin_, dirtyEnd_);
     if (discard_ && glBuffer_ && getDevice() && getDevice()->makeCurrent())
     {
         // Fresh storage with the whole CPU copy: draws queued on the old storage keep it.
@@ -135,6 +136,62 @@ Result IndexBuffer::getDesc(IndexBufferDesc* desc) const
     if (!desc) return ErrInvalidCall;
     *desc = desc_;
     return Ok;
+}
+
+IndexBuffer::IndexBuffer(Device* device, const IndexBufferDesc& desc)
+    : Buffer(device, desc.size), desc_(desc),
+      blockLargest_((indexCount() + BlockIndices - 1) / BlockIndices, 0) // the bytes start zeroed
+{
+}
+
+uint32_t IndexBuffer::scanLargest(const uint8_t* indices, uint32_t count, uint32_t size)
+{
+    uint32_t largest = 0;
+    if (size == 4)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            uint32_t v;
+            std::memcpy(&v, indices + size_t(i) * 4, 4);
+            largest = std::max(largest, v);
+        }
+        return largest;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint16_t v;
+        std::memcpy(&v, indices + size_t(i) * 2, 2);
+        largest = std::max(largest, uint32_t(v));
+    }
+    return largest;
+}
+
+void IndexBuffer::written(uint32_t begin, uint32_t end)
+{
+    const uint32_t size = indexSize(), total = indexCount();
+    const uint32_t firstBlock = begin / size / BlockIndices;
+    const uint32_t endBlock = std::min<uint64_t>(
+        blockLargest_.size(), ((uint64_t(end) + size - 1) / size + BlockIndices - 1) / BlockIndices);
+    for (uint32_t b = firstBlock; b < endBlock; ++b)
+    {
+        const uint32_t first = b * BlockIndices;
+        blockLargest_[b] = scanLargest(indexBytes(first), std::min(BlockIndices, total - first), size);
+    }
+}
+
+uint32_t IndexBuffer::largestIndex(uint32_t first, uint32_t count) const
+{
+    const uint32_t size = indexSize();
+    if (count == 0) return 0;
+    // Runs only partly drawn, short draws and buffers open for writing are read directly.
+    const uint32_t end = first + count;
+    const uint32_t fullBegin = (first + BlockIndices - 1) / BlockIndices, fullEnd = end / BlockIndices;
+    if (writeLocked() || fullBegin >= fullEnd) return scanLargest(indexBytes(first), count, size);
+    uint32_t largest = scanLargest(indexBytes(first), fullBegin * BlockIndices - first, size);
+    for (uint32_t b = fullBegin; b < fullEnd; ++b)
+        largest = std::max(largest, blockLargest_[b]);
+    return std::max(largest,
+                    scanLargest(indexBytes(fullEnd * BlockIndices), end - fullEnd * BlockIndices, size));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -100,6 +100,10 @@ public:
 protected:
     Buffer(Device* device, uint32_t size);
     ~Buffer() override;
+    // True while a lock that may write is open: the bytes can change at any time.
+    bool writeLocked() const { return locks_ > 0 && dirtyEnd_ > dirtyBegin_; }
+    // The last lock ended after bytes [begin, end) were open for writing.
+    virtual void written(uint32_t /*begin*/, uint32_t /*end*/) {}
     std::vector<uint8_t> data_;
 
 private:
@@ -126,18 +130,34 @@ private:
     VertexBufferDesc desc_;
 };
 
+// Keeps the largest index of each run of BlockIndices indexes, brought up to date when a
+// lock that wrote ends, so that a draw finds the last vertex it reads without reading every
+// index it draws.
 class IndexBuffer : public Buffer
 {
 public:
+    static constexpr uint32_t BlockIndices = 64;
+
     ResourceType getType() const override { return RtypeIndexBuffer; }
     Result getDesc(IndexBufferDesc* desc) const;
 
     uint32_t indexSize() const { return desc_.format == FmtIndex32 ? 4 : 2; }
+    uint32_t indexCount() const { return uint32_t(data_.size()) / indexSize(); }
+
+    // Layer internals.
+    // The largest of `count` indexes from index `first`; the range must lie in the buffer.
+    uint32_t largestIndex(uint32_t first, uint32_t count) const;
+    // The bytes of index `first`.
+    const uint8_t* indexBytes(uint32_t first) const { return data_.data() + size_t(first) * indexSize(); }
+    // The largest of `count` indexes of `size` bytes (2 or 4) stored in host order.
+    static uint32_t scanLargest(const uint8_t* indices, uint32_t count, uint32_t size);
 
 private:
     friend class Device;
-    IndexBuffer(Device* device, const IndexBufferDesc& desc) : Buffer(device, desc.size), desc_(desc) {}
+    IndexBuffer(Device* device, const IndexBufferDesc& desc);
+    void written(uint32_t begin, uint32_t end) override;
     IndexBufferDesc desc_;
+    std::vector<uint32_t> blockLargest_; // one a run of BlockIndices indexes
 };
 
 class Surface;

@@ -15,6 +15,7 @@
 #include "platform/d3d8/Types.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +181,77 @@ TEST(SpriteBatchWithoutDevice, TheBatchIsEmptiedEvenWhenNothingCanBeDrawn)
     sorter.shutdown();
 }
 
+// Two materials draw alike only when every state the batch sets is the same.
+TEST(SpriteBatchWithoutDevice, MaterialsDrawAlikeOnlyWithTheSameStates)
+{
+    ITexture* const textureA = reinterpret_cast<ITexture*>(std::uintptr_t(0x1000));
+    ITexture* const textureB = reinterpret_cast<ITexture*>(std::uintptr_t(0x2000));
+    SpriteSecondTexture second, sameSecond, otherSecond;
+    second.texture = sameSecond.texture = otherSecond.texture = textureB;
+    otherSecond.constant[2] = 0.5f;
+    SpriteMaterial base;
+    base.texture = textureA;
+    base.hasConstants = true;
+    base.constants[4][3] = 2.0f;
+    base.secondTexture = &second;
+    struct Case
+    {
+        const char* what;
+        void (*change)(SpriteMaterial&, const SpriteSecondTexture&, const SpriteSecondTexture&);
+        bool alike;
+    };
+    const Case cases[] = {
+        {"a copy", [](SpriteMaterial&, const SpriteSecondTexture&, const SpriteSecondTexture&) {}, true},
+        {"an equal second texture",
+         [](SpriteMaterial& m, const SpriteSecondTexture& same, const SpriteSecondTexture&)
+         { m.secondTexture = &same; },
+         true},
+        {"constants unsent",
+         [](SpriteMaterial& m, const SpriteSecondTexture&, const SpriteSecondTexture&)
+         { m.hasConstants = false; },
+         false},
+        {"another constant",
+         [](SpriteMaterial& m, const SpriteSecondTexture&, const SpriteSecondTexture&)
+         { m.constants[4][3] = 3.0f; },
+         false},
+        {"another texture",
+         [](SpriteMaterial& m, const SpriteSecondTexture&, const SpriteSecondTexture&)
+         { m.texture = nullptr; },
+         false},
+        {"another mode",
+         [](SpriteMaterial& m, const SpriteSecondTexture&, const SpriteSecondTexture&) { m.spriteMode = 2; },
+         false},
+        {"another source blend",
+         [](SpriteMaterial& m, const SpriteSecondTexture&, const SpriteSecondTexture&) { m.sourceBlend = 2; },
+         false},
+        {"another destination blend",
+         [](SpriteMaterial& m, const SpriteSecondTexture&, const SpriteSecondTexture&)
+         { m.destinationBlend = 2; },
+         false},
+        {"no second texture",
+         [](SpriteMaterial& m, const SpriteSecondTexture&, const SpriteSecondTexture&)
+         { m.secondTexture = nullptr; },
+         false},
+        {"a second texture's other constant",
+         [](SpriteMaterial& m, const SpriteSecondTexture&, const SpriteSecondTexture& other)
+         { m.secondTexture = &other; },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SpriteMaterial changed = base;
+        c.change(changed, sameSecond, otherSecond);
+        EXPECT_EQ(ParticleSpriteBatch::drawsAlike(base, changed), c.alike) << c.what;
+        EXPECT_EQ(ParticleSpriteBatch::drawsAlike(changed, base), c.alike) << c.what;
+        ParticleSpriteBatch a, b;
+        a.material = &base;
+        b.material = &changed;
+        EXPECT_EQ(a.sharesBatchWith(b), c.alike) << c.what;
+        b.atlasCellSize = 0.5f;
+        EXPECT_FALSE(a.sharesBatchWith(b)) << c.what << ", other atlas cells";
+    }
+}
+
 // ---- on the device, with the shipped sprite shaders ----
 
 class SpritesOnDevice : public RendererWindowTest
@@ -314,6 +386,39 @@ TEST_F(SpritesOnDevice, InterleavedSystemsCompositeBackToFront)
     expectColour(at(-200, 100), 0, 0, 255, "the lone particle");
     expectColour(at(-200 + 8, 100 - 8), 0, 0, 255, "the lone particle's corner");
     EXPECT_EQ(sorter->getItemCount(), 0u);
+}
+
+// Systems whose materials draw alike share one draw for their interleaved particles, and
+// the picture is the one of a draw per run; unlike materials keep a draw per run.
+TEST_F(SpritesOnDevice, AlikeSystemsInterleavedInDepthShareOneDraw)
+{
+    auto* statistics = queryInterfaceAs<IRendererStatistics>(renderer);
+    ASSERT_NE(statistics, nullptr);
+    SpriteMaterial copy = material, additive = material;
+    additive.destinationBlend = 2; // one
+    for (bool alike : {true, false})
+    {
+        ParticleSpriteBatch a, b;
+        a.material = &material;
+        b.material = alike ? &copy : &additive;
+        SpriteParticle nearRed = spriteParticleAt(0, 0, 0, 0x80FF0000u, 20),
+                       middleGreen = spriteParticleAt(0, 0, 0, 0x8000FF00u, 20),
+                       farRed = spriteParticleAt(0, 0, 0, 0x80FF0000u, 20);
+        nearRed.drawer = farRed.drawer = &a;
+        middleGreen.drawer = &b;
+        nearRed.key = 10;
+        middleGreen.key = 50;
+        farRed.key = 90;
+        const u32 before = statistics->getDrawCalls();
+        drawFrame({&nearRed, &middleGreen, &farRed});
+        EXPECT_EQ(statistics->getDrawCalls() - before, alike ? 1u : 3u) << alike;
+        // Red over black (128, 0, 0), green over it (64, 128, 0) or added (128, 128, 0),
+        // red again.
+        if (alike)
+            expectColour(at(0, 0), 160, 64, 0, "one draw, three layers");
+        else
+            expectColour(at(0, 0), 192, 64, 0, "three draws, three layers");
+    }
 }
 
 TEST_F(SpritesOnDevice, TheAngleTurnsTheQuadAntiClockwise)
