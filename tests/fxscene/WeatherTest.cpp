@@ -173,7 +173,9 @@ TEST_F(WeatherTest, TheSampleWeatherScriptMakesRain)
     // Every line is taken, the empty texture slots too ("WPart.setTexture 1 ").
     std::istringstream lines(text.str());
     for (std::string l; std::getline(lines, l);)
-        if (!l.empty() && l.rfind("rem", 0) != 0) EXPECT_EQ(line(l), "") << l;
+    {
+        if (!l.empty() && l.rfind("rem", 0) != 0) { EXPECT_EQ(line(l), "") << l; }
+    }
     EXPECT_EQ(layer().getType(), 1);
     EXPECT_EQ(layer().getParticles().size(), 400u);
     EXPECT_EQ(layer().speed, Vec3(0, -12, 0));

@@ -49,8 +49,10 @@ TEST_F(MenuHostFixture, AMessageBoxClosesOnOkReturnAndEscapeAndKeepsInputFromThe
                 << "the press reached the page beneath";
         EXPECT_EQ(menu->closableBoxShown(), !c.closes);
         if (c.button >= 0)
+        {
             EXPECT_FALSE(menu->boxLetsInputThrough(quil::InputButtonRelease, float(c.button)))
                 << "the release reached the page beneath";
+        }
         // Characters and other buttons wait for the box, then pass again.
         EXPECT_EQ(menu->boxLetsInputThrough(quil::InputUnicodePress, float('a')), c.closes);
         menu->closeMessageBox();
