@@ -15,6 +15,7 @@
 #include "ai/AiUnitInstance.h"
 #include "ai/AiWorld.h"
 #include "ai/BotSenseMath.h"
+#include "foundation/Profiler.h"
 #include "world/IObject.h"
 
 #include <algorithm>
@@ -105,6 +106,8 @@ void AiBot::sense(const f64* budget)
     if (!vehicle) return;
     world::IObject* controlled = controlledObject();
     const Mat4 t = controlled ? *controlled->getAbsoluteMatrix() : vehicle->getTransform();
+    // An object with an obstructed view (a tank's periscope, a cockpit) senses in narrow cones.
+    viewCategory = vehicle->hasInformationType(ITObstructedView) ? 1 : 0;
 
     if (sensePhase == 3)
     {
@@ -122,6 +125,7 @@ void AiBot::sense(const f64* budget)
 
     if (sensePhase == 0)
     {
+        profileMark("SSns0");
         const f32 nearDistance = senseStep == 0 ? ShellNear[0] : ShellNear[senseStep] * range;
         shellFrustum.setPerspective(sensingAngle(viewCategory, senseStep), 1.0f, nearDistance,
                                     ShellFar[senseStep] * range);
@@ -135,6 +139,7 @@ void AiBot::sense(const f64* budget)
     }
     if (sensePhase == 1)
     {
+        profileMark("SSns1");
         std::sort(senseCandidates.begin(), senseCandidates.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         sensePhase = 2;
@@ -142,12 +147,15 @@ void AiBot::sense(const f64* budget)
     }
     if (sensePhase == 2)
     {
+        profileMark("Sns2");
         const Vec3 eye = t.rows[3].xyz();
         while (senseCursor < senseCandidates.size() && elapsed() < allowed)
         {
             testSenseCandidate(senseCandidates[senseCursor].second, vehicle, eye);
+            profileMark("SnsForEnd2");
             ++senseCursor;
         }
+        profileMark("SnsEnd2");
         if (senseCursor == senseCandidates.size()) sensePhase = 3;
     }
 }
@@ -254,6 +262,7 @@ void AiBot::testSenseCandidate(AiHandle handle, AiUnitEntry* vehicle, const Vec3
     i32 partIndex = 0;
     for (u32 k = 0; k < samples; ++k)
     {
+        if (k > 0) profileMark("MoreTests");
         Vec3 worldPoint, framePoint;
         if (soldier)
         {
@@ -272,13 +281,17 @@ void AiBot::testSenseCandidate(AiHandle handle, AiUnitEntry* vehicle, const Vec3
         }
         // A target at a low level of detail gets the cheap test by chance, any other the
         // exact one against the objects' meshes.
+        profileMark("SnsBeginCollide2");
         const bool clear = !world->isLineBlocked(eye, worldPoint, &ignore, lowDetail, 0.8f, true);
+        profileMark("SnsEndCollide2");
         showSightLine(eye, worldPoint, clear);
         if (!clear) continue;
         const SenseSample sample{framePoint};
         const i32 part = soldier ? partIndex : -1;
+        profileMark("Sns2Propagate1");
         notifySensed(handle, sample, part, object);
         reportToCrew(handle, sample, part, object);
+        profileMark("Sns2Propagate2");
         return;
     }
 }
