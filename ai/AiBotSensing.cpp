@@ -84,11 +84,6 @@ private:
 };
 
 // Static objects: those without a movement part.
-class StaticObjectFilter final : public AiObjectFilter
-{
-public:
-    bool accept(AiUnitEntry* entry) override { return !entry->getComponent(componentSlot(AiPlugInType::Mobile)); }
-};
 
 bool sphereInFrustum(const Frustum& frustum, const Vec3& centre, f32 radius)
 {
@@ -301,18 +296,8 @@ AiUnitList& AiBot::collectNearbyObjects()
     AiUnitEntry* vehicle = lookupAiHandle(vehicleHandle);
     IAiWorld* world = aiWorld();
     if (!vehicle || !world) return neighbours;
-    // The shape's radius; the template's where the object has no geometry to measure.
-    auto* shape = entryComponent<AiPhysicalSideComponent>(vehicle, AiPlugInType::Physical);
-    const f32 radius = shape ? std::max(shape->getBoundingRadius(), shape->getTemplateBoundingRadius()) : 0.0f;
-    const Vec2 centre(vehicle->getPosition().x, vehicle->getPosition().z);
-    std::vector<AiHandle> found;
-    StaticObjectFilter filter;
-    for (i32 s : {i32(side), 0})
-        for (bool unitGrid : {true, false})
-            if (AiObjectGrid* grid = world->getGrid(s, unitGrid)) grid->queryCircle(centre, radius, found, &filter);
     neighbours.clear();
-    for (AiHandle h : found)
-        if (AiUnitEntry* entry = lookupAiHandle(h)) neighbours.push_back(entry);
+    world->collectStandingObjectsAround(vehicle, i32(side), neighbours);
     neighbourTime = aiClockTime();
     return neighbours;
 }
