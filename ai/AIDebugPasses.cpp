@@ -11,7 +11,11 @@
 #include "ai/AIMain.h"
 #include "ai/AiBot.h"
 #include "ai/AiDebugDraw.h"
+#include "ai/AiControlInfoInstance.h"
 #include "ai/AiMobileInstance.h"
+#include "ai/AiPhysicalInstance.h"
+#include "ai/AiUnit.h"
+#include "ai/ControlInfoPlugIn.h"
 #include "ai/AiPlugInInstance.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/BotManager.h"
@@ -20,6 +24,7 @@
 #include "ai/strategic/SAI.h"
 #include "ai/strategic/StrategicAreaDisplay.h"
 #include "ai/strategic/Strategy.h"
+#include "foundation/Profiler.h"
 #include "fx/Font.h"
 #include "game/Game.h"
 #include "input/InputVocabulary.h"
@@ -180,10 +185,15 @@ void AIMain::drawDebugText(kv::IFont* font, rend::IRenderView* view)
 {
     if (!font) return;
     lastDebugText = clock;
+    profileMark("AIRend Begin");
     font->setColor(0xFF000000u);
     if (saiEnable)
     {
         if (showStrategies) drawStrategies(font);
+        IAISettings* settings = getAISettings();
+        const i32 sides = settings ? settings->getNSides() : 2;
+        if (showSAIStats && renderSide >= 0 && renderSide < sides + 1)
+            if (auto* sai = dynamic_cast<SAI*>(getStrategicAI(renderSide))) sai->drawStatistics(font);
         if (showStrategicAreas)
         {
             ScreenAreaCanvas canvas(view);
@@ -216,6 +226,7 @@ void AIMain::drawDebugText(kv::IFont* font, rend::IRenderView* view)
     }
     if (statsTime > botStatisticUpdateSpeed) refreshBotStatistics();
     if (debugDraw) debugDraw->drawTexts(font, view);
+    profileMark("AIRend End");
 }
 
 void AIMain::refreshBotStatistics()
@@ -252,8 +263,11 @@ void AIMain::drawBotStatus(kv::IFont* font, AiBot* bot, bool inWorld, rend::IRen
     i32 x0 = 0, y0 = 400;
     if (inWorld)
     {
-        Vec3 anchor = vehicle->getPosition();
-        anchor.y += 0.5f;
+        // Over the object's top: its radius (at most 10 m) and half a metre.
+        AiUnit* unit = vehicle->getUnit();
+        world::IObject* object = unit ? unit->getWorldObject() : nullptr;
+        Vec3 anchor = object && object->getAbsolutePosition() ? *object->getAbsolutePosition() : vehicle->getPosition();
+        anchor.y += std::min(object ? object->getRadius() : 0.0f, 10.0f) + 0.5f;
         Vec3 screen;
         if (!debugDraw || !debugDraw->getTarget().project(anchor, screen, view)) return;
         x0 = i32(std::floor(screen.x));
@@ -313,8 +327,27 @@ void AIMain::drawBotStatus(kv::IFont* font, AiBot* bot, bool inWorld, rend::IRen
       << ", S: " << bot->getEnemyKnown().size() << '(' << bot->getNeutralKnown().size() << ')'
       << ", H: " << bot->getTrackedContacts().size() << ']';
     next();
-    s << "LodLevel: " << lodWord(bot->getControlMode()) << "N/A";
+    AiUnit* own = vehicle->getUnit();
+    s << "LodLevel: " << lodWord(bot->getControlMode());
+    auto* physical = own && (own->getPlugInMask() & (1u << u32(AiPlugInType::Physical)))
+                         ? dynamic_cast<AiPhysicalInstance*>(own->getInstance(AiPlugInType::Physical))
+                         : nullptr;
+    if (physical)
+        s << (physical->isPhysicsAwake() ? "enabled" : "disabled");
+    else
+        s << "N/A";
     next();
+    if (auto* control = own ? dynamic_cast<AiControlInfoInstance*>(own->getInstance(AiPlugInType::ControlInfo))
+                             : nullptr)
+    {
+        Vec3 aim;
+        control->getControlAngles(aim);
+        const ControlInfoPlugIn* limits = control->getPlugIn();
+        const Vec3 low = limits ? limits->minRotation : Vec3();
+        const Vec3 high = limits ? limits->maxRotation : Vec3();
+        s << "Ctrl: " << low.x << '/' << aim.x << '/' << high.x << ' ' << low.y << '/' << aim.y << '/' << high.y;
+        next();
+    }
     const Vec3 p = vehicle->getPosition();
     const Mat4 transform = vehicle->getTransform();
     s << "Pos: " << p.x << '/' << p.y << '/' << p.z << ' ' << transform.rows[3].x << '/'

@@ -13,6 +13,7 @@
 #include "ai/AITemplateManagers.h"
 #include "ai/AiBot.h"
 #include "ai/AiObjectParts.h"
+#include "ai/AiUnit.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/BotManager.h"
 #include "ai/BotQueries.h"
@@ -143,6 +144,16 @@ public:
     void botLeftVehicle(i32 playerId, world::IObject*) override
     {
         if (BotManager* bots = botManagerObject()) bots->onBotLeftObject(u32(playerId));
+    }
+    void vehicleLeft(world::IObject* vehicle) override
+    {
+        AIMain* ai = getAIMain();
+        if (ai && vehicle) ai->stampAITime(AiUnit::of(vehicle));
+    }
+    // A new round: the strategic areas and every side's strategic AI start again.
+    void roundRestarted() override
+    {
+        if (AIMain* ai = getAIMain()) ai->resetStrategicAI();
     }
     void botDied(i32 playerId) override
     {

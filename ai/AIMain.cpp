@@ -7,6 +7,7 @@
 #include "ai/AiHelpers.h"
 #include "ai/AiObjectHandle.h"
 #include "ai/AiObjectParts.h"
+#include "ai/AiPlugInInstance.h"
 #include "ai/AiUnit.h"
 #include "ai/AiWorld.h"
 #include "ai/BotManager.h"
@@ -160,8 +161,8 @@ void AIMain::updateObjectAI(AiUnit* unit)
 
 bool AIMain::reset()
 {
+    // The AI world, the statistics, the queues and the display switches stay.
     detachAllObjectAiParts();
-    aiWorldOwned.reset();
     deleteStrategicAIs();
     clock = 0.0f;
     frameTime = 0.0f;
@@ -181,10 +182,12 @@ bool AIMain::reset()
     saiMapXDimension = 32;
     saiMapYDimension = 32;
     validateDataStructuresEnabled = false;
+    eventSink.reset();
     searchMaps.reset();
     setSearchMapDimensions();
     startTimer();
     botManager.reset();
+    eventSink = std::make_unique<AIEventSink>();
     searchMaps = std::make_unique<SearchMapManager>();
     botManager = std::make_unique<BotManager>();
     searchMaps->reset();
@@ -356,6 +359,13 @@ bool AIMain::resetStrategicAI()
     for (auto& sai : strategicAI)
         if (auto* own = dynamic_cast<SAI*>(sai.get())) ok = own->reset() && ok;
     return ok;
+}
+
+void AIMain::stampAITime(AiUnit* unit)
+{
+    // The unit's last use, which keeps its side's bots from taking it over at once.
+    auto* instance = unit ? dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
+    if (instance) instance->setLastUseTime(clock);
 }
 
 void AIMain::queueImpact(const Vec3& position, u32 firstId, u32 secondId)

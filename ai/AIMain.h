@@ -8,9 +8,8 @@
 //   ai->advanceClock(dt);
 //   ai->processImpacts(ai->getAISystemQuotient() * dt);
 //
-// The AI owns the search-map manager. The bot manager, the event sink, the AI world and the
-// debug drawing come with their own code; until then they are absent and every operation that
-// uses one skips it.
+// The AI owns the search-map manager, the bot manager, the event sink, the AI world and the
+// debug drawing object; every operation that uses one skips it when it is absent.
 #pragma once
 
 #include "AIInterfaces/IAIMain.h"
@@ -114,7 +113,10 @@ public:
     void setStrategicAI(i32 team, std::unique_ptr<ISAI> sai);
     bool isDebugDrawDue() override { return clock - lastDebugDraw >= 1.0f; }
     bool isDebugTextDue() override { return clock - lastDebugText >= 1.0f; }
+    // Every side's strategic AI is reset, also after one that failed.
     bool resetStrategicAI() override;
+    // The unit's Unit part takes the AI clock as its last use.
+    void stampAITime(AiUnit* unit);
     void queueImpact(const Vec3& position, u32 firstId, u32 secondId) override;
     void processImpacts(f64 budget) override;
     void setAISystemQuotient(f64 value) override;

@@ -6,6 +6,7 @@
 #include "ai/MoralAdmin.h"
 #include "AIInterfaces/IBotManager.h"
 #include "game/Game.h"
+#include "session/server/IGameServer.h"
 #include "ai/BehaviourRegistry.h"
 #include "AIInterfaces/InterpreterEntryFactories.h"
 #include "foundation/Log.h"
@@ -106,6 +107,13 @@ AIRegistry::~AIRegistry()
 
 AIRegistry* AIRegistry::getInstance()
 {
+    return registryInstance;
+}
+
+AIRegistry* AIRegistry::getIfAIActive()
+{
+    kv::game::IGame* game = kv::game::currentGameObject();
+    if (!game || !game->isAiLevel() || !kv::session::gameServerOf(game)) return nullptr;
     return registryInstance;
 }
 
@@ -373,11 +381,20 @@ void AIRegistry::setVehicleBehaviour(const std::string& vehicle, const std::stri
     if (!settings || !behaviours || settings->getMaxNBots() == -1) return;
     const i32 index = vehicleIndex(vehicle);
     const BehaviourModifierSet* set = findPersonality(modifiers);
-    if (behaviour == "NULL") return;
     if (index == -1 || !set)
     {
         KV_LOG_AT(LogWarning) << "aiSettings.setVehicleBehaviour: " << behaviour << " refused: "
                               << (index == -1 ? "no vehicle type " + vehicle : "no behaviour modifiers " + modifiers);
+        return;
+    }
+    // The type "NULL" empties the vehicle's slot of the behaviour.
+    if (factory == "NULL")
+    {
+        const i32 id = behaviours->getBehaviourId(behaviour);
+        if (id == -1)
+            KV_LOG_AT(LogWarning) << "aiSettings.setVehicleBehaviour: no behaviour " << behaviour;
+        else
+            getAISettingsSetup()->setGenerator(index, id, nullptr);
         return;
     }
     // Behaviours keep their evaluation group in a byte.

@@ -38,6 +38,8 @@ public:
 
     // The registry, null while there is none.
     static AIRegistry* getInstance();
+    // The registry while the current game is an AI level on a game server; else null.
+    static AIRegistry* getIfAIActive();
 
     // Frees the personalities and strategies and resets the AI main object.
     virtual bool clear();

@@ -521,10 +521,11 @@ void AiBot::beginUpdate()
 
 void AiBot::resetInputs(bool axes, bool look, bool buttons)
 {
-    // The controlled object's foot-soldier and aircraft flags come with the AI objects; until
-    // then the bot controls no object.
-    const bool footSoldier = false;
-    const bool aircraft = false;
+    // A stale vehicle handle counts as no controlled object: everything is released.
+    const AiUnitEntry* controlled = lookupAiHandle(vehicleHandle);
+    const bool footSoldier = controlled && controlled->hasInformationType(ITSoldier);
+    // An aircraft keeps its throttle: the throttle controller would ramp up from 0 again.
+    const bool aircraft = controlled && controlled->hasInformationType(ITAir);
     if (axes)
     {
         inputs.setInput(io::c_PIYaw, 0.0f);

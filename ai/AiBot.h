@@ -1,15 +1,14 @@
 // A bot: drives one player the way a human does, through the 21 player inputs it controls
 // (the rest of its input record is never set). The bot manager makes, binds and deletes
 // bots; the AI update calls updateMorale and applyInputs every frame, and the server takes
-// the handed inputs as the player's input of the tick.
+// the handed inputs as the player's input of the tick. Sensing, memory, decisions, plans and
+// movement live in the AiBot*.cpp files of their own.
 //
 //   AiBot::setBehaviourCount(n);                       // by the AI settings, before bots exist
 //   bot->updateMorale(dt);                             // morale state -> mood weights
 //   bot->getInputs().setInput(io::c_PIFire, 1.0f);
 //   bot->applyInputs(false);                           // hands the record to the player
 //
-// Sensing, memory, decisions, plans and movement fill the bot's other slots with their own
-// code; until then those slots answer as a bot that has sensed, decided and planned nothing.
 // Main thread only.
 #pragma once
 

@@ -6,6 +6,7 @@
 #include "AIInterfaces/IAIMain.h"
 #include "AIInterfaces/ISearchMapManager.h"
 #include "ai/AiHelpers.h"
+#include "foundation/Profiler.h"
 #include "world/IObject.h"
 
 namespace vesk::tyr3::ai
@@ -57,6 +58,7 @@ const PotentialObstacle* AiBot::findPotentialObstacle(AiHandle handle) const
 
 bool AiBot::addPotentialObstacle(AiHandle handle)
 {
+    profileMark("->addPotentialObstacle");
     const AiHandle ignore = vehicleOfView(followHandle, side);
     AiUnitEntry* o = lookupAiHandle(handle);
     if (!o) return false;
@@ -77,7 +79,11 @@ bool AiBot::addPotentialObstacle(AiHandle handle)
     if (!own || own == (root ? root : object)) return false;
 
     const auto [it, inserted] = potentialObstacles.try_emplace(handle, nullptr);
-    if (!inserted) return true;
+    if (!inserted)
+    {
+        profileMark("<-addPotentialObstacle");
+        return true;
+    }
     auto* record = new PotentialObstacle;
     if (!checkAiAllocation(record))
     {
@@ -99,17 +105,21 @@ bool AiBot::addPotentialObstacle(AiHandle handle)
         record->outline.push_back({world.x, world.z});
         obstacleCircles.push_back({world.x, world.z, r0 + record->outlineRadius});
     }
+    profileMark("<-addPotentialObstacle");
     return true;
 }
 
 void AiBot::getPotentialObstacles(AiHandleList& out)
 {
+    profileMark("->getPotentialObstacles");
     for (const auto& [handle, record] : potentialObstacles)
         out.push_back(handle);
+    profileMark("<-getPotentialObstacles");
 }
 
 void AiBot::updatePotentialObstacles()
 {
+    profileMark("->updatePotentialObstacles");
     if (potentialObstacles.empty())
     {
         obstacleCircles.clear();
@@ -181,5 +191,6 @@ void AiBot::updatePotentialObstacles()
         ++it;
     }
     obstacleCircles.resize(written);
+    profileMark("<-updatePotentialObstacles");
 }
 } // namespace vesk::tyr3::ai

@@ -15,6 +15,7 @@
 #include "ai/AiUnitInstance.h"
 #include "ai/AiWorld.h"
 #include "ai/BotSenseMath.h"
+#include "foundation/Profiler.h"
 #include "world/IObject.h"
 
 #include <algorithm>
@@ -83,11 +84,6 @@ private:
 };
 
 // Static objects: those without a movement part.
-class StaticObjectFilter final : public AiObjectFilter
-{
-public:
-    bool accept(AiUnitEntry* entry) override { return !entry->getComponent(componentSlot(AiPlugInType::Mobile)); }
-};
 
 bool sphereInFrustum(const Frustum& frustum, const Vec3& centre, f32 radius)
 {
@@ -105,6 +101,8 @@ void AiBot::sense(const f64* budget)
     if (!vehicle) return;
     world::IObject* controlled = controlledObject();
     const Mat4 t = controlled ? *controlled->getAbsoluteMatrix() : vehicle->getTransform();
+    // An object with an obstructed view (a tank's periscope, a cockpit) senses in narrow cones.
+    viewCategory = vehicle->hasInformationType(ITObstructedView) ? 1 : 0;
 
     if (sensePhase == 3)
     {
@@ -122,6 +120,7 @@ void AiBot::sense(const f64* budget)
 
     if (sensePhase == 0)
     {
+        profileMark("SSns0");
         const f32 nearDistance = senseStep == 0 ? ShellNear[0] : ShellNear[senseStep] * range;
         shellFrustum.setPerspective(sensingAngle(viewCategory, senseStep), 1.0f, nearDistance,
                                     ShellFar[senseStep] * range);
@@ -135,6 +134,7 @@ void AiBot::sense(const f64* budget)
     }
     if (sensePhase == 1)
     {
+        profileMark("SSns1");
         std::sort(senseCandidates.begin(), senseCandidates.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         sensePhase = 2;
@@ -142,12 +142,15 @@ void AiBot::sense(const f64* budget)
     }
     if (sensePhase == 2)
     {
+        profileMark("Sns2");
         const Vec3 eye = t.rows[3].xyz();
         while (senseCursor < senseCandidates.size() && elapsed() < allowed)
         {
             testSenseCandidate(senseCandidates[senseCursor].second, vehicle, eye);
+            profileMark("SnsForEnd2");
             ++senseCursor;
         }
+        profileMark("SnsEnd2");
         if (senseCursor == senseCandidates.size()) sensePhase = 3;
     }
 }
@@ -254,6 +257,7 @@ void AiBot::testSenseCandidate(AiHandle handle, AiUnitEntry* vehicle, const Vec3
     i32 partIndex = 0;
     for (u32 k = 0; k < samples; ++k)
     {
+        if (k > 0) profileMark("MoreTests");
         Vec3 worldPoint, framePoint;
         if (soldier)
         {
@@ -272,13 +276,17 @@ void AiBot::testSenseCandidate(AiHandle handle, AiUnitEntry* vehicle, const Vec3
         }
         // A target at a low level of detail gets the cheap test by chance, any other the
         // exact one against the objects' meshes.
+        profileMark("SnsBeginCollide2");
         const bool clear = !world->isLineBlocked(eye, worldPoint, &ignore, lowDetail, 0.8f, true);
+        profileMark("SnsEndCollide2");
         showSightLine(eye, worldPoint, clear);
         if (!clear) continue;
         const SenseSample sample{framePoint};
         const i32 part = soldier ? partIndex : -1;
+        profileMark("Sns2Propagate1");
         notifySensed(handle, sample, part, object);
         reportToCrew(handle, sample, part, object);
+        profileMark("Sns2Propagate2");
         return;
     }
 }
@@ -288,18 +296,8 @@ AiUnitList& AiBot::collectNearbyObjects()
     AiUnitEntry* vehicle = lookupAiHandle(vehicleHandle);
     IAiWorld* world = aiWorld();
     if (!vehicle || !world) return neighbours;
-    // The shape's radius; the template's where the object has no geometry to measure.
-    auto* shape = entryComponent<AiPhysicalSideComponent>(vehicle, AiPlugInType::Physical);
-    const f32 radius = shape ? std::max(shape->getBoundingRadius(), shape->getTemplateBoundingRadius()) : 0.0f;
-    const Vec2 centre(vehicle->getPosition().x, vehicle->getPosition().z);
-    std::vector<AiHandle> found;
-    StaticObjectFilter filter;
-    for (i32 s : {i32(side), 0})
-        for (bool unitGrid : {true, false})
-            if (AiObjectGrid* grid = world->getGrid(s, unitGrid)) grid->queryCircle(centre, radius, found, &filter);
     neighbours.clear();
-    for (AiHandle h : found)
-        if (AiUnitEntry* entry = lookupAiHandle(h)) neighbours.push_back(entry);
+    world->collectStandingObjectsAround(vehicle, i32(side), neighbours);
     neighbourTime = aiClockTime();
     return neighbours;
 }

@@ -11,6 +11,7 @@
 
 #include "AIBotActionPlan/Aimer.h"
 #include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/IBot.h"
 
 #include "foundation/MathTypes.h"
 
@@ -143,6 +144,9 @@ public:
     // bot passes material 110) when it lies at or above the ground (true), else the ground
     // (false). radius: the bot's physical radius. False, outputs untouched, without an entry.
     virtual bool probeSupportBelow(IBot* bot, f32 x, f32 z, f32& height, Vec3& normal, f32& radius) = 0;
+    // The objects without a Mobile part (of the side and of the common grids) within the
+    // vehicle's radius (its shape's, or its template's where it has no geometry to measure).
+    virtual void collectStandingObjectsAround(AiUnitEntry* vehicle, i32 side, AiUnitList& out) = 0;
     // findAiObjectGeometry.
     virtual geom::IGeometry* getObjectGeometry(world::IObject* object) = 0;
 };
@@ -209,6 +213,7 @@ public:
     bool getRandomSkeletonPoint(Vec3& point, i32& bone, AiUnit* unit) override;
     bool getSkeletonPoint(Vec3& point, i32 bone, AiUnit* unit) override;
     bool probeSupportBelow(IBot* bot, f32 x, f32 z, f32& height, Vec3& normal, f32& radius) override;
+    void collectStandingObjectsAround(AiUnitEntry* vehicle, i32 side, AiUnitList& out) override;
     geom::IGeometry* getObjectGeometry(world::IObject* object) override;
 
     i32 getSideCount() const { return i32(objectGrids.size()); }

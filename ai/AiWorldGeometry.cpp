@@ -4,6 +4,8 @@
 #include "ai/AiWorld.h"
 
 #include "ai/AiCoverInstance.h"
+#include "ai/AiObjectGrid.h"
+#include "ai/AiPhysicalInstance.h"
 #include "ai/AiPlugInInstance.h"
 #include "ai/AiUnit.h"
 #include "ai/AiWeapon.h"
@@ -297,6 +299,30 @@ bool AiWorld::getSkeletonPoint(Vec3& point, i32 bone, AiUnit* unit)
     return bonePoint(unit, *skeleton, u32(bone), point);
 }
 
+namespace
+{
+class StandingObjectFilter final : public AiObjectFilter
+{
+public:
+    bool accept(AiUnitEntry* entry) override { return !entry->getComponent(componentSlot(AiPlugInType::Mobile)); }
+};
+} // namespace
+
+void AiWorld::collectStandingObjectsAround(AiUnitEntry* vehicle, i32 side, AiUnitList& out)
+{
+    if (!vehicle) return;
+    auto* shape = entryComponent<AiPhysicalSideComponent>(vehicle, AiPlugInType::Physical);
+    const f32 radius = shape ? std::max(shape->getBoundingRadius(), shape->getTemplateBoundingRadius()) : 0.0f;
+    const Vec2 centre(vehicle->getPosition().x, vehicle->getPosition().z);
+    std::vector<AiHandle> found;
+    StandingObjectFilter filter;
+    for (i32 s : {side, 0})
+        for (bool unitGrid : {true, false})
+            if (AiObjectGrid* grid = getGrid(s, unitGrid)) grid->queryCircle(centre, radius, found, &filter);
+    for (AiHandle h : found)
+        if (AiUnitEntry* entry = lookupAiHandle(h)) out.push_back(entry);
+}
+
 bool AiWorld::probeSupportBelow(IBot* bot, f32 x, f32 z, f32& height, Vec3& normal, f32& radius)
 {
     AiUnitEntry* own = bot ? lookupAiHandle(bot->getVehicleHandle()) : nullptr;
@@ -312,7 +338,9 @@ bool AiWorld::probeSupportBelow(IBot* bot, f32 x, f32 z, f32& height, Vec3& norm
     bool supported = false;
     f32 hitHeight = 0.0f;
     Vec3 hitNormal;
-    for (AiUnitEntry* entry : bot->collectNearbyObjects())
+    AiUnitList nearby;
+    collectStandingObjectsAround(own, i32(bot->getSide()), nearby);
+    for (AiUnitEntry* entry : nearby)
     {
         AiUnit* unit = entry ? entry->getUnit() : nullptr;
         world::IObject* o = unit ? unit->getWorldObject() : nullptr;

@@ -3,7 +3,10 @@
 #include "AIInterfaces/IAIMain.h"
 #include "AIInterfaces/IAISettings.h"
 #include "AIInterfaces/ISAI.h"
+#include "AIInterfaces/AiUnitEntry.h"
 #include "ai/AiObjectHandle.h"
+#include "ai/AiPhysicalInstance.h"
+#include "ai/AiUnit.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/BehaviourSelector.h"
 #include "ai/MoralAdmin.h"
@@ -338,13 +341,18 @@ void BotManager::onPlayerEnteredObject(u32 playerId, world::IObject* object)
 {
     const i32 position = positionOfPlayer(playerId);
     if (position < 0) return;
-    (void)object; // the physical instance of the object comes with the AI units
+    // A visible object's physics wakes for its side as the bot takes it.
+    AiUnit* unit = object && (object->flags & world::ObjectFlags::IsVisible) ? AiUnit::of(object) : nullptr;
+    if (auto* physical = unit ? dynamic_cast<AiPhysicalInstance*>(unit->getInstance(AiPlugInType::Physical)) : nullptr)
+        physical->wakeForSide(unit->getSide());
     rememberObjects(u32(position));
     AiBot& bot = *records[u32(position)]->slot->bot;
     if (bot.isWaitingForSpawn() || bot.isOutOfPlay()) return;
     bot.refreshVehicle(nullptr);
     bot.setupForVehicle();
     bot.requestNewPlan();
+    // The strategic AI places the unit again by its new vehicle.
+    if (ISAI* sai = activeStrategicAI(bot)) sai->relocateUnit(i32(bot.getIndex()));
 }
 
 void BotManager::onBotLeftObject(u32 playerId)
@@ -373,6 +381,11 @@ void BotManager::onBotSpawned(u32 playerId)
     bot.setWaitingForSpawn(false);
     bot.refreshVehicle(nullptr);
     bot.setupForVehicle();
+    if (AiUnitEntry* vehicle = lookupAiHandle(bot.getVehicleHandle()))
+    {
+        const Vec3 spawned = vehicle->getPosition();
+        bot.setSpawnPosition(&spawned);
+    }
     if (ISAI* sai = activeStrategicAI(bot)) sai->reviveUnit(i32(bot.getIndex()));
 }
 
@@ -387,9 +400,10 @@ void BotManager::addBotUpdateTime(f32 seconds, u32 index, u32 value)
 
 world::IObject* BotManager::getBotTrackedObject(IPlayer* player)
 {
-    // The follow handle names an AI object, whose world object comes with the AI units.
-    (void)player;
-    return nullptr;
+    if (!player || !player->isBot()) return nullptr;
+    AiBot* bot = getBotByPlayerId(playerIdOf(player));
+    AiUnitEntry* followed = bot && !bot->isOutOfPlay() ? lookupAiHandle(bot->getFollowHandle()) : nullptr;
+    return followed ? followed->getWorldObject() : nullptr;
 }
 
 void BotManager::notifyBotOfTeammate(IPlayer* player, IPlayer* other)

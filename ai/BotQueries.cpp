@@ -8,6 +8,7 @@
 #include "ai/AiUnit.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/BehaviourSelector.h"
+#include "world/ICamera.h"
 #include "world/IObject.h"
 #include "world/IObjectTemplate.h"
 #include "world/IPlayer.h"
@@ -77,8 +78,9 @@ i32 BotQueries::getBotSide(u32 index)
 
 bool BotQueries::getBotVitals(u32 index)
 {
+    // Alive: in play and not switched off.
     AiBot* bot = botAt(index);
-    return bot && bot->isOutOfPlay();
+    return bot && !bot->isOutOfPlay() && !bot->isDisabled();
 }
 
 std::string BotQueries::getBotVehicle(u32 index)
@@ -149,7 +151,12 @@ Vec3 BotQueries::getRendCameraRotation()
 {
     world::IObject* object = viewPointObject();
     if (!object) return Vec3();
-    const Mat4* m = object->getParent() ? object->getLocalMatrix() : object->getAbsoluteMatrix();
+    // A player control object is seen through its current view.
+    auto* control = queryInterfaceAs<world::IPlayerControlObject>(object);
+    world::ICamera* camera = control ? control->getCurrentCamera() : nullptr;
+    auto* view = camera ? queryInterfaceAs<world::IObject>(camera) : nullptr;
+    const Mat4* m = view ? view->getAbsoluteMatrix() : nullptr;
+    if (!m) m = object->getParent() ? object->getLocalMatrix() : object->getAbsoluteMatrix();
     return m ? matrixToYawPitchRoll(*m) : Vec3();
 }
 } // namespace vesk::tyr3::ai

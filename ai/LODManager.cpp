@@ -1,7 +1,13 @@
 #include "ai/LODManager.h"
 
 #include "AIInterfaces/AiEnumerations.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/AiMovementParts.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "ai/AiObjectHandle.h"
+#include "ai/AiUnit.h"
 #include "foundation/IBase.h"
+#include "game/KVPlayer.h"
 #include "world/ICamera.h"
 #include "world/IObject.h"
 #include "world/PlayerControl.h"
@@ -23,6 +29,22 @@ Vec3 playerPosition(IPlayer* player)
         if (auto* object = queryInterfaceAs<world::IObject>(static_cast<IBase*>(camera)))
             if (const Vec3* p = object->getAbsolutePosition()) return *p;
     return Vec3();
+}
+
+// The speed of the player's vehicle as its own side's AI sees it; 0 without one.
+f32 playerSpeed(IPlayer* player)
+{
+    AiUnit* unit = AiUnit::of(player->getVehicle());
+    AiUnitEntry* entry = unit ? lookupAiHandle(unit->getEntryHandle(unit->getSide())) : nullptr;
+    AiMovementPart* movement = entry ? entry->getMovementPart() : nullptr;
+    return movement ? movement->getVelocity().length() : 0.0f;
+}
+
+// A remote player counts once his client has joined; the server's own player always.
+bool playerCounts(IPlayer* player)
+{
+    auto* p = kv::game::KVPlayer::from(player);
+    return !p || !p->isRemote() || p->isJoined();
 }
 
 IPlayer* firstPlayer(world::IPlayerManager* players)
@@ -68,12 +90,11 @@ bool LODManager::processPlayer(IPlayer* player)
 {
     if (!enabled) return true;
     // Bots need no sphere of their own: they are what the spheres are for.
-    if (!player || player->isBot()) return false;
+    if (!player || player->isBot() || !playerCounts(player)) return false;
     LodRecord& record = records[player->getPlayerId()];
-    // No AI object reports a speed yet: the radius is the LOD distance.
-    const f32 speed = 0.0f;
+    // A fast player's sphere reaches further ahead; a zoomed view further still.
     record.position = playerPosition(player);
-    record.radius = speed * speedFactor + lodDistance;
+    record.radius = (playerSpeed(player) * speedFactor + lodDistance) * AiObjectHandle(player).getProjectionScale();
     seen.insert(player->getPlayerId());
     return true;
 }

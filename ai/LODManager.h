@@ -1,6 +1,7 @@
 // The level-of-detail manager: for each counted player of the game a sphere around the
 // player's position (its vehicle, its camera before it spawns) whose radius is the LOD
-// distance plus its speed times the speed factor. Made once by "aiSettings.createLODManager";
+// distance plus its speed times the speed factor, times the zoom of his view; a remote player
+// counts once his client has joined. Made once by "aiSettings.createLODManager";
 // a sweep step handles at most three counted players and a sweep ends when it comes back to
 // the first player of the list, dropping the records of players it did not handle.
 //

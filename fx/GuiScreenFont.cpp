@@ -78,7 +78,14 @@ i32 GuiScreenFont::getLineHeight()
 
 i32 GuiScreenFont::getTextWidth(const std::string& text)
 {
-    return font ? i32(std::ceil(measureText(*font, text))) : 0;
+    return font ? i32(std::ceil(measureText(*font, text) * scaleX)) : 0;
+}
+
+void GuiScreenFont::setScale(f32 x, f32 y)
+{
+    if (!(x > 0.0f) || !(y > 0.0f)) return;
+    scaleX = x;
+    scaleY = y;
 }
 
 void GuiScreenFont::placeText(i32 x, i32 y, const std::string& text, std::vector<PlacedGlyph>& out)
@@ -91,6 +98,15 @@ void GuiScreenFont::placeText(i32 x, i32 y, const std::string& text, std::vector
     frame.y = float(y) + ascent - font->getHeight();
     frame.width = frame.height = 1.0e9f;
     layoutText(*font, text, frame, out);
+    if (scaleX == 1.0f && scaleY == 1.0f) return;
+    // Scaled about the text's corner.
+    for (PlacedGlyph& glyph : out)
+    {
+        glyph.x = float(x) + (glyph.x - float(x)) * scaleX;
+        glyph.y = float(y) + (glyph.y - float(y)) * scaleY;
+        glyph.width *= scaleX;
+        glyph.height *= scaleY;
+    }
 }
 
 void GuiScreenFont::drawText(i32 x, i32 y, const std::string& text)

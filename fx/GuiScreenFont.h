@@ -29,6 +29,10 @@ public:
     void drawText(i32 x, i32 y, const std::string& text) override;
     // The advance of the text on one line, rounded up.
     i32 getTextWidth(const std::string& text) override;
+    // A factor of 0 or less is refused.
+    void setScale(f32 x, f32 y) override;
+    f32 getScaleX() override { return scaleX; }
+    f32 getScaleY() override { return scaleY; }
 
     // Where the glyphs of a text drawn at (x, y) go.
     void placeText(i32 x, i32 y, const std::string& text, std::vector<PlacedGlyph>& out);
@@ -38,6 +42,8 @@ private:
     std::unique_ptr<GuiFont> font;
     float ascent = 0.0f; // tallest glyph above the baseline
     u32 color = 0xFF000000u;
+    f32 scaleX = 1.0f;
+    f32 scaleY = 1.0f;
 };
 
 // The effects services of the shell: screen fonts and the dynamic shadow generator.

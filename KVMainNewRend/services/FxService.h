@@ -25,6 +25,7 @@ namespace kv
 {
 using vesk::tyr3::i32;
 using vesk::tyr3::u32;
+using vesk::tyr3::f32;
 
 // A bitmap font.
 class IFont
@@ -40,6 +41,14 @@ public:
     virtual void drawText(i32 x, i32 y, const std::string& text) = 0;
     // The width of a text in pixels (0 for a font that cannot measure).
     virtual i32 getTextWidth(const std::string&) { return 0; }
+    // The glyphs' size factors across and down (1 by 1 at first); a text keeps its corner.
+    virtual void setScale(f32 x, f32 y)
+    {
+        (void)x;
+        (void)y;
+    }
+    virtual f32 getScaleX() { return 1.0f; }
+    virtual f32 getScaleY() { return 1.0f; }
 };
 
 // The dynamic shadow generator: textures and views of the shadows of the world objects.

@@ -1,9 +1,9 @@
 // The console object "aiCheats": the access codes of the AI's debug mode. Privileged, and
-// only on a game server (a client has no tickets or bots of its own to change).
+// only while the AI is active: an AI level on a game server (a client has no tickets or bots
+// of its own to change).
+#include "ai/AIRegistry.h"
 #include "ai/console/AIConsoleMethods.h"
 #include "console/ConsoleBinding.h"
-#include "game/Game.h"
-#include "session/server/IGameServer.h"
 
 namespace vesk::tyr3::ai
 {
@@ -11,7 +11,7 @@ namespace
 {
 bool onGameServer()
 {
-    return hasRegistry() && kv::session::gameServerOf(kv::game::currentGameObject()) != nullptr;
+    return AIRegistry::getIfAIActive() != nullptr;
 }
 
 KV_CONSOLE_OBJECT(cheatsObject, aiConsoleMethods, "aiCheats", io::ConsoleAccess::Full);

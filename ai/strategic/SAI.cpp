@@ -3,6 +3,7 @@
 #include "AIInterfaces/IAIMain.h"
 #include "AIInterfaces/IAISettings.h"
 #include "AIInterfaces/IBot.h"
+#include "KVMainNewRend/services/FxService.h"
 #include "ai/AiWorld.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/strategic/SAIMap.h"
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <new>
+#include <sstream>
 
 namespace vesk::tyr3::ai
 {
@@ -931,5 +933,24 @@ void SAI::releaseAvailable(i32 id, StrategicArea& area, bool asAttacker)
         area.removeAvailableDefender(id, side);
     allocatedUnits.erase(id);
     freeUnits.insert(id);
+}
+void SAI::drawStatistics(kv::IFont* font)
+{
+    if (!font) return;
+    std::ostringstream line;
+    line << "SAI " << side << ": stage " << stage << ", units " << freeUnits.size() << " free "
+         << allocatedUnits.size() << " taken " << waitingUnits.size() << " waiting";
+    font->drawText(0, 20, line.str());
+    const auto row = [&](const char* name, const f32* values, i32 y)
+    {
+        std::ostringstream text;
+        text << name;
+        for (i32 i = 0; i < 6; ++i) text << ' ' << values[i];
+        font->drawText(0, y, text.str());
+    };
+    row("Own strength:", ownStrengths, 30);
+    row("Own count:", ownCounts, 40);
+    row("Enemy strength:", enemyStrengths, 50);
+    row("Enemy count:", enemyCounts, 60);
 }
 } // namespace vesk::tyr3::ai

@@ -18,6 +18,11 @@
 #include <set>
 #include <vector>
 
+namespace kv
+{
+class IFont;
+}
+
 namespace vesk::tyr3::ai
 {
 class IBot;
@@ -153,6 +158,10 @@ public:
     // A usable spawn group of the side, weighted by its area's temperature and free
     // vehicles, with a teleport request; 0 when there is none.
     i32 chooseSpawnGroup();
+
+    // The statistics lines of the debug overlay, under the strategy lines: the side, its
+    // stage and units (free, taken, waiting), then its own and the enemy's strengths and counts.
+    void drawStatistics(kv::IFont* font);
 
     // ---- inspection and wiring
     i32 getSide() const { return side; }

@@ -183,6 +183,7 @@ bool GameServer::exitVehicle(IPlayer* player)
     if (handedOn) destroyObjects(handedOn);
     markControlledInScope(p, p->getVehicle(), true);
     ServerRuleHooks& hooks = serverRuleHooks();
+    if (hooks.aiActive() && vehicle) hooks.vehicleLeft(vehicle);
     if (hooks.aiActive() && p->isBot()) hooks.botLeftVehicle(p->getPlayerId(), vehicle);
     return true;
 }

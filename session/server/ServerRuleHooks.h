@@ -70,6 +70,8 @@ public:
         (void)playerId;
         (void)vehicle;
     }
+    // A player left the vehicle: the AI stamps it as just used.
+    virtual void vehicleLeft(vesk::tyr3::world::IObject* vehicle) { (void)vehicle; }
     // The bot was taken out of play.
     virtual void botDied(i32 playerId) { (void)playerId; }
     // The AI takes the bot away to make room for a player.

@@ -3,6 +3,7 @@
 #include "KVMainNewRend/services/AIDebugService.h"
 #include "ai/AIAccessCodes.h"
 #include "ai/AIMain.h"
+#include "ai/AIRegistry.h"
 #include "ai/BotManager.h"
 #include "ai/LODManager.h"
 #include "game/KVPlayer.h"
@@ -26,9 +27,11 @@ protected:
         me = kv::game::KVPlayer::from(players().getPlayer(id));
         players().setLocalPlayer(me);
         scores().resetRound();
+        kv::game::currentGameObject()->setIsAiLevel(true);
     }
     ~AiAccessCodesTest() override
     {
+        if (kv::game::IGame* game = kv::game::currentGameObject()) game->setIsAiLevel(false);
         players().setLocalPlayer(nullptr);
         kv::aiStatsSwitch().setShowAIStats(false);
     }
@@ -127,7 +130,7 @@ TEST_F(AiAccessCodesTest, TheKillCodeKillsOnlyEnemyBotsOfARunningGame)
     EXPECT_EQ(tickets(), 20);
 }
 
-TEST_F(AiAccessCodesTest, RefusedOffAGameServerWithOrdinaryRightsAndWithoutALocalPlayer)
+TEST_F(AiAccessCodesTest, RefusedOffAGameServerOffAnAiLevelWithOrdinaryRightsAndWithoutALocalPlayer)
 {
     ASSERT_NE(me, nullptr);
     setTickets(30);
@@ -139,6 +142,14 @@ TEST_F(AiAccessCodesTest, RefusedOffAGameServerWithOrdinaryRightsAndWithoutALoca
     EXPECT_EQ(code("Wrong"), "Error, could not find local player.");
     EXPECT_EQ(tickets(), 30);
     players().setLocalPlayer(me);
+
+    // A level without the AI has no access codes.
+    kv::game::currentGameObject()->setIsAiLevel(false);
+    code("Wrong");
+    EXPECT_EQ(tickets(), 30) << "refused off an AI level";
+    EXPECT_EQ(AIRegistry::getIfAIActive(), nullptr);
+    kv::game::currentGameObject()->setIsAiLevel(true);
+    EXPECT_NE(AIRegistry::getIfAIActive(), nullptr);
 
     // Without the AI main object the codes that need it answer an error and still cost.
     EXPECT_EQ(code("Think.Longplanners"), "Error, no game server active.");

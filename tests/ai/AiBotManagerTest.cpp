@@ -9,6 +9,7 @@
 #include "ai/AIRegistry.h"
 #include "ai/AiBot.h"
 #include "ai/AiObjectHandle.h"
+#include "ai/AiUnit.h"
 #include "ai/BotManager.h"
 #include "ai/MoralAdmin.h"
 #include "game/KVPlayer.h"
@@ -210,6 +211,71 @@ TEST_F(AiBotManagerTest, DeathSpawnAndLeavingMoveTheBot)
     soldier->release();
 }
 
+TEST_F(AiBotManagerTest, ASpawnKeepsItsPositionAndABotsTrackedObjectIsTheOneItFollows)
+{
+    BotManager& bots = setUp(2);
+    IPlayer* a = players().createPlayer(KVPlayer::ClassId, "A", -1);
+    KVPlayer::from(a)->setTeam(1);
+    worldtest::FakeVehicle* body = bodies.give(a);
+    body->setAbsolutePosition(Vec3(12.0f, 3.0f, -40.0f));
+    KVPlayer::from(a)->setAlive(true);
+    ASSERT_TRUE(bots.addBot(a, 1, nullptr, nullptr, nullptr));
+    AiBot* bot = bots.getBotByPlayerId(id(a));
+    ASSERT_NE(bot, nullptr);
+    bots.onBotKilled(id(a));
+    bots.onBotSpawned(id(a));
+    EXPECT_EQ(*bot->getSpawnPosition(), Vec3(12.0f, 3.0f, -40.0f)) << "where the bot came into play";
+
+    EXPECT_EQ(bots.getBotTrackedObject(a), nullptr) << "a player the AI does not control";
+    KVPlayer::from(a)->setBot(true);
+    EXPECT_EQ(bots.getBotTrackedObject(a), nullptr) << "the bot follows nothing";
+    IPlayer* b = player("B");
+    AiUnit* followed = AiUnit::of(b->getVehicle());
+    ASSERT_NE(followed, nullptr);
+    bot->setFollowHandle(followed->getEntry(1));
+    EXPECT_EQ(bots.getBotTrackedObject(a), b->getVehicle());
+    EXPECT_EQ(bots.getBotTrackedObject(nullptr), nullptr);
+    KVPlayer::from(a)->setAlive(false);
+    EXPECT_EQ(bots.getBotTrackedObject(a), nullptr) << "out of play";
+}
+
+TEST_F(AiBotManagerTest, AnAircraftKeepsItsThrottleWhenTheInputsAreReleased)
+{
+    BotManager& bots = setUp(3);
+    struct Case
+    {
+        const char* name;
+        bool aircraft;
+        f32 throttle;
+        bool obstructed;
+    } const cases[] = {{"Plane", true, 0.8f, false}, {"Tank", false, 0.0f, false}, {"Jet", true, 0.8f, true}};
+    for (const Case& c : cases)
+    {
+        bodies.extraInformationTypes = c.obstructed ? 1u << ITObstructedView : 0u;
+        IPlayer* p = players().createPlayer(KVPlayer::ClassId, c.name, -1);
+        KVPlayer::from(p)->setTeam(1);
+        KVPlayer::from(p)->setAlive(true);
+        bodies.give(p, nullptr, c.aircraft);
+        ASSERT_TRUE(bots.addBot(p, 1, nullptr, nullptr, nullptr));
+        AiBot* bot = bots.getBotByPlayerId(id(p));
+        ASSERT_NE(bot, nullptr);
+        bot->refreshVehicle(nullptr);
+        io::PlayerInputSnapshot& in = bot->getInputs();
+        in.setInput(io::c_PIThrottle, 0.8f);
+        in.setInput(io::c_PIYaw, 0.5f);
+        in.setInput(AiBot::PICrouch, 1.0f);
+        bot->resetInputs(true, true, true);
+        EXPECT_EQ(in.values[io::c_PIThrottle], c.throttle) << c.name;
+        EXPECT_EQ(in.values[io::c_PIYaw], 0.0f) << c.name;
+        EXPECT_EQ(in.values[AiBot::PICrouch], 0.0f) << c.name << ": no foot soldier";
+
+        // A cockpit's obstructed view senses in the narrow cones.
+        const f64 budget = 0.0;
+        bot->sense(&budget);
+        EXPECT_EQ(bot->getViewCategory(), c.obstructed ? 1u : 0u) << c.name;
+    }
+}
+
 // What the AI core tells a side's strategic AI, in order.
 class CallLogSAI final : public aitest::FakeSAI
 {
@@ -219,6 +285,7 @@ public:
     void killUnit(i32 id) override { log.push_back("kill " + std::to_string(id)); }
     void reviveUnit(i32 id) override { log.push_back("revive " + std::to_string(id)); }
     void removeUnit(IBot* bot) override { log.push_back("remove " + std::to_string(bot->getIndex())); }
+    void relocateUnit(i32 id) override { log.push_back("relocate " + std::to_string(id)); }
     void update(f32 budget) override
     {
         ++updates;
@@ -256,6 +323,10 @@ TEST_F(AiBotManagerTest, TheSidesStrategicAiFollowsItsBotsAndRunsEachAiFrame)
     bots.onBotKilled(id(a));
     bots.onBotSpawned(id(a));
     EXPECT_EQ(side1.log, (std::vector<std::string>{"add 0", "kill 0", "revive 0"}));
+    // A bot that boards a vehicle is placed again by its side's strategic AI.
+    KVPlayer::from(a)->setAlive(true);
+    bots.onPlayerEnteredObject(id(a), a->getVehicle());
+    EXPECT_EQ(side1.log.back(), "relocate 0");
 
     u32 key = 0;
     ASSERT_TRUE(ai.deactivateBotOfTeam(&key, 2));

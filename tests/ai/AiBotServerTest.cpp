@@ -158,7 +158,7 @@ TEST_F(AiBotServerTest, TheHooksFillThePlacesWithBotsThatSpawnDieAndWait)
     {
         AiBot* b = manager.getBot(i);
         listed += std::to_string(b->getIndex()) + " " + b->getBody()->getPlayer()->getName() + "\n";
-        EXPECT_EQ(line("AI.getBotVitals " + std::to_string(i)), "0") << "in play";
+        EXPECT_EQ(line("AI.getBotVitals " + std::to_string(i)), "1") << "alive";
         EXPECT_EQ(line("AI.getBotSide " + std::to_string(i)), std::to_string(b->getSide()));
         EXPECT_EQ(line("AI.getBotVehicle " + std::to_string(i)), "NoVehicle") << "a soldier on foot";
     }
@@ -169,7 +169,7 @@ TEST_F(AiBotServerTest, TheHooksFillThePlacesWithBotsThatSpawnDieAndWait)
     ASSERT_TRUE(server->killPlayerById(victim->getPlayerId()));
     EXPECT_FALSE(victim->isAlive());
     EXPECT_TRUE(bot->isWaitingForSpawn()) << "waiting while dead";
-    EXPECT_EQ(line("AI.getBotVitals " + std::to_string(bot->getIndex())), "1") << "out of play";
+    EXPECT_EQ(line("AI.getBotVitals " + std::to_string(bot->getIndex())), "0") << "dead";
     bot->setSpawnGroupAndKit(u32(victim->getTeam()), 0);
     victim->setRespawnDelay(0.0f);
     frames(100);

@@ -716,5 +716,11 @@ TEST_F(AiConsoleTest, VehicleBehavioursAreBuiltByTheirFactoriesAndShownAsGenerat
     line("aiSettings.setVehicleBehaviour Tank Rest BBIdle BBPIdle3d 3 5 Fade Calm");
     EXPECT_EQ(lastCall.variant, "BBPIdle3d");
     EXPECT_NE(getAISettings()->getGenerator(1, 0), nullptr);
+    // The type "NULL" empties the slot; the other behaviour keeps its own.
+    lastCall = {};
+    line("aiSettings.setVehicleBehaviour Tank Rest NULL none 0 0 Fade Calm");
+    EXPECT_EQ(lastCall.id, -1) << "nothing is built";
+    EXPECT_EQ(getAISettings()->getGenerator(1, 0), nullptr);
+    EXPECT_NE(getAISettings()->getGenerator(1, 1), nullptr);
 }
 } // namespace

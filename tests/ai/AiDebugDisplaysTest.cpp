@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace vesk::tyr3;
@@ -140,6 +141,31 @@ TEST_F(AiDebugDrawTest, TheTextPassFollowsTheDisplaySwitches)
     ai->drawDebugText(&font, nullptr);
     EXPECT_TRUE(font.texts.empty()) << "no strategy lines while the strategic AI is off";
 
+    // The statistics of the rendered side's strategic AI, under the strategy lines.
+    ai->setSAIEnabled(true);
+    ai->showStrategies = false;
+    ai->showSAIStats = true;
+    font.texts.clear();
+    ai->drawDebugText(&font, nullptr);
+    EXPECT_TRUE(font.texts.empty()) << "side 1 has no strategic AI yet";
+    line("aiSettings.setNSides 2");
+    ai->createStrategicAIs();
+    ai->drawDebugText(&font, nullptr);
+    const Text* stats = font.find("SAI 1: ");
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->y, 20);
+    EXPECT_EQ(stats->text.substr(stats->text.find(", units")), ", units 0 free 0 taken 0 waiting");
+    ASSERT_NE(font.find("Enemy count:"), nullptr);
+    EXPECT_EQ(font.find("Enemy count:")->text, "Enemy count: 0 0 0 0 0 0");
+    EXPECT_FALSE(font.has("SAI 2: ")) << "only the rendered side";
+    ai->setRenderSide(3);
+    font.texts.clear();
+    ai->drawDebugText(&font, nullptr);
+    EXPECT_EQ(font.find("SAI "), nullptr) << "a side beyond the sides";
+    ai->setSAIEnabled(false);
+    ai->showSAIStats = false;
+    font.texts.clear();
+
     // Without the local player's object the bot section and the queued texts are skipped.
     draw().addText(Vec3(1, 1, 1), "queued", 1u, 5.0f);
     ai->showBotStats = true;
@@ -205,16 +231,18 @@ TEST_F(AiOverlayBotsTest, ABlockForEachBotStrictlyInsideTheViewDistance)
     ai->drawDebugText(&font, nullptr);
     const auto blocks = all("FTS: ");
     ASSERT_EQ(blocks.size(), 2u) << "the bot at the distance itself is left out";
-    // Anchored half a metre above the bot; the lines grow upward from there.
+    // Anchored half a metre above the bot's top (its radius, at most 10 m); the lines grow
+    // upward from there.
+    const f32 radius = players().findPlayer("Near")->getVehicle()->getRadius();
     EXPECT_EQ(blocks[0]->x, 100);
-    EXPECT_EQ(blocks[0]->y, 0);
+    EXPECT_EQ(blocks[0]->y, i32(std::floor(std::min(radius, 10.0f) + 0.5f)));
     const Text* noPlan = font.find("***NO PLAN***");
     ASSERT_NE(noPlan, nullptr);
     EXPECT_EQ(noPlan->x, 108) << "eight pixels right of the block's edge";
     const Text* contacts = font.find("[F: ");
     ASSERT_NE(contacts, nullptr);
     EXPECT_EQ(contacts->text, "[F: 0/0, S: 0(0), H: 0]");
-    EXPECT_EQ(contacts->y, -60) << "the seventh line";
+    EXPECT_EQ(contacts->y, blocks[0]->y - 60) << "the seventh line";
     ASSERT_NE(font.find("C: "), nullptr);
     EXPECT_EQ(font.find("C: ")->text, "C: -22 O: -44 - -") << "no strategic record";
     EXPECT_EQ(font.find("Behaviour: ")->text, "Behaviour: None");

@@ -50,4 +50,19 @@ TEST_F(AiLodDetailTest, TheSpheresSetTheLevelByDistance)
     EXPECT_FALSE(lod.detailAt(Vec3(), level));
     EXPECT_EQ(level, u32(BLLMedium));
 }
+
+TEST_F(AiLodDetailTest, ARemotePlayerHasASphereOnceHisClientJoined)
+{
+    ASSERT_EQ(line("aiSettings.createLODManager 100 2"), "LODManager created.");
+    LODManager& lod = *LODManager::getInstance();
+    auto* remote = kv::game::KVPlayer::from(players().createPlayer(kv::game::KVPlayer::ClassId, "Far", 1));
+    ASSERT_NE(remote, nullptr);
+    remote->setRemote(true);
+    lod.step();
+    EXPECT_TRUE(lod.getRecords().empty()) << "still joining";
+    remote->setJoined(true);
+    lod.step();
+    ASSERT_EQ(lod.getRecords().size(), 1u);
+    EXPECT_FLOAT_EQ(lod.getRecords().begin()->second.radius, 100.0f) << "standing, without a view to zoom";
+}
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
+#include "AIInterfaces/IAIEventSink.h"
 #include "ai/AISettings.h"
 #include "ai/pathfinding/SearchGrid.h"
 #include "ai/pathfinding/SearchMapManager.h"
@@ -81,8 +82,12 @@ TEST_F(AiMainTest, ResetRestoresItsColumnAndKeepsTheObject)
     ai.showAll(false);
     ai.advanceClock(3.0f);
     ai.queueBotRequest(5);
+    AiWorld* world = ai.getAiWorld();
+    ASSERT_NE(world, nullptr);
 
     EXPECT_TRUE(ai.reset());
+    EXPECT_EQ(ai.getAiWorld(), world) << "the AI world survives a reset";
+    EXPECT_NE(aiEventSink(), nullptr) << "a new event sink is published";
     EXPECT_FALSE(ai.isInitiated());
     EXPECT_EQ(ai.getTime(), 0.0f);
     EXPECT_DOUBLE_EQ(ai.getAISystemQuotient(), 0.2);

@@ -101,7 +101,8 @@ AiServerFixture::AiServerFixture() = default;
 
 worldtest::FakeVehicle* BotBodies::give(IPlayer* player, world::IObjectTemplate* objectTemplate, bool aircraft)
 {
-    aircraftTemplate.informationTypes = 1u << ai::ITAir;
+    aircraftTemplate.informationTypes = (1u << ai::ITAir) | extraInformationTypes;
+    bodyTemplate.informationTypes = extraInformationTypes;
     auto* body = new worldtest::FakeVehicle(objectTemplate);
     body->getCameras().push_back(nullptr);
     ai::AiUnit* unit = ai::AiUnitFactory::create(aircraft ? &aircraftTemplate : &bodyTemplate, 0, body);

@@ -55,6 +55,8 @@ public:
     // body's AI template carries the air information type.
     worldtest::FakeVehicle* give(vesk::tyr3::IPlayer* player, vesk::tyr3::world::IObjectTemplate* objectTemplate = nullptr,
                                  bool aircraft = false);
+    // Information types the bodies given from now on carry besides their own.
+    vesk::tyr3::u32 extraInformationTypes = 0;
 
 private:
     vesk::tyr3::ai::AITemplate bodyTemplate{"body"};

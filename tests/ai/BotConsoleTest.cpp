@@ -187,6 +187,7 @@ TEST_F(BotConsoleTest, QueriesAnswerForBotsAndForMissingOnes)
 {
     ground->setName("Jeep");
     KVPlayer::from(players().findPlayer("Bot2"))->setKit(kv::KTMedic);
+    KVPlayer::from(players().findPlayer("Bot2"))->setAlive(true);
     line("AI.botMoveTo 5 30/0/40 0");
     const struct
     {
@@ -200,8 +201,9 @@ TEST_F(BotConsoleTest, QueriesAnswerForBotsAndForMissingOnes)
         {"AI.getBotGoalPosition 2", "0/0/0"},
         {"AI.getBotSide 1", "2"},
         {"AI.getBotSide 2", "0"},
-        {"AI.getBotVitals 0", "1"}, // the player is not alive: out of play
-        {"AI.getBotVitals 2", "0"},
+        {"AI.getBotVitals 0", "0"}, // the player is not alive: out of play
+        {"AI.getBotVitals 1", "1"},
+        {"AI.getBotVitals 2", "0"}, // no bot
         {"AI.getBotVehicle 0", "Jeep"},
         {"AI.getBotVehicle 2", "NoBot"},
         {"AI.getBotKit 1", "KTMedic"},

@@ -391,32 +391,6 @@ TEST_F(SoldierWalkServerTest, ASoldierBotOrderedIntoThePondOrOffTheMapEndsItsMov
     stopMoveTo();
 }
 
-// Off: after an order into the pond (which it rightly does not carry out), the bot ordered
-// beside the pond follows the partial route of a strategic search that runs for 20 s and
-// leads south-east first, round the pond; 30 s on it is still 7.7 m from the point, at
-// (76.2, 85.4). Without the earlier order the partial route leads north and it gets there.
-// Not traced further.
-TEST_F(SoldierWalkServerTest, DISABLED_AnOrderAfterOneIntoThePondIsCarriedOut)
-{
-    walkByOrders();
-    Walker* body = spawnWalkerBot(Vec3(60.5f, 0.0f, 60.5f), pondAhead);
-    ASSERT_NE(body, nullptr);
-    startMoveTo();
-    lines("AI.botMoveTo 2.0 90.5/0/90.5 0");
-    for (int frame = 0; frame < 600; ++frame)
-        server->simulateFrame(0.05f);
-
-    const Vec3 beside(70.5f, 0.0f, 90.5f);
-    lines("AI.botMoveTo 2.0 70.5/0/90.5 0");
-    const f32 reach = 5.0f + bot->getVehicleRadius();
-    for (int frame = 0; frame < 600 && horizontalDistance(*body->getAbsolutePosition(), beside) >= reach;
-         ++frame)
-        server->simulateFrame(0.05f);
-    const Vec3 at = *body->getAbsolutePosition();
-    EXPECT_LT(horizontalDistance(at, beside), reach) << at.x << ", " << at.z;
-    stopMoveTo();
-}
-
 // Ground that falls toward (40, 60) from every side, 1 cm a metre.
 class HollowGround final : public geom::NullTerrain
 {

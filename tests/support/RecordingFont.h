@@ -13,6 +13,7 @@ struct FontText
     vesk::tyr3::i32 x, y;
     std::string text;
     vesk::tyr3::u32 colour;
+    vesk::tyr3::f32 scaleX = 1.0f, scaleY = 1.0f;
 };
 
 class RecordingFont final : public kv::IFont
@@ -24,8 +25,15 @@ public:
     void setColor(vesk::tyr3::u32 argb) override { colour = argb; }
     void drawText(vesk::tyr3::i32 x, vesk::tyr3::i32 y, const std::string& text) override
     {
-        texts.push_back({x, y, text, colour});
+        texts.push_back({x, y, text, colour, scaleX, scaleY});
     }
+    void setScale(vesk::tyr3::f32 x, vesk::tyr3::f32 y) override
+    {
+        scaleX = x;
+        scaleY = y;
+    }
+    vesk::tyr3::f32 getScaleX() override { return scaleX; }
+    vesk::tyr3::f32 getScaleY() override { return scaleY; }
     bool has(const std::string& text) const
     {
         for (const FontText& t : texts)
@@ -41,5 +49,6 @@ public:
     }
     std::vector<FontText> texts;
     vesk::tyr3::u32 colour = 0;
+    vesk::tyr3::f32 scaleX = 1.0f, scaleY = 1.0f;
 };
 } // namespace testsupport

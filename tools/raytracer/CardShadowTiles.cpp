@@ -162,10 +162,14 @@ public:
         renderer.beginScene();
         if (kv::IFont* font = tracer.getFont())
         {
+            // White at twice the size; the shell's font is handed back as it was.
             const u32 colour = font->getColor();
+            const f32 scaleX = font->getScaleX(), scaleY = font->getScaleY();
             font->setColor(0xffffffffu);
+            font->setScale(2.0f, 2.0f);
             for (const ProgressLine& line : lines)
                 font->drawText(50, line.y, line.text);
+            font->setScale(scaleX, scaleY);
             font->setColor(colour);
         }
         renderer.endScene();

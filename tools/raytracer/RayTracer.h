@@ -93,9 +93,9 @@ public:
 
     void addIgnoreObject(const std::string& name) { ignoreObjects.insert(name); }
     void addIgnoreObjectTemplate(const std::string& name) { ignoreTemplates.insert(name); }
-    // Change nothing: names once ignored stay ignored.
-    bool removeIgnoreObject(const std::string&) { return false; }
-    bool removeIgnoreObjectTemplate(const std::string&) { return false; }
+    // True when the name (in any letter case) was on the list.
+    bool removeIgnoreObject(const std::string& name) { return ignoreObjects.erase(name) != 0; }
+    bool removeIgnoreObjectTemplate(const std::string& name) { return ignoreTemplates.erase(name) != 0; }
     const NoCaseNameSet& getIgnoreObjects() const { return ignoreObjects; }
     const NoCaseNameSet& getIgnoreTemplates() const { return ignoreTemplates; }
 

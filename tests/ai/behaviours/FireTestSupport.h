@@ -434,6 +434,7 @@ public:
     bool getRandomSkeletonPoint(Vec3&, i32&, AiUnit*) override { return false; }
     bool getSkeletonPoint(Vec3&, i32, AiUnit*) override { return false; }
     bool probeSupportBelow(IBot*, f32, f32, f32&, Vec3&, f32&) override { return false; }
+    void collectStandingObjectsAround(AiUnitEntry*, i32, AiUnitList&) override {}
     geom::IGeometry* getObjectGeometry(world::IObject*) override { return nullptr; }
 
     f32 ground = 0.0f;

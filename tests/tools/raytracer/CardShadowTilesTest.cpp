@@ -9,6 +9,7 @@
 #include "ENGINE/RendPCDX8/Win32Window.h"
 #include "foundation/ClassRegistry.h"
 #include "support/LogCapture.h"
+#include "support/RecordingFont.h"
 #include "tools/raytracer/RayTracer.h"
 
 #include <gtest/gtest.h>
@@ -86,10 +87,26 @@ TEST_F(CardShadowTilesTest, ASampleUnderARoofIsDarkAndOneInTheOpenIsLit)
     ASSERT_NE(tracer->getTargetTexture(), nullptr);
     tracer->createLight();
     tracer->getLastLight()->setDirection(Vec3(0, 1, 0));
+    testsupport::RecordingFont font;
+    font.setColor(0x11223344u);
+    tracer->setFont(&font);
     testsupport::LogCapture log;
     TraceRecord record;
     ASSERT_TRUE(buildTraceRecord(plane, record));
-    ASSERT_TRUE(tracer->traceRecord(record));
+    const bool traced = tracer->traceRecord(record);
+    tracer->setFont(nullptr);
+    ASSERT_TRUE(traced);
+    // The progress screen: white texts at twice the size, the font handed back as it was.
+    ASSERT_FALSE(font.texts.empty());
+    for (const testsupport::FontText& t : font.texts)
+    {
+        EXPECT_EQ(t.x, 50) << t.text;
+        EXPECT_EQ(t.colour, 0xffffffffu) << t.text;
+        EXPECT_EQ(t.scaleX, 2.0f) << t.text;
+        EXPECT_EQ(t.scaleY, 2.0f) << t.text;
+    }
+    EXPECT_EQ(font.getColor(), 0x11223344u);
+    EXPECT_EQ(font.getScaleX(), 1.0f);
     EXPECT_FALSE(log.contains("the graphics device does not draw the shadow tiles"));
     EXPECT_GT(roof->draws, 0);
     ASSERT_EQ(ground->samples->results.size(), 4u);

@@ -147,11 +147,13 @@ TEST_F(RayTracerTest, IgnoreNamesAreKeptOnceWhateverTheirLetterCase)
     EXPECT_EQ(tracer->getIgnoreObjects().size(), 2u);
     EXPECT_EQ(tracer->getIgnoreTemplates().size(), 1u);
     EXPECT_EQ(tracer->getIgnoreObjects().count("crate01"), 1u);
-    // Removing changes nothing and says so.
-    EXPECT_FALSE(tracer->removeIgnoreObject("House"));
-    EXPECT_FALSE(tracer->removeIgnoreObjectTemplate("Pine"));
-    EXPECT_EQ(tracer->getIgnoreObjects().size(), 2u);
-    EXPECT_EQ(tracer->getIgnoreTemplates().size(), 1u);
+    // Removing takes the name off in any letter case and says whether it was there.
+    EXPECT_TRUE(tracer->removeIgnoreObject("HOUSE"));
+    EXPECT_FALSE(tracer->removeIgnoreObject("House")) << "gone already";
+    EXPECT_TRUE(tracer->removeIgnoreObjectTemplate("PINE"));
+    EXPECT_FALSE(tracer->removeIgnoreObjectTemplate("Birch"));
+    EXPECT_EQ(tracer->getIgnoreObjects().size(), 1u);
+    EXPECT_TRUE(tracer->getIgnoreTemplates().empty());
 }
 
 TEST_F(RayTracerTest, TheRenderContextNamesTheLightmapPass)
