@@ -130,11 +130,12 @@ TEST_F(HudSampleLevel, HostedFromTheMenuTheSpawnScreenSpawnsThePlayerUnderTheHud
     const kv::ScreenPicture hud = levelimages::shrink(screen);
     levelimages::expectLikeReference(hudOnly(hud), reference("HudSampleLevel.tga"));
     // His health, unshrunk: "100%" in the row of the HUD's menu space at (20, 540), 120 x 18,
-    // not a raw number. The row is translucent over the scene, which differs from run to run.
+    // not a raw number. The row is translucent over the scene, which differs from run to run:
+    // only its bright text is compared.
     const auto across = [&](unsigned x) { return x * screen.width / 800; };
     const auto down = [&](unsigned y) { return y * screen.height / 600; };
-    levelimages::expectLikeReference(levelimages::crop(screen, across(20), down(540), across(120), down(18)),
-                                     reference("HudSoldierHealth.tga"), 16.0);
+    levelimages::expectTextLikeReference(levelimages::crop(screen, across(20), down(540), across(120), down(18)),
+                                         reference("HudSoldierHealth.tga"), 160);
 
     // Escape puts the menus up in place of the game (their last page, the host page); a second
     // Escape brings the game back.

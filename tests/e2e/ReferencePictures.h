@@ -161,4 +161,34 @@ inline void expectLikeReference(const kv::ScreenPicture& small, const fs::path& 
     EXPECT_TRUE(same) << "mean difference " << d.mean << ", share of far pixels " << d.farShare
                       << "; the new picture is " << fresh;
 }
+
+// The picture with every pixel whose channels all reach floor white and the rest black: the
+// text of a translucent HUD row without the scene that moves behind it.
+inline kv::ScreenPicture brightOnly(kv::ScreenPicture picture, kv::u8 floor)
+{
+    for (std::size_t i = 0; i + 3 < picture.pixels.size(); i += 4)
+    {
+        const bool bright = std::min({picture.pixels[i], picture.pixels[i + 1], picture.pixels[i + 2]}) >= floor;
+        for (std::size_t c = 0; c < 3; ++c)
+            picture.pixels[i + c] = bright ? 255 : 0;
+    }
+    return picture;
+}
+
+// Expects the bright text of the picture to match the reference's; the picture itself is written
+// beside the reference when it does not.
+inline void expectTextLikeReference(const kv::ScreenPicture& picture, const fs::path& reference, kv::u8 floor)
+{
+    const fs::path fresh = freshPictureOf(reference);
+    kv::ScreenPicture expected;
+    const bool read = readPicture(reference, expected);
+    const Difference d = read ? compare(brightOnly(picture, floor), brightOnly(expected, floor)) : Difference{};
+    const bool same = d.mean <= 4.0 && d.farShare <= 0.02;
+    if (same)
+        fs::remove(fresh);
+    else
+        writePicture(fresh, picture);
+    EXPECT_TRUE(same) << (read ? "" : "no reference; ") << "mean difference " << d.mean << ", share of far pixels "
+                      << d.farShare << "; the new picture is " << fresh;
+}
 } // namespace levelimages
