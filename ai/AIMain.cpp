@@ -291,17 +291,15 @@ void AIMain::updateBots(f32 dt)
     };
     u32 playing = 0;
     for (u32 i = 0; i < count; ++i) playing += inPlay(i) ? 1 : 0;
-    const f64 pathBudget = playing ? aiSystemQuotient * f64(dt) * botManagerQuotient *
-                                         botManager->getSystemPathfindingQuotient() / f64(playing)
-                                   : 0.0;
-    // Every bot's sensing and memory update share the bot manager's sensing part of the frame.
-    const f64 sensing = aiSystemQuotient * f64(dt) * botManagerQuotient * botManager->getSystemSensingQuotient();
-    const f64 senseBudget = sensing * botManager->getSensingQuotient();
-    const f64 memoryBudget = sensing * botManager->getMemoryUpdateQuotient();
-    // The decision part of the frame is shared evenly by the bots in play.
-    const f64 decisionBudget = playing ? aiSystemQuotient * f64(dt) * botManagerQuotient *
-                                             botManager->getSystemDecisionMakingQuotient() / f64(playing)
-                                       : 0.0;
+    // The bot manager's parts of the AI's frame, each divided among the bots in play.
+    const f64 frame = aiSystemQuotient * f64(dt) * botManagerQuotient;
+    const f64 sensing = frame * botManager->getSystemSensingQuotient();
+    BotStepBudgets::Shares shares{};
+    shares[BotStepBudgets::Sensing] = sensing * botManager->getSensingQuotient();
+    shares[BotStepBudgets::Memory] = sensing * botManager->getMemoryUpdateQuotient();
+    shares[BotStepBudgets::Path] = frame * botManager->getSystemPathfindingQuotient();
+    shares[BotStepBudgets::Decision] = frame * botManager->getSystemDecisionMakingQuotient();
+    stepBudgets.beginFrame(shares, playing);
     // The players' spheres set each bot's level of detail: full near a player, lower far away.
     LODManager* lod = LODManager::getInstance();
     if (lod) lod->step();
@@ -313,11 +311,31 @@ void AIMain::updateBots(f32 dt)
         if (lod && lod->detailAt(bot->getBody()->getTransform().rows[3].xyz(), level)) bot->setControlMode(level);
         bot->beginUpdate();
         bot->updateMorale(dt);
-        bot->sense(&senseBudget);
-        bot->updateMemory(&memoryBudget);
+        const u32 index = bot->getIndex();
+        // Sensing, memory and path search are skipped while the bot's account is in debt.
+        f64 allowed = stepBudgets.allowance(index, BotStepBudgets::Sensing);
+        f64 started = getRealTime();
+        if (allowed > 0.0) bot->sense(&allowed);
+        f64 ended = getRealTime();
+        stepBudgets.charge(index, BotStepBudgets::Sensing, ended - started);
+        allowed = stepBudgets.allowance(index, BotStepBudgets::Memory);
+        started = ended;
+        bot->updateMemory(&allowed);
+        ended = getRealTime();
+        stepBudgets.charge(index, BotStepBudgets::Memory, ended - started);
+        allowed = stepBudgets.allowance(index, BotStepBudgets::Path);
+        started = ended;
         bool pending = false;
-        bot->updatePathSearch(&pathBudget, &pending, nullptr);
-        bot->decide(&decisionBudget);
+        if (allowed > 0.0) bot->updatePathSearch(&allowed, &pending, nullptr);
+        ended = getRealTime();
+        stepBudgets.charge(index, BotStepBudgets::Path, ended - started);
+        // Never starved: at least its least step every frame, a full pass every interval.
+        allowed = stepBudgets.takeFullDecision(index, f64(clock))
+                      ? BotStepBudgets::FullDecisionAllowance
+                      : std::max(stepBudgets.allowance(index, BotStepBudgets::Decision), 0.0);
+        started = ended;
+        bot->decide(&allowed);
+        stepBudgets.charge(index, BotStepBudgets::Decision, getRealTime() - started);
         bot->executePlan(0);
         bot->applyInputs(false);
     }
