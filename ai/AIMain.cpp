@@ -22,6 +22,7 @@
 #include "game/Game.h"
 #include "world/IMaterialManager.h"
 #include "world/NullTerrain.h"
+#include "platform/win32/ProcessTimes.h"
 
 #include <cmath>
 
@@ -70,6 +71,14 @@ SearchMapAxis axisOf(u32 bits)
     if (bits >= 32) return {bits, 1, 0};
     const u32 size = 1u << bits;
     return {bits, size, size - 1};
+}
+
+// The processor seconds the thread has used; negative when they cannot be read.
+f64 threadCpuSeconds(platform::win32::ThreadHandle thread)
+{
+    platform::win32::CpuTimes times;
+    if (!platform::win32::getThreadTimes(thread, times)) return -1.0;
+    return f64(times.user + times.kernel) * 1e-7;
 }
 } // namespace
 
@@ -300,6 +309,7 @@ void AIMain::updateBots(f32 dt)
     shares[BotStepBudgets::Path] = frame * botManager->getSystemPathfindingQuotient();
     shares[BotStepBudgets::Decision] = frame * botManager->getSystemDecisionMakingQuotient();
     stepBudgets.beginFrame(shares, playing);
+    const platform::win32::ThreadHandle thread = platform::win32::getCurrentThreadHandle();
     // The players' spheres set each bot's level of detail: full near a player, lower far away.
     LODManager* lod = LODManager::getInstance();
     if (lod) lod->step();
@@ -312,30 +322,22 @@ void AIMain::updateBots(f32 dt)
         bot->beginUpdate();
         bot->updateMorale(dt);
         const u32 index = bot->getIndex();
-        // Sensing, memory and path search are skipped while the bot's account is in debt.
+        // The steps' budgets are real time; the account books the processor time they took,
+        // so that a process kept waiting by the machine owes nothing for it.
+        const f64 before = threadCpuSeconds(thread);
         f64 allowed = stepBudgets.allowance(index, BotStepBudgets::Sensing);
-        f64 started = getRealTime();
-        if (allowed > 0.0) bot->sense(&allowed);
-        f64 ended = getRealTime();
-        stepBudgets.charge(index, BotStepBudgets::Sensing, ended - started);
+        bot->sense(&allowed);
         allowed = stepBudgets.allowance(index, BotStepBudgets::Memory);
-        started = ended;
         bot->updateMemory(&allowed);
-        ended = getRealTime();
-        stepBudgets.charge(index, BotStepBudgets::Memory, ended - started);
         allowed = stepBudgets.allowance(index, BotStepBudgets::Path);
-        started = ended;
         bool pending = false;
-        if (allowed > 0.0) bot->updatePathSearch(&allowed, &pending, nullptr);
-        ended = getRealTime();
-        stepBudgets.charge(index, BotStepBudgets::Path, ended - started);
-        // Never starved: at least its least step every frame, a full pass every interval.
+        bot->updatePathSearch(&allowed, &pending, nullptr);
+        // Never starved: a full pass every interval whatever the account.
         allowed = stepBudgets.takeFullDecision(index, f64(clock))
                       ? BotStepBudgets::FullDecisionAllowance
-                      : std::max(stepBudgets.allowance(index, BotStepBudgets::Decision), 0.0);
-        started = ended;
+                      : stepBudgets.allowance(index, BotStepBudgets::Decision);
         bot->decide(&allowed);
-        stepBudgets.charge(index, BotStepBudgets::Decision, getRealTime() - started);
+        if (before >= 0.0) stepBudgets.charge(index, threadCpuSeconds(thread) - before);
         bot->executePlan(0);
         bot->applyInputs(false);
     }

@@ -6,13 +6,12 @@ namespace vesk::tyr3::ai
 {
 void BotStepBudgets::beginFrame(const Shares& frameShares, u32 playing)
 {
-    f64 whole = 0.0;
+    whole = 0.0;
     for (u32 s = 0; s < StepCount; ++s)
     {
         shares[s] = playing ? std::max(frameShares[s], 0.0) / f64(playing) : 0.0;
         whole += shares[s];
     }
-    debtCap = whole * DebtCapFrames;
 }
 
 BotStepBudgets::Account& BotStepBudgets::account(u32 bot)
@@ -23,13 +22,14 @@ BotStepBudgets::Account& BotStepBudgets::account(u32 bot)
 
 f64 BotStepBudgets::allowance(u32 bot, Step step) const
 {
-    return shares[step] - debt(bot);
+    const f64 part = whole > 0.0 ? std::max(1.0 - debt(bot) / whole, MinimumPart) : 1.0;
+    return shares[step] * part;
 }
 
-void BotStepBudgets::charge(u32 bot, Step step, f64 spent)
+void BotStepBudgets::charge(u32 bot, f64 spent)
 {
     Account& a = account(bot);
-    a.debt = std::clamp(a.debt + std::max(spent, 0.0) - shares[step], 0.0, debtCap);
+    a.debt = std::clamp(a.debt + std::max(spent, 0.0) - whole, 0.0, whole * DebtCapFrames);
 }
 
 bool BotStepBudgets::takeFullDecision(u32 bot, f64 now)

@@ -34,32 +34,35 @@ TEST(BotStepBudgets, TheFramesSharesAreDividedAmongTheBotsInPlay)
     EXPECT_EQ(budgets.allowance(0, B::Sensing), 0.0);
 }
 
-TEST(BotStepBudgets, AnOverrunIsDebtRepaidByLaterFramesAndCapped)
+TEST(BotStepBudgets, AnOverrunIsDebtThatShrinksLaterSharesDownToAQuarterAndIsRepaid)
 {
     B budgets;
     budgets.beginFrame(FrameShares, 4); // shares 1, 1, 2, 1 ms: 5 ms a frame
-    budgets.charge(0, B::Sensing, 0.004); // 3 ms beyond its 1 ms
-    EXPECT_NEAR(budgets.debt(0), 0.003, 1e-12);
-    EXPECT_NEAR(budgets.allowance(0, B::Memory), 0.001 - 0.003, 1e-12);
-    EXPECT_EQ(budgets.debt(1), 0.0) << "another bot's account";
-    // Skipped steps (nothing spent) repay their share.
-    budgets.charge(0, B::Memory, 0.0);
-    budgets.charge(0, B::Path, 0.0);
+    budgets.charge(0, 0.007);           // 2 ms beyond its 5 ms
+    EXPECT_NEAR(budgets.debt(0), 0.002, 1e-12);
+    EXPECT_NEAR(budgets.allowance(0, B::Path), 0.002 * 0.6, 1e-12) << "the debt takes 2 of 5 ms";
+    EXPECT_NEAR(budgets.allowance(1, B::Path), 0.002, 1e-12) << "another bot's account";
+    // A frame spent within the smaller shares repays the rest.
+    budgets.charge(0, 0.003);
     EXPECT_EQ(budgets.debt(0), 0.0);
+    // Spending less than the shares leaves no credit.
+    budgets.charge(0, 0.0);
     EXPECT_NEAR(budgets.allowance(0, B::Decision), 0.001, 1e-12);
-    // Spending less than the share leaves no credit.
-    budgets.charge(0, B::Decision, 0.0);
-    EXPECT_NEAR(budgets.allowance(0, B::Decision), 0.001, 1e-12);
-    // A stall of a second costs a few frames, not seconds.
-    budgets.charge(2, B::Memory, 1.0);
+    // A second's stall costs a few frames, and no step gets less than a quarter of its share.
+    budgets.charge(2, 1.0);
     EXPECT_NEAR(budgets.debt(2), B::DebtCapFrames * 0.005, 1e-12);
+    for (B::Step step : {B::Sensing, B::Memory, B::Path, B::Decision})
+        EXPECT_NEAR(budgets.allowance(2, step), budgets.share(step) * B::MinimumPart, 1e-12);
+    int frames = 0;
+    for (; budgets.debt(2) > 0.0 && frames < 100; ++frames) budgets.charge(2, 0.005 * B::MinimumPart);
+    EXPECT_EQ(frames, 11) << "repaid at three quarters of a share a frame";
 }
 
 TEST(BotStepBudgets, EveryBotHasAFullDecisionPassEveryIntervalWhateverItsDebt)
 {
     B budgets;
     budgets.beginFrame(FrameShares, 8);
-    for (u32 bot = 0; bot < 8; ++bot) budgets.charge(bot, B::Sensing, 10.0);
+    for (u32 bot = 0; bot < 8; ++bot) budgets.charge(bot, 10.0);
     const f64 frame = 1.0 / 30.0;
     std::vector<int> passes(8, 0);
     std::vector<f64> last(8, -1.0);
