@@ -146,14 +146,18 @@ namespace
 // Remembered objects re-checked by one memory update at most: the rest wait their turn.
 constexpr size_t ChecksPerCall = 4;
 // A line's result is kept while neither end moved further than this (metres, plus a part of
-// the line's length) and for this long (AI seconds) at most.
+// the line's length) and for this long (AI seconds) at most. Of a soldier only a clear line
+// is kept, and for less: one that steps out of cover is seen at the next check.
 constexpr f32 SightMoveTolerance = 0.25f;
 constexpr f32 SightMoveFraction = 0.01f;
 constexpr f32 SightKeepTime = 1.0f;
+constexpr f32 SoldierSightKeepTime = 0.5f;
 
-bool sightStillValid(const KnownEntry& entry, const Vec3& eye, const Vec3& centre, f32 now)
+bool sightStillValid(const KnownEntry& entry, const Vec3& eye, const Vec3& centre, f32 now, bool soldier)
 {
-    if (!entry.sightTested || now < entry.sightTime || now - entry.sightTime > SightKeepTime) return false;
+    if (!entry.sightTested || now < entry.sightTime) return false;
+    if (soldier && !entry.sightClear) return false;
+    if (now - entry.sightTime > (soldier ? SoldierSightKeepTime : SightKeepTime)) return false;
     const f32 tolerance = SightMoveTolerance + SightMoveFraction * (entry.sightCentre - entry.sightEye).length();
     const f32 t2 = tolerance * tolerance;
     return (eye - entry.sightEye).lengthSquared() <= t2 && (centre - entry.sightCentre).lengthSquared() <= t2;
@@ -198,7 +202,7 @@ void AiBot::checkKnownObjects(f64 start, f64 budget)
             for (i32 i = 0; inView && i < Frustum::PlaneCount; ++i)
                 inView = viewFrustum.worldPlanes[i].distance(centre) <= radius;
             bool seen = false;
-            if (inView && world && sightStillValid(*entry, eye, centre, now))
+            if (inView && world && sightStillValid(*entry, eye, centre, now, soldier))
             {
                 // Neither end moved far since the last line: its result holds.
                 seen = entry->sightClear;

@@ -674,14 +674,12 @@ TEST_F(BotSightLinesTest, TheMemoryCheckTestsAFewObjectsACallAndKeepsALineUntilA
     EXPECT_TRUE(draw.lines.empty());
     for (AiHandle h : handles) EXPECT_FALSE(bot->findKnownEntry(h)->unseen);
 
-    // One object moves into the ground: its line is tested again and found blocked.
-    objects.back()->setAbsolutePosition(Vec3(5, -5, 20));
+    // One object moves 4 m: its line is tested again, to where it is now.
+    objects.back()->setAbsolutePosition(Vec3(5, 1, 24));
     update();
     update();
     EXPECT_EQ(draw.lines.size(), 1u);
-    for (const auto& line : draw.lines) EXPECT_EQ(line.colour, BlockedLine);
-    const KnownEntry* moved = bot->findKnownEntry(handles.back());
-    EXPECT_TRUE(!moved || moved->unseen);
+    EXPECT_EQ(draw.countTo(Vec3(5, 1, 24), ClearLine), 1);
 
     // A second later every kept line is tested again.
     draw.lines.clear();

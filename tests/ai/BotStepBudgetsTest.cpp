@@ -73,7 +73,9 @@ TEST(BotStepBudgets, EveryBotHasAFullDecisionPassEveryIntervalWhateverItsDebt)
         {
             if (!budgets.takeFullDecision(bot, now)) continue;
             if (last[bot] >= 0.0)
+            {
                 EXPECT_LE(now - last[bot], B::FullDecisionInterval + frame + 1e-9) << "bot " << bot;
+            }
             last[bot] = now;
             ++passes[bot];
         }
