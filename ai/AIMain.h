@@ -146,7 +146,6 @@ public:
     // Bots the bot manager holds.
     u32 getBotCount() const;
     BotManager* getBotManager() const { return botManager.get(); }
-    const BotStepBudgets& getStepBudgets() const { return stepBudgets; }
     // Adds the bot through the bot manager (which owns moraleModel from a true answer on).
     bool addBot(IPlayer* player, i32 team, MoralAdmin* moraleModel, const std::vector<f32>* weights,
                 world::IObject* equipment);
