@@ -23,6 +23,7 @@
 #include "game/Game.h"
 #include "world/IMaterialManager.h"
 #include "world/NullTerrain.h"
+#include "platform/win32/ProcessTimes.h"
 
 #include <cmath>
 
@@ -71,6 +72,14 @@ SearchMapAxis axisOf(u32 bits)
     if (bits >= 32) return {bits, 1, 0};
     const u32 size = 1u << bits;
     return {bits, size, size - 1};
+}
+
+// The processor seconds the thread has used; negative when they cannot be read.
+f64 threadCpuSeconds(platform::win32::ThreadHandle thread)
+{
+    platform::win32::CpuTimes times;
+    if (!platform::win32::getThreadTimes(thread, times)) return -1.0;
+    return f64(times.user + times.kernel) * 1e-7;
 }
 } // namespace
 
@@ -294,17 +303,16 @@ void AIMain::updateBots(f32 dt)
     };
     u32 playing = 0;
     for (u32 i = 0; i < count; ++i) playing += inPlay(i) ? 1 : 0;
-    const f64 pathBudget = playing ? aiSystemQuotient * f64(dt) * botManagerQuotient *
-                                         botManager->getSystemPathfindingQuotient() / f64(playing)
-                                   : 0.0;
-    // Every bot's sensing and memory update share the bot manager's sensing part of the frame.
-    const f64 sensing = aiSystemQuotient * f64(dt) * botManagerQuotient * botManager->getSystemSensingQuotient();
-    const f64 senseBudget = sensing * botManager->getSensingQuotient();
-    const f64 memoryBudget = sensing * botManager->getMemoryUpdateQuotient();
-    // The decision part of the frame is shared evenly by the bots in play.
-    const f64 decisionBudget = playing ? aiSystemQuotient * f64(dt) * botManagerQuotient *
-                                             botManager->getSystemDecisionMakingQuotient() / f64(playing)
-                                       : 0.0;
+    // The bot manager's parts of the AI's frame, each divided among the bots in play.
+    const f64 frame = aiSystemQuotient * f64(dt) * botManagerQuotient;
+    const f64 sensing = frame * botManager->getSystemSensingQuotient();
+    BotStepBudgets::Shares shares{};
+    shares[BotStepBudgets::Sensing] = sensing * botManager->getSensingQuotient();
+    shares[BotStepBudgets::Memory] = sensing * botManager->getMemoryUpdateQuotient();
+    shares[BotStepBudgets::Path] = frame * botManager->getSystemPathfindingQuotient();
+    shares[BotStepBudgets::Decision] = frame * botManager->getSystemDecisionMakingQuotient();
+    stepBudgets.beginFrame(shares, playing);
+    const platform::win32::ThreadHandle thread = platform::win32::getCurrentThreadHandle();
     // The players' spheres set each bot's level of detail: full near a player, lower far away.
     LODManager* lod = LODManager::getInstance();
     if (lod) lod->step();
@@ -316,11 +324,23 @@ void AIMain::updateBots(f32 dt)
         if (lod && lod->detailAt(bot->getBody()->getTransform().rows[3].xyz(), level)) bot->setControlMode(level);
         bot->beginUpdate();
         bot->updateMorale(dt);
-        bot->sense(&senseBudget);
-        bot->updateMemory(&memoryBudget);
+        const u32 index = bot->getIndex();
+        // The steps' budgets are real time; the account books the processor time they took,
+        // so that a process kept waiting by the machine owes nothing for it.
+        const f64 before = threadCpuSeconds(thread);
+        f64 allowed = stepBudgets.allowance(index, BotStepBudgets::Sensing);
+        bot->sense(&allowed);
+        allowed = stepBudgets.allowance(index, BotStepBudgets::Memory);
+        bot->updateMemory(&allowed);
+        allowed = stepBudgets.allowance(index, BotStepBudgets::Path);
         bool pending = false;
-        bot->updatePathSearch(&pathBudget, &pending, nullptr);
-        bot->decide(&decisionBudget);
+        bot->updatePathSearch(&allowed, &pending, nullptr);
+        // Never starved: a full pass every interval whatever the account.
+        allowed = stepBudgets.takeFullDecision(index, f64(clock))
+                      ? BotStepBudgets::FullDecisionAllowance
+                      : stepBudgets.allowance(index, BotStepBudgets::Decision);
+        bot->decide(&allowed);
+        if (before >= 0.0) stepBudgets.charge(index, threadCpuSeconds(thread) - before);
         bot->executePlan(0);
         bot->applyInputs(false);
     }

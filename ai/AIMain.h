@@ -14,6 +14,7 @@
 
 #include "AIInterfaces/IAIMain.h"
 #include "AIInterfaces/ISAI.h"
+#include "ai/BotStepBudgets.h"
 
 namespace vesk::tyr3::world
 {
@@ -153,9 +154,9 @@ public:
     // As addBot for a player not yet spawned; refused at the settings' bot limit.
     bool addUnspawnedBot(IPlayer* player, i32 team, MoralAdmin* moraleModel, const std::vector<f32>* weights);
     // Every bot in play, in index order: morale, sensing, memory, its path search, decision
-    // and plan step, then its inputs to its player. The path searches and the decisions share
-    // the bot manager's path-finding and decision parts of the AI's frame
-    // budget equally.
+    // and plan step, then its inputs to its player. Each of the bot manager's parts of the
+    // AI's frame is shared equally by the bots in play, with each bot's overrun repaid from
+    // its later frames (BotStepBudgets).
     void updateBots(f32 dt);
     // The search-map manager's A* resource count for the bots there are now.
     void setAStarResourcesForBots(bool unspawned);
@@ -239,6 +240,7 @@ private:
     std::array<SearchMapAxis, 3> searchMapAxes{};
     std::unique_ptr<SearchMapManager> searchMaps;
     std::unique_ptr<BotManager> botManager;
+    BotStepBudgets stepBudgets;
     std::unique_ptr<AIEventSink> eventSink;
     std::unique_ptr<AiWorld> aiWorldOwned;
     std::unique_ptr<AiDebugDraw> debugDraw;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vesk::tyr3::ai
 {
@@ -157,8 +158,8 @@ bool AiObjectGrid::removeIf(AiHandle handle, AiObjectFilter* filter)
     return true;
 }
 
-template <class Test>
-void AiObjectGrid::walk(const CellRange& r, std::vector<AiHandle>& out, AiObjectFilter* filter, Test test)
+template <class Columns, class Test>
+void AiObjectGrid::walk(i32 y0, i32 y1, Columns columns, std::vector<AiHandle>& out, AiObjectFilter* filter, Test test)
 {
     if (querying)
     {
@@ -167,8 +168,11 @@ void AiObjectGrid::walk(const CellRange& r, std::vector<AiHandle>& out, AiObject
     }
     querying = true;
     walked.clear();
-    for (i32 iy = r.y0; iy <= r.y1; ++iy)
-        for (i32 ix = r.x0; ix <= r.x1; ++ix)
+    for (i32 iy = y0; iy <= y1; ++iy)
+    {
+        i32 x0 = 0, x1 = -1;
+        columns(iy, x0, x1);
+        for (i32 ix = x0; ix <= x1; ++ix)
             for (const Node& n : cell(ix, iy))
             {
                 if (n.entry->visited) continue;
@@ -176,6 +180,7 @@ void AiObjectGrid::walk(const CellRange& r, std::vector<AiHandle>& out, AiObject
                 visited.push_back(n.entry);
                 walked.push_back(n.handle);
             }
+    }
     for (GridEntry* e : visited)
         e->visited = false;
     visited.clear();
@@ -191,21 +196,48 @@ void AiObjectGrid::walk(const CellRange& r, std::vector<AiHandle>& out, AiObject
     querying = false;
 }
 
+void AiObjectGrid::circleColumns(Vec2 c, f32 r, i32 iy, i32& x0, i32& x1) const
+{
+    // The row's extent along z; the border rows reach on without end.
+    const f32 cellZ = sizeY / f32(cellsY);
+    const f32 rowLo = iy == 0 ? -std::numeric_limits<f32>::infinity() : originY + f32(iy) * cellZ;
+    const f32 rowHi = iy == cellsY - 1 ? std::numeric_limits<f32>::infinity() : originY + f32(iy + 1) * cellZ;
+    // A hair of slack against rounding at the cell borders.
+    const f32 slack = 1e-4f * cellZ;
+    const f32 dz = std::max(c.y < rowLo ? rowLo - c.y : c.y > rowHi ? c.y - rowHi : 0.0f, slack) - slack;
+    if (dz > r)
+    {
+        x0 = 0, x1 = -1;
+        return;
+    }
+    const f32 half = std::sqrt(std::max(r * r - dz * dz, 0.0f)) + 1e-4f * sizeX / f32(cellsX);
+    x0 = cellIndex(c.x - half, originX, cellsX, sizeX);
+    x1 = cellIndex(c.x + half, originX, cellsX, sizeX);
+}
+
 void AiObjectGrid::queryCircle(Vec2 c, f32 r, std::vector<AiHandle>& out, AiObjectFilter* filter)
 {
-    walk(cellRange(Vec2(c.x - r, c.y - r), Vec2(c.x + r, c.y + r)), out, filter,
-         [&](const GridEntry& e)
-         {
-             const f32 dx = c.x - e.x;
-             const f32 dz = c.y - e.z;
-             const f32 reach = r + e.radius;
-             return dx * dx + dz * dz < reach * reach;
-         });
+    const auto test = [&](const GridEntry& e)
+    {
+        const f32 dx = c.x - e.x;
+        const f32 dz = c.y - e.z;
+        const f32 reach = r + e.radius;
+        return dx * dx + dz * dz < reach * reach;
+    };
+    const CellRange box = cellRange(Vec2(c.x - r, c.y - r), Vec2(c.x + r, c.y + r));
+    // An entry that overlaps the circle is filed in a cell the circle touches (the cell of its
+    // point nearest the centre): only those cells are walked, row by row.
+    if (std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(r) && r >= 0.0f)
+        walk(box.y0, box.y1, [&](i32 iy, i32& x0, i32& x1) { circleColumns(c, r, iy, x0, x1); }, out, filter,
+             test);
+    else
+        walk(box.y0, box.y1, [&](i32, i32& x0, i32& x1) { x0 = box.x0, x1 = box.x1; }, out, filter, test);
 }
 
 void AiObjectGrid::queryRect(Vec2 lo, Vec2 hi, std::vector<AiHandle>& out, AiObjectFilter* filter)
 {
-    walk(cellRange(lo, hi), out, filter,
+    const CellRange box = cellRange(lo, hi);
+    walk(box.y0, box.y1, [&](i32, i32& x0, i32& x1) { x0 = box.x0, x1 = box.x1; }, out, filter,
          [&](const GridEntry& e)
          {
              return e.x - e.radius <= hi.x && lo.x <= e.x + e.radius && e.z - e.radius <= hi.y &&

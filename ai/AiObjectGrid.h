@@ -2,7 +2,7 @@
 // entries of AI units are filed by position and physical radius, so that circle and
 // rectangle questions walk only the cells they cover. A handle is listed in every cell its
 // square [x - r, x + r] x [z - r, z + r] overlaps; positions outside the grid land in the
-// border cells.
+// border cells. A circle query walks only the cells the circle touches.
 //
 //   AiObjectGrid grid(side, 32, 32, 0, 0, 4096, 4096);
 //   grid.insertOrUpdate(handle);                       // files or follows the entry
@@ -103,10 +103,12 @@ private:
     void moveEntry(AiHandle handle, const GridEntry& old, GridEntry* entry);
     void purge(std::map<AiHandle, GridEntry*>::iterator it);
     Cell& cell(i32 ix, i32 iy) { return cells[size_t(cellsX * iy + ix)]; }
-    // Walks the cells of the range once per entry; test decides whether a live, accepted
-    // entry is appended.
-    template <class Test>
-    void walk(const CellRange& range, std::vector<AiHandle>& out, AiObjectFilter* filter, Test test);
+    // Walks rows y0..y1, in each the cells columns(iy, x0, x1) names, once per entry; test
+    // decides whether a live, accepted entry is appended.
+    template <class Columns, class Test>
+    void walk(i32 y0, i32 y1, Columns columns, std::vector<AiHandle>& out, AiObjectFilter* filter, Test test);
+    // The cells of row iy that the circle touches (x0 > x1: none).
+    void circleColumns(Vec2 centre, f32 radius, i32 iy, i32& x0, i32& x1) const;
 
     i32 sideIndex;
     i32 cellsX;

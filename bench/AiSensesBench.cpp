@@ -1,7 +1,10 @@
 // Sensing and the memory update of 64 bots among 200 AI units (two sides on a 600 m square,
 // no ground), in microseconds per bot per frame, with the share of a 33 ms frame that all
-// 64 bots take. The goal for the whole server frame with 64 players is a quarter of a core
-// at 30 Hz (8.3 ms of every 33 ms).
+// 64 bots take. The units' template forgets at the sample level's rate (degeneration 0.05),
+// so that sightings are kept: each run checks that the bots remember what they saw. Beside
+// it the plain alternative: every bot scanning all units for those in range, without lines
+// of sight. The goal for the whole server frame with 64 players is a quarter of a core at
+// 30 Hz (8.3 ms of every 33 ms).
 #include "WorldTestSupport.h"
 
 #include "ai/AILifecycle.h"
@@ -39,6 +42,8 @@ struct SensingWorld
         getAISettingsSetup()->setNSides(2);
         getAISettingsSetup()->setViewDistance(300.0f);
         initAI(0);
+        // As the sample level's soldiers: a sighting is kept and fades over time.
+        soldier.degeneration = 0.05f;
         soldier.addPlugIn(new UnitPlugIn);
         u32 s = 4711;
         for (int i = 0; i < UnitCount; ++i)
@@ -52,6 +57,7 @@ struct SensingWorld
             o->setAbsolutePosition(Vec3(x, 0, z));
             AiUnit* unit = AiUnitFactory::create(&soldier, 0, o);
             o->setComponent(world::ComponentId::AiUnitPart, unit);
+            units.push_back(unit);
             unit->release();
             unit->initialize();
             unit->setSide(1 + i % 2);
@@ -73,6 +79,7 @@ struct SensingWorld
     }
     AITemplate soldier{"soldier"};
     std::vector<world::PlayerObject*> objects;
+    std::vector<AiUnit*> units; // held by their objects
     std::vector<std::unique_ptr<AiBot>> bots;
 };
 
@@ -86,6 +93,24 @@ void senseAll(SensingWorld& w, f64 budget)
     }
 }
 
+// Enemies the bots remember, per bot.
+double rememberedPerBot(SensingWorld& w)
+{
+    size_t known = 0;
+    for (auto& bot : w.bots) known += bot->getEnemyKnown().size();
+    return double(known) / double(w.bots.size());
+}
+
+// The run measured sightings that were kept: false, with the run skipped, when none were.
+bool checkRemembered(SensingWorld& w, benchmark::State& state)
+{
+    const double remembered = rememberedPerBot(w);
+    state.counters["enemies_remembered_per_bot"] = remembered;
+    if (remembered > 0.0) return true;
+    state.SkipWithError("the bots remember nothing: the sightings were refused");
+    return false;
+}
+
 // Unlimited budgets: every sweep and every memory check run to the end in each frame.
 void BM_SensingAndMemoryFullFrame(benchmark::State& state)
 {
@@ -97,6 +122,7 @@ void BM_SensingAndMemoryFullFrame(benchmark::State& state)
         senseAll(w, 1.0);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    if (!checkRemembered(w, state)) return;
     const double perBot = seconds / double(state.iterations()) / BotCount;
     state.counters["us_per_bot_per_frame"] = perBot * 1e6;
     state.counters["share_of_33ms_for_64_bots"] = perBot * BotCount / FrameSeconds;
@@ -117,11 +143,40 @@ void BM_SensingAndMemoryBudgeted(benchmark::State& state)
         senseAll(w, budget);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    if (!checkRemembered(w, state)) return;
     const double perBot = seconds / double(state.iterations()) / BotCount;
     state.counters["us_per_bot_per_frame"] = perBot * 1e6;
     state.counters["share_of_33ms_for_64_bots"] = perBot * BotCount / FrameSeconds;
 }
 BENCHMARK(BM_SensingAndMemoryBudgeted)->Unit(benchmark::kMicrosecond);
+
+// The plain alternative: every bot looks at every unit of the other side and keeps those in
+// range, with no cone, no grid and no line of sight.
+void BM_PlainRangeScan(benchmark::State& state)
+{
+    SensingWorld w;
+    const f32 range2 = 300.0f * 300.0f;
+    const std::vector<AiUnit*>& units = w.units;
+    size_t inRange = 0;
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (int b = 0; b < BotCount; ++b)
+        {
+            const Vec3 p = units[size_t(b)]->getPosition();
+            for (AiUnit* u : units)
+                if (u->getSide() != units[size_t(b)]->getSide() && (u->getPosition() - p).lengthSquared() < range2)
+                    ++inRange;
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    benchmark::DoNotOptimize(inRange);
+    const double perBot = seconds / double(state.iterations()) / BotCount;
+    state.counters["us_per_bot_per_frame"] = perBot * 1e6;
+    state.counters["share_of_33ms_for_64_bots"] = perBot * BotCount / FrameSeconds;
+}
+BENCHMARK(BM_PlainRangeScan)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

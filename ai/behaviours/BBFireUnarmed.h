@@ -7,6 +7,7 @@
 //   behaviour->think(bot, true, weight);        // 0; getFireValue(bot) holds the value
 #pragma once
 
+#include "AIInterfaces/AiHandleTable.h"
 #include "ai/behaviours/BehaviourBase.h"
 
 namespace vesk::tyr3::ai

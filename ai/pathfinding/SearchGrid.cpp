@@ -110,7 +110,7 @@ bool SearchGrid::replaceBlocks(const std::vector<u32>& fills, const std::vector<
                                const std::vector<u32>& privateWords)
 {
     const size_t words = size_t(wordsPerBlock);
-    if (fills.empty() || entries.size() != blocks.size()) return false;
+    if (entries.size() != blocks.size()) return false;
     size_t privateCount = 0;
     for (const i32 e : entries)
     {

@@ -110,7 +110,7 @@ public:
     i32 getCellsX() const { return blocksX << (blockShift - cellShift); }
     i32 getCellsZ() const { return blocksZ << (blockShift - cellShift); }
 
-    // Puts new contents in place: shared blocks filled with fills (at least one), and for
+    // Puts new contents in place: shared blocks filled with fills (none or more), and for
     // every table entry its shared index, or -1 for the next wordsPerBlock words of
     // privateWords. False, with the grid unchanged, when the parts do not fit together or a
     // block cannot be allocated.

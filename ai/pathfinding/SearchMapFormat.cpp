@@ -75,9 +75,10 @@ bool readGridFrom(SearchGrid& grid, ByteSource& in, const std::string& what)
         KV_LOG_ERROR << "Search grid " << what << ": the file ends inside its header";
         return false;
     }
-    if (sharedCount == 0 || sharedCount > MaxSharedBlocks)
+    // No shared blocks at all is a grid whose blocks are all private.
+    if (sharedCount > MaxSharedBlocks)
     {
-        KV_LOG_ERROR << "Search grid " << what << ": " << sharedCount << " shared blocks (1 to "
+        KV_LOG_ERROR << "Search grid " << what << ": " << sharedCount << " shared blocks (0 to "
                      << MaxSharedBlocks << " allowed)";
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -266,4 +267,56 @@ TEST_F(AiObjectGridTest, AFilterMayRefileOrRemoveEntriesDuringItsQuery)
     EXPECT_EQ(out, (std::vector<AiHandle>{stays, moves}));
     EXPECT_EQ(grid->getCellHandles(1, 1), std::vector<AiHandle>{moves});
     EXPECT_FALSE(grid->isFiled(gone));
+}
+
+namespace
+{
+struct CountingFilter final : AiObjectFilter
+{
+    std::vector<AiUnitEntry*> offered;
+    bool accept(AiUnitEntry* e) override
+    {
+        offered.push_back(e);
+        return true;
+    }
+};
+} // namespace
+
+// The circle query walks only the cells the circle touches: an entry alone in a corner cell of
+// the circle's bounding square is never offered to the filter; the answers are those of a
+// plain overlap test over every entry, inside and outside the world.
+TEST_F(AiObjectGridTest, TheCircleWalksOnlyTheCellsItTouchesAndFindsWhatAPlainTestFinds)
+{
+    const AiHandle corner = add(Vec3(50, 0, 50));
+    const AiHandle centre = add(Vec3(200, 0, 200));
+    CountingFilter filter;
+    std::vector<AiHandle> out;
+    grid->queryCircle(Vec2(200, 200), 110.0f, out, &filter);
+    EXPECT_EQ(out, std::vector<AiHandle>{centre});
+    EXPECT_EQ(std::count(filter.offered.begin(), filter.offered.end(), entry(corner)), 0);
+
+    u32 s = 12345;
+    const auto draw = [&](f32 lo, f32 hi)
+    {
+        s = s * 1103515245u + 12345u;
+        return lo + (hi - lo) * f32((s >> 8) & 0xFFFF) / 65535.0f;
+    };
+    for (int i = 0; i < 300; ++i) add(Vec3(draw(-100, 500), 0, draw(-100, 500)), i % 3 == 0 ? draw(0, 40) : 0.0f);
+    for (int q = 0; q < 200; ++q)
+    {
+        const Vec2 c(draw(-150, 550), draw(-150, 550));
+        const f32 r = q % 10 == 0 ? 0.0f : draw(0, 180);
+        std::vector<AiHandle> found = circle(c, r);
+        std::vector<AiHandle> plain;
+        for (AiHandle h : handles)
+        {
+            PlacedEntry* e = entry(h);
+            const f32 dx = c.x - e->position.x, dz = c.y - e->position.z;
+            const f32 reach = r + (e->physical ? e->physical->radius : 0.0f);
+            if (dx * dx + dz * dz < reach * reach) plain.push_back(h);
+        }
+        std::sort(found.begin(), found.end());
+        std::sort(plain.begin(), plain.end());
+        EXPECT_EQ(found, plain) << "circle " << c.x << ", " << c.y << " radius " << r;
+    }
 }

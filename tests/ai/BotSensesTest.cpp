@@ -652,6 +652,42 @@ TEST_F(BotSightLinesTest, EachTriedSampleIsShownInTheColourOfItsResult)
     EXPECT_EQ(draw.lines.size(), 1u);
 }
 
+// The memory check re-tests a few remembered objects a call, round-robin, and keeps a line's
+// result while neither end moved far and for a second at most.
+TEST_F(BotSightLinesTest, TheMemoryCheckTestsAFewObjectsACallAndKeepsALineUntilAnEndMoves)
+{
+    getAIMain()->getBotManager()->setShowBotSense(true);
+    std::vector<AiHandle> handles;
+    for (int i = 0; i < 6; ++i)
+    {
+        handles.push_back(vehicleAt(Vec3(f32(2 * i) - 5.0f, 1, 20), 1.0f));
+        sense(handles.back());
+    }
+    update();
+    EXPECT_EQ(draw.lines.size(), 4u) << "four lines a call";
+    draw.lines.clear();
+    update();
+    EXPECT_EQ(draw.lines.size(), 2u) << "the two not tested yet; the others keep their lines";
+    draw.lines.clear();
+    update();
+    update();
+    EXPECT_TRUE(draw.lines.empty());
+    for (AiHandle h : handles) EXPECT_FALSE(bot->findKnownEntry(h)->unseen);
+
+    // One object moves 4 m: its line is tested again, to where it is now.
+    objects.back()->setAbsolutePosition(Vec3(5, 1, 24));
+    update();
+    update();
+    EXPECT_EQ(draw.lines.size(), 1u);
+    EXPECT_EQ(draw.countTo(Vec3(5, 1, 24), ClearLine), 1);
+
+    // A second later every kept line is tested again.
+    draw.lines.clear();
+    advance(1.5f);
+    update();
+    EXPECT_EQ(draw.lines.size(), 4u);
+}
+
 // Vehicles with a turret: a unit of a player control object whose child, a turret, carries a
 // secondary unit; both seat a player.
 class BotCrewTest : public BotSensingTest

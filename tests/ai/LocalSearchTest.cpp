@@ -2,6 +2,9 @@
 
 #include "ai/pathfinding/AStarLocalSearch.h"
 
+#include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace pathtest
@@ -126,6 +129,77 @@ TEST_F(LocalSearchTest, SlicedSearchAnswersTheUninterruptedPath)
     EXPECT_GT(calls, 10);
     EXPECT_EQ(pathOf(sliced), expected);
     EXPECT_EQ(globalRandomGenerator.getState(), stateAfter);
+}
+
+// Random clutter on a share of the cells (a tenth, a fifth, two fifths), the corners of the
+// search kept free; the same map for the same share.
+bool clutter(i32 x, i32 z, u32 percent)
+{
+    if ((x < 36 && z < 36) || (x > 220 && z > 220)) return false;
+    u32 h = u32(x) * 73856093u ^ u32(z) * 19349663u ^ percent * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return h % 100u < percent;
+}
+
+// The length of the shortest 4-connected path over the level-0 cells (every step one cell),
+// found by a plain breadth-first search; -1 when there is none.
+i32 plainPathLength(const std::function<bool(i32, i32)>& blocked, MapPos from, MapPos to)
+{
+    constexpr i32 Size = 256;
+    std::vector<i32> distance(size_t(Size * Size), -1);
+    std::vector<std::pair<i32, i32>> queue{{from.x, from.z}};
+    distance[size_t(from.z * Size + from.x)] = 0;
+    for (size_t next = 0; next < queue.size(); ++next)
+    {
+        const auto [x, z] = queue[next];
+        const i32 d = distance[size_t(z * Size + x)];
+        if (x == to.x && z == to.z) return d;
+        for (const auto& [dx, dz] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+        {
+            const i32 nx = x + dx, nz = z + dz;
+            if (nx < 0 || nz < 0 || nx >= Size || nz >= Size || blocked(nx, nz)) continue;
+            if (distance[size_t(nz * Size + nx)] >= 0) continue;
+            distance[size_t(nz * Size + nx)] = d + 1;
+            queue.push_back({nx, nz});
+        }
+    }
+    return -1;
+}
+
+// Through clutter, 192 cells apart on each axis: the local search finds a path wherever the
+// plain search finds one, at most two fifths longer (its heuristic weighs the distance by the
+// price of a cell of the node's level), over pyramids of 3, 5 and 7 levels; where there is
+// none it ends without one.
+TEST_F(LocalSearchTest, ThroughClutterItFindsThePathsAPlainSearchFinds)
+{
+    const MapPos from{32, 0, 32};
+    const MapPos to{224, 0, 224};
+    for (const u32 percent : {10u, 20u, 40u})
+    {
+        const auto blocked = [percent](i32 x, i32 z) { return clutter(x, z, percent); };
+        const i32 reference = plainPathLength(blocked, from, to);
+        for (const i32 maxLevel : {2, 4, 6})
+        {
+            SCOPED_TRACE(std::to_string(percent) + " per cent, levels 0.." + std::to_string(maxLevel));
+            auto cluttered = makePyramid(0, maxLevel, blocked);
+            auto clutteredLocal = LocalMap::create(cluttered.get(), 0);
+            AStarLocalSearch search;
+            search.init(clutteredLocal.get(), from, to, 1.0f);
+            AStarEngine engine;
+            const bool found = engine.runToEnd(search);
+            EXPECT_EQ(found, reference > 0) << "plain length " << reference;
+            if (!found) continue;
+            const auto path = pathOf(engine);
+            i32 length = 0;
+            for (size_t i = 1; i < path.size(); ++i)
+                length += std::abs(path[i].first.x - path[i - 1].first.x) +
+                          std::abs(path[i].first.z - path[i - 1].first.z);
+            EXPECT_GE(length + 8, reference);
+            EXPECT_LE(length * 5, reference * 7) << "plain length " << reference;
+        }
+    }
 }
 
 TEST_F(LocalSearchTest, IterationLimitOfOneFails)

@@ -5,6 +5,7 @@
 #include "ai/AIMain.h"
 #include "ai/AiMobileInstance.h"
 #include "ai/plan/BAPObjectConditions.h"
+#include "AIBotActionPlan/BAPStatement.h"
 
 #include "AIInterfaces/IAISettings.h"
 

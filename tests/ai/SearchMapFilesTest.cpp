@@ -118,6 +118,48 @@ TEST_F(SearchMapFilesTest, BadGridFilesFailWithALogLineAndLeaveTheGridAsItWas)
     EXPECT_FALSE(readSearchGrid(missing, Folder));
 }
 
+// A file with no shared blocks (sharedCount 0) holds every block privately: it reads back
+// cell for cell, and its shared-block indexes are refused as out of range.
+TEST_F(SearchMapFilesTest, AGridFileWithNoSharedBlocksReadsBackFromItsPrivateBlocks)
+{
+    auto written = patternGrid("Pattern");
+    ASSERT_TRUE(writeSearchGrid(*written, Folder));
+    const std::string bytes = file("Pattern.raw");
+    const u32 sharedCount = le32(bytes, 20);
+    const size_t words = size_t(written->getWordsPerBlock());
+    std::string privateOnly = bytes.substr(0, 20) + std::string(4, '\0');
+    size_t at = 24 + 4 * size_t(sharedCount);
+    const u32 privateIndex = 0xFFFFFFFFu;
+    for (size_t b = 0; b < 16; ++b)
+    {
+        const u32 index = le32(bytes, at);
+        at += 4;
+        privateOnly.append(reinterpret_cast<const char*>(&privateIndex), 4);
+        if (index == privateIndex)
+        {
+            privateOnly += bytes.substr(at, 4 * words);
+            at += 4 * words;
+            continue;
+        }
+        const u32 fill = le32(bytes, 24 + 4 * size_t(index));
+        for (size_t w = 0; w < words; ++w) privateOnly.append(reinterpret_cast<const char*>(&fill), 4);
+    }
+    tmp.write("data/" + Folder + "Private.raw", privateOnly);
+    SearchGrid read("Private", 0, 0, 6, 8, 8);
+    ASSERT_TRUE(readSearchGrid(read, Folder));
+    EXPECT_EQ(pathtest::gridCells(read), pathtest::gridCells(*written));
+    EXPECT_EQ(read.getSharedCount(), 0u);
+
+    std::string namesShared = privateOnly.substr(0, 24);
+    const u32 zero = 0;
+    namesShared.append(reinterpret_cast<const char*>(&zero), 4);
+    tmp.write("data/" + Folder + "Private.raw", namesShared);
+    testsupport::LogCapture log;
+    EXPECT_FALSE(readSearchGrid(read, Folder));
+    EXPECT_TRUE(log.contains("names shared block 0 of 0"));
+    EXPECT_EQ(pathtest::gridCells(read), pathtest::gridCells(*written));
+}
+
 // A grid file longer than its blocks (a level's "LandLevel0Map.raw" with bytes appended) is
 // read as before, and one line names the file; a file of the right length says nothing.
 TEST_F(SearchMapFilesTest, AGridFileWithBytesAfterItsBlocksIsReadAndNamedInOneLine)

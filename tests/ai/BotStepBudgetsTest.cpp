@@ -1,0 +1,96 @@
+// Each bot's allowances in an AI frame: the frame's shares divided among the bots in play,
+// overruns carried as debt into later frames, and a full decision pass every interval
+// whatever the debt.
+#include "ai/BotStepBudgets.h"
+
+#include <gtest/gtest.h>
+
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::ai;
+
+namespace
+{
+using B = BotStepBudgets;
+const B::Shares FrameShares = {0.004, 0.004, 0.008, 0.004}; // sensing, memory, path, decision
+
+TEST(BotStepBudgets, TheFramesSharesAreDividedAmongTheBotsInPlay)
+{
+    const struct
+    {
+        u32 playing;
+        f64 sensing;
+        f64 path;
+    } cases[] = {{1, 0.004, 0.008}, {2, 0.002, 0.004}, {64, 0.004 / 64, 0.008 / 64}, {0, 0.0, 0.0}};
+    for (const auto& c : cases)
+    {
+        B budgets;
+        budgets.beginFrame(FrameShares, c.playing);
+        EXPECT_DOUBLE_EQ(budgets.allowance(3, B::Sensing), c.sensing) << c.playing;
+        EXPECT_DOUBLE_EQ(budgets.allowance(3, B::Path), c.path) << c.playing;
+    }
+    // A negative share counts as none.
+    B budgets;
+    budgets.beginFrame({-1.0, 0.004, 0.0, 0.0}, 1);
+    EXPECT_EQ(budgets.allowance(0, B::Sensing), 0.0);
+}
+
+TEST(BotStepBudgets, AnOverrunIsDebtThatShrinksLaterSharesDownToAQuarterAndIsRepaid)
+{
+    B budgets;
+    budgets.beginFrame(FrameShares, 4); // shares 1, 1, 2, 1 ms: 5 ms a frame
+    budgets.charge(0, 0.007);           // 2 ms beyond its 5 ms
+    EXPECT_NEAR(budgets.debt(0), 0.002, 1e-12);
+    EXPECT_NEAR(budgets.allowance(0, B::Path), 0.002 * 0.6, 1e-12) << "the debt takes 2 of 5 ms";
+    EXPECT_NEAR(budgets.allowance(1, B::Path), 0.002, 1e-12) << "another bot's account";
+    // A frame spent within the smaller shares repays the rest.
+    budgets.charge(0, 0.003);
+    EXPECT_EQ(budgets.debt(0), 0.0);
+    // Spending less than the shares leaves no credit.
+    budgets.charge(0, 0.0);
+    EXPECT_NEAR(budgets.allowance(0, B::Decision), 0.001, 1e-12);
+    // A second's stall costs a few frames, and no step gets less than a quarter of its share.
+    budgets.charge(2, 1.0);
+    EXPECT_NEAR(budgets.debt(2), B::DebtCapFrames * 0.005, 1e-12);
+    for (B::Step step : {B::Sensing, B::Memory, B::Path, B::Decision})
+        EXPECT_NEAR(budgets.allowance(2, step), budgets.share(step) * B::MinimumPart, 1e-12);
+    int frames = 0;
+    for (; budgets.debt(2) > 0.0 && frames < 100; ++frames) budgets.charge(2, 0.005 * B::MinimumPart);
+    EXPECT_EQ(frames, 11) << "repaid at three quarters of a share a frame";
+}
+
+TEST(BotStepBudgets, EveryBotHasAFullDecisionPassEveryIntervalWhateverItsDebt)
+{
+    B budgets;
+    budgets.beginFrame(FrameShares, 8);
+    for (u32 bot = 0; bot < 8; ++bot) budgets.charge(bot, 10.0);
+    const f64 frame = 1.0 / 30.0;
+    std::vector<int> passes(8, 0);
+    std::vector<f64> last(8, -1.0);
+    for (int f = 0; f < 60; ++f)
+    {
+        const f64 now = 100.0 + f * frame;
+        for (u32 bot = 0; bot < 8; ++bot)
+        {
+            if (!budgets.takeFullDecision(bot, now)) continue;
+            if (last[bot] >= 0.0)
+            {
+                EXPECT_LE(now - last[bot], B::FullDecisionInterval + frame + 1e-9) << "bot " << bot;
+            }
+            last[bot] = now;
+            ++passes[bot];
+        }
+    }
+    for (u32 bot = 0; bot < 8; ++bot)
+    {
+        EXPECT_GE(passes[bot], 8) << "bot " << bot << " in 2 s";
+        EXPECT_LE(passes[bot], 11) << "bot " << bot << " in 2 s";
+    }
+    // The first passes are spread: not every bot in the first frame.
+    B fresh;
+    int first = 0;
+    for (u32 bot = 0; bot < 8; ++bot) first += fresh.takeFullDecision(bot, 5.0) ? 1 : 0;
+    EXPECT_EQ(first, 1);
+    // A clock set back (a new game) makes a pass due at once.
+    EXPECT_TRUE(budgets.takeFullDecision(0, 1.0));
+}
+} // namespace
