@@ -216,7 +216,9 @@ public:
 
     // ---- hosting and joining (HostAndJoin.cpp)
     // The server path of post-initialisation: settings, map list, then the server start.
-    void startServerFromSettings();
+    // The level given (one picked on the host page) is hosted whether or not the map list
+    // holds it; without one the map list's current level.
+    void startServerFromSettings(const std::string& level = {});
     void startServer(const std::string& serverName, i32 maxPlayers, i32 scoreLimit, i32 gameTime,
                      f32 gameStartDelay, f32 roundStartDelay, f32 soldierFriendlyFire,
                      f32 vehicleFriendlyFire, f32 ticketRatio, i32 numberOfRounds, i32 spawnTime,

@@ -109,9 +109,8 @@ void KVMenu::hostChosenLevel()
         menuSessionLink().restartProgram("+hostServer 1");
         return;
     }
-    theSetup->setCurrentLevel(chosenLevelKey);
     hostPageStarting = true;
-    theSetup->startServerFromSettings();
+    theSetup->startServerFromSettings(chosenLevelKey);
     hostPageStarting = false;
     if (theSetup->gameRunning)
     {
