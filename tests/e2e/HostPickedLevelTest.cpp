@@ -53,17 +53,7 @@ std::vector<int> samples(const fs::path& path)
     return out;
 }
 
-class HostPickedRun : public ProgramRun
-{
-protected:
-    static void click(std::vector<ProgramStep>& steps, const std::string& corner, const std::string& move)
-    {
-        steps.push_back({corner});
-        steps.push_back({move});
-        steps.push_back({e2etest::Press});
-        steps.push_back({e2etest::Release, 20});
-    }
-};
+using HostPickedRun = ProgramRun;
 
 TEST_F(HostPickedRun, ThePickedLevelIsHostedAndTheTerrainEditorOfTheRecipeEditsItsPerUserCopy)
 {
@@ -77,8 +67,8 @@ TEST_F(HostPickedRun, ThePickedLevelIsHostedAndTheTerrainEditorOfTheRecipeEditsI
     steps.push_back({ToHostGame});
     steps.push_back({e2etest::Press});
     steps.push_back({e2etest::Release, 20});
-    click(steps, ToTopLeft, ToSecondLevel);
-    click(steps, ToBottomRight, ToHost);
+    e2etest::clickFrom(steps, ToTopLeft, ToSecondLevel);
+    e2etest::clickFrom(steps, ToBottomRight, ToHost);
     steps.back().framesAfter = 120;
     steps.push_back({"Debug.injectKey Space 1", 3});
     steps.push_back({"Debug.injectKey Space 0", 10});

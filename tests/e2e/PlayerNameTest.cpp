@@ -41,22 +41,10 @@ const std::string ToOptionsBack = moveBy(-333, -18);
 class PlayerNameRun : public ProgramRun
 {
 protected:
-    static void click(std::vector<ProgramStep>& steps, const std::string& corner, const std::string& move)
-    {
-        steps.push_back({corner});
-        steps.push_back({move});
-        steps.push_back({e2etest::Press});
-        steps.push_back({e2etest::Release, 20});
-    }
     static void key(std::vector<ProgramStep>& steps, const std::string& name)
     {
         steps.push_back({"Debug.injectKey " + name + " 1", 4});
         steps.push_back({"Debug.injectKey " + name + " 0", 18});
-    }
-    std::string homeText(const std::string& relative) const
-    {
-        std::ifstream in(fs::path(home) / relative, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
     }
 };
 
@@ -65,8 +53,8 @@ TEST_F(PlayerNameRun, ANameTypedOnTheProfilePageAndLeftWithBackIsThePlayersNameA
     ASSERT_FALSE(serveOnFreePort().empty());
     write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\n");
     std::vector<ProgramStep> steps = {{ToOptionsButton}, {e2etest::Press}, {e2etest::Release, 20}};
-    click(steps, ToTopLeft, ToProfileTab);
-    click(steps, ToTopLeft, ToPlayerName);
+    e2etest::clickFrom(steps, ToTopLeft, ToProfileTab);
+    e2etest::clickFrom(steps, ToTopLeft, ToPlayerName);
     // The field holds the profile's player name: the end, then back space over it.
     key(steps, "End");
     for (int i = 0; i < 16; ++i)
@@ -74,11 +62,11 @@ TEST_F(PlayerNameRun, ANameTypedOnTheProfilePageAndLeftWithBackIsThePlayersNameA
     for (char c : std::string("kestrel"))
         key(steps, std::string(1, c));
     steps.push_back({e2etest::Shot, 5});
-    click(steps, ToBottomRight, ToOptionsBack);
+    e2etest::clickFrom(steps, ToBottomRight, ToOptionsBack);
     steps.push_back({e2etest::Shot, 5});
-    click(steps, ToTopLeft, ToHostButtonFromTopLeft);
+    e2etest::clickFrom(steps, ToTopLeft, ToHostButtonFromTopLeft);
     steps.push_back({e2etest::Shot, 5});
-    click(steps, ToBottomRight, ToRightBottomButton);
+    e2etest::clickFrom(steps, ToBottomRight, ToRightBottomButton);
     steps.back().framesAfter = 60;
     steps.push_back({"Player.saveAll Tests/players.con", 5});
     steps.push_back({"quit"});
@@ -86,10 +74,10 @@ TEST_F(PlayerNameRun, ANameTypedOnTheProfilePageAndLeftWithBackIsThePlayersNameA
     RunResult result = run({"+restart", "1"}, 150);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << logText();
-    EXPECT_NE(homeText("Tests/players.con").find(" kestrel\n"), std::string::npos) << "[" << homeText("Tests/players.con") << "]"
-        << homeText("Tests/players.con") << logText();
-    EXPECT_NE(homeText("Settings/Profiles/Custom/GeneralOptions.con").find("PlayerName=kestrel\n"), std::string::npos)
-        << homeText("Settings/Profiles/Custom/GeneralOptions.con");
+    EXPECT_NE(readUser("Tests/players.con").find(" kestrel\n"), std::string::npos) << "[" << readUser("Tests/players.con") << "]"
+        << readUser("Tests/players.con") << logText();
+    EXPECT_NE(readUser("Settings/Profiles/Custom/GeneralOptions.con").find("PlayerName=kestrel\n"), std::string::npos)
+        << readUser("Settings/Profiles/Custom/GeneralOptions.con");
 
     // The next start runs the saved options without a complaint and shows the name again.
     fs::remove_all(fs::path(install) / "Tests");
