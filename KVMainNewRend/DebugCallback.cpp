@@ -168,7 +168,7 @@ bool Setup::openLogFile()
     // A log another run holds stays its own: this run takes the next free number.
     const std::string base = "KvLog_" + name;
     logFileName = base + ".log";
-    std::string path = resolveWritePath("Logs/" + logFileName);
+    std::string path = logWritePath("Logs/" + logFileName);
     std::string otherLog;
     if (!logLock) logLock = std::make_unique<pw::FileLock>();
     if (logLock->acquire(machinePath(path)) == EWOULDBLOCK)
@@ -177,7 +177,7 @@ bool Setup::openLogFile()
         for (int n = 2; n <= 99; ++n)
         {
             logFileName = base + "_" + std::to_string(n) + ".log";
-            path = resolveWritePath("Logs/" + logFileName);
+            path = logWritePath("Logs/" + logFileName);
             if (logLock->acquire(machinePath(path)) != EWOULDBLOCK) break;
         }
     }

@@ -260,6 +260,7 @@ bool Setup::runFrame()
     acquireInput(*this);
     handleInput();
     inputTicksHandled += u32(std::max(pendingTicks, 0));
+    toolHandler().startWaitingTerrainEditor();
     if (!consoleOpen && !localPlayers.empty() && toolHandler().isTerrainEditorActive())
         toolHandler().updateTerrainEditor();
 

@@ -51,12 +51,13 @@ void reportJoinFailure(IMenuService* menu, i32 result, i32 passwordPromptState)
 }
 } // namespace
 
-void Setup::startServerFromSettings()
+void Setup::startServerFromSettings(const std::string& level)
 {
     loadServerSettings();
     // The script is the whole list: what an earlier run of it added is not kept twice.
     mapList.clear();
     runSettingsScript(resolveReadPath("Settings/maplist.con"));
+    if (!level.empty()) setCurrentLevel(level);
     saveMapList(getNextLevel(true));
     if (menu) menu->fillHostPage(serverSettings, currentLevel);
     startServerWithSettings();

@@ -5,6 +5,7 @@
 #include "foundation/Timer.h"
 #include "io/FileHandle.h"
 #include "io/FileManager.h"
+#include "io/GamePathCheck.h"
 
 #include <cstdio>
 
@@ -22,8 +23,10 @@ void LoadingScreen::setActive(bool on, const Context& context, void (*redrawCall
 {
     if (on == active) return;
     LoadCounter& counter = LoadCounter::instance();
-    // Before a level is chosen there is no level folder to keep the count in.
-    const std::string file = context.levelFolder.empty() ? std::string() : counterFileName(context.levelFolder);
+    // Before a level is chosen there is no level folder to keep the count in. A count the
+    // level ships is read; one made here goes to the per-user copy of the level folder.
+    const std::string file =
+        context.levelFolder.empty() ? std::string() : io::perUserReadPath(counterFileName(context.levelFolder));
     if (on)
     {
         active = true;
@@ -46,12 +49,9 @@ void LoadingScreen::setActive(bool on, const Context& context, void (*redrawCall
     io::FileManager* files = io::fileManager();
     if (files && !file.empty() && !files->exists(file))
     {
-        io::FileHandle out;
-        if (out.open(file, io::CreateAlways, io::Write, 0))
-        {
-            out.writeU32(counter.byteCount);
-            out.close();
-        }
+        const u32 n = counter.byteCount;
+        const u8 bytes[4] = {u8(n), u8(n >> 8), u8(n >> 16), u8(n >> 24)};
+        files->writeFile(io::perUserPath(file), bytes, 4, true);
     }
     if (context.setSystemKeysEnabled) context.setSystemKeysEnabled(true);
     LoadCounter::reset();

@@ -55,9 +55,8 @@ bool Setup::prepareProfiles()
 {
     io::FileManager* files = io::fileManager();
     if (!files) return false;
-    if (!files->exists("Settings/Profiles")) createSettingsFolder("Settings/Profiles");
-
     const std::string root = getSettingsRoot();
+    if (root.empty() && !files->exists("Settings/Profiles")) createSettingsFolder("Settings/Profiles");
     if (!root.empty()) createSettingsFolder(root + "Settings");
     const std::string profiles = root + "Settings/Profiles";
     if (!files->exists(profiles)) createSettingsFolder(profiles);
@@ -86,7 +85,9 @@ bool Setup::prepareProfiles()
     {
         const std::string target = root + "Settings/" + name;
         if (files->exists(target)) continue;
-        copyIfMissing(*files, std::string("Settings/Default/") + name, target);
+        // The install's own file (an older run's) carries over to the per-user folder.
+        const std::string own = std::string("Settings/") + name;
+        copyIfMissing(*files, !root.empty() && files->exists(own) ? own : "Settings/Default/" + std::string(name), target);
         clearReadOnlyFiles(root + "Settings/");
     }
     return true;

@@ -64,12 +64,19 @@ std::string resolveReadPath(std::string path)
 
 std::string resolveWritePath(std::string path)
 {
+    const std::string prefix = userSettingsPrefix();
+    return prefix.empty() ? path : prefix + path;
+}
+
+std::string logWritePath(std::string path)
+{
     if (probeOpen(path, io::OpenExisting) || probeOpen(path, io::CreateNew)) return path;
     return userSettingsPrefix() + path;
 }
 
 std::string getSettingsRoot()
 {
+    if (const std::string prefix = userSettingsPrefix(); !prefix.empty()) return prefix;
     const std::string probe = "Settings/TempFileName";
     if (probeOpen(probe, io::OpenExisting) || probeOpen(probe, io::CreateAlways))
     {

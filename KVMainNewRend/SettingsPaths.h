@@ -1,8 +1,9 @@
-// Where settings live. When the program folder can be written, settings and profiles
-// stay in it ("Settings/..."); otherwise they live in the per-user folder, which the file
-// system reaches as "user:/" ($KV2031_HOME when set, else $XDG_CONFIG_HOME/kv2031, else
-// ~/.config/kv2031). Every reader of settings goes through resolveReadPath, every writer
-// through resolveWritePath.
+// Where settings live. Settings and profiles are written to the per-user folder, which the
+// file system reaches as "user:/" ($KV2031_HOME when set, else $XDG_CONFIG_HOME/kv2031, else
+// ~/.config/kv2031), so that the install folder stays as shipped (and may be read-only);
+// only without any of these they stay in the program folder ("Settings/..."). Every reader of
+// settings goes through resolveReadPath (the per-user copy first, else the shipped file),
+// every writer through resolveWritePath.
 //
 //   io::FileHandle f;
 //   f.open(resolveWritePath("Settings/maplist.con"), io::CreateAlways, io::Write, 0);
@@ -25,10 +26,13 @@ std::string userSettingsPrefix();
 std::string machinePath(const std::string& path);
 // The per-user copy when the file exists there, else the path unchanged.
 std::string resolveReadPath(std::string path);
-// The path unchanged when it can be written in the program folder, else the per-user path.
+// The per-user path; the path unchanged when there is no per-user folder.
 std::string resolveWritePath(std::string path);
-// Empty when the program folder is writable (probe "Settings/TempFileName"), else the
-// per-user prefix.
+// The log files' path: unchanged when it can be written in the program folder, else the
+// per-user path.
+std::string logWritePath(std::string path);
+// The per-user prefix; without a per-user folder empty when the program folder is writable
+// (probe "Settings/TempFileName").
 std::string getSettingsRoot();
 // Makes every file (not folder) directly in the folder readable and writable by its owner.
 void clearReadOnlyFiles(std::string folder);

@@ -216,7 +216,9 @@ public:
 
     // ---- hosting and joining (HostAndJoin.cpp)
     // The server path of post-initialisation: settings, map list, then the server start.
-    void startServerFromSettings();
+    // The level given (one picked on the host page) is hosted whether or not the map list
+    // holds it; without one the map list's current level.
+    void startServerFromSettings(const std::string& level = {});
     // A single-player game of the level against the bots: the default rules, hosted where the
     // saved settings host, which stay as they are (nothing is written).
     void startSinglePlayer(const std::string& level);

@@ -53,4 +53,16 @@ PathFault findResolvedGamePathFault(const std::string& path)
         return PathFault::None;
     return PathFault::LeavesFolders;
 }
+
+std::string perUserPath(const std::string& path)
+{
+    return "user:/" + path;
+}
+
+std::string perUserReadPath(const std::string& path, const std::string& suffix)
+{
+    const std::string user = perUserPath(path);
+    FileManager* files = fileManager();
+    return files && files->exists(user + suffix) ? user : path;
+}
 } // namespace vesk::tyr3::io

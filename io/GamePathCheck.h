@@ -17,4 +17,10 @@ namespace vesk::tyr3::io
 // a path whose resolved form lies outside both the install root and the per-user folder.
 // Parts that do not exist yet are taken as written below the last one that does.
 PathFault findResolvedGamePathFault(const std::string& path);
+
+// The per-user copy of a data-root path ("user:/" + path), where the program writes what it
+// makes; the file system takes it to the install copy when no per-user folder is set.
+std::string perUserPath(const std::string& path);
+// The per-user copy when the file path + suffix exists there, else the path unchanged.
+std::string perUserReadPath(const std::string& path, const std::string& suffix = {});
 } // namespace vesk::tyr3::io

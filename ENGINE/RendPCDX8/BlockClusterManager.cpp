@@ -7,6 +7,7 @@
 #include "ENGINE/RendPCDX8/VertexBlockMapper.h"
 #include "foundation/Log.h"
 #include "io/FileManager.h"
+#include "io/GamePathCheck.h"
 #include "platform/d3d8/Device.h"
 
 namespace vesk::tyr3::rend
@@ -176,10 +177,11 @@ bool BlockClusterManager::validateAll(bool restore)
     io::Stream* file = nullptr;
     if (io::FileManager* files = io::fileManager())
     {
+        // The marker lives in the per-user folder; an install's own is still read.
         if (restore)
-            file = files->open(BlockStateFile, io::OpenExisting, io::Read, 0);
+            file = files->open(io::perUserReadPath(BlockStateFile), io::OpenExisting, io::Read, 0);
         else if (staticContentChanged)
-            file = files->open(BlockStateFile, io::CreateAlways, io::Write, 0);
+            files->writeFile(io::perUserPath(BlockStateFile), "", 0, true);
     }
     bool result = true;
     for (auto& [name, cluster] : clusters)

@@ -20,7 +20,7 @@ namespace
 {
 const char* const compiledExtension[2] = {".pso", ".vso"};
 const char* const sourceExtension[2] = {".ps", ".vs"};
-// Where compiled programs go when they cannot be written beside their source.
+// Where compiled programs go: the install keeps only what it ships.
 const char* const userCacheFolder = "user:/cache/";
 // Larger program files are refused unread (a 1.x function is a few hundred words).
 constexpr u32 MaxProgramFileBytes = 1u << 20;
@@ -243,10 +243,10 @@ bool ShaderProgramStore::assemble(const std::string& name, Kind kind, std::vecto
                      << " shader";
         return false;
     }
-    // The compiled file spares the next run the assembly: beside the source, else in the
-    // per-user cache; a read-only install and no cache only cost the assembly each run.
+    // The compiled file spares the next run the assembly: in the per-user cache; without one
+    // the assembly is only done again each run.
     const std::string compiled = name + compiledExtension[kind];
-    if (!writeCompiled(compiled, tokens) && !writeCompiled(userCacheFolder + compiled, tokens))
+    if (!writeCompiled(userCacheFolder + compiled, tokens))
         KV_LOG_AT(LogLog) << "Shader program " << compiled << " could not be written; it is kept in memory";
     function = std::move(tokens);
     return true;
@@ -255,14 +255,16 @@ bool ShaderProgramStore::assemble(const std::string& name, Kind kind, std::vecto
 bool ShaderProgramStore::writeCompiled(const std::string& path, const std::vector<u32>& tokens)
 {
     io::FileManager* files = io::fileManager();
-    io::Stream* out = files ? files->open(path, io::CreateAlways, io::Write, 0) : nullptr;
-    bool written = out != nullptr;
+    if (!files) return false;
+    std::vector<u8> bytes;
+    bytes.reserve(tokens.size() * 4);
     for (u32 word : tokens)
-        written = written && io::streamWriteU32(out, word) == 4;
-    if (out) out->release();
-    // A part written is no compiled program.
-    if (!written && out) files->remove(path);
-    return written;
+        for (u32 shift : {0u, 8u, 16u, 24u})
+            bytes.push_back(u8(word >> shift));
+    // The folders on the way are made; a part written is no compiled program.
+    if (files->writeFile(path, bytes.data(), u32(bytes.size()), true)) return true;
+    files->remove(path);
+    return false;
 }
 
 bool ShaderProgramStore::loadFunction(const std::string& name, Kind kind, std::vector<u32>& function)

@@ -97,6 +97,8 @@ public:
     // Once a frame after the input stage while the terrain editor is active, the console is
     // closed and there is a local player: its typed key commands and status texts.
     virtual void updateTerrainEditor() {}
+    // Once a frame: a terrain editor switched on before a level was loaded starts once one is.
+    virtual void startWaitingTerrainEditor() {}
     // Whether any editor tool is active.
     virtual bool anyToolActive() = 0;
     // The active tool's status line 0, 1 or 2 (empty: none).

@@ -12,6 +12,7 @@
 #include "geom/terrain/TerrainMapFiles.h"
 #include "geom/terrain/TerrainView.h"
 #include "io/FileHandle.h"
+#include "io/GamePathCheck.h"
 #include "platform/d3d8/Types.h"
 #include "world/NullTerrain.h"
 
@@ -144,7 +145,8 @@ bool PatchTerrainGeometry::load()
         KV_LOG_ERROR << "PatchTerrain: no height map to load " << t.getFileName() << " into";
         return false;
     }
-    if (!editable->load(t.getFileName())) return false;
+    // The per-user copy the terrain editor saved comes first.
+    if (!editable->load(io::perUserReadPath(t.getFileName(), ".raw"))) return false;
     IHeightMap* map = queryInterfaceAs<IHeightMap>(slot);
     map->addRef();
     heightMap.reset(map);

@@ -12,6 +12,7 @@
 #include "geom/templates/GeometryModule.h"
 #include "geom/terrain/LightmapSampler.h"
 #include "geom/terrain/TerrainCell.h"
+#include "io/GamePathCheck.h"
 #include "platform/d3d8/Types.h"
 #include "world/NullTerrain.h"
 
@@ -117,7 +118,8 @@ bool RoamTerrainGeometry::load()
     if (!queryInterfaceAs<IEditableHeightMap>(slot))
         classRegistry().setSingletonClass("HeightMap", HeightMap::ClassId);
     auto* editable = queryInterfaceAs<IEditableHeightMap>(slot);
-    if (!editable || !editable->load(t.getFileName()))
+    // The per-user copy the terrain editor saved comes first.
+    if (!editable || !editable->load(io::perUserReadPath(t.getFileName(), ".raw")))
     {
         KV_LOG_ERROR << "RoamTerrain: the height map " << t.getFileName() << " could not be loaded";
         return false;

@@ -124,7 +124,9 @@ TEST_F(ShaderPrograms, ASourceIsAssembledIntoItsCompiledFileAndDraws)
     ASSERT_TRUE(program);
     EXPECT_NE(program->getHandle(), 0u);
     EXPECT_EQ(program->getFunction(), assembled(colourProgram(4)));
-    EXPECT_EQ(files.dir.read("Shaders/Flat.vso"), tokenBytes(assembled(colourProgram(4))));
+    // The compiled file goes to the per-user cache (here, without a per-user folder, the
+    // install's "cache/").
+    EXPECT_EQ(files.dir.read("cache/Shaders/Flat.vso"), tokenBytes(assembled(colourProgram(4))));
     EXPECT_EQ(program->getConstantCount(), 1u);
     drawWith(program.get());
     EXPECT_EQ(backBufferPixel(renderer->getD3DDevice(), 40, 40), Red);
@@ -209,7 +211,7 @@ TEST_F(ShaderPrograms, AReleasedNameIsMadeAgainAndProgramsOutliveTheRenderer)
     ASSERT_TRUE(start());
 }
 
-TEST_F(ShaderPrograms, AProgramThatCannotBeWrittenBesideItsSourceGoesToTheUserCacheOrStaysInMemory)
+TEST_F(ShaderPrograms, ACompiledProgramGoesToTheUserCacheOrStaysInMemory)
 {
     auto* disk = queryInterfaceAs<io::Win32FileSystem>(io::fileManager()->getRoot());
     ASSERT_NE(disk, nullptr);
@@ -261,8 +263,8 @@ TEST_F(ShaderPrograms, ADamagedCompiledFileNewerThanItsSourceIsRefusedAndTheSour
     ASSERT_TRUE(program);
     EXPECT_EQ(program->getFunction(), assembled(colourProgram(4)));
     EXPECT_TRUE(log.contains("Shader program Shaders/Mended.vso is no compiled vertex shader: refused"));
-    EXPECT_EQ(files.dir.read("Shaders/Mended.vso"), tokenBytes(assembled(colourProgram(4))))
-        << "written again";
+    EXPECT_EQ(files.dir.read("cache/Shaders/Mended.vso"), tokenBytes(assembled(colourProgram(4))))
+        << "written again to the cache";
 }
 
 TEST_F(ShaderPrograms, ARewrittenSourceRebuildsTheRunningProgram)

@@ -356,7 +356,7 @@ TEST_F(SpritesOnDevice, TheSpriteShadersAreLoadedForTheirModes)
         EXPECT_NE(sorter->getSpriteShader(mode), nullptr) << mode;
     for (u32 mode : {0u, 6u, 7u})
         EXPECT_EQ(sorter->getSpriteShader(mode), nullptr) << mode;
-    EXPECT_TRUE(files.dir.exists("Shaders/Sprite.vso"));
+    EXPECT_TRUE(files.dir.exists("cache/Shaders/Sprite.vso"));
 }
 
 TEST_F(SpritesOnDevice, InterleavedSystemsCompositeBackToFront)

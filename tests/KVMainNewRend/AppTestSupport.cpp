@@ -35,7 +35,7 @@ void prepareProcess()
     (void)done;
 }
 
-ProgramFolder::ProgramFolder()
+ProgramFolder::ProgramFolder(HomePlace place) : homeInProgramFolder(place == HomeInProgramFolder)
 {
     prepareProcess();
     std::filesystem::create_directories(home());

@@ -26,18 +26,25 @@ struct ProcessExit
 void prepareProcess();
 
 // A program folder: a temporary directory with "home/" as per-user folder, set as the
-// file manager's local disk for as long as it lives. Removed with its contents.
+// file manager's local disk for as long as it lives. Removed with its contents. Tests of what
+// the menus write, not where, may take the program folder itself as the per-user folder
+// (HomeInProgramFolder): settings are then written and read beside the shipped ones.
 class ProgramFolder
 {
 public:
-    ProgramFolder();
+    enum HomePlace
+    {
+        HomeApart,
+        HomeInProgramFolder
+    };
+    explicit ProgramFolder(HomePlace place = HomeApart);
     ~ProgramFolder();
     ProgramFolder(const ProgramFolder&) = delete;
     ProgramFolder& operator=(const ProgramFolder&) = delete;
 
     const std::string& path() const { return temp.path(); }
     std::string operator/(const std::string& relative) const { return temp / relative; }
-    std::string home() const { return temp / "home"; }
+    std::string home() const { return homeInProgramFolder ? temp.path() : temp / "home"; }
 
     void write(const std::string& relative, const std::string& text) const { temp.write(relative, text); }
     std::string read(const std::string& relative) const { return temp.read(relative); }
@@ -49,5 +56,6 @@ private:
     testsupport::TempDir temp{"kvapp"};
     std::string previousHome;
     bool hadHome = false;
+    bool homeInProgramFolder = false;
 };
 } // namespace apptest

@@ -430,7 +430,9 @@ TEST_F(FrameRenderTest, LoadingScreenEndsWithTheFirstFrame)
         EXPECT_TRUE(side->isLoadingScreenActive());
         ASSERT_TRUE(side->renderFrame());
         EXPECT_FALSE(side->isLoadingScreenActive());
-        EXPECT_EQ(folder->exists("kv2031/levels/Sample/loadcounter.dat"), !level.empty()) << level;
+        // The count goes to the per-user copy of the level folder.
+        EXPECT_EQ(folder->exists("home/kv2031/levels/Sample/loadcounter.dat"), !level.empty()) << level;
+        EXPECT_FALSE(folder->exists("kv2031/levels/Sample/loadcounter.dat")) << level;
         EXPECT_FALSE(folder->exists("loadcounter.dat")) << level;
     }
     setup->gameLevelPath.clear();

@@ -59,7 +59,7 @@ TEST_F(HostAndJoinTest, ServerStartFromSettingsHostsTheMapListsLevel)
     EXPECT_FLOAT_EQ(session.hosted.soldierFriendlyFire, 0.5f);
     EXPECT_FLOAT_EQ(session.hosted.redTeamRatio, 3.0f);
     EXPECT_EQ(session.hosted.port, 23000);
-    EXPECT_EQ(splitLines(folder.read("Settings/maplist.con")).back(), "game.setCurrentLevel Sample");
+    EXPECT_EQ(splitLines(folder.read("home/Settings/maplist.con")).back(), "game.setCurrentLevel Sample");
     EXPECT_EQ(menuCalls("host page"), std::vector<std::string>{"host page Ridge Server Ridge"});
     EXPECT_EQ(menuCalls("report"), std::vector<std::string>{"report :23000 internet"});
     EXPECT_TRUE(setup.gameRunning);
@@ -95,6 +95,18 @@ TEST_F(HostAndJoinTest, ASinglePlayerStartTakesTheDefaultRulesAndWritesNothing)
     EXPECT_FALSE(setup.getServerSettings().dedicated);
     EXPECT_EQ(folder.read("Settings/ServerSettings.con"), settings);
     EXPECT_EQ(folder.read("Settings/maplist.con"), maps);
+}
+
+// A level picked on the host page is hosted though the map list names another or lacks it.
+TEST_F(HostAndJoinTest, ThePickedLevelIsHostedWhateverTheMapListSays)
+{
+    folder.write("Settings/maplist.con", "game.addLevel Sample\ngame.setCurrentLevel Sample\n");
+    setup.dedicated = true;
+    setup.startServerFromSettings("Ridge");
+    ASSERT_EQ(session.serverStarts, 1);
+    EXPECT_EQ(session.hosted.levelPath, "Kv2031/Levels/Ridge/");
+    EXPECT_EQ(folder.read("Settings/maplist.con"), "game.addLevel Sample\ngame.setCurrentLevel Sample\n")
+        << "the install's list stays as shipped";
 }
 
 TEST_F(HostAndJoinTest, WithoutCurrentLevelTheFirstEntryIsHosted)

@@ -122,7 +122,9 @@ TEST_F(LoadingScreenTest, FirstLoadCreepsAndWritesTheFile)
     EXPECT_EQ(loading.lines[0].text, "Loaded:8 percent 4KB(0KB)");
     loading.setActive(false, c, &redraw);
     EXPECT_FALSE(loading.isActive());
-    EXPECT_EQ(folder->read("levels/test/loadcounter.dat"), std::string("\x88\x13\0\0", 4));
+    // Written to the per-user copy of the level folder; the install is left alone.
+    EXPECT_EQ(folder->read("home/levels/test/loadcounter.dat"), std::string("\x88\x13\0\0", 4));
+    EXPECT_FALSE(folder->exists("levels/test/loadcounter.dat"));
     EXPECT_EQ(LoadCounter::instance().redrawCallback, nullptr);
 
     // The second load reads it.

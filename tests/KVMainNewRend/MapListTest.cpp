@@ -14,6 +14,9 @@ using namespace kv;
 namespace
 {
 constexpr const char* MapList = "Settings/maplist.con";
+// Where the program writes it: the per-user folder, on disk and as a game path.
+constexpr const char* UserMapList = "home/Settings/maplist.con";
+constexpr const char* UserMapListPath = "user:/Settings/maplist.con";
 
 class MapListTest : public ::testing::Test
 {
@@ -73,10 +76,10 @@ TEST_F(MapListTest, SavedListRunsBack)
 {
     levels({"Sample", "Ridge", "Sample"}, "Ridge");
     setup.saveMapList("");
-    EXPECT_EQ(folder.read(MapList), "game.addLevel Sample\ngame.addLevel Ridge\ngame.addLevel Sample\n"
+    EXPECT_EQ(folder.read(UserMapList), "game.addLevel Sample\ngame.addLevel Ridge\ngame.addLevel Sample\n"
                                     "game.setCurrentLevel Sample\n");
     levels({}, "");
-    runScript(MapList);
+    runScript(UserMapListPath);
     EXPECT_EQ(setup.mapList, (std::vector<std::string>{"Sample", "Ridge", "Sample"}));
     EXPECT_EQ(setup.getCurrentLevel(), "Sample");
     EXPECT_EQ(setup.gameLevelPath, "Kv2031/Levels/Sample/");
@@ -86,8 +89,8 @@ TEST_F(MapListTest, EmptyListWritesAnEmptyCurrentLevel)
 {
     levels({}, "A");
     setup.saveMapList("");
-    EXPECT_EQ(folder.read(MapList), "game.setCurrentLevel \n");
-    runScript(MapList);
+    EXPECT_EQ(folder.read(UserMapList), "game.setCurrentLevel \n");
+    runScript(UserMapListPath);
     EXPECT_EQ(setup.getCurrentLevel(), "");
 }
 
@@ -120,7 +123,7 @@ TEST_F(MapListTest, LevelChangesNeedAPresentLevel)
     levels({"Ridge", "Harbour"}, "Ridge");
     EXPECT_FALSE(setup.setNextLevel("Harbour"));
     EXPECT_FALSE(setup.runLevel("Harbour"));
-    EXPECT_FALSE(folder.exists(MapList));
+    EXPECT_FALSE(folder.exists(UserMapList));
     EXPECT_EQ(session.levelChanges, 0);
 
     // Present as an archive or as an unpacked level folder.
@@ -128,12 +131,12 @@ TEST_F(MapListTest, LevelChangesNeedAPresentLevel)
     folder.write("Kv2031/Levels/Ridge/Init.con", "rem level\n");
     EXPECT_TRUE(setup.runLevel("Harbour"));
     EXPECT_EQ(session.levelChanges, 1);
-    EXPECT_EQ(splitLines(folder.read(MapList)).back(), "game.setCurrentLevel Harbour");
+    EXPECT_EQ(splitLines(folder.read(UserMapList)).back(), "game.setCurrentLevel Harbour");
     EXPECT_EQ(setup.getCurrentLevel(), "Ridge"); // the running game keeps its level
 
     setup.restartServer();
     EXPECT_EQ(session.levelChanges, 2);
-    EXPECT_EQ(splitLines(folder.read(MapList)).back(), "game.setCurrentLevel Ridge");
+    EXPECT_EQ(splitLines(folder.read(UserMapList)).back(), "game.setCurrentLevel Ridge");
     setup.runNextLevel();
     EXPECT_EQ(session.levelChanges, 3);
 }
@@ -143,16 +146,16 @@ TEST_F(MapListTest, BanListIsWrittenFromTheServer)
     session.banList = {"10.0.0.7", "bad\nadmin.quit", "192.168.1.20:14567", "10.0.0.8:", "10.0.0.9:1:2",
                        ":80",      "10.0.0.9:12a",    "10.0.0.9:123456"};
     setup.saveBanList();
-    EXPECT_EQ(folder.read("Settings/banlist.con"),
+    EXPECT_EQ(folder.read("home/Settings/banlist.con"),
               "admin.addAddressToBanList 10.0.0.7\nadmin.addAddressToBanList 192.168.1.20:14567\n");
-    EXPECT_FALSE(folder.exists("Settings/banlist.con.tmp"));
+    EXPECT_FALSE(folder.exists("home/Settings/banlist.con.tmp"));
 }
 
 TEST_F(MapListTest, NoGameServerNoBanListFile)
 {
     kv::ScopedSubsystem<kv::INetworkService, kv::NullNetworkService> none(nullptr);
     setup.saveBanList();
-    EXPECT_FALSE(folder.exists("Settings/banlist.con"));
+    EXPECT_FALSE(folder.exists("home/Settings/banlist.con"));
     EXPECT_FALSE(setup.runLevel("Anything"));
 }
 } // namespace

@@ -29,7 +29,8 @@ protected:
     }
     std::vector<std::string> fileLines() const { return splitLines(folder.read(File)); }
 
-    apptest::ProgramFolder folder;
+    // What the file holds, not where it goes: the per-user folder is the program folder.
+    apptest::ProgramFolder folder{apptest::ProgramFolder::HomeInProgramFolder};
     apptest::SubsystemScope subsystems;
     kv::Setup setup;
 };

@@ -31,16 +31,31 @@ protected:
     apptest::SubsystemScope subsystems;
 };
 
-TEST_F(ProfilesTest, WritableProgramFolderGetsBothProfiles)
+// A writable install stays as shipped: both profiles and the top-level scripts are made in
+// the per-user folder.
+TEST_F(ProfilesTest, BothProfilesAreMadeInThePerUserFolder)
 {
     kv::Setup setup;
     ASSERT_TRUE(setup.prepareProfiles());
     for (const char* profile : {"Default", "Custom"})
-        EXPECT_EQ(countEntries(folder / (std::string("Settings/Profiles/") + profile)), 9u) << profile;
+        EXPECT_EQ(countEntries(folder.home() + "/Settings/Profiles/" + profile), 9u) << profile;
     for (const char* top : {"Controls.con", "Profile.con", "Video.con", "Sound.con", "GeneralOptions.con"})
-        EXPECT_TRUE(folder.exists(std::string("Settings/") + top)) << top;
+    {
+        EXPECT_TRUE(fs::exists(folder.home() + "/Settings/" + top)) << top;
+        EXPECT_FALSE(folder.exists(std::string("Settings/") + top)) << top;
+    }
+    EXPECT_FALSE(folder.exists("Settings/Profiles"));
     EXPECT_FALSE(folder.exists("Settings/TempFileName"));
-    EXPECT_TRUE(fs::is_empty(folder.home())); // nothing under the per-user folder
+}
+
+// An install's own top-level script (an earlier run's) is carried over to the per-user folder.
+TEST_F(ProfilesTest, TheInstallsOwnScriptsCarryOver)
+{
+    folder.write("Settings/Profile.con", "game.setProfile Custom\n");
+    kv::Setup setup;
+    ASSERT_TRUE(setup.prepareProfiles());
+    EXPECT_EQ(folder.read("home/Settings/Profile.con"), "game.setProfile Custom\n");
+    EXPECT_EQ(folder.read("home/Settings/Sound.con"), folder.read("Settings/Default/Sound.con"));
 }
 
 TEST_F(ProfilesTest, MachineClassPicksTheVariant)
@@ -62,15 +77,15 @@ TEST_F(ProfilesTest, RefillKeepsTheUsersFiles)
     kv::Setup setup;
     ASSERT_TRUE(setup.prepareProfiles());
     // Eight entries: refilled, but the player's changed video settings stay.
-    fs::remove(folder / "Settings/Profiles/Default/Sound.con");
-    folder.write("Settings/Profiles/Default/Video.con", "game.setDisplayMode 1600 1200 32\n");
-    folder.write("Settings/Profile.con", "game.setProfile Custom\n");
-    fs::remove(folder / "Settings/Sound.con");
+    fs::remove(folder / "home/Settings/Profiles/Default/Sound.con");
+    folder.write("home/Settings/Profiles/Default/Video.con", "game.setDisplayMode 1600 1200 32\n");
+    folder.write("home/Settings/Profile.con", "game.setProfile Custom\n");
+    fs::remove(folder / "home/Settings/Sound.con");
     ASSERT_TRUE(setup.prepareProfiles());
-    EXPECT_TRUE(folder.exists("Settings/Profiles/Default/Sound.con"));
-    EXPECT_EQ(folder.read("Settings/Profiles/Default/Video.con"), "game.setDisplayMode 1600 1200 32\n");
-    EXPECT_TRUE(folder.exists("Settings/Sound.con"));
-    EXPECT_EQ(folder.read("Settings/Profile.con"), "game.setProfile Custom\n");
+    EXPECT_TRUE(folder.exists("home/Settings/Profiles/Default/Sound.con"));
+    EXPECT_EQ(folder.read("home/Settings/Profiles/Default/Video.con"), "game.setDisplayMode 1600 1200 32\n");
+    EXPECT_TRUE(folder.exists("home/Settings/Sound.con"));
+    EXPECT_EQ(folder.read("home/Settings/Profile.con"), "game.setProfile Custom\n");
 }
 
 TEST_F(ProfilesTest, ReadOnlyProgramFolderUsesThePerUserFolder)
@@ -93,10 +108,14 @@ TEST_F(ProfilesTest, ReadOnlyProgramFolderUsesThePerUserFolder)
     fs::permissions(folder / "Settings/Profiles", fs::perms::owner_all, fs::perm_options::add);
 }
 
-TEST_F(ProfilesTest, ResolversPreferTheProgramFolderWhenWritable)
+// Settings are written to the per-user folder and read from there first; logs stay in a
+// writable program folder.
+TEST_F(ProfilesTest, ResolversWriteToThePerUserFolder)
 {
+    EXPECT_EQ(resolveWritePath("Settings/maplist.con"), "user:/Settings/maplist.con");
+    EXPECT_EQ(getSettingsRoot(), "user:/");
     EXPECT_EQ(resolveReadPath("Settings/Default.con"), "Settings/Default.con");
-    EXPECT_EQ(resolveWritePath("Logs/KvLog_x.log"), "Logs/KvLog_x.log");
+    EXPECT_EQ(logWritePath("Logs/KvLog_x.log"), "Logs/KvLog_x.log");
     folder.write("home/Settings/Default.con", "rem per-user copy\n");
     EXPECT_EQ(resolveReadPath("Settings/Default.con"), "user:/Settings/Default.con");
 }

@@ -56,8 +56,10 @@ TEST_F(ProgramRun, StartsRunsItsScriptsTurnsFramesAndQuits)
     EXPECT_EQ(log.find("Debug asertion failed!"), std::string::npos) << log;
 
     EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n"); // the frame loop ran the quit script
-    EXPECT_TRUE(fs::exists(fs::path(install) / "Settings/Profiles/Default/Controls/Air.con"));
-    EXPECT_TRUE(fs::exists(fs::path(install) / "Settings/Profile.con"));
+    // The profiles are made in the home folder; the install stays as shipped.
+    EXPECT_TRUE(fs::exists(fs::path(home) / "Settings/Profiles/Default/Controls/Air.con"));
+    EXPECT_TRUE(fs::exists(fs::path(home) / "Settings/Profile.con"));
+    EXPECT_FALSE(fs::exists(fs::path(install) / "Settings/Profiles"));
     EXPECT_FALSE(fs::exists(fs::path(install) / "Settings/TempFileName"));
 }
 
@@ -307,7 +309,7 @@ TEST_F(ProgramRun, DedicatedServerHostsTheMapListsLevelAndMovesTheListOn)
     EXPECT_NE(log.find("Hosting level Sample on port " + std::to_string(port)), std::string::npos) << log;
     EXPECT_EQ(log.find("server not started"), std::string::npos) << log;
     // The next start goes on with the following level.
-    EXPECT_EQ(read("Settings/maplist.con"),
+    EXPECT_EQ(readUser("Settings/maplist.con"),
               "game.addLevel Sample\ngame.addLevel Other\ngame.setCurrentLevel Other\n");
     EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
 }
@@ -343,14 +345,14 @@ TEST_F(ProgramRun, AFullDiskAtTheFirstStartLeavesNoProfileFileCutShort)
     {
         const std::string shipped = read("Settings/Default/Controls/" + name);
         ASSERT_GT(shipped.size(), 2048u) << name;
-        if (fs::exists(fs::path(install) / (controls + name)))
+        if (fs::exists(fs::path(home) / (controls + name)))
         {
-            EXPECT_EQ(read(controls + name), shipped) << name << " was cut short";
+            EXPECT_EQ(readUser(controls + name), shipped) << name << " was cut short";
         }
     }
     ASSERT_TRUE(run({"+restart", "1"}).finished);
     for (const std::string name : {"Common.con", "Infantry.con"})
-        EXPECT_EQ(read(controls + name), read("Settings/Default/Controls/" + name)) << name;
+        EXPECT_EQ(readUser(controls + name), read("Settings/Default/Controls/" + name)) << name;
 }
 
 // A loopback client of the remote console, with blocking calls bounded by a deadline.

@@ -379,11 +379,11 @@ TEST_F(OptionsAcrossRestart, AVideoModeChosenOnTheVideoPageIsKeptAcrossARestart)
 {
     const auto pictures =
         twoRuns({ToTopRight, ToVideoTab}, {ToTopLeft, ToFourthMode, Press, Release}, FromVideoTabToSave);
-    EXPECT_EQ(read("Settings/Video.con"), "rem ** Custom **\nrun Profiles/Custom/Video.con\n");
-    const std::string video = read("Settings/Profiles/Custom/Video.con");
+    EXPECT_EQ(readUser("Settings/Video.con"), "rem ** Custom **\nrun Profiles/Custom/Video.con\n");
+    const std::string video = readUser("Settings/Profiles/Custom/Video.con");
     EXPECT_NE(video.find("game.setGameDisplayMode 800 600 32 0\n"), std::string::npos) << video;
     // The save moved the player from "Default" to "Custom", for the next start too.
-    EXPECT_NE(read("Settings/Profile.con").find("game.setProfile \"Custom\""), std::string::npos);
+    EXPECT_NE(readUser("Settings/Profile.con").find("game.setProfile \"Custom\""), std::string::npos);
     expectChangeShown(pictures);
     levelimages::expectLikeReference(pictures[2], reference("VideoPage.tga"));
 }
@@ -405,8 +405,8 @@ TEST_F(OptionsAcrossRestart, SoundSettingsChangedOnTheSoundPageAreKeptAcrossARes
     const auto pictures = twoRuns({ToTopRight, ToSoundTab},
                                   {ToTopLeft, ToSecondRowDown, Press, Release, ToTopLeft, ToThirdRowUp, Press, Release},
                                   FromSoundTabToSave);
-    EXPECT_EQ(read("Settings/Sound.con"), "rem ** Custom **\nrun Profiles/Custom/Sound.con\n");
-    const std::string sound = read("Settings/Profiles/Custom/Sound.con");
+    EXPECT_EQ(readUser("Settings/Sound.con"), "rem ** Custom **\nrun Profiles/Custom/Sound.con\n");
+    const std::string sound = readUser("Settings/Profiles/Custom/Sound.con");
     EXPECT_NE(sound.find("game.setSoundDetail 2\n"), std::string::npos) << sound;
     EXPECT_NE(sound.find("game.setLocalizedDialog 1\n"), std::string::npos) << sound;
     expectChangeShown(pictures);
@@ -419,8 +419,8 @@ TEST_F(OptionsAcrossRestart, GeneralSettingsChangedOnTheGeneralPageAreKeptAcross
     const auto pictures = twoRuns({ToTopRight, ToGeneralTab},
                                   {ToTopLeft, ToFirstRowUp, Press, Release, ToTopLeft, ToFourthRowUp, Press, Release},
                                   FromGeneralTabToSave);
-    EXPECT_EQ(read("Settings/GeneralOptions.con"), "rem ** Custom **\nrun Profiles/Custom/GeneralOptions.con\n");
-    const std::string general = read("Settings/Profiles/Custom/GeneralOptions.con");
+    EXPECT_EQ(readUser("Settings/GeneralOptions.con"), "rem ** Custom **\nrun Profiles/Custom/GeneralOptions.con\n");
+    const std::string general = readUser("Settings/Profiles/Custom/GeneralOptions.con");
     EXPECT_NE(general.find("game.setConnection 3\n"), std::string::npos) << general;
     EXPECT_NE(general.find("Hud.setStaticMinimap 1\n"), std::string::npos) << general;
     expectChangeShown(pictures);

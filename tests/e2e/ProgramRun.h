@@ -87,6 +87,15 @@ inline void pressKey(std::vector<ProgramStep>& steps, const std::string& name)
     steps.push_back({"Debug.injectKey " + name + " 0", 2});
 }
 
+// A click: the pointer moved to a corner, then to the target, the button down over a few ticks.
+inline void clickFrom(std::vector<ProgramStep>& steps, const std::string& corner, const std::string& target)
+{
+    steps.push_back({corner});
+    steps.push_back({target});
+    steps.push_back({Press});
+    steps.push_back({Release, 20});
+}
+
 // A line typed as a player types it (letters in lower case), then Return.
 inline void typeLine(std::vector<ProgramStep>& steps, const std::string& text)
 {
@@ -213,6 +222,15 @@ protected:
     std::string read(const std::string& relative) const
     {
         std::ifstream in(fs::path(install) / relative, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // A file of the home folder, where the program writes settings, profiles and what its
+    // editors save.
+    std::string readUser(const std::string& relative) const
+    {
+        std::ifstream in(fs::path(home) / relative, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();

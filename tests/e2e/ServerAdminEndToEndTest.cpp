@@ -31,7 +31,7 @@ TEST_F(ProgramRun, DedicatedServerRunsItsBanListBack)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
     // The address of the file reached the server: the save after the new entry holds both.
-    EXPECT_EQ(read("Settings/banlist.con"),
+    EXPECT_EQ(readUser("Settings/banlist.con"),
               "admin.addAddressToBanList 10.0.0.7:1234\nadmin.addAddressToBanList 10.0.0.9:0\n");
 }
 

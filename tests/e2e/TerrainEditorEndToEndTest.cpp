@@ -1,7 +1,8 @@
 // The terrain editor on the RoamTerrain sample level hosted as a player ("+hostServer 1"): the
 // editor is switched on by a console line, a space switches it to Edit and holding the primary
-// mouse button raises a hill under the brush; the player saves the height map over the level's
-// own and, after a restart, the editor's quick save of the loaded ground holds the hill.
+// mouse button raises a hill under the brush; the player saves the height map in the per-user
+// copy of the level's folder and, after a restart, the editor's quick save of the loaded ground
+// holds the hill.
 #include "ProgramRun.h"
 #include "ReferencePictures.h"
 
@@ -32,8 +33,10 @@ constexpr const char* Level = "Kv2031/Levels/SampleRoam/";
 class TerrainEditorRun : public ProgramRun
 {
 protected:
-    // A file of the level's folder.
+    // A file of the level's folder in the install, and of its per-user copy, where the editor
+    // writes.
     std::string levelFile(const std::string& name) const { return (fs::path(install) / Level / name).string(); }
+    std::string savedFile(const std::string& name) const { return (fs::path(home) / Level / name).string(); }
     static std::vector<int> samples(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -90,7 +93,8 @@ TEST_F(TerrainEditorRun, HoldingThePrimaryButtonInEditRaisesAHillThatASaveKeepsO
     EXPECT_GT(levelimages::compare(bottomRight(on), bottomRight(off)).farShare, 0.02) << "no camera and mode lines";
     EXPECT_GT(levelimages::compare(bottomLeft(on), bottomLeft(off)).farShare, 0.02) << "no value line";
 
-    const std::vector<int> saved = samples(levelFile("Heightmap.raw"));
+    EXPECT_TRUE(samples(levelFile("Heightmap.raw")) == original) << "the install's height map was written";
+    const std::vector<int> saved = samples(savedFile("Heightmap.raw"));
     ASSERT_EQ(saved.size(), original.size()) << logText();
     // The brush lay 150 m ahead of the waiting place, 2 m a sample: somewhere in the rows
     // of z 170 to 195, raised, and nothing lowered.
@@ -110,12 +114,14 @@ TEST_F(TerrainEditorRun, HoldingThePrimaryButtonInEditRaisesAHillThatASaveKeepsO
     // loaded ground (written as it is switched on) holds the hill.
     std::ofstream(fs::path(install) / "Settings/Default.con", std::ios::trunc) << defaults;
     fs::remove_all(fs::path(install) / "Tests");
+    // The first run's map list (in the per-user folder, read first) moved on to the next level.
+    fs::remove(fs::path(home) / "Settings/maplist.con");
     hostTheRoamLevel();
     runSteps({{"", 120}, {"TerrainEditor.enable", 20}, {"quit", 0}});
     result = run({"+restart", "1", "+hostServer", "1"}, 150);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
-    const std::vector<int> reloaded = samples(levelFile("teqsave.raw"));
+    const std::vector<int> reloaded = samples(savedFile("teqsave.raw"));
     EXPECT_TRUE(reloaded == saved) << "the hill is there after the restart; " << reloaded.size() << " samples, "
                                    << (reloaded == original ? "the original ground" : "another ground");
 }

@@ -33,7 +33,7 @@ class ServerAdminTest : public servertest::LoopbackServerFixture
 protected:
     ServerAdminTest() { std::filesystem::create_directories(tmp / "data/Settings"); }
 
-    std::string banListFile() const { return tmp.read("data/Settings/banlist.con"); }
+    std::string banListFile() const { return tmp.read("user/Settings/banlist.con"); }
     // Connects a bare transport client from a port of its own; the transport's answer.
     u32 connectAgain()
     {
@@ -133,7 +133,7 @@ TEST_F(ServerAdminTest, ThreeClientsVoteTheMapAndTheMapChanges)
         }));
     EXPECT_TRUE(hasLine(clients[0]->chatLines, "New map Poll issued"));
     // The level became the next start's current one.
-    EXPECT_NE(tmp.read("data/Settings/maplist.con").find("game.setCurrentLevel Bravo\n"), std::string::npos);
+    EXPECT_NE(tmp.read("user/Settings/maplist.con").find("game.setCurrentLevel Bravo\n"), std::string::npos);
 }
 
 TEST_F(ServerAdminTest, TheSavedBanListRunsBackIntoTheNextServer)
@@ -151,7 +151,7 @@ TEST_F(ServerAdminTest, TheSavedBanListRunsBackIntoTheNextServer)
     // The next server: the file runs back through its own lines, a bad line among them; the
     // replay rewrites nothing.
     const std::string saved = banListFile() + "admin.addAddressToBanList\nadmin.quit_now\n";
-    tmp.write("data/Settings/banlist.con", saved);
+    tmp.write("user/Settings/banlist.con", saved);
     server->stopServer();
     kv::game::releaseGameInstance();
     server =

@@ -135,7 +135,8 @@ protected:
         in.values[io::c_PIMouseLookY] = -(z - p.z) / 2.0f;
         tick(0, in);
     }
-    std::string savedFile(const std::string& name) const { return tmp.read("data/" + Level + name); }
+    // A file of the level folder as the editor wrote it: the per-user copy.
+    std::string savedFile(const std::string& name) const { return tmp.read("user/" + Level + name); }
 
     RefPtr<FakeDevices> devices{new FakeDevices};
     RefPtr<geom::RoamTerrain> roam;
@@ -295,11 +296,12 @@ TEST_F(TerrainEditorTest, SnappingEditsAtTheCellCentreAndTheMarkersFollow)
     EXPECT_NEAR(marker.z, 3.0f, 1e-4f);
 }
 
-TEST_F(TerrainEditorTest, HeightMapFilesGoToTheLevelFolder)
+TEST_F(TerrainEditorTest, HeightMapFilesGoToThePerUserCopyOfTheLevelFolder)
 {
     editAt(10.0f, 18.0f);
     tick(1);
     editor().saveHeightMap("backup");
+    EXPECT_FALSE(tmp.exists("data/" + Level + "backup.raw")) << "the install is left as shipped";
     const std::string backup = savedFile("backup.raw");
     const std::string original = sixteenBit(groundSamples());
     ASSERT_EQ(backup.size(), original.size());
@@ -330,7 +332,7 @@ TEST_F(TerrainEditorTest, QuickSaveAndRebuildBringTheSavedGroundBack)
     type("u");
     EXPECT_NE(geom::getCurrentTerrain(), static_cast<IBase*>(queryInterfaceAs<geom::ITerrain>(geometry.get())));
     EXPECT_EQ(sample(12, 20), 1096 + 255) << "the ground as 'U' saved it";
-    EXPECT_EQ(roam->getFileName(), Level + "teqsave");
+    EXPECT_EQ(roam->getFileName(), "user:/" + Level + "teqsave");
     tick(1);
     EXPECT_EQ(sample(12, 20), 1096 + 2 * 255) << "the editor works on the new terrain";
 }

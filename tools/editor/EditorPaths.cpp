@@ -11,8 +11,6 @@ namespace vesk::tyr3::tool
 {
 namespace
 {
-constexpr const char* UserPrefix = "user:/";
-
 bool refused(const std::string& name, PathFault fault, const char* operation)
 {
     if (fault == PathFault::None) return false;
@@ -83,14 +81,12 @@ std::string dataFilePath(const std::string& name, const char* operation)
 
 std::string editorWritePath(const std::string& path)
 {
-    return UserPrefix + dataRelative(path);
+    return io::perUserPath(dataRelative(path));
 }
 
 std::string editorReadPath(const std::string& path)
 {
-    const std::string user = editorWritePath(path);
-    io::FileManager* files = io::fileManager();
-    return files && files->exists(user) ? user : dataRelative(path);
+    return io::perUserReadPath(dataRelative(path));
 }
 
 bool writeEditorFile(const std::string& path, const std::string& text, const char* operation)

@@ -172,6 +172,11 @@ void ToolHandler::handleTerrainEditorInput(const io::PlayerInputSnapshot& player
     terrainEditor().handleInput(playerInput, gameInput, tickLength);
 }
 
+void ToolHandler::startWaitingTerrainEditor()
+{
+    terrainEditor().levelLoaded();
+}
+
 void ToolHandler::updateTerrainEditor()
 {
     terrainEditor().update();

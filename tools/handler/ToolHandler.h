@@ -77,6 +77,7 @@ public:
     void handleTerrainEditorInput(const io::PlayerInputSnapshot& playerInput, const io::GameInputSnapshot& gameInput,
                                   f32 tickLength) override;
     void updateTerrainEditor() override;
+    void startWaitingTerrainEditor() override;
     // The terrain editor's status line while it is enabled, else the first active tool's.
     std::string getStatusText(i32 line) override;
     bool toolTakesPlayerInput() override;

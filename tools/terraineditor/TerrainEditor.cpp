@@ -3,9 +3,11 @@
 #include "KVMainNewRend/AppSettingsConsole.h"
 #include "KVMainNewRend/FrameLoop.h"
 #include "foundation/Log.h"
+#include "game/Game.h"
 #include "geom/terrain/ITerrainTemplate.h"
 #include "input/InputDevice.h"
 #include "input/InputVocabulary.h"
+#include "io/GamePathCheck.h"
 #include "io/InputDeviceManager.h"
 #include "tools/editor/EditorPaths.h"
 #include "world/GeometryContracts.h"
@@ -96,6 +98,19 @@ std::string levelPath(std::string name, const char* operation)
     const std::string folder = currentLevelFolder(operation);
     return folder.empty() ? std::string() : folder + name;
 }
+
+// The height map (name without ".raw") to read: the per-user copy when there is one.
+std::string heightMapReadPath(const std::string& path)
+{
+    return path.empty() ? path : io::perUserReadPath(path, ".raw");
+}
+
+// A level is loaded and has its terrain: the editor can start.
+bool levelReady()
+{
+    kv::game::IGame* game = kv::game::currentGameObject();
+    return game && !game->getGameLevelPath().empty() && currentTerrain();
+}
 } // namespace
 
 void setTerrainRoadMapHooks(const TerrainRoadMapHooks& hooks)
@@ -121,7 +136,7 @@ void TerrainEditor::reset()
         if (o) o->destroy();
     road2Markers.clear();
     brush->unload();
-    enabled = justEnabled = placeBrushOnEdit = false;
+    enabled = justEnabled = placeBrushOnEdit = waitingForLevel = false;
     cameraMode = TerrainMoveCamera;
     editMode = TerrainPaint;
     cameraMatrix = brushMatrix = Mat4();
@@ -147,6 +162,13 @@ void TerrainEditor::reset()
 
 void TerrainEditor::enable()
 {
+    if (!enabled && !levelReady())
+    {
+        if (!waitingForLevel) KV_LOG_AT(LogLog) << "TerrainEditor: starts once a level is loaded";
+        waitingForLevel = true;
+        return;
+    }
+    waitingForLevel = false;
     justEnabled = !enabled;
     enabled = true;
     placeBrushOnEdit = true;
@@ -159,8 +181,14 @@ void TerrainEditor::enable()
     if (!roadMap) makeRoadMap();
 }
 
+void TerrainEditor::levelLoaded()
+{
+    if (waitingForLevel && levelReady()) enable();
+}
+
 void TerrainEditor::disable()
 {
+    waitingForLevel = false;
     destroyRoadMarkers();
     destroyBrushMarkers();
     brush->unload();
@@ -506,7 +534,7 @@ bool TerrainEditor::loadBrush(const std::string& name)
     if (path.empty()) return false;
     // A bad file leaves the current brush and its markers as they are.
     RefPtr<geom::HeightMap> loaded(new geom::HeightMap);
-    if (!loaded->load(path)) return false;
+    if (!loaded->load(heightMapReadPath(path))) return false;
     if (loaded->getWidth() > MaxBrushSide)
     {
         KV_LOG_ERROR << "TerrainEditor.loadNewBrush: " << name << " is " << loaded->getWidth()
@@ -585,7 +613,7 @@ bool TerrainEditor::saveRoadMap()
     if (!roadMap) return false;
     const std::string folder = currentLevelFolder("saveRoadMap");
     if (folder.empty()) return false;
-    const bool written = roadMap->writeImage(folder);
+    const bool written = roadMap->writeImage(io::perUserPath(folder));
     if (!written) KV_LOG_ERROR << "TerrainEditor.saveRoadMap: " << folder << "roadMap8Bit.raw could not be written";
     return written;
 }
@@ -596,8 +624,9 @@ void TerrainEditor::writeHeightMap(const std::string& name, bool eightBit, const
 {
     geom::IEditableHeightMap* edit = terrainEdit();
     if (!edit) return;
-    const std::string path = levelPath(name, operation);
-    if (path.empty()) return;
+    const std::string level = levelPath(name, operation);
+    if (level.empty()) return;
+    const std::string path = io::perUserPath(level);
     if (!edit->save(path, eightBit, eightBit))
         KV_LOG_ERROR << "TerrainEditor." << operation << ": " << path << " could not be written";
 }
@@ -624,7 +653,7 @@ void TerrainEditor::initRoamTerrain(const std::string& name)
     geom::IGeometryTemplate* source = geometry ? geometry->getTemplate() : nullptr;
     auto* terrainTemplate = queryInterfaceAs<geom::ITerrainTemplate>(source);
     if (!terrainTemplate) return;
-    const std::string path = levelPath(name, "initRoamTerrain");
+    const std::string path = heightMapReadPath(levelPath(name, "initRoamTerrain"));
     if (path.empty()) return;
     // A file that is no height map changes nothing: the terrain stays.
     {

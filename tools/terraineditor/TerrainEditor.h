@@ -11,6 +11,8 @@
 //
 // Its file names (brushes, height-map saves, terrain rebuilds) are plain names joined to the
 // level folder; "..", separators, drives and control characters are refused with a log line.
+// It writes to the per-user copy of the level folder and reads a height map from there when
+// the copy has one; the level's terrain loads that copy too.
 #pragma once
 
 #include "console/GameInputSnapshot.h"
@@ -79,7 +81,11 @@ public:
     TerrainEditor& operator=(const TerrainEditor&) = delete;
 
     // ---- switching and the shell's hooks
+    // Before a level is loaded the editor waits for one (levelLoaded starts it).
     void enable();
+    // Once a frame: starts an editor that waits, once the level and its terrain are there.
+    void levelLoaded();
+    bool isWaitingForLevel() const { return waitingForLevel; }
     // Removes the Road markers and the brush; the Road2 markers and the road map stay.
     void disable();
     bool isEnabled() const { return enabled; }
@@ -156,6 +162,7 @@ private:
     void nextEditMode();
 
     bool enabled = false;
+    bool waitingForLevel = false;
     bool justEnabled = false;
     bool placeBrushOnEdit = false;
     TerrainCameraMode cameraMode = TerrainMoveCamera;

@@ -232,6 +232,9 @@ public:
     // The player name kept in the profile's "GeneralOptions.con": empty without the file, the
     // default player name's lexicon text without a "PlayerName=" line.
     static std::string readProfilePlayerName(const std::string& profile);
+    // The player name of a general-options script's "rem PlayerName=" line (or an older
+    // file's "PlayerName=" line); false without one.
+    static bool findPlayerNameLine(const std::string& text, std::string& name);
     // Rewrites the five "Settings/" scripts that name the current profile; one that cannot be
     // written is skipped (logged). The number written.
     i32 writeProfileRedirectScripts();
@@ -621,7 +624,9 @@ public:
     void loadProfileOptions() override;
     // An empty name becomes the default player name; line breaks are removed.
     void setPlayerName(const std::string& name) override;
-    std::string getPlayerName() override { return playerName; }
+    // The name typed on the profile page, taken up and saved when it differs, whichever
+    // button left the page.
+    std::string getPlayerName() override;
 
     // ---- command-line requests (the host and join pages take them over)
     // The command line's start mode; a join of either kind is the join mode.

@@ -416,13 +416,10 @@ std::string KVMenu::underscoresToSpaces(std::string text)
 
 std::string KVMenu::readProfilePlayerName(const std::string& profile)
 {
-    static constexpr std::string_view Key = "PlayerName=";
-    std::string text;
+    std::string text, name;
     if (!readWholeFile(resolveReadPath("Settings/Profiles/" + profile + "/GeneralOptions.con"), text))
         return {};
-    for (const std::string& line : splitLines(text))
-        if (line.size() > Key.size() && line.starts_with(Key)) return line.substr(Key.size());
-    return lexiconTextNarrow("DEFAULT_PLAYER_NAME");
+    return findPlayerNameLine(text, name) ? name : lexiconTextNarrow("DEFAULT_PLAYER_NAME");
 }
 
 void KVMenu::leaveDefaultProfile()

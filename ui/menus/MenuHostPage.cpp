@@ -118,12 +118,11 @@ void KVMenu::hostChosenLevel()
         menuSessionLink().restartProgram("+hostServer 1");
         return;
     }
-    theSetup->setCurrentLevel(chosenLevelKey);
     hostPageStarting = true;
     if (singlePlayer)
         theSetup->startSinglePlayer(chosenLevelKey);
     else
-        theSetup->startServerFromSettings();
+        theSetup->startServerFromSettings(chosenLevelKey);
     hostPageStarting = false;
     if (theSetup->gameRunning)
     {

@@ -63,16 +63,37 @@ void KVMenu::setPlayerName(const std::string& name)
     setStringData(playerNameData, playerName);
 }
 
+std::string KVMenu::getPlayerName()
+{
+    std::string typed;
+    readDataString(playerNameData, typed);
+    if (!typed.empty() && typed != playerName)
+    {
+        setPlayerName(typed);
+        saveGeneralOptions();
+    }
+    return playerName;
+}
+
+bool KVMenu::findPlayerNameLine(const std::string& text, std::string& name)
+{
+    // The script runs through the console: the name rides on a comment line.
+    for (std::string_view key : {std::string_view("rem PlayerName="), std::string_view("PlayerName=")})
+        for (const std::string& line : splitLines(text))
+            if (line.size() > key.size() && line.starts_with(key))
+            {
+                name = line.substr(key.size());
+                return true;
+            }
+    return false;
+}
+
 bool KVMenu::LoadGeneralOptions()
 {
-    std::string text;
-    if (readWholeFile(resolveReadPath(profileFile(currentProfile, "GeneralOptions.con")), text))
-        for (const std::string& line : splitLines(text))
-            if (line.starts_with("PlayerName="))
-            {
-                setPlayerName(line.substr(11));
-                break;
-            }
+    std::string text, name;
+    if (readWholeFile(resolveReadPath(profileFile(currentProfile, "GeneralOptions.con")), text) &&
+        findPlayerNameLine(text, name))
+        setPlayerName(name);
     runSettings("Settings/GeneralOptions.con");
     return true;
 }
@@ -81,7 +102,7 @@ bool KVMenu::writeGeneralOptions()
 {
     leaveDefaultProfile();
     std::string text;
-    appendFormat(text, "PlayerName=%s\n", playerName.c_str());
+    appendFormat(text, "rem PlayerName=%s\n", playerName.c_str());
     // The add-server page's last server; a typed text that is no address stays out of the script.
     if (!ip1.empty() && isValidServerAddressText(ip1))
         appendFormat(text, "game.setDefaultIp %s %d\n", ip1.c_str(), port);

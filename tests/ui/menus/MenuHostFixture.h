@@ -90,7 +90,7 @@ protected:
     void SetUp() override
     {
         kv::ui::setMenuSessionLink(&restarts);
-        folder = std::make_unique<apptest::ProgramFolder>();
+        folder = std::make_unique<apptest::ProgramFolder>(apptest::ProgramFolder::HomeInProgramFolder);
         setup = std::make_unique<kv::Setup>();
         menu = std::make_unique<kv::ui::KVMenu>();
         setup->menu = menu.get();

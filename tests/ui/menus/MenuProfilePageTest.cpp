@@ -66,7 +66,7 @@ TEST_F(ProfilePage, ANewProfileCopiesTheCurrentOneAndStaysCurrent)
     EXPECT_EQ(folder->read("Settings/Profiles/My_Profile/Sound.con"),
               "game.setSoundQuality 1\ngame.setSoundDetail 0\ngame.setLocalizedDialog 0\n");
     // The name that was typed is the one the new profile keeps; the old one keeps its own.
-    EXPECT_EQ(folder->read("Settings/Profiles/My_Profile/GeneralOptions.con"), "PlayerName=Bob\n" + generalTail);
+    EXPECT_EQ(folder->read("Settings/Profiles/My_Profile/GeneralOptions.con"), "rem PlayerName=Bob\n" + generalTail);
     EXPECT_EQ(folder->read("Settings/Profiles/Custom/GeneralOptions.con"), "PlayerName=Ann\n");
     EXPECT_EQ(folder->read("Settings/Profile.con"), "rem ** My_Profile **\ngame.setProfile \"My_Profile\"");
     for (const char* name : {"Sound.con", "Video.con", "GeneralOptions.con"})
@@ -237,7 +237,7 @@ TEST_F(ProfilePage, PlayerNames)
     EXPECT_EQ(menu->playerName, "Annrun evil.con");
     menu->saveGeneralOptions();
     EXPECT_EQ(folder->read("Settings/Profiles/Custom/GeneralOptions.con"),
-              "PlayerName=Annrun evil.con\n" + generalTail);
+              "rem PlayerName=Annrun evil.con\n" + generalTail);
 }
 } // namespace
 } // namespace menutest

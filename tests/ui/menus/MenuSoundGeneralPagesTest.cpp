@@ -53,7 +53,7 @@ TEST_F(OptionsScripts, GeneralOptionsSavedAreReadBackAtTheNextStart)
     menu->SaveGeneralOptions();
     EXPECT_EQ(menu->showConfirmText, 3);
     EXPECT_EQ(folder->read("Settings/Profiles/Custom/GeneralOptions.con"),
-              "PlayerName=Ann\ngame.setConnection 3\ngame.setToolTip 1\nHud.setMinimapTransparency 40\n"
+              "rem PlayerName=Ann\ngame.setConnection 3\ngame.setToolTip 1\nHud.setMinimapTransparency 40\n"
               "Hud.setStaticMinimap 1\n");
     // The save put the minimap settings into the HUD.
     ASSERT_NE(menu->getHudNode(), nullptr);
@@ -93,7 +93,7 @@ TEST_F(OptionsScripts, DefaultGeneralOptionsTakeTheDefaultProfileAndKeepTheName)
     EXPECT_EQ(menu->playerName, "Ann");
     EXPECT_EQ(menu->currentProfile, "Custom");
     EXPECT_EQ(folder->read("Settings/Profiles/Custom/GeneralOptions.con"),
-              "PlayerName=Ann\ngame.setConnection 1\ngame.setToolTip 0\nHud.setMinimapTransparency 0\n"
+              "rem PlayerName=Ann\ngame.setConnection 1\ngame.setToolTip 0\nHud.setMinimapTransparency 0\n"
               "Hud.setStaticMinimap 0\n");
     // The profile "Default" is only read.
     EXPECT_EQ(folder->read("Settings/Profiles/Default/GeneralOptions.con"), "game.setConnection 1\n");

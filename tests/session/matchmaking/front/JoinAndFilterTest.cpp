@@ -255,12 +255,12 @@ TEST_F(JoinPage, TheProfileKeepsTheLastTypedServer)
     menu->setDefaultIp("10.0.0.5", 14567);
     menu->saveGeneralOptions();
     EXPECT_EQ(folder->read("Settings/Profiles/Custom/GeneralOptions.con"),
-              "PlayerName=Ann\ngame.setDefaultIp 10.0.0.5 14567\ngame.setConnection 2\ngame.setToolTip 0\nHud.setMinimapTransparency 0\nHud.setStaticMinimap 0\n");
+              "rem PlayerName=Ann\ngame.setDefaultIp 10.0.0.5 14567\ngame.setConnection 2\ngame.setToolTip 0\nHud.setMinimapTransparency 0\nHud.setStaticMinimap 0\n");
     // A typed text that is no address never becomes a script line.
     menu->setDefaultIp("10.0.0.5\nquit", 14567);
     menu->saveGeneralOptions();
     EXPECT_EQ(folder->read("Settings/Profiles/Custom/GeneralOptions.con"),
-              "PlayerName=Ann\ngame.setConnection 2\ngame.setToolTip 0\nHud.setMinimapTransparency 0\nHud.setStaticMinimap 0\n");
+              "rem PlayerName=Ann\ngame.setConnection 2\ngame.setToolTip 0\nHud.setMinimapTransparency 0\nHud.setStaticMinimap 0\n");
 }
 
 TEST_F(JoinPage, ThePasswordPageRetriesTwiceThenGivesUp)
