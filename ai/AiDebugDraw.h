@@ -1,4 +1,4 @@
-// The AI's scratch pad for debug geometry: timed lines, polylines (flat ribbons), circles and
+// The AI's scratch pad for debug geometry: timed lines, markers, polylines (flat ribbons), circles and
 // texts that any AI code queues through getAiDebugDraw(); the AI main object draws them in its
 // two debug passes (draw3D in the 3-D scene, drawTexts over it) and purges the expired ones
 // once a frame. Records are stamped with the AI clock; a polyline of duration 0 is drawn once.
@@ -46,6 +46,7 @@ public:
     ~AiDebugDraw() override;
 
     u32 addLine(const Vec3& from, const Vec3& to, u32 colour, f32 duration) override;
+    u32 addMarker(const Vec3& position, f32 size, u32 colour, f32 duration) override;
     u32 addCircle(const Vec3& centre, f32 radius, u32 colour, f32 duration) override;
     void addPolyline(const std::list<Vec3>& points, u32 colour, f32 halfWidth, f32 duration) override;
     void addText(const Vec3& position, const std::string& text, u32 colour, f32 duration) override;
@@ -56,6 +57,7 @@ public:
 
     AiDebugDrawTarget& getTarget() { return *target; }
     size_t lineCount() const { return lines.size(); }
+    size_t markerCount() const { return markers.size(); }
     size_t polylineCount() const { return polylines.size(); }
     size_t circleCount() const { return circles.size(); }
     size_t textCount() const { return texts.size(); }
@@ -64,6 +66,13 @@ private:
     struct LineRecord
     {
         Vec3 from, to;
+        u32 colour;
+        f32 duration, time;
+    };
+    struct MarkerRecord
+    {
+        Vec3 position;
+        f32 size;
         u32 colour;
         f32 duration, time;
     };
@@ -92,6 +101,7 @@ private:
 
     bool enabled = true;
     std::list<LineRecord> lines;
+    std::list<MarkerRecord> markers;
     std::list<PolylineRecord> polylines;
     std::list<CircleRecord> circles;
     std::list<TextRecord> texts;

@@ -7,6 +7,7 @@
 #include "AIInterfaces/AiUnitEntry.h"
 #include "AIInterfaces/BotMemoryRecords.h"
 #include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/IAiDebugDraw.h"
 #include "AIInterfaces/IBot.h"
 
 namespace vesk::tyr3::ai
@@ -14,6 +15,13 @@ namespace vesk::tyr3::ai
 namespace
 {
 constexpr f32 DefaultGravity = -14.73f;
+constexpr f32 AimLineTime = 0.05f;
+constexpr f32 TargetMarkerSize = 0.2f;
+constexpr f32 SolutionLineLength = 10.0f;
+constexpr u32 OwnVelocityColour = 0xFF88FF88u;
+constexpr u32 TargetLineColour = 0xFFAAAA00u;
+constexpr u32 TargetMarkerColour = 0xFFFFFF00u;
+constexpr u32 SolutionColour = 0xFFFF0000u;
 
 // The point of the target the bot aims at: its remembered sample point, or its position when
 // the bot has no memory of it and may aim anyway; false otherwise.
@@ -67,6 +75,13 @@ bool BAPAAimAtObject::updateAim(const Mat4& weaponTransform, const Vec3& muzzleO
     if (!object) return false;
     Vec3 point;
     if (!targetPoint(bot, target, *object, aimWithoutSensing, &point)) return false;
+    if (AiDebugDrawInterface* draw = getAiDebugDraw())
+    {
+        const Vec3 at = weaponTransform[3].xyz();
+        draw->addLine(at, at + ownVelocity, OwnVelocityColour, AimLineTime);
+        draw->addLine(at, point, TargetLineColour, AimLineTime);
+        draw->addMarker(point, TargetMarkerSize, TargetMarkerColour, AimLineTime);
+    }
     const Vec3 muzzle =
         solution.prepare(weaponTransform, muzzleOffset, drag, speed, aimGravity(gravityFactor));
     const Vec3 velocity = objectVelocity(object, bot ? i32(bot->getSide()) : 0) - ownVelocity;
@@ -139,8 +154,14 @@ bool BAPAAimAt3dObject::updateAim(const Mat4& weaponTransform, const Vec3& muzzl
     const Vec3 muzzle =
         solution.prepare(weaponTransform, muzzleOffset, drag, speed, aimGravity(gravityFactor));
     const Vec3 velocity = objectVelocity(object, bot ? i32(bot->getSide()) : 0) - ownVelocity;
-    if (solveFor(solution, muzzle, point, velocity, precision, indirect))
-        *outDirection = solution.aimDirection;
-    return solution.found;
+    if (!solveFor(solution, muzzle, point, velocity, precision, indirect)) return false;
+    *outDirection = solution.aimDirection;
+    if (AiDebugDrawInterface* draw = getAiDebugDraw())
+    {
+        const Vec3 at = weaponTransform[3].xyz();
+        draw->addLine(at, at + solution.aimDirection * SolutionLineLength, SolutionColour, AimLineTime);
+        draw->addLine(at, solution.aimPoint, SolutionColour, AimLineTime);
+    }
+    return true;
 }
 } // namespace vesk::tyr3::ai

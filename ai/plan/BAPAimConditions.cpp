@@ -16,6 +16,7 @@
 #include "AIInterfaces/AiUnitEntry.h"
 #include "AIInterfaces/BotMemoryRecords.h"
 #include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/IAiDebugDraw.h"
 #include "AIInterfaces/IBot.h"
 
 #include <algorithm>
@@ -24,6 +25,13 @@
 
 namespace vesk::tyr3::ai
 {
+namespace
+{
+// The line from the muzzle to where a shot along the barrel passes the target closest.
+constexpr u32 InterceptLineColour = 0x0000FF00u;
+constexpr f32 InterceptLineTime = 0.05f;
+} // namespace
+
 AimErrorJudge::AimErrorJudge(f32 radius, bool trackMinimum, bool strictRadius)
     : radiusSquared(std::max(radius * radius, 0.01f)), trackMinimum(trackMinimum), strictRadius(strictRadius)
 {
@@ -168,6 +176,8 @@ bool BAPCConPrecisionIntercept::interceptTest(IBot* bot)
     Vec3 closest, predicted;
     f32 time = 0.0f;
     aim->findClosestApproach(&closest, &time);
+    if (AiDebugDrawInterface* draw = getAiDebugDraw())
+        draw->addLine((*aim->getWeaponTransform())[3].xyz(), closest, InterceptLineColour, InterceptLineTime);
     aim->predictTargetPoint(time, &predicted);
     const f32 error = squaredError(predicted, closest);
     if (!judge.tracksMinimum())

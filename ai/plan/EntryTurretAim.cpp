@@ -10,6 +10,7 @@
 #include "AIBotActionPlan/BAPALook.h"
 #include "AIBotActionPlan/BAPATrigger.h"
 #include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAiDebugDraw.h"
 #include "AIInterfaces/IBot.h"
 #include "AIInterfaces/InterpreterEntryFactories.h"
 #include "AIPlanInterpreter/ControlFunctions.h"
@@ -24,6 +25,11 @@ namespace
 {
 constexpr f32 Pi = 3.14159265f;
 constexpr f32 AimPrecision = 0.5f;
+// The mouse turret's lines: where it aims (blue) and where the barrel points (light blue).
+constexpr f32 TurretLineLength = 10.0f;
+constexpr f32 TurretLineTime = 0.1f;
+constexpr u32 AimDirectionColour = 0xFF0000FFu;
+constexpr u32 BarrelColour = 0xFF8888FFu;
 
 const InterpreterEntryLink lookLink("MouseTurretLookAt",
                                     [] { return (BAPInterpreterEntry*)new EntryMouseTurretLookAt; });
@@ -129,6 +135,12 @@ bool EntryMouseTurretAimAt::execute(BAPStatement* statement, IBot* bot, bool* ok
     f32 pitch = 0.0f, yaw = 0.0f;
     mouseLook(&c.direction, &settings.controlTransform, &pitch, &yaw, 0.0f, settings, bot->getInputs(),
               nullptr);
+    if (AiDebugDrawInterface* draw = getAiDebugDraw())
+    {
+        const Vec3 at = c.weaponTransform[3].xyz();
+        draw->addLine(at, at + c.direction * TurretLineLength, AimDirectionColour, TurretLineTime);
+        draw->addLine(at, at + c.weaponTransform[2].xyz() * TurretLineLength, BarrelColour, TurretLineTime);
+    }
     aim->lastPitchError = pitch;
     aim->lastYawError = yaw;
     return true;

@@ -21,7 +21,11 @@ namespace
 class RecordingTarget final : public AiDebugDrawTarget
 {
 public:
-    void line(const Vec3&, const Vec3&, u32 colour) override { lines.push_back(colour); }
+    void line(const Vec3& from, const Vec3& to, u32 colour) override
+    {
+        lines.push_back(colour);
+        segments.push_back({from, to});
+    }
     void ribbon(const std::list<Vec3>& points, u32 colour, f32) override
     {
         ribbons.push_back(colour);
@@ -36,6 +40,7 @@ public:
     }
     std::vector<u32> lines, ribbons, circles;
     std::vector<size_t> ribbonPoints;
+    std::vector<std::pair<Vec3, Vec3>> segments;
 };
 
 using Text = testsupport::FontText;
@@ -63,12 +68,24 @@ TEST_F(AiDebugDrawTest, TheObjectIsPublishedAndEachPrimitiveIsDrawnByItsPass)
     EXPECT_EQ(getAiDebugDraw()->addLine(Vec3(), Vec3(1, 0, 0), 0xFF0000FFu, 1.0f), 1u);
     EXPECT_EQ(getAiDebugDraw()->addLine(Vec3(), Vec3(0, 1, 0), 0xFF00FF00u, 1.0f), 2u);
     EXPECT_EQ(getAiDebugDraw()->addCircle(Vec3(), 2.0f, 0xFFFF0000u, 1.0f), 1u);
+    EXPECT_EQ(getAiDebugDraw()->addMarker(Vec3(5, 6, 7), 0.2f, 0xFFFFFF00u, 1.0f), 1u);
     getAiDebugDraw()->addPolyline({Vec3(), Vec3(1, 0, 1), Vec3(2, 0, 2)}, 0xFFFFFF00u, 0.2f, 1.0f);
     getAiDebugDraw()->addText(Vec3(30, 40, 5), "front", 0xFF112233u, 1.0f);
     getAiDebugDraw()->addText(Vec3(30, 40, -5), "behind", 0xFF112233u, 1.0f);
 
     draw().draw3D();
-    EXPECT_EQ(target.lines, (std::vector<u32>{0xFF0000FFu, 0xFF00FF00u})) << "in the order queued";
+    EXPECT_EQ(target.lines, (std::vector<u32>{0xFF0000FFu, 0xFF00FF00u, 0xFFFFFF00u, 0xFFFFFF00u, 0xFFFFFF00u}))
+        << "in the order queued, then the marker";
+    // The marker crosses its point along each axis with its size.
+    ASSERT_EQ(target.segments.size(), 5u);
+    for (size_t i = 2; i < 5; ++i)
+    {
+        const auto& [from, to] = target.segments[i];
+        EXPECT_NEAR((from + to).x * 0.5f, 5.0f, 1e-5f);
+        EXPECT_NEAR((from + to).z * 0.5f, 7.0f, 1e-5f);
+        EXPECT_NEAR((to - from).length(), 0.2f, 1e-5f);
+        EXPECT_NEAR(std::fabs((to - from).dot(Vec3(i == 2, i == 3, i == 4))), 0.2f, 1e-5f);
+    }
     EXPECT_EQ(target.circles, std::vector<u32>{0xFFFF0000u});
     EXPECT_EQ(target.ribbonPoints, std::vector<size_t>{3u});
 
@@ -87,14 +104,17 @@ TEST_F(AiDebugDrawTest, RecordsExpireStrictlyAfterTheirDurationAndAOneShotPolyli
     ai->advanceClock(1.0f);
     draw().addLine(Vec3(), Vec3(1, 1, 1), 1u, 0.0f);
     draw().addCircle(Vec3(), 1.0f, 1u, 0.5f);
+    draw().addMarker(Vec3(), 0.2f, 1u, 0.25f);
     draw().addPolyline({Vec3(), Vec3(1, 0, 0)}, 1u, 0.2f, 0.0f);
     draw().purgeExpired();
     EXPECT_EQ(draw().lineCount(), 1u) << "age 0 is not more than duration 0";
+    EXPECT_EQ(draw().markerCount(), 1u);
     EXPECT_EQ(draw().polylineCount(), 1u) << "a one-shot polyline waits for its draw";
 
     ai->advanceClock(0.5f);
     draw().purgeExpired();
     EXPECT_EQ(draw().lineCount(), 0u);
+    EXPECT_EQ(draw().markerCount(), 0u);
     EXPECT_EQ(draw().circleCount(), 1u) << "age equal to its duration stays";
     EXPECT_EQ(draw().polylineCount(), 1u) << "still not drawn";
 
@@ -112,10 +132,12 @@ TEST_F(AiDebugDrawTest, ResetKeepsPolylinesAndDropsTheRest)
     ASSERT_NE(ai, nullptr);
     draw().addLine(Vec3(), Vec3(1, 1, 1), 1u, 5.0f);
     draw().addCircle(Vec3(), 1.0f, 1u, 5.0f);
+    draw().addMarker(Vec3(), 1.0f, 1u, 5.0f);
     draw().addText(Vec3(), "t", 1u, 5.0f);
     draw().addPolyline({Vec3(), Vec3(1, 0, 0)}, 1u, 0.2f, 5.0f);
     EXPECT_TRUE(draw().reset());
     EXPECT_EQ(draw().lineCount(), 0u);
+    EXPECT_EQ(draw().markerCount(), 0u);
     EXPECT_EQ(draw().circleCount(), 0u);
     EXPECT_EQ(draw().textCount(), 0u);
     EXPECT_EQ(draw().polylineCount(), 1u);

@@ -3,6 +3,7 @@
 #include "AiGeometryTestSupport.h"
 #include "AiTestSupport.h"
 #include "FakeBots.h"
+#include "RecordingDebugDraw.h"
 
 #include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
@@ -15,7 +16,6 @@
 #include "ai/BehaviourSelector.h"
 #include "ai/BotSenseMath.h"
 
-#include "AIInterfaces/IAiDebugDraw.h"
 #include "AIInterfaces/IAISettings.h"
 #include "ai/BotManager.h"
 #include "world/CompositeObject.h"
@@ -561,35 +561,7 @@ TEST_F(BotSensingTest, NearbyObjectsLeaveOutEverythingThatMoves)
     for (AiUnitEntry* entry : near) EXPECT_LT(entry->getPosition().length(), 100.0f);
 }
 
-// Records the lines queued for the debug drawing.
-class RecordingDebugDraw final : public AiDebugDrawInterface
-{
-public:
-    struct Line
-    {
-        Vec3 from, to;
-        u32 colour;
-        f32 duration;
-    };
-    u32 addLine(const Vec3& from, const Vec3& to, u32 colour, f32 duration) override
-    {
-        lines.push_back({from, to, colour, duration});
-        return u32(lines.size());
-    }
-    // The lines to the point, all of the colour; -1 when one has another colour.
-    int countTo(const Vec3& p, u32 colour) const
-    {
-        int n = 0;
-        for (const Line& l : lines)
-            if (l.to == p)
-            {
-                if (l.colour != colour) return -1;
-                ++n;
-            }
-        return n;
-    }
-    std::vector<Line> lines;
-};
+using aitest::RecordingDebugDraw;
 
 constexpr u32 ClearLine = 0x00FF0000u;
 constexpr u32 BlockedLine = 0x000000FFu;

@@ -3,6 +3,7 @@
 #include "AiGeometryTestSupport.h"
 #include "FakePlayers.h"
 #include "PlanTestDoubles.h"
+#include "RecordingDebugDraw.h"
 
 #include "ai/AIMain.h"
 #include "ai/AITemplatePlugIn.h"
@@ -209,6 +210,7 @@ TEST_F(PrecisionFixture, AnInterceptPassesOnAHitOrOnAClosePassOfTheBarrel)
     {
         f32 hit, intercept;
         bool expected;
+        bool intercepted; // the barrel's pass was tested (and drawn)
     };
     const struct
     {
@@ -216,22 +218,40 @@ TEST_F(PrecisionFixture, AnInterceptPassesOnAHitOrOnAClosePassOfTheBarrel)
         bool trackMinimum;
         std::vector<Step> steps;
     } cases[] = {
-        {"at once", false, {{0.5f, 9.0f, true}, {9.0f, 0.5f, true}, {9.0f, 9.0f, false}, {1.0f, 9.0f, true}}},
-        {"hit minimum", true, {{4.0f, 99.0f, false}, {0.5f, 99.0f, false}, {0.7f, 99.0f, true}, {3.0f, 99.0f, false}}},
-        {"intercept minimum", true,
-         {{50.0f, 4.0f, false}, {60.0f, 0.5f, false}, {70.0f, 0.7f, true}, {80.0f, 5.0f, false}}},
+        {"at once",
+         false,
+         {{0.5f, 9.0f, true, false}, {9.0f, 0.5f, true, true}, {9.0f, 9.0f, false, true}, {1.0f, 9.0f, true, false}}},
+        {"hit minimum",
+         true,
+         {{4.0f, 99.0f, false, true},
+          {0.5f, 99.0f, false, true},
+          {0.7f, 99.0f, true, false},
+          {3.0f, 99.0f, false, true}}},
+        {"intercept minimum",
+         true,
+         {{50.0f, 4.0f, false, true}, {60.0f, 0.5f, false, true}, {70.0f, 0.7f, true, true}, {80.0f, 5.0f, false, true}}},
     };
+    aitest::RecordingDebugDraw draw;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         TestAim3d aim;
+        aim.barrel.rows[3] = Vec4(1, 2, 3, 1);
         BAPCConPrecisionIntercept intercept(&aim, 1.0f, c.trackMinimum);
         EXPECT_EQ(intercept.getType(), 3);
         for (const Step& s : c.steps)
         {
+            draw.clear();
             aim.hitError = s.hit;
             aim.interceptError = s.intercept;
             EXPECT_EQ(intercept.evaluate(&bot), s.expected) << s.hit << " / " << s.intercept;
+            ASSERT_EQ(draw.lines.size(), s.intercepted ? 1u : 0u) << s.hit << " / " << s.intercept;
+            if (!s.intercepted) continue;
+            // Green, from the muzzle to the closest pass.
+            EXPECT_EQ(draw.lines[0].from, Vec3(1, 2, 3));
+            EXPECT_EQ(draw.lines[0].to, Vec3());
+            EXPECT_EQ(draw.lines[0].colour, 0x0000FF00u);
+            EXPECT_EQ(draw.lines[0].duration, 0.05f);
         }
     }
     TestAim3d none;

@@ -4,6 +4,7 @@
 #include "AiTestSupport.h"
 #include "PlanTestDoubles.h"
 #include "PlanTestSupport.h"
+#include "RecordingDebugDraw.h"
 
 #include "ai/plan/BAPAimActions.h"
 #include "ai/plan/EntryTurretAim.h"
@@ -211,6 +212,53 @@ TEST_F(AimActionTest, FailedSolvesKeepTheLastDirectionAndTheFamiliesAnswerDiffer
     target.handle = aiHandleTable()->insert(target.object = new FakeObject);
     EXPECT_FALSE(aim(a, &d)) << "the target's handle went stale";
     EXPECT_FALSE(a.getTargetVector(Vec3(), &d));
+}
+
+// The aim lines start at the weapon's own position, not at its muzzle.
+TEST_F(AimActionTest, AimsDrawTheirTargetAndSolutionOnlyWhenTheyHaveThem)
+{
+    aitest::RecordingDebugDraw draw;
+    Mat4 weapon = Mat4::identity();
+    weapon.rows[3] = Vec4(5, 1, 0, 1);
+    const Vec3 at(5, 1, 0), muzzleOffset(0, 0, 2), ownVelocity(2, 0, 0);
+    Vec3 d;
+
+    BAPAAimAtObject sensed(&bot, target.handle, Vec3(), new TestCondition(&stop), 0, 1, false);
+    EXPECT_FALSE(sensed.updateAim(weapon, muzzleOffset, ownVelocity, &d, 0.5f, 0.0f, 300.0f, 1.0f, false));
+    EXPECT_TRUE(draw.lines.empty() && draw.markers.empty()) << "no target point, nothing drawn";
+
+    BAPAAimAtObject ground(&bot, target.handle, Vec3(), new TestCondition(&stop), 0, 1, true);
+    ground.updateAim(weapon, muzzleOffset, ownVelocity, &d, 0.5f, 0.0f, 10.0f, 1.0f, false);
+    const Vec3 point = target.object->position;
+    ASSERT_EQ(draw.lines.size(), 2u) << "drawn before solving, even without a solution";
+    EXPECT_EQ(draw.lines[0].from, at);
+    EXPECT_EQ(draw.lines[0].to, at + ownVelocity);
+    EXPECT_EQ(draw.lines[0].colour, 0xFF88FF88u);
+    EXPECT_EQ(draw.lines[1].from, at);
+    EXPECT_EQ(draw.lines[1].to, point);
+    EXPECT_EQ(draw.lines[1].colour, 0xFFAAAA00u);
+    ASSERT_EQ(draw.markers.size(), 1u);
+    EXPECT_EQ(draw.markers[0].position, point);
+    EXPECT_EQ(draw.markers[0].size, 0.2f);
+    EXPECT_EQ(draw.markers[0].colour, 0xFFFFFF00u);
+    for (const auto& l : draw.lines) EXPECT_EQ(l.duration, 0.05f);
+    EXPECT_EQ(draw.markers[0].duration, 0.05f);
+
+    draw.clear();
+    BAPAAimAt3dObject air(&bot, target.handle, Vec3(), new TestCondition(&stop), 0, 1, 120.0f, 150.0f);
+    EXPECT_FALSE(air.updateAim(weapon, muzzleOffset, ownVelocity, &d, 0.5f, 0.0f, 10.0f, 1.0f, false));
+    EXPECT_TRUE(draw.lines.empty() && draw.markers.empty()) << "an aircraft draws only a solution";
+    clock.time += 0.1f;
+    ASSERT_TRUE(air.updateAim(weapon, muzzleOffset, ownVelocity, &d, 0.5f, 0.0f, 300.0f, 1.0f, false));
+    Vec3 aimPoint;
+    air.getAimPoint(&aimPoint);
+    ASSERT_EQ(draw.ofColour(0xFFFF0000u).size(), 2u);
+    EXPECT_EQ(draw.lines.size(), 2u);
+    EXPECT_EQ(draw.lines[0].from, at);
+    EXPECT_EQ(draw.lines[0].to, at + d * 10.0f);
+    EXPECT_EQ(draw.lines[1].from, at);
+    EXPECT_EQ(draw.lines[1].to, aimPoint);
+    EXPECT_TRUE(draw.markers.empty());
 }
 
 TEST_F(AimActionTest, OwnExecuteFailsExceptTheRollWhichEndsAsDone)

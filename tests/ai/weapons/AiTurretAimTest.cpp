@@ -2,6 +2,7 @@
 // turned only by the look inputs the turret entries write, with the AI clock advancing.
 #include "PlanTestDoubles.h"
 #include "PlanTestSupport.h"
+#include "RecordingDebugDraw.h"
 #include "WeaponTestSupport.h"
 
 #include "ai/AITemplate.h"
@@ -193,5 +194,39 @@ TEST_F(TurretAimTest, KeyTurretSeesATargetBehindHalfATurnAwayAndAHoldingStopTouc
         for (u32 id = 0; id < io::PlayerInputCount; ++id)
             EXPECT_EQ(bot.getInputs().values[id], before.values[id]) << id;
     }
+}
+} // namespace turrettest
+
+namespace turrettest
+{
+// The mouse turret shows where it aims (blue) and where its barrel points (light blue), from the
+// barrel's position; the key turret draws nothing.
+TEST_F(TurretAimTest, TheMouseTurretDrawsItsAimAndItsBarrel)
+{
+    aitest::RecordingDebugDraw draw;
+    target.object->position = Vec3(90.0f, 30.0f, 110.0f);
+    BAPAAimAtObject aim(&bot, target.handle, Vec3(), new TestCondition(&stop), 0, 1, true);
+    EntryKeyTurretAimAt key;
+    frame(key, aim);
+    EXPECT_TRUE(draw.ofColour(0xFF0000FFu).empty() && draw.ofColour(0xFF8888FFu).empty());
+
+    EntryMouseTurretAimAt mouse;
+    draw.clear();
+    const Mat4 before = KVFireArms::from(cannon)->getFireTransformation();
+    ASSERT_TRUE(frame(mouse, aim).ok);
+    Vec3 wanted;
+    ASSERT_TRUE(aim.getAimDirection(&wanted));
+    const auto blue = draw.ofColour(0xFF0000FFu), lightBlue = draw.ofColour(0xFF8888FFu);
+    ASSERT_EQ(blue.size(), 1u);
+    ASSERT_EQ(lightBlue.size(), 1u);
+    for (const auto* l : {&blue[0], &lightBlue[0]})
+    {
+        EXPECT_NEAR((l->from - before[3].xyz()).length(), 0.0f, 1e-4f);
+        EXPECT_NEAR((l->to - l->from).length(), 10.0f, 1e-3f);
+        EXPECT_EQ(l->duration, 0.1f);
+    }
+    EXPECT_LT(angleBetween(blue[0].to - blue[0].from, wanted), 1e-3f);
+    EXPECT_LT(angleBetween(lightBlue[0].to - lightBlue[0].from, before[2].xyz()), 1e-3f);
+    EXPECT_GT(angleBetween(wanted, before[2].xyz()), 0.3f) << "the barrel is still far off";
 }
 } // namespace turrettest
