@@ -147,6 +147,7 @@ void AIMain::drawDebug(rend::IRenderView* view)
             {
                 drawBotPlanPath(*bot);
                 drawBotPaths(*bot);
+                drawBotDebugPoints(*bot);
             }
     if (StrategicAreaDisplay::isShown(this))
     {
@@ -352,6 +353,13 @@ void AIMain::drawBotStatus(kv::IFont* font, AiBot* bot, bool inWorld, rend::IRen
     const Mat4 transform = vehicle->getTransform();
     s << "Pos: " << p.x << '/' << p.y << '/' << p.z << ' ' << transform.rows[3].x << '/'
       << transform.rows[3].y << '/' << transform.rows[3].z;
+    // The object whose inside the bot is in (a vehicle's hold, a house).
+    if (auto* movement = entryComponent<AiMobileComponentBase>(vehicle, AiPlugInType::Mobile))
+        if (AiUnitEntry* sector = lookupAiHandle(movement->getPortalOwnerEntry()))
+        {
+            world::IObject* object = sector->getWorldObject();
+            s << " Sector: " << (object ? object->getName() : sector->getObjectTemplateName());
+        }
     next();
     auto* sai = dynamic_cast<SAI*>(getStrategicAI(i32(bot->getSide())));
     const i32 unit = i32(idx);

@@ -144,6 +144,7 @@ void AiBot::resetState()
     clearPotentialObstacles();
     clearMemory();
     auxList.clear();
+    debugPoints.clear();
     senseCandidates.clear();
     senseCursor = sensePhase = 0;
     lastSenseSweep = f64(aiClockTime()) - 1000000.0;

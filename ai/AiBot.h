@@ -23,6 +23,7 @@
 #include "input/PlayerInputSnapshot.h"
 
 #include <deque>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
@@ -118,6 +119,11 @@ public:
     f32 getDangerRecent() override { return dangerRecent; }
     ContactList& getTrackedContacts() override { return trackedSnapshot; }
     AiHandleList& getAuxList() override { return auxList; }
+    // Points any AI code wants shown for this bot; drawn while the bot statistics are on,
+    // dropped when the bot's state is reset.
+    void addDebugPoint(const Vec3& p) { debugPoints.push_back(p); }
+    void clearDebugPoints() { debugPoints.clear(); }
+    const std::list<Vec3>& getDebugPoints() const { return debugPoints; }
     i32 getPlayerValueA() override;
     i32 getPlayerValueB() override;
     AiObjectHandle* getBody() override { return body; }
@@ -428,6 +434,7 @@ private:
     u32 selectorBehaviourCount;
     AiObjectHandle* body;
     Vec3 auxPoint;
+    std::list<Vec3> debugPoints;
     std::map<AiHandle, KnownEntryList::iterator> knownObjects;
     KnownEntryList knownOrder;
     KnownEntryList::iterator knownCursor = knownOrder.end();

@@ -3,6 +3,7 @@
 #include "AIBotActionPlan/BAPStatement.h"
 #include "AIInterfaces/AiHandleTable.h"
 #include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAiDebugDraw.h"
 #include "ENGINE/RendPCDX8/Blocks.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
@@ -336,6 +337,15 @@ void drawBotPaths(const AiBot& bot)
         drawDebugCircle(liftedCell(path->localQueue.front(), 0.5f), up, 0.5f, DebugColour::StrategicWaypoint);
     const MapPos target{i32(path->target.x), 0, i32(path->target.y)};
     drawDebugCircle(liftedCell(target, 0.5f), up, 0.5f, DebugColour::MoveTarget);
+}
+
+void drawBotDebugPoints(const AiBot& bot)
+{
+    const std::list<Vec3>& points = bot.getDebugPoints();
+    if (points.empty()) return;
+    // A duration of 0 draws the copy once, in the pass that follows the bots' drawings.
+    if (AiDebugDrawInterface* draw = getAiDebugDraw())
+        draw->addPolyline(points, DebugColour::BotDebugPoints, PathHalfWidth, 0.0f);
 }
 
 void setAiMeshRendering(bool on)

@@ -53,12 +53,14 @@ void drawDebugMapPath(const MapPos* positions, u16 count, u32 colour);
 
 // A bot's drawings: the movement points of its current plan statement (red), its local
 // (yellow) and strategic (orange) paths with circles round its strategic waypoint and move
-// target.
+// target, and its own debug points.
 std::list<Vec3> botPlanPathPoints(const AiBot& bot);
 void drawBotPlanPath(const AiBot& bot);
 std::list<Vec3> botLocalPathPoints(const AiBot& bot);
 std::list<Vec3> botStrategicPathPoints(const AiBot& bot);
 void drawBotPaths(const AiBot& bot);
+// The bot's own debug points as one ribbon, drawn with this frame's AI debug drawing.
+void drawBotDebugPoints(const AiBot& bot);
 
 // ---- AI meshes
 // On builds the geometry of every object's AI mesh once (a snapshot of the objects now

@@ -4,7 +4,11 @@
 #include "KVMainNewRend/services/AIDebugService.h"
 #include "KVMainNewRend/services/FxService.h"
 #include "ai/AIMain.h"
+#include "ai/AiBot.h"
 #include "ai/AiDebugDraw.h"
+#include "ai/AiMobileInstance.h"
+#include "ai/AiUnit.h"
+#include "ai/BotManager.h"
 #include "support/RecordingFont.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +78,8 @@ TEST_F(AiDebugDrawTest, TheObjectIsPublishedAndEachPrimitiveIsDrawnByItsPass)
     getAiDebugDraw()->addText(Vec3(30, 40, -5), "behind", 0xFF112233u, 1.0f);
 
     draw().draw3D();
-    EXPECT_EQ(target.lines, (std::vector<u32>{0xFF0000FFu, 0xFF00FF00u, 0xFFFFFF00u, 0xFFFFFF00u, 0xFFFFFF00u}))
+    EXPECT_EQ(target.lines,
+              (std::vector<u32>{0xFF0000FFu, 0xFF00FF00u, 0xFFFFFF00u, 0xFFFFFF00u, 0xFFFFFF00u}))
         << "in the order queued, then the marker";
     // The marker crosses its point along each axis with its size.
     ASSERT_EQ(target.segments.size(), 5u);
@@ -238,6 +243,8 @@ protected:
     }
 
     aitest::BotBodies bodies;
+    AiDebugDraw& draw() { return *ai->getDebugDraw(); }
+
     AIMain* ai = nullptr;
     RecordingTarget target;
     RecordingFont font;
@@ -299,5 +306,97 @@ TEST_F(AiOverlayBotsTest, StatisticsRefreshOnlyOnceTheAccumulatedTimeExceedsTheP
     ai->drawDebugText(&font, nullptr);
     // No decision was counted: the ratio of the refresh is no number.
     EXPECT_TRUE(std::isnan(ai->getBehavioursPerCall(0)));
+}
+} // namespace
+
+namespace
+{
+// A moving part that reports the object the bot is inside.
+class InsideMobile final : public AiMobileComponentBase
+{
+public:
+    InsideMobile(AiUnitEntry* entry, AiHandle inside) : AiMobileComponentBase(entry), inside(inside) {}
+    void update(f32) override {}
+    Vec3 getVelocity() override { return {}; }
+    Vec3 getRotationVelocity() override { return {}; }
+    bool getLastValidPosition(Vec3&) override { return false; }
+    void predictPosition(f32, Vec3&) override {}
+    void predictPositionNow(Vec3&) override {}
+    AiHandle getPortalOwnerEntry() override { return inside; }
+    i32 getPortalCell() override { return inside == NoAiHandle ? -1 : 0; }
+    AiHandle inside;
+};
+
+TEST_F(AiOverlayBotsTest, ThePositionLineNamesTheObjectTheBotIsInside)
+{
+    ASSERT_NE(ai, nullptr);
+    addBot("Near", Vec3(10, 0, 10));
+    AiBot* bot = ai->getBotManager()->getBot(0);
+    ASSERT_NE(bot, nullptr);
+    AiUnitEntry* vehicle = lookupAiHandle(bot->getVehicleHandle());
+    ASSERT_NE(vehicle, nullptr);
+    IPlayer* owner = players().getPlayer(server->createPlayer("Owner", 2, nullptr, Vec3(), false));
+    worldtest::FakeVehicle* house = bodies.give(owner);
+    house->setName("house_3");
+    const AiHandle houseEntry = AiUnit::of(house)->getEntry(2);
+    ai->showBotStats = true;
+
+    const struct
+    {
+        const char* name;
+        AiHandle inside;
+        const char* suffix;
+    } cases[] = {{"outside", NoAiHandle, nullptr},
+                 {"stale handle", 0xFFFEu, nullptr},
+                 {"in the house", houseEntry, " Sector: house_3"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        vehicle->removeComponent(componentSlot(AiPlugInType::Mobile));
+        ASSERT_TRUE(vehicle->addComponent(new InsideMobile(vehicle, c.inside)));
+        font.texts.clear();
+        ai->drawDebugText(&font, nullptr);
+        const auto lines = all("Pos: ");
+        ASSERT_EQ(lines.size(), 1u);
+        const std::string& text = lines[0]->text;
+        if (!c.suffix)
+            EXPECT_EQ(text.find(" Sector: "), std::string::npos) << text;
+        else
+            EXPECT_TRUE(
+                text.size() > std::string(c.suffix).size() &&
+                text.compare(text.size() - std::string(c.suffix).size(), std::string::npos, c.suffix) == 0)
+                << text;
+    }
+    vehicle->removeComponent(componentSlot(AiPlugInType::Mobile));
+}
+
+TEST_F(AiOverlayBotsTest, ABotsDebugPointsAreDrawnEachFrameWhileTheBotStatisticsAreOn)
+{
+    ASSERT_NE(ai, nullptr);
+    addBot("Near", Vec3(10, 0, 10));
+    AiBot* bot = ai->getBotManager()->getBot(0);
+    ASSERT_NE(bot, nullptr);
+    const auto debugRibbons = [&]
+    { return std::count(target.ribbons.begin(), target.ribbons.end(), 0x00FFFF00u); };
+    ai->showBotStats = true;
+    ai->drawDebug(nullptr);
+    EXPECT_EQ(debugRibbons(), 0) << "no points, no ribbon";
+
+    for (const Vec3& p : {Vec3(1, 1, 1), Vec3(2, 1, 1), Vec3(3, 1, 2)})
+        bot->addDebugPoint(p);
+    ai->drawDebug(nullptr);
+    ASSERT_EQ(debugRibbons(), 1);
+    EXPECT_EQ(target.ribbonPoints.back(), 3u);
+    ai->drawDebug(nullptr);
+    EXPECT_EQ(debugRibbons(), 2) << "drawn again the next frame, once";
+    EXPECT_EQ(draw().polylineCount(), 0u) << "each frame's copy goes after its draw";
+
+    ai->showBotStats = false;
+    ai->drawDebug(nullptr);
+    EXPECT_EQ(debugRibbons(), 2) << "not while the bot statistics are off";
+    ai->showBotStats = true;
+    bot->resetState();
+    ai->drawDebug(nullptr);
+    EXPECT_EQ(debugRibbons(), 2) << "a reset bot has no points";
 }
 } // namespace

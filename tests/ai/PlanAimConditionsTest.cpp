@@ -7,8 +7,8 @@
 
 #include "ai/AIMain.h"
 #include "ai/AITemplatePlugIn.h"
-#include "ai/ControlInfoPlugIn.h"
 #include "ai/AiObjectHandle.h"
+#include "ai/ControlInfoPlugIn.h"
 #include "ai/plan/BAPAimConditions.h"
 
 #include "AIBotActionPlan/BAPALook.h"
@@ -53,12 +53,27 @@ TEST(AimErrorJudge, ErrorsAreJudgedAtOnceOrAtTheirLowestPoint)
         {"radius floor: 0.05 keeps 0.01", 0.05f, false, true, {0.0099f, 0.01f}, {true, false}, {1, 1}},
         {"on the radius, strict", 1.5f, false, true, {2.25f, 2.2499f}, {false, true}, {0, 1}},
         {"on the radius, inclusive", 1.5f, false, false, {2.25f, 2.2501f}, {true, false}, {1, 1}},
-        {"minimum passed within the radius, then a new search", 1.5f, true, true,
-         {4.0f, 2.0f, 1.0f, 1.5f, 4.0f, 3.0f}, {false, false, false, true, false, false}, {0, 1, 2, 3, 3, 3}},
-        {"errors that only grow", 1.0f, true, true, {4.0f, 5.0f, 6.0f, 7.0f}, {false, false, false, false},
+        {"minimum passed within the radius, then a new search",
+         1.5f,
+         true,
+         true,
+         {4.0f, 2.0f, 1.0f, 1.5f, 4.0f, 3.0f},
+         {false, false, false, true, false, false},
+         {0, 1, 2, 3, 3, 3}},
+        {"errors that only grow",
+         1.0f,
+         true,
+         true,
+         {4.0f, 5.0f, 6.0f, 7.0f},
+         {false, false, false, false},
          {0, 0, 0, 0}},
-        {"a minimum below 0.01 fires at the next evaluation", 1.0f, true, true, {0.005f, 0.001f},
-         {false, true}, {1, 2}},
+        {"a minimum below 0.01 fires at the next evaluation",
+         1.0f,
+         true,
+         true,
+         {0.005f, 0.001f},
+         {false, true},
+         {1, 2}},
     };
     for (const Case& c : cases)
     {
@@ -83,7 +98,10 @@ template <class Base> class TestAimOf final : public Base
 public:
     TestAimOf() : Base(Vec3(), nullptr, 0, 0) {}
     bool hasTargetObject() override { return true; }
-    bool updateAim(const Mat4&, const Vec3&, const Vec3&, Vec3*, f32, f32, f32, f32, bool) override { return found; }
+    bool updateAim(const Mat4&, const Vec3&, const Vec3&, Vec3*, f32, f32, f32, f32, bool) override
+    {
+        return found;
+    }
     bool getTargetVector(const Vec3&, Vec3*) override { return true; }
     const Mat4* getWeaponTransform() override { return &barrel; }
     bool hasSolution() override { return found; }
@@ -220,7 +238,10 @@ TEST_F(PrecisionFixture, AnInterceptPassesOnAHitOrOnAClosePassOfTheBarrel)
     } cases[] = {
         {"at once",
          false,
-         {{0.5f, 9.0f, true, false}, {9.0f, 0.5f, true, true}, {9.0f, 9.0f, false, true}, {1.0f, 9.0f, true, false}}},
+         {{0.5f, 9.0f, true, false},
+          {9.0f, 0.5f, true, true},
+          {9.0f, 9.0f, false, true},
+          {1.0f, 9.0f, true, false}}},
         {"hit minimum",
          true,
          {{4.0f, 99.0f, false, true},
@@ -229,7 +250,10 @@ TEST_F(PrecisionFixture, AnInterceptPassesOnAHitOrOnAClosePassOfTheBarrel)
           {3.0f, 99.0f, false, true}}},
         {"intercept minimum",
          true,
-         {{50.0f, 4.0f, false, true}, {60.0f, 0.5f, false, true}, {70.0f, 0.7f, true, true}, {80.0f, 5.0f, false, true}}},
+         {{50.0f, 4.0f, false, true},
+          {60.0f, 0.5f, false, true},
+          {70.0f, 0.7f, true, true},
+          {80.0f, 5.0f, false, true}}},
     };
     aitest::RecordingDebugDraw draw;
     for (const auto& c : cases)

@@ -241,7 +241,8 @@ TEST_F(AimActionTest, AimsDrawTheirTargetAndSolutionOnlyWhenTheyHaveThem)
     EXPECT_EQ(draw.markers[0].position, point);
     EXPECT_EQ(draw.markers[0].size, 0.2f);
     EXPECT_EQ(draw.markers[0].colour, 0xFFFFFF00u);
-    for (const auto& l : draw.lines) EXPECT_EQ(l.duration, 0.05f);
+    for (const auto& l : draw.lines)
+        EXPECT_EQ(l.duration, 0.05f);
     EXPECT_EQ(draw.markers[0].duration, 0.05f);
 
     draw.clear();
