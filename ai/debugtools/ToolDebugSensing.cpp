@@ -10,6 +10,7 @@
 #include "ENGINE/RendPCDX8/DebugDrawers.h"
 #include "ai/AiBot.h"
 #include "ai/AiObjectHandle.h"
+#include "ai/AiPhysicalInstance.h"
 #include "ai/AiUnit.h"
 #include "ai/debugtools/DebugToolCanvas.h"
 #include "ai/debugtools/DebugToolViews.h"
@@ -25,6 +26,7 @@
 
 #include <new>
 #include <sstream>
+#include <vector>
 
 namespace vesk::tyr3::ai
 {
@@ -215,7 +217,7 @@ void ToolDebugSensing::draw(DebugToolCanvas& target)
         if (hasView)
         {
             target.circle(n, hitPosition, 0.1f, 0xFF8800);
-            drawObjectMarker(target, *hit, n, 0xFFFF00);
+            drawObjectMarker(target, *hit, n, 0xFFFF00, true);
         }
         break;
     }
@@ -265,11 +267,29 @@ void ToolDebugSensing::drawHitReport(DebugToolCanvas& target, world::IObject& hi
 }
 
 void ToolDebugSensing::drawObjectMarker(DebugToolCanvas& target, world::IObject& object, const Vec3& normal,
-                                        u32 colour)
+                                        u32 colour, bool unitCircles)
 {
     AiUnit* unit = AiUnit::of(&object);
     if (unit && unit->getInstance(AiPlugInType::Unit))
+    {
         target.circle(normal, unit->getPosition(), unit->getBoundingRadius(), 0xFF0000);
+        auto* physical = unitCircles ? static_cast<AiPhysicalInstance*>(unit->getInstance(AiPlugInType::Physical))
+                                     : nullptr;
+        std::vector<Vec2> centres;
+        const f32 radius = physical ? physical->getSamplePoints(centres) : 0.0f;
+        if (centres.size() > 1)
+        {
+            // Flat circles at the height of the box's centre, placed by the unit's transform.
+            const Mat4 transform = unit->getTransform();
+            const f32 y = physical->getCenter().y;
+            for (const Vec2& c : centres)
+            {
+                Vec3 world;
+                transform.transformPoint(Vec3(c.x, y, c.y), world);
+                target.circle(Vec3(0.0f, 1.0f, 0.0f), world, radius, 0x00FFFF);
+            }
+        }
+    }
     target.circle(normal, *object.getAbsolutePosition(), object.getRadius(), unit ? 0x00FFFF : colour);
 }
 

@@ -65,8 +65,10 @@ private:
     void queryFrustum();
     void drawRayReport(DebugToolCanvas& target);
     void drawHitReport(DebugToolCanvas& target, world::IObject& hit);
-    // The object's AI unit circles and its own circle (colour without an AI unit).
-    void drawObjectMarker(DebugToolCanvas& target, world::IObject& object, const Vec3& normal, u32 colour);
+    // The object's AI unit circles and its own circle (colour without an AI unit); with
+    // unitCircles also the circles that cover a long unit along its length.
+    void drawObjectMarker(DebugToolCanvas& target, world::IObject& object, const Vec3& normal, u32 colour,
+                          bool unitCircles = false);
     void drawBotSenses(DebugToolCanvas& target, const Vec3& normal);
     // The view direction of the player's view; false without one.
     bool viewNormal(Vec3& normal) const;

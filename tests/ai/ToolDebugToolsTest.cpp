@@ -9,6 +9,7 @@
 #include "FakePlayers.h"
 #include "GridTestSupport.h"
 #include "ai/AIMain.h"
+#include "ai/AITemplatePlugIn.h"
 #include "ai/AiBot.h"
 #include "ai/AiUnit.h"
 #include "ai/BotManager.h"
@@ -549,6 +550,69 @@ TEST_F(SensingToolTest, FrustumModeSkipsAUnitDeletedBeforeTheDrawing)
     tool.draw(canvas);
     EXPECT_EQ(canvas.at(200), "Objects in query: 0");
     EXPECT_TRUE(canvas.circles.empty());
+}
+
+// A long unit hit by the ray shows the circles that cover it along its length; a square one and
+// the frustum mode show none.
+TEST_F(SensingToolTest, RayModeCoversALongUnitWithItsCirclesAlongItsLength)
+{
+    AITemplate vehicle{"vehicle"};
+    vehicle.addPlugIn(new UnitPlugIn);
+    vehicle.addPlugIn(new PhysicalPlugIn);
+    worldtest::GridBall* unitBall = target(Vec3(20.0f, 5.0f, 0.0f), 2.0f);
+    AiUnit* unit = AiUnitFactory::create(&vehicle, 0, unitBall);
+    unitBall->setComponent(world::ComponentId::AiUnitPart, unit);
+    unit->release();
+    unit->initialize();
+    const auto cyanFlat = [&]
+    {
+        std::vector<RecordingCanvas::Circle> found;
+        for (const auto& c : canvas.circles)
+            if (c.colour == 0x00FFFFu && c.radius != unitBall->getRadius()) found.push_back(c);
+        return found;
+    };
+    const struct
+    {
+        const char* name;
+        Vec3 min, max;
+        std::vector<Vec3> centres; // world
+        f32 radius;
+    } cases[] = {
+        // 2 x 6 along z: three centres 1.5 apart on the centre line, at the box's mid height.
+        {"long", {-1, 0, -3}, {1, 2, 3}, {{20, 6, -1.5f}, {20, 6, 0}, {20, 6, 1.5f}}, 1.5f},
+        {"square", {-1, 0, -1}, {1, 2, 1}, {}, 0.0f},
+    };
+    tool.setMode(0);
+    step(false);
+    step(true);
+    ASSERT_TRUE(tool.hasRayHit());
+    ASSERT_EQ(tool.getHitObjectId(), unitBall->getObjectId());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BoundingBox& box = unitBall->geometry()->box;
+        box.min = c.min;
+        box.max = c.max;
+        box.dirty = true;
+        canvas.clear();
+        tool.draw(canvas);
+        const auto circles = cyanFlat();
+        ASSERT_EQ(circles.size(), c.centres.size());
+        for (size_t i = 0; i < circles.size(); ++i)
+        {
+            EXPECT_NEAR((circles[i].centre - c.centres[i]).length(), 0.0f, 1e-4f) << i;
+            EXPECT_FLOAT_EQ(circles[i].radius, c.radius);
+        }
+    }
+    BoundingBox& box = unitBall->geometry()->box;
+    box.min = Vec3(-1, 0, -3);
+    box.max = Vec3(1, 2, 3);
+    tool.setMode(1);
+    step(false);
+    canvas.clear();
+    tool.draw(canvas);
+    EXPECT_EQ(canvas.at(200), "Objects in query: 1");
+    EXPECT_TRUE(cyanFlat().empty()) << "only the ray mode";
 }
 
 // Mode 2 over two bots of opposite sides on a server.
