@@ -149,6 +149,14 @@ void AIMain::drawDebug(rend::IRenderView* view)
                 drawBotPaths(*bot);
                 drawBotDebugPoints(*bot);
             }
+    // The displayed side's strategic map: its hottest cells, and its views while its
+    // statistics show.
+    if (saiEnable && renderSide >= 0)
+        if (auto* sai = dynamic_cast<SAI*>(getStrategicAI(renderSide)))
+        {
+            sai->setMapViewsShown(showSAIStats);
+            sai->updateMapViews();
+        }
     if (StrategicAreaDisplay::isShown(this))
     {
         ScreenAreaCanvas canvas(view);

@@ -3,6 +3,7 @@
 #include "AIInterfaces/IAIMain.h"
 #include "AIInterfaces/IAISettings.h"
 #include "AIInterfaces/IBot.h"
+#include "ENGINE/RendPCDX8/IRenderer.h"
 #include "KVMainNewRend/services/FxService.h"
 #include "ai/AiWorld.h"
 #include "ai/BehaviourRegistry.h"
@@ -528,11 +529,47 @@ bool SAI::reset()
     return true;
 }
 
+void SAI::makeDebugViews()
+{
+    debugViewsMade = true;
+    // The map's temperature (placed off screen), temperature, status, balance and weight.
+    const struct
+    {
+        i32 kind;
+        Vec2 position, size;
+    } views[] = {{0, {-1.0f, -1.0f}, {0.0f, 0.0f}},
+                 {0, {0.1f, 0.8f}, {0.2f, 0.2f}},
+                 {6, {0.31f, 0.8f}, {0.2f, 0.2f}},
+                 {5, {0.52f, 0.8f}, {0.2f, 0.2f}},
+                 {7, {0.8f, 0.5f}, {0.2f, 0.2f}}};
+    for (const auto& v : views)
+        if (std::unique_ptr<SAIMapDebugView> view = map->createDebugView(v.kind))
+        {
+            view->place(v.position, v.size);
+            debugViews.push_back(std::move(view));
+        }
+}
+
 void SAI::updateMapViews()
 {
-    if (!mapUpdateDone || !map) return;
-    mapUpdateDone = false;
-    SAIMap::findBestCells(map->getTemperature(map->getFront()), 10, bestCells);
+    if (!map) return;
+    // Made once, and only with a renderer to make them with.
+    // New views and each completed pass recolour the views.
+    bool refresh = mapUpdateDone;
+    if (mapViewsShown && !debugViewsMade && rend::getRenderer())
+    {
+        makeDebugViews();
+        refresh = true;
+    }
+    if (mapUpdateDone)
+    {
+        mapUpdateDone = false;
+        SAIMap::findBestCells(map->getTemperature(map->getFront()), 10, bestCells);
+    }
+    if (!mapViewsShown) return;
+    // A refresh draws the view too.
+    for (const std::unique_ptr<SAIMapDebugView>& view : debugViews)
+        refresh ? view->refresh() : view->draw();
 }
 
 void SAI::setMapXDimension(i32 cells)

@@ -28,6 +28,7 @@ namespace vesk::tyr3::ai
 class IBot;
 class StrategicArea;
 class StrategicMapWorld;
+class SAIMapDebugView;
 
 // The AI clock as the strategic AI reads it; the AI main object's by default.
 class SAIClock
@@ -79,7 +80,12 @@ public:
 
     void addStrategy(Strategy* strategy) override;
     void update(f32 budget) override;
+    // Refreshes the ten hottest cells after each completed map pass and, while the views are
+    // shown, the strategic map's debug views (made at the first shown call).
     void updateMapViews() override;
+    void setMapViewsShown(bool on) { mapViewsShown = on; }
+    const i32* getBestCells() const { return bestCells; }
+    const std::vector<std::unique_ptr<SAIMapDebugView>>& getDebugViews() const { return debugViews; }
 
     // Queues the bot for adoption by the next unit update.
     void addUnit(IBot* bot) override;
@@ -202,6 +208,7 @@ private:
     // The area the unit's object stands in; null when it has none or no unit.
     StrategicArea* findArea(const SAIUnit& unit);
     void activate(SAIStrategyEntry& entry);
+    void makeDebugViews();
     // Runs the stages from `stage` on; false when the call must end.
     bool runStages(f64 start, f32 budget);
     bool timeLeft(f64 start, f32 budget);
@@ -213,6 +220,9 @@ private:
     std::unique_ptr<SAIMap> map;
     bool mapUpdateDone = false;
     i32 bestCells[10] = {};
+    std::vector<std::unique_ptr<SAIMapDebugView>> debugViews;
+    bool mapViewsShown = false;
+    bool debugViewsMade = false;
     std::set<i32> freeUnits;
     std::vector<std::unique_ptr<SAIUnit>> units;
     std::list<std::pair<i32, i32>> waitingUnits;

@@ -120,6 +120,29 @@ TEST_F(SAITest, CycleRunsItsStagesInOrderAndResumes)
     getAISettingsSetup()->setSAIUpdateFrequency(35.0f);
 }
 
+// After each completed map pass the map's hottest cells are kept, hottest first; without a
+// renderer no views are made.
+TEST_F(SAITest, TheHottestCellsAreKeptAfterEachMapPass)
+{
+    sai->setMapViewsShown(true);
+    sai->updateMapViews();
+    EXPECT_EQ(sai->getBestCells()[1], 0) << "no pass yet";
+    clock.step = 0.001; // one stage a call
+    bool passed = false;
+    for (i32 call = 0; call < 500 && !(passed && sai->getStage() != 1); ++call)
+    {
+        sai->update(0.0005f);
+        passed = passed || sai->getStage() == 1;
+    }
+    ASSERT_EQ(sai->getStage(), 3) << "the map pass is done";
+    sai->updateMapViews();
+    // One cell over the level: it, then nothing.
+    EXPECT_EQ(sai->getBestCells()[0], 0);
+    for (i32 k = 1; k < 10; ++k)
+        EXPECT_EQ(sai->getBestCells()[k], -1) << k;
+    EXPECT_TRUE(sai->getDebugViews().empty());
+}
+
 TEST_F(SAITest, AddedUnitsAreAdoptedAndMoveBetweenSets)
 {
     bot(1, 0);

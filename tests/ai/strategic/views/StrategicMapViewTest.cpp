@@ -8,6 +8,7 @@
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/ScreenQuad.h"
 #include "ENGINE/RendPCDX8/TextureInterfaces.h"
+#include "ai/strategic/SAI.h"
 
 #include <cstdlib>
 #include <memory>
@@ -98,5 +99,55 @@ TEST_F(StrategicMapViewTest, StatusViewShowsOverThePicture)
     EXPECT_NEAR(int((left >> 16) & 0xFF), 0, 3) << std::hex << left;
     EXPECT_NEAR(int((right >> 16) & 0xFF), 204, 3) << std::hex << right;
     EXPECT_NEAR(int(right & 0xFF), 0, 3) << std::hex << right;
+}
+
+// The side's strategic AI shows five views of its map while they are shown: the temperature
+// (off screen and at the bottom left), the status, the balance and the weight.
+TEST_F(StrategicMapViewTest, TheStrategicAIPlacesItsViewsAndDrawsThemOnlyWhileShown)
+{
+    SAI sai(1, 0.0f, 0.0f, 4096.0f, 4096.0f);
+    rend::IRenderer* r = rend::getRenderer();
+    const auto frame = [&]
+    {
+        r->beginScene();
+        r->clear(rend::CF_Target | rend::CF_Depth, 0xFF000000u, 1.0f, 0);
+        sai.updateMapViews();
+        r->endScene();
+    };
+    frame();
+    EXPECT_TRUE(sai.getDebugViews().empty()) << "not made before they are shown";
+    sai.setMapViewsShown(true);
+    frame();
+    const struct
+    {
+        i32 kind;
+        Vec2 position, size;
+    } expected[] = {{0, {-1.0f, -1.0f}, {0.0f, 0.0f}},
+                    {0, {0.1f, 0.8f}, {0.2f, 0.2f}},
+                    {6, {0.31f, 0.8f}, {0.2f, 0.2f}},
+                    {5, {0.52f, 0.8f}, {0.2f, 0.2f}},
+                    {7, {0.8f, 0.5f}, {0.2f, 0.2f}}};
+    ASSERT_EQ(sai.getDebugViews().size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+    {
+        const SAIMapDebugView& view = *sai.getDebugViews()[i];
+        EXPECT_EQ(view.getKind(), expected[i].kind) << i;
+        ASSERT_NE(view.getQuad(), nullptr);
+        EXPECT_EQ(view.getQuad()->getPosition(), expected[i].position) << i;
+        EXPECT_EQ(view.getQuad()->getSize(), expected[i].size) << i;
+    }
+    // The one cell is neutral: the status view is blue, the weight view (1.0) white.
+    const u32 status = pixel(262, 432), weight = pixel(576, 288);
+    EXPECT_NEAR(int(status & 0xFF), 204, 3) << std::hex << status;
+    EXPECT_NEAR(int((status >> 16) & 0xFF), 0, 3) << std::hex << status;
+    EXPECT_NEAR(int((weight >> 8) & 0xFF), 204, 3) << std::hex << weight;
+
+    sai.setMapViewsShown(false);
+    frame();
+    EXPECT_EQ(pixel(262, 432) & 0xFFFFFFu, 0u) << "hidden views are not drawn";
+    sai.setMapViewsShown(true);
+    frame();
+    EXPECT_EQ(sai.getDebugViews().size(), 5u) << "made once";
+    EXPECT_NEAR(int(pixel(262, 432) & 0xFF), 204, 3);
 }
 } // namespace strategictest
