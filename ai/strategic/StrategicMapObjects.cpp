@@ -52,6 +52,8 @@ bool AiWorldMapObjects::read(AiHandle handle, StrategicMapObject& out)
     if (AiShapePart* shape = entry->getShapePart()) out.size = shape->getRadius();
     if (auto* base = dynamic_cast<AiUnitEntryBase*>(entry)) out.basicTemperature = base->getBasicTemperature();
     out.baseValue = out.basicTemperature;
+    // What the side's knowledge of it is worth: whole for its own units, fading for the others.
+    out.valueFactor = entry->getFreshness();
     if (auto* physical = entryComponent<AiPhysicalSideComponent>(entry, AiPlugInType::Physical))
     {
         out.hasStrengthType = true;

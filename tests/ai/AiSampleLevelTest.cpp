@@ -8,6 +8,7 @@
 #include "ai/BehaviourRegistry.h"
 #include "ai/LODManager.h"
 #include "ai/plan/EntryVehicleMove.h"
+#include "ai/strategic/SAIMap.h"
 #include "session/server/ServerRuleHooks.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -118,6 +119,9 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
         EXPECT_NE(getAISettings()->getStandardPersonality(side), nullptr) << side;
         EXPECT_NE(getAISettings()->getStandardMoralAdmin(side), nullptr) << side;
         EXPECT_NE(getAIMain()->getStrategicAI(side), nullptr) << side << ": sends the side's bots to spawn";
+        ASSERT_NE(getAIMain()->getStrategicAI(side)->getMap(), nullptr);
+        EXPECT_EQ(getAIMain()->getStrategicAI(side)->getMap()->getThresholdSpeed(), 10.0f)
+            << side << ": the tank and the car attack fast, a soldier does not";
     }
 }
 

@@ -545,7 +545,18 @@ TEST_F(AiUnitWorldTest, StrategicMapCountsTheSidesUnitEntries)
     EXPECT_EQ(seen.position.x, 1000.0f);
     EXPECT_EQ(seen.health, 1.0f);
     EXPECT_TRUE((seen.typeMask >> ITGround) & 1u);
+    EXPECT_EQ(seen.valueFactor, 1.0f) << "a side knows its own units wholly";
     EXPECT_FALSE(aiWorldMapObjects().read(NoAiHandle, seen));
+
+    // The other side's knowledge weighs what it is still worth, nothing once it has faded.
+    StrategicMapObject seenBy2;
+    const AiHandle other = soldier->getEntry(2);
+    ASSERT_TRUE(aiWorldMapObjects().read(other, seenBy2));
+    EXPECT_EQ(seenBy2.valueFactor, lookupAiHandle(other)->getFreshness());
+    EXPECT_GT(seenBy2.valueFactor, 0.9f) << "just seen";
+    getAIMain()->advanceClock(vehicle.degeneration);
+    ASSERT_TRUE(aiWorldMapObjects().read(other, seenBy2));
+    EXPECT_EQ(seenBy2.valueFactor, 0.0f);
 
     aitest::FakeSAI side1(1);
     SAIMap map(1, 1, 1, 0.0f, 0.0f, 4096.0f, 4096.0f, nullptr);

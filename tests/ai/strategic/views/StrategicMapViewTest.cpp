@@ -118,23 +118,17 @@ TEST_F(StrategicMapViewTest, TheStrategicAIPlacesItsViewsAndDrawsThemOnlyWhileSh
     EXPECT_TRUE(sai.getDebugViews().empty()) << "not made before they are shown";
     sai.setMapViewsShown(true);
     frame();
-    const struct
-    {
-        i32 kind;
-        Vec2 position, size;
-    } expected[] = {{0, {-1.0f, -1.0f}, {0.0f, 0.0f}},
-                    {0, {0.1f, 0.8f}, {0.2f, 0.2f}},
-                    {6, {0.31f, 0.8f}, {0.2f, 0.2f}},
-                    {5, {0.52f, 0.8f}, {0.2f, 0.2f}},
-                    {7, {0.8f, 0.5f}, {0.2f, 0.2f}}};
+    const i32 kinds[] = {0, 0, 6, 5, 7};
+    const Vec2 corners[] = {{-1.0f, -1.0f}, {0.1f, 0.8f}, {0.31f, 0.8f}, {0.52f, 0.8f}, {0.8f, 0.5f}};
     ASSERT_EQ(sai.getDebugViews().size(), 5u);
     for (size_t i = 0; i < 5; ++i)
     {
         const SAIMapDebugView& view = *sai.getDebugViews()[i];
-        EXPECT_EQ(view.getKind(), expected[i].kind) << i;
+        EXPECT_EQ(view.getKind(), kinds[i]) << i;
         ASSERT_NE(view.getQuad(), nullptr);
-        EXPECT_EQ(view.getQuad()->getPosition(), expected[i].position) << i;
-        EXPECT_EQ(view.getQuad()->getSize(), expected[i].size) << i;
+        EXPECT_EQ(view.getQuad()->getPosition(), corners[i]) << i;
+        // The first one is off screen and has no size; the others a fifth of the screen.
+        EXPECT_EQ(view.getQuad()->getSize(), i == 0 ? Vec2(0.0f, 0.0f) : Vec2(0.2f, 0.2f)) << i;
     }
     // The one cell is neutral: the status view is blue, the weight view (1.0) white.
     const u32 status = pixel(262, 432), weight = pixel(576, 288);
