@@ -1,7 +1,9 @@
 #include "ai/pathfinding/ObjectRasteriser.h"
 
 #include "ai/AiMeshFile.h"
+#include "ai/AiCoverInstance.h"
 #include "ai/AiUnit.h"
+#include "ai/CoverPlugIn.h"
 #include "ai/pathfinding/AiMeshManager.h"
 #include "ai/pathfinding/SearchGrid.h"
 #include "ai/pathfinding/SearchMapFiles.h"
@@ -28,12 +30,6 @@ Vec3 crossOf(const Vec3& a, const Vec3& b)
     Vec3 r;
     r.cross(a, b);
     return r;
-}
-
-CoverPolygonSource& coverSource()
-{
-    static CoverPolygonSource source;
-    return source;
 }
 
 // A square byte image placed at the object's box minimum.
@@ -75,14 +71,19 @@ std::string objectLabel(world::IObject* object)
 }
 } // namespace
 
-void setCoverPolygonSource(CoverPolygonSource source)
+bool coverPolygonsOf(world::IObject* object, std::vector<CoverPolygon>& out)
 {
-    coverSource() = std::move(source);
-}
-
-const CoverPolygonSource& coverPolygonSource()
-{
-    return coverSource();
+    AiUnit* unit = AiUnit::of(object);
+    auto* cover = unit ? dynamic_cast<AiCoverInstance*>(unit->getInstance(AiPlugInType::Cover)) : nullptr;
+    if (!cover || !cover->getPlugIn() || !cover->getPlugIn()->isShapeBuilt()) return false;
+    for (u32 i = 0, n = cover->getFaceCount(); i < n; ++i)
+    {
+        CoverPolygon polygon{{}, cover->getFaceNormal(i), cover->getFaceCentre(i)};
+        for (u32 k = 0, m = cover->getFaceVertexCount(i); k < m; ++k)
+            polygon.vertices.push_back(cover->getFaceVertex(i, k));
+        out.push_back(std::move(polygon));
+    }
+    return !out.empty();
 }
 
 TriangleRecord makeTriangleRecord(const Vec3& a, const Vec3& b, const Vec3& c)
@@ -341,7 +342,7 @@ void ObjectRasteriser::rasteriseObject(world::IObject* object, const BitImage* b
 
     // Passages through deferred structures along their cover polygons.
     std::vector<CoverPolygon> polygons;
-    if (!brush && coverSource() && coverSource()(object, polygons))
+    if (!brush && coverPolygonsOf(object, polygons))
         for (const CoverPolygon& polygon : polygons)
         {
             const std::vector<Vec3>& q = polygon.vertices;

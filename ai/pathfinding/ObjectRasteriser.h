@@ -14,7 +14,6 @@
 #include "ai/pathfinding/Raster.h"
 #include "foundation/MathTypes.h"
 
-#include <functional>
 #include <vector>
 
 namespace vesk::tyr3::world
@@ -62,11 +61,10 @@ struct CoverPolygon
     Vec3 normal;
     Vec3 coverPoint;
 };
-// Where the cover polygons of an object come from (its AI part's Cover instance); false for
-// an object with no cover shape. Empty until the AI object instances provide one.
-using CoverPolygonSource = std::function<bool(world::IObject*, std::vector<CoverPolygon>&)>;
-void setCoverPolygonSource(CoverPolygonSource source);
-const CoverPolygonSource& coverPolygonSource();
+// The cover polygons of an object, from the Cover instance of its AI part: the faces of its
+// polygon geometry with the normals and centres (the cover points) its template learned;
+// false for an object without a cover shape.
+bool coverPolygonsOf(world::IObject* object, std::vector<CoverPolygon>& out);
 
 class ObjectRasteriser
 {

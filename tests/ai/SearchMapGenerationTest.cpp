@@ -6,6 +6,7 @@
 #include "AIInterfaces/AiEnumerations.h"
 
 #include "ai/AITemplate.h"
+#include "ai/CoverPlugIn.h"
 #include "ai/AiPlugInInstance.h"
 #include "ai/AiUnit.h"
 #include "ai/pathfinding/AiMeshManager.h"
@@ -380,13 +381,16 @@ public:
 class ObjectTreeTest : public GenerateTest
 {
 protected:
-    world::IObject* part(const std::string& name, world::IObject* parent, u32 informationTypes, bool mobile = false)
+    // plugIn (owned by the part's template) joins the part's AI template.
+    world::IObject* part(const std::string& name, world::IObject* parent, u32 informationTypes, bool mobile = false,
+                         AITemplatePlugIn* plugIn = nullptr)
     {
         world::IObject* o = placeBox(name, Vec3(30, 10, 30));
         if (parent) parent->addChild(o);
         if (informationTypes == 0 && !mobile) return o;
         templatesOfUnits.push_back(std::make_unique<AITemplate>(name));
         templatesOfUnits.back()->informationTypes = informationTypes;
+        if (plugIn) templatesOfUnits.back()->addPlugIn(plugIn);
         AiUnit* unit = AiUnitFactory::create(templatesOfUnits.back().get(), 0, o);
         if (mobile) unit->setInstance(new MobileInstance(unit));
         o->setComponent(world::ComponentId::AiUnitPart, unit);
@@ -438,18 +442,27 @@ TEST_F(ObjectTreeTest, StructuresAreDrawnLastWithoutTheBrush)
 }
 TEST_F(ObjectTreeTest, DeferredStructuresGetPassagesAlongTheirCoverPolygons)
 {
-    world::IObject* structure = part("Gate", nullptr, 1u << ITStructure);
+    world::IObject* structure = part("Gate", nullptr, 1u << ITStructure, false, new CoverPlugIn);
     structure->setAbsolutePosition(Vec3(40, 10, 220));
-    // One upright cover polygon across the west wall at local z = -1.
-    setCoverPolygonSource([structure](world::IObject* o, std::vector<CoverPolygon>& out) {
-        if (o != structure) return false;
-        out.push_back({{{-6, 0, -1}, {-4, 0, -1}, {-4, 4, -1}, {-6, 4, -1}}, Vec3(0, 0, 1), Vec3(-5, 1, -1)});
-        return true;
-    });
+    // One upright polygon of its polygon geometry across the west wall at local z = -1: the
+    // Cover instance of its AI part learns it as a cover face.
+    auto* geometry = dynamic_cast<MeshGeometryStub*>(geometryOf(structure));
+    ASSERT_NE(geometry, nullptr);
+    geometry->polygons = {{{-6, 0, -1}, {-4, 0, -1}, {-4, 4, -1}, {-6, 4, -1}}};
+    AiUnit::of(structure)->initialize();
+    std::vector<CoverPolygon> polygons;
+    ASSERT_TRUE(coverPolygonsOf(structure, polygons));
+    ASSERT_EQ(polygons.size(), 1u);
+    EXPECT_EQ(polygons[0].vertices, geometry->polygons[0]);
+    EXPECT_NEAR(std::fabs(polygons[0].normal.z), 1.0f, 1e-5f);
+    EXPECT_NEAR(polygons[0].coverPoint.x, -5.0f, 1e-5f) << "the face's centre";
+    EXPECT_NEAR(polygons[0].coverPoint.z, -1.0f, 1e-5f);
+    polygons.clear();
+    EXPECT_FALSE(coverPolygonsOf(objects.front(), polygons)) << "no AI part";
+
     auto map = SearchMap::create("Gen", ground.get(), false, 1.0f, 30.0f, 0, 2);
     const f32 slices[2] = {0.5f, 1.5f};
     map->generate(makeBrushDisc(2.0f), {}, slices, 2, GenerationStep::Objects | GenerationStep::ObjectImages, true);
-    setCoverPolygonSource({});
     const SearchGrid& level0 = *map->getLevel(0);
     EXPECT_EQ(level0.get({35, 0, 219}), 0u) << "the passage";
     EXPECT_EQ(level0.get({35, 0, 221}), 1u) << "the wall beside it";

@@ -1,6 +1,6 @@
 // A geometry for world objects in tests: mesh data of its own vertices and faces, and, when
 // answersRays is set, segments against the box of its vertices placed by the transform's
-// translation.
+// translation; while it holds polygons, also the polygon geometry.
 //
 //   RefPtr<MeshGeometryStub> box(MeshGeometryStub::box(Vec3(-5, 0, -3), Vec3(5, 4, 3)));
 //   object->setComponent(world::ComponentId::Geometry, static_cast<geom::IGeometry*>(box.get()));
@@ -17,7 +17,7 @@ namespace testsupport
 {
 class MeshGeometryStub final
     : public vesk::tyr3::RefCounted<vesk::tyr3::geom::IGeometry, vesk::tyr3::geom::ICollisionMeshData,
-                                    vesk::tyr3::geom::ICollisionMesh>
+                                    vesk::tyr3::geom::ICollisionMesh, vesk::tyr3::geom::IPortalPolygons>
 {
 public:
     using Vertex = vesk::tyr3::geom::CollisionVertex;
@@ -62,6 +62,7 @@ public:
         if (iid == IBase::IID || iid == geom::IGeometry::IID) return static_cast<geom::IGeometry*>(this);
         if (iid == geom::ICollisionMeshData::IID) return static_cast<geom::ICollisionMeshData*>(this);
         if (iid == geom::ICollisionMesh::IID && answersRays) return static_cast<geom::ICollisionMesh*>(this);
+        if (iid == geom::IPortalPolygons::IID && !polygons.empty()) return static_cast<geom::IPortalPolygons*>(this);
         return nullptr;
     }
     void render(vesk::tyr3::IBase*, vesk::tyr3::IBase*) override {}
@@ -89,9 +90,15 @@ public:
                std::min(from.y, to.y) <= bounds.max.y && std::max(from.y, to.y) >= bounds.min.y;
     }
 
+    vesk::tyr3::u32 getPolygonCount() override { return vesk::tyr3::u32(polygons.size()); }
+    vesk::tyr3::u32 getPolygonVertexCount(vesk::tyr3::u32 i) override { return vesk::tyr3::u32(polygons[i].size()); }
+    void copyPolygon(vesk::tyr3::u32 i, std::vector<Vec3>& out) override { out = polygons[i]; }
+    const Vec3* getPolygonVertex(vesk::tyr3::u32 i, vesk::tyr3::u32 j) override { return &polygons[i][j]; }
+
     std::vector<Vertex> vertices;
     std::vector<Face> faces;
     bool answersRays = false;
+    std::vector<std::vector<Vec3>> polygons;
 
 private:
     struct Bounds
