@@ -9,6 +9,7 @@
 #include "ai/AiMobileInstance.h"
 #include "ai/AiUnit.h"
 #include "ai/BotManager.h"
+#include "ai/strategic/SAI.h"
 #include "support/RecordingFont.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,33 @@ TEST_F(AiDebugDrawTest, TheTextPassFollowsTheDisplaySwitches)
     ai->showBotStats = true;
     ai->drawDebugText(&font, nullptr);
     EXPECT_FALSE(font.has("queued"));
+}
+
+// The 3-D pass keeps the hottest cells of the displayed side's strategic map after each pass
+// of it; without a renderer no views are made, whatever the switch.
+TEST_F(AiDebugDrawTest, TheDisplayedSidesStrategicMapKeepsItsHottestCells)
+{
+    ASSERT_NE(ai, nullptr);
+    for (i32 side : {1, 2})
+        ai->setStrategicAI(side, createSAI(side, 1, 1, 0.0f, 0.0f, 4096.0f, 4096.0f));
+    auto* one = dynamic_cast<SAI*>(ai->getStrategicAI(1));
+    auto* two = dynamic_cast<SAI*>(ai->getStrategicAI(2));
+    ASSERT_TRUE(one && two);
+    for (SAI* sai : {one, two})
+        for (int call = 0; call < 100 && sai->getStage() != 3; ++call)
+            sai->update(10.0f);
+    ASSERT_EQ(one->getStage(), 3) << "past the map pass";
+    ai->showSAIStats = true;
+    ai->setRenderSide(2);
+    ai->drawDebug(nullptr);
+    EXPECT_EQ(one->getBestCells()[1], 0) << "the strategic AI on, but side 1 not displayed";
+    EXPECT_EQ(two->getBestCells()[1], 0) << "the strategic AI off";
+    ai->setSAIEnabled(true);
+    ai->drawDebug(nullptr);
+    EXPECT_EQ(one->getBestCells()[1], 0);
+    EXPECT_EQ(two->getBestCells()[0], 0);
+    EXPECT_EQ(two->getBestCells()[1], -1) << "one cell over the level, then none";
+    EXPECT_TRUE(two->getDebugViews().empty()) << "no renderer";
 }
 
 TEST_F(AiDebugDrawTest, TheShellReachesThePassesOnlyWhileAnAIMainObjectExists)
