@@ -144,31 +144,6 @@ bool clutter(i32 x, i32 z, u32 percent)
     return h % 100u < percent;
 }
 
-// The length of the shortest 4-connected path over the level-0 cells (every step one cell),
-// found by a plain breadth-first search; -1 when there is none.
-i32 plainPathLength(const std::function<bool(i32, i32)>& blocked, MapPos from, MapPos to)
-{
-    constexpr i32 Size = 256;
-    std::vector<i32> distance(size_t(Size * Size), -1);
-    std::vector<std::pair<i32, i32>> queue{{from.x, from.z}};
-    distance[size_t(from.z * Size + from.x)] = 0;
-    for (size_t next = 0; next < queue.size(); ++next)
-    {
-        const auto [x, z] = queue[next];
-        const i32 d = distance[size_t(z * Size + x)];
-        if (x == to.x && z == to.z) return d;
-        for (const auto& [dx, dz] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
-        {
-            const i32 nx = x + dx, nz = z + dz;
-            if (nx < 0 || nz < 0 || nx >= Size || nz >= Size || blocked(nx, nz)) continue;
-            if (distance[size_t(nz * Size + nx)] >= 0) continue;
-            distance[size_t(nz * Size + nx)] = d + 1;
-            queue.push_back({nx, nz});
-        }
-    }
-    return -1;
-}
-
 // Through clutter, 192 cells apart on each axis: the local search finds a path wherever the
 // plain search finds one, at most two fifths longer (its heuristic weighs the distance by the
 // price of a cell of the node's level), over pyramids of 3, 5 and 7 levels; where there is
@@ -201,46 +176,6 @@ TEST_F(LocalSearchTest, ThroughClutterItFindsThePathsAPlainSearchFinds)
             EXPECT_LE(length * 5, reference * 7) << "plain length " << reference;
         }
     }
-}
-
-// A 256 x 256 maze carved by a depth-first walk: walls on a pitch of `pitch` cells, corridors
-// `width` cells wide starting `offset` cells into each pitch; the same maze for the same seed.
-std::vector<u8> carveMaze(i32 pitch, i32 width, i32 offset, u32 seed)
-{
-    constexpr i32 Size = 256;
-    const i32 cells = Size / pitch;
-    std::vector<u8> blocked(size_t(Size * Size), 1);
-    std::vector<u8> seen(size_t(cells * cells), 0);
-    const auto open = [&](i32 ax, i32 az, i32 bx, i32 bz) {
-        for (i32 z = std::min(az, bz) * pitch + offset; z < std::max(az, bz) * pitch + offset + width; ++z)
-            for (i32 x = std::min(ax, bx) * pitch + offset; x < std::max(ax, bx) * pitch + offset + width; ++x)
-                blocked[size_t(z * Size + x)] = 0;
-    };
-    std::vector<std::pair<i32, i32>> stack{{0, 0}};
-    seen[0] = 1;
-    open(0, 0, 0, 0);
-    while (!stack.empty())
-    {
-        const auto [cx, cz] = stack.back();
-        std::pair<i32, i32> options[4];
-        i32 n = 0;
-        for (const auto& [dx, dz] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
-        {
-            const i32 nx = cx + dx, nz = cz + dz;
-            if (nx >= 0 && nz >= 0 && nx < cells && nz < cells && !seen[size_t(nz * cells + nx)]) options[n++] = {nx, nz};
-        }
-        if (n == 0)
-        {
-            stack.pop_back();
-            continue;
-        }
-        seed = seed * 1103515245u + 12345u;
-        const auto [nx, nz] = options[(seed >> 16) % u32(n)];
-        seen[size_t(nz * cells + nx)] = 1;
-        open(cx, cz, nx, nz);
-        stack.push_back({nx, nz});
-    }
-    return blocked;
 }
 
 // Through mazes whose corridors lie on the coarse cells (offset 0), across them (so that the
