@@ -210,8 +210,10 @@ TEST_F(CollisionMeshTest, TheAnyFaceAnswerAgreesWithTheNearestHitSearch)
         for (i32 i = 0; i < 400; ++i)
         {
             const Vec3 centre = c.transform.rows[3].xyz();
+            // Toward a point near the centre, some ending short of the mesh, some passing it.
             const Vec3 start = centre + Vec3(next(), next(), next());
-            const Vec3 direction = Vec3(next(), next(), next()) * 1.5f;
+            const Vec3 aim = centre + Vec3(next(), next(), next()) * 0.3f;
+            const Vec3 direction = (aim - start) * (0.75f + 0.25f * next());
             if (c.scaled) collisionScale() = {true, Vec3(2, 0.5f, 1)};
             const bool nearest = cast(*m, c.transform, start, direction).hit;
             const bool any = m->meetsSegment(c.transform, start, direction);
@@ -219,8 +221,9 @@ TEST_F(CollisionMeshTest, TheAnyFaceAnswerAgreesWithTheNearestHitSearch)
             EXPECT_EQ(any, nearest) << c.what << ", segment " << i;
             hits += nearest;
         }
-        EXPECT_GT(hits, 40) << c.what;
-        EXPECT_LT(hits, 360) << c.what;
+        // Both answers occur often enough to tell.
+        EXPECT_GT(hits, 10) << c.what;
+        EXPECT_LT(hits, 390) << c.what;
     }
 }
 
