@@ -31,7 +31,9 @@ bool sharedWithPrimary(AiPlugInType kind)
 
 AiUnit* AiUnit::of(world::IObject* object)
 {
-    return object ? interfaceCast<AiUnit>(object->getComponent(IID, IID)) : nullptr;
+    if (!object) return nullptr;
+    // A world object keeps its unit part at hand: no virtual call on the line tests' path.
+    return interfaceCast<AiUnit>(object->partsCached ? object->cachedAiUnitPart : object->getComponent(IID, IID));
 }
 
 AiUnit::AiUnit(AITemplate* t, i32 s, world::IObject* object, bool common, bool primary)

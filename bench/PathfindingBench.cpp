@@ -2,14 +2,18 @@
 // - the local search over a level pyramid (levels 0..2, 0..4, 0..6) beside a plain textbook
 //   A* of the same grid (binary heap; 4-connected with the Manhattan heuristic and
 //   8-connected with the octile heuristic), on open ground, random obstacles (10, 20 and 40
-//   per cent of the cells) and a maze, 512^2 to 4096^2, between two points 192 map units
-//   apart on each axis (a local search's range: its node cap ends longer searches).
+//   per cent of the cells) and mazes (corridors 4 and 8 cells wide), 512^2 to 4096^2, between
+//   two points 192 map units apart on each axis (a local search's range: its node cap ends
+//   longer searches).
 //   Counters: found (share of searches that found a path), expansions, nodes
 //   allocated, and for the local search cost_ratio: its path length (Manhattan, the same
 //   metric as the 4-connected search) over the 4-connected optimum;
 // - one resumed slice of a long local search (256 passes a slice);
 // - a strategic search over a 4096^2 map beside a local search and the textbook A* over the
 //   same long distance (1024 map units on each axis), levels 0..4;
+// - on 512^2 maps with far longer ways (the mazes, and blocks each holding one winding
+//   corridor), a bot's chained search (a strategic search, then local legs) beside one local
+//   search and the textbook A*;
 // - the build of the strategic map of a 4096^2 map (once per terrain: seconds).
 #include "ai/pathfinding/AStarLocalSearch.h"
 #include "ai/pathfinding/AStarStrategicSearch.h"
@@ -40,9 +44,11 @@ enum Terrain : int
     Random20,
     Random40,
     Maze,
+    Maze16,
+    Winding,
 };
 
-const char* const TerrainNames[] = {"open", "random10", "random20", "random40", "maze"};
+const char* const TerrainNames[] = {"open", "random10", "random20", "random40", "maze", "maze16", "winding"};
 
 struct Grid
 {
@@ -54,10 +60,9 @@ struct Grid
     bool at(i32 x, i32 z) const { return blocked[size_t(z) * size_t(size) + size_t(x)] != 0; }
 };
 
-// Corridors 4 cells wide between walls 4 cells thick, carved by a depth-first walk.
-void carveMaze(Grid& g, std::mt19937& random)
+// Corridors half a pitch wide between walls as thick, carved by a depth-first walk.
+void carveMaze(Grid& g, std::mt19937& random, i32 pitch)
 {
-    const i32 pitch = 8;
     const i32 cells = g.size / pitch;
     std::fill(g.blocked.begin(), g.blocked.end(), u8(1));
     std::vector<u8> seen(size_t(cells) * size_t(cells), 0);
@@ -68,7 +73,8 @@ void carveMaze(Grid& g, std::mt19937& random)
     };
     std::vector<std::pair<i32, i32>> stack = {{0, 0}};
     seen[0] = 1;
-    open(2, 2, 6, 6);
+    const i32 a = pitch / 4, b = pitch - pitch / 4;
+    open(a, a, b, b);
     while (!stack.empty())
     {
         const auto [cx, cz] = stack.back();
@@ -89,10 +95,33 @@ void carveMaze(Grid& g, std::mt19937& random)
         const i32 pick = i32(random() % u32(n));
         const i32 nx = options[pick][0], nz = options[pick][1];
         seen[size_t(nz) * size_t(cells) + size_t(nx)] = 1;
-        open(std::min(cx, nx) * pitch + 2, std::min(cz, nz) * pitch + 2, std::max(cx, nx) * pitch + 6,
-             std::max(cz, nz) * pitch + 6);
+        open(std::min(cx, nx) * pitch + a, std::min(cz, nz) * pitch + a, std::max(cx, nx) * pitch + b,
+             std::max(cz, nz) * pitch + b);
         stack.push_back({nx, nz});
     }
+}
+
+// Each 64 x 64 block (a strategic cell) holds one corridor a cell wide that winds through all
+// of it (a wall on every odd row, open at alternate ends); the blocks' last row and column are
+// walls with one door each, so that the way runs up the even block columns and down the odd
+// ones, through every block from end to end.
+void carveWinding(Grid& g)
+{
+    const i32 columns = g.size >> 6;
+    for (i32 z = 0; z < g.size; ++z)
+        for (i32 x = 0; x < g.size; ++x)
+        {
+            const i32 bx = x >> 6, bz = z >> 6, lx = x & 63, lz = z & 63;
+            bool wall = false;
+            if (lx == 63)
+                wall = bx == columns - 1 ||
+                       !((bx % 2 == 0 && bz == columns - 1 && lz == 62) || (bx % 2 == 1 && bz == 0 && lz == 0));
+            else if (lz == 63)
+                wall = bz == columns - 1 || lx != (bx % 2 == 0 ? 0 : 62);
+            else if (lz % 2 == 1)
+                wall = lx != ((lz / 2) % 2 == 0 ? 62 : 0);
+            g.blocked[size_t(z) * size_t(g.size) + size_t(x)] = wall ? 1 : 0;
+        }
 }
 
 MapPos nearestFree(const Grid& g, i32 x, i32 z)
@@ -116,9 +145,17 @@ const Grid& gridOf(i32 bits, int terrain)
     g.size = 1 << bits;
     g.blocked.assign(size_t(g.size) * size_t(g.size), 0);
     std::mt19937 random(1973 + u32(bits) * 7 + u32(terrain));
-    if (terrain == Maze)
+    if (terrain == Maze || terrain == Maze16)
     {
-        carveMaze(g, random);
+        carveMaze(g, random, terrain == Maze ? 8 : 16);
+    }
+    else if (terrain == Winding)
+    {
+        // From the first block to the last one of the way.
+        carveWinding(g);
+        g.start = {1, 0, 0};
+        g.goal = {g.size - 6, 0, 2};
+        return g;
     }
     else if (terrain != Open)
     {
@@ -324,24 +361,26 @@ void BM_LocalSearchSlice(benchmark::State& state)
     state.counters["slices"] = f64(slices);
 }
 
-// The strategic map of the 4096^2 pyramid of levels 0..4 of a terrain, built once.
-StrategicMap& strategicOf(int terrain, f64* buildSeconds = nullptr)
+// The strategic map of the pyramid of levels 0..4 of a terrain (4096^2 unless bits says
+// otherwise), built once.
+StrategicMap& strategicOf(int terrain, f64* buildSeconds = nullptr, i32 bits = 12)
 {
-    static std::map<int, std::unique_ptr<StrategicMap>> maps;
-    static std::map<int, f64> seconds;
-    setSearchMapDimensionBits(12, 32, 12);
+    static std::map<std::pair<i32, int>, std::unique_ptr<StrategicMap>> maps;
+    static std::map<std::pair<i32, int>, f64> seconds;
+    setSearchMapDimensionBits(u32(bits), 32, u32(bits));
     setSearchMapDimensionScales(1.0f, 1.0f, 1.0f);
-    auto& m = maps[terrain];
+    const auto key = std::make_pair(bits, terrain);
+    auto& m = maps[key];
     if (!m)
     {
-        const Pyramid& p = pyramidOf(gridOf(12, terrain), terrain, 4);
-        m = std::make_unique<StrategicMap>("Bench", p.local.get(), 12, 12);
+        const Pyramid& p = pyramidOf(gridOf(bits, terrain), terrain, 4);
+        m = std::make_unique<StrategicMap>("Bench", p.local.get(), bits, bits);
         p.local->setStrategicMap(m.get());
         const auto t0 = std::chrono::steady_clock::now();
         m->buildStrategicMap();
-        seconds[terrain] = std::chrono::duration<f64>(std::chrono::steady_clock::now() - t0).count();
+        seconds[key] = std::chrono::duration<f64>(std::chrono::steady_clock::now() - t0).count();
     }
-    if (buildSeconds) *buildSeconds = seconds[terrain];
+    if (buildSeconds) *buildSeconds = seconds[key];
     return *m;
 }
 
@@ -434,6 +473,116 @@ void BM_LongSearch(benchmark::State& state)
     state.counters["length"] = found ? f64(length) / f64(found) : 0.0;
 }
 
+// A route as a bot's path search builds it: the strategic search over the blocks, then local
+// legs from the end of the route so far to each waypoint between the start's and the goal's
+// blocks (ending anywhere within 17 units of it, the middle of a bot leg's 10 to 24), then
+// the final leg to the goal. False when a search fails.
+struct ChainResult
+{
+    bool found = false;
+    i64 expansions = 0;
+    i64 length = 0;
+    i32 legs = 0;
+};
+
+ChainResult chainedSearch(StrategicMap& strategic, const MapPos& from, const MapPos& to, AStarEngine& engine,
+                          std::vector<MapPos>& path, std::vector<MapPos>& closed)
+{
+    ChainResult r;
+    LocalMap* local = strategic.getLocalMap();
+    AStarStrategicSearch strategicSearch;
+    strategicSearch.init(local, {from.x, strategic.getStrategicCellInfoNo(from), from.z},
+                         {to.x, strategic.getStrategicCellInfoNo(to), to.z}, 0.01f, {}, {});
+    if (!engine.runToEnd(strategicSearch)) return r;
+    r.expansions += engine.dumpSearchedNodes(closed.data(), AStarEngine::MaxNodes, nullptr);
+    const i32 n = engine.getPath(path.data(), i32(path.size()), nullptr);
+    std::vector<MapPos> waypoints(path.begin() + std::min(n, 1), path.begin() + n);
+    if (waypoints.size() == 1) waypoints.clear();
+    engine.reset();
+    waypoints.push_back(to);
+    MapPos at = from;
+    AStarLocalSearch leg;
+    for (size_t i = 0; i < waypoints.size(); ++i)
+    {
+        const bool last = i + 1 == waypoints.size();
+        // A strategic waypoint is its block component's representative point.
+        leg.init(local, at, {waypoints[i].x, 0, waypoints[i].z}, last ? 1.0f : 17.0f);
+        if (!engine.runToEnd(leg)) return r;
+        r.expansions += engine.dumpSearchedNodes(closed.data(), AStarEngine::MaxNodes, nullptr);
+        r.length += pathLength(engine, path);
+        const AStarNode* end = engine.getResult();
+        at = {end->x, 0, end->z};
+        engine.reset();
+        ++r.legs;
+    }
+    r.found = true;
+    return r;
+}
+
+// A 512^2 map between two far points: arg 0 the terrain, arg 1 0 the chained search of a bot
+// (strategic search and local legs), 1 one local search, 2 the textbook 4-connected A*.
+void BM_ChainedSearch(benchmark::State& state)
+{
+    const int terrain = int(state.range(0));
+    const int kind = int(state.range(1));
+    const i32 bits = 9;
+    StrategicMap& strategic = strategicOf(terrain, nullptr, bits);
+    const Grid& g = gridOf(bits, terrain);
+    AStarEngine engine;
+    std::vector<MapPos> path(AStarEngine::MaxNodes);
+    std::vector<MapPos> closed(AStarEngine::MaxNodes);
+    i64 searches = 0, found = 0, expansions = 0, length = 0, legs = 0;
+    for (auto _ : state)
+    {
+        ++searches;
+        if (kind == 0)
+        {
+            const ChainResult r = chainedSearch(strategic, g.start, g.goal, engine, path, closed);
+            if (!r.found) continue;
+            ++found;
+            expansions += r.expansions;
+            length += r.length;
+            legs += r.legs;
+        }
+        else if (kind == 1)
+        {
+            AStarLocalSearch search;
+            search.init(strategic.getLocalMap(), g.start, g.goal, 1.0f);
+            if (engine.runToEnd(search))
+            {
+                ++found;
+                expansions += engine.dumpSearchedNodes(closed.data(), AStarEngine::MaxNodes, nullptr);
+                length += pathLength(engine, path);
+            }
+            engine.reset();
+        }
+        else
+        {
+            const TextbookResult r = textbookAStar(g, false);
+            found += r.found;
+            expansions += r.expansions;
+            length += i64(r.cost);
+        }
+    }
+    const char* const kinds[] = {"strategic search and local legs", "one local search levels 0..4",
+                                 "textbook 4-connected A*"};
+    state.SetLabel(std::string(TerrainNames[terrain]) + " 512^2 " + kinds[kind]);
+    state.counters["found"] = f64(found) / f64(std::max<i64>(searches, 1));
+    state.counters["expansions"] = found ? f64(expansions) / f64(found) : 0.0;
+    state.counters["length"] = found ? f64(length) / f64(found) : 0.0;
+    if (kind == 0)
+    {
+        // A strategic cell keeps four regions: the others, and the ways through them, are lost.
+        i64 crowded = 0;
+        for (const StrategicCell& c : strategic.getCells())
+            crowded += c.hasMoreThanFour();
+        state.counters["legs"] = found ? f64(legs) / f64(found) : 0.0;
+        state.counters["cells_over_four"] = f64(crowded);
+        state.counters["start_component"] = f64(strategic.getStrategicCellInfoNo(g.start));
+    }
+    state.counters["plain_length"] = optimumOf(g, terrain);
+}
+
 // The build of a 4096^2 strategic map; the time is measured once, on the first use.
 void BM_StrategicMapBuild(benchmark::State& state)
 {
@@ -461,7 +610,7 @@ void BM_StrategicMapBuild(benchmark::State& state)
 void localArgs(benchmark::internal::Benchmark* b)
 {
     for (i64 bits : {9, 11, 12})
-        for (i64 terrain = Open; terrain <= Maze; ++terrain)
+        for (i64 terrain = Open; terrain <= Maze16; ++terrain)
             for (i64 maxLevel : {2, 4, 6})
                 b->Args({bits, terrain, maxLevel});
 }
@@ -469,7 +618,7 @@ void localArgs(benchmark::internal::Benchmark* b)
 void textbookArgs(benchmark::internal::Benchmark* b)
 {
     for (i64 bits : {9, 11, 12})
-        for (i64 terrain = Open; terrain <= Maze; ++terrain)
+        for (i64 terrain = Open; terrain <= Maze16; ++terrain)
             for (i64 eight : {0, 1})
                 b->Args({bits, terrain, eight});
 }
@@ -481,6 +630,7 @@ BENCHMARK(BM_LocalSearchSlice)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongSearch)
     ->ArgsProduct({{Open, Random10, Maze}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChainedSearch)->ArgsProduct({{Maze16, Maze, Winding}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrategicMapBuild)
     ->Arg(Open)
     ->Arg(Random10)

@@ -71,6 +71,14 @@ public:
     virtual bool intersectSegment(bool twoSided, const Mat4& transform, const Vec3& start,
                                   const Vec3& direction, Vec3& outNormal, Vec3& outPoint, float& outExtra,
                                   float& outDepth, u32* material) = 0;
+    // Whether the segment meets any face, one-sided as intersectSegment(false, ...) answers
+    // it, without looking for the nearest hit. The base asks intersectSegment.
+    virtual bool meetsSegment(const Mat4& transform, const Vec3& start, const Vec3& direction)
+    {
+        Vec3 normal, point;
+        float extra = 0.0f, depth = 0.0f;
+        return intersectSegment(false, transform, start, direction, normal, point, extra, depth, nullptr);
+    }
 };
 
 // A vertex of a collision mesh file; the fourth word is the material physics reads.

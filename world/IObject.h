@@ -31,6 +31,12 @@ namespace vesk::tyr3::io
 struct PlayerInputSnapshot;
 }
 
+namespace vesk::tyr3::geom
+{
+class ICollisionMesh;
+class ICollisionMeshData;
+} // namespace vesk::tyr3::geom
+
 namespace vesk::tyr3::world
 {
 class IObjectTemplate;
@@ -126,6 +132,14 @@ class IObject : public IBase
 {
 public:
     static constexpr u32 IID = 50040;
+
+    // What the segment queries read without a virtual call, once partsCached is set (world
+    // objects keep them in step with their components; others are asked through
+    // getComponent): the geometry's collision mesh and data, and the AI unit part.
+    bool partsCached = false;
+    geom::ICollisionMesh* cachedCollisionMesh = nullptr;
+    geom::ICollisionMeshData* cachedCollisionData = nullptr;
+    IBase* cachedAiUnitPart = nullptr;
 
     // The flag word: read by anyone, changed only through setFlags.
     u32 flags = ObjectFlags::AtConstruction;

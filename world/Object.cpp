@@ -100,6 +100,7 @@ Object::Object(IObjectTemplate* t) : objectTemplate(t)
 {
     savedTransform.rows[3].y = 474711.0f; // no snapshot taken
     absoluteMatrix = Mat4::identity();
+    partsCached = true;
     if (IObjectManager* m = objectManager())
     {
         objectId = m->newObjectId();
@@ -124,6 +125,9 @@ Object::~Object()
             (*slot)->release();
             *slot = nullptr;
         }
+    cachedCollisionMesh = nullptr;
+    cachedCollisionData = nullptr;
+    cachedAiUnitPart = nullptr;
 }
 
 IBase* Object::queryInterface(u32 iid)
@@ -244,8 +248,11 @@ bool Object::setComponent(u32 componentId, IBase* component)
         if (kept) kept->addRef();
         if (*slot) (*slot)->release();
         *slot = kept;
+        if (componentId == ComponentId::AiUnitPart) cachedAiUnitPart = kept;
         if (componentId == ComponentId::Geometry)
         {
+            cachedCollisionMesh = queryInterfaceAs<geom::ICollisionMesh>(kept);
+            cachedCollisionData = queryInterfaceAs<geom::ICollisionMeshData>(kept);
             if (kept)
                 setFlags(ObjectFlags::HasGeometry | ObjectFlags::RadiusChange, 0);
             else

@@ -47,6 +47,22 @@ geom::ICollisionMesh* queryCollision(IBase* geometry)
                     : nullptr;
 }
 
+// The collision interfaces of an object's geometry: those it keeps when it keeps them, else
+// as its geometry component answers them.
+struct CollisionParts
+{
+    geom::ICollisionMeshData* data = nullptr;
+    geom::ICollisionMesh* mesh = nullptr;
+};
+
+CollisionParts collisionPartsOf(IObject* o)
+{
+    if (o->partsCached) return {o->cachedCollisionData, o->cachedCollisionMesh};
+    auto* data =
+        interfaceCast<geom::ICollisionMeshData>(o->getComponent(ComponentId::Geometry, geom::ICollisionMeshData::IID));
+    return {data, queryCollision(data)};
+}
+
 // One segment test against a geometry placed by the object's matrix.
 bool queryTestSegment(geom::ICollisionMesh* mesh, IObject* o, const Vec3& start, const Vec3& vector,
                       Vec3& hit, Vec3& second)
@@ -355,18 +371,22 @@ bool ObjectQueries::isSegmentBlocked(const Vec3* start, const Vec3* delta, Objec
         candidatesOf(segmentHits[h].object, filter, stopFilter);
         for (IObject* o : candidates)
         {
-            IBase* component = o->getComponent(ComponentId::Geometry, geom::ICollisionMeshData::IID);
-            auto* lod = interfaceCast<geom::ICollisionMeshData>(component);
-            if (!lod) continue;
-            const i32 levels = lod->getCollisionLodCount();
-            const i32 former = lod->getCollisionLod();
-            const bool chosen = lodLevel && levels > 0;
-            if (chosen) lod->setCollisionLod(i32(std::min<u32>(*lodLevel, u32(levels - 1))));
-            Vec3 entry, exit, point, second;
-            if (geom::ICollisionMesh* mesh = queryCollision(lod))
-                if (clipToSphere(*start, dir, length, queryPosition(o), o->getRadius(), entry, exit))
-                    blocked = queryTestSegment(mesh, o, entry, exit - entry, point, second);
-            if (chosen) lod->setCollisionLod(former);
+            const CollisionParts parts = collisionPartsOf(o);
+            if (!parts.data || !parts.mesh) continue;
+            Vec3 entry, exit;
+            if (!clipToSphere(*start, dir, length, queryPosition(o), o->getRadius(), entry, exit)) continue;
+            const i32 levels = lodLevel ? parts.data->getCollisionLodCount() : 0;
+            if (levels > 0)
+            {
+                const i32 former = parts.data->getCollisionLod();
+                parts.data->setCollisionLod(i32(std::min<u32>(*lodLevel, u32(levels - 1))));
+                blocked = parts.mesh->meetsSegment(*o->getAbsoluteMatrix(), entry, exit - entry);
+                parts.data->setCollisionLod(former);
+            }
+            else
+            {
+                blocked = parts.mesh->meetsSegment(*o->getAbsoluteMatrix(), entry, exit - entry);
+            }
             if (blocked) break;
         }
     }

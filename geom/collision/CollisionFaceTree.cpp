@@ -12,20 +12,6 @@ namespace
 // Bytes of the smallest node in a stream block: plane, face count, two child flags.
 constexpr u32 MinStreamNodeBytes = 24 + 4 + 1 + 1;
 
-u32 nextQueryMark()
-{
-    static u32 counter = 0;
-    if (++counter == 0) counter = 1; // 0 is the mark of a face no query has visited
-    return counter;
-}
-
-// The walk list of tree queries, kept between queries.
-std::vector<u32>& treeQueryStack()
-{
-    static std::vector<u32> stack;
-    return stack;
-}
-
 // A node being read or written and how far it got: 0 its own data, 1 the front child,
 // 2 the back child.
 struct TreeWalkFrame
@@ -243,34 +229,25 @@ void CollisionFaceTree::splitLeaf(u32 nodeIndex, const std::vector<CollisionVert
     node.faceCount = 0;
 }
 
+u32 CollisionFaceTree::nextQueryMark()
+{
+    static u32 counter = 0;
+    if (++counter == 0) counter = 1;
+    return counter;
+}
+
+std::vector<u32>& CollisionFaceTree::queryStack()
+{
+    static std::vector<u32> stack;
+    return stack;
+}
+
 void CollisionFaceTree::query(const Vec3& start, const Vec3& end, std::vector<const CollisionFace*>& out)
 {
-    if (nodes.empty()) return;
-    const u32 mark = nextQueryMark();
-    const Vec3 delta = end - start;
-    std::vector<u32>& stack = treeQueryStack();
-    stack.assign(1, 0);
-    while (!stack.empty())
-    {
-        const Node& node = nodes[stack.back()];
-        stack.pop_back();
-        if (node.faceCount > 0)
-        {
-            for (u32 r = 0; r < node.faceCount; ++r)
-            {
-                CollisionFace& f = faces[refs[node.firstRef + r]];
-                if (f.queryMark == mark) continue;
-                f.queryMark = mark;
-                if (delta.dot(f.normal) < 0.0f) out.push_back(&f);
-            }
-            continue;
-        }
-        const bool startFront = (start - node.point).dot(node.normal) >= 0.0f;
-        const bool endFront = (end - node.point).dot(node.normal) >= 0.0f;
-        // Pushed back first so that the front side is visited first.
-        if (!(startFront && endFront) && node.back >= 0) stack.push_back(u32(node.back));
-        if ((startFront || endFront) && node.front >= 0) stack.push_back(u32(node.front));
-    }
+    visitFaces(start, end, [&out](const CollisionFace& f) {
+        out.push_back(&f);
+        return false;
+    });
 }
 
 bool CollisionFaceTree::read(CollisionBlockReader& in)

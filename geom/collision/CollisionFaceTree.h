@@ -54,6 +54,9 @@ public:
                    const Vec3& step);
     // The faces facing against the segment in the leaves it reaches, each once.
     void query(const Vec3& start, const Vec3& end, std::vector<const CollisionFace*>& out);
+    // Hands the faces query would answer, in the same order, to visit(const CollisionFace&),
+    // which answers true to end the walk; true when it did.
+    template <class Visit> bool visitFaces(const Vec3& start, const Vec3& end, Visit&& visit);
     // The face tree block; reading fails (tree cleared) on any count or number the block
     // cannot back.
     bool read(CollisionBlockReader& in);
@@ -68,6 +71,10 @@ public:
     bool isLoaded() const { return loaded; }
 
 private:
+    // A fresh mark for a walk (never 0, the mark of a face no walk has visited).
+    static u32 nextQueryMark();
+    // The walk list of tree walks, kept between walks.
+    static std::vector<u32>& queryStack();
     void splitLeaf(u32 nodeIndex, const std::vector<CollisionVertex>& vertices, const Vec3& start,
                    const Vec3& end, const Vec3& step);
 
@@ -77,6 +84,37 @@ private:
     std::vector<CollisionFace> faces;
     bool capLogged = false;
 };
+
+template <class Visit> bool CollisionFaceTree::visitFaces(const Vec3& start, const Vec3& end, Visit&& visit)
+{
+    if (nodes.empty()) return false;
+    const u32 mark = nextQueryMark();
+    const Vec3 delta = end - start;
+    std::vector<u32>& stack = queryStack();
+    stack.assign(1, 0);
+    while (!stack.empty())
+    {
+        const Node& node = nodes[stack.back()];
+        stack.pop_back();
+        if (node.faceCount > 0)
+        {
+            for (u32 r = 0; r < node.faceCount; ++r)
+            {
+                CollisionFace& f = faces[refs[node.firstRef + r]];
+                if (f.queryMark == mark) continue;
+                f.queryMark = mark;
+                if (delta.dot(f.normal) < 0.0f && visit(static_cast<const CollisionFace&>(f))) return true;
+            }
+            continue;
+        }
+        const bool startFront = (start - node.point).dot(node.normal) >= 0.0f;
+        const bool endFront = (end - node.point).dot(node.normal) >= 0.0f;
+        // Pushed back first so that the front side is visited first.
+        if (!(startFront && endFront) && node.back >= 0) stack.push_back(u32(node.back));
+        if ((startFront || endFront) && node.front >= 0) stack.push_back(u32(node.front));
+    }
+    return false;
+}
 
 // The segment S .. E against triangle A B C with normal n: a hit needs S strictly in
 // front of the plane, E on or behind it, and (one-sided) the segment running against the

@@ -138,13 +138,12 @@ bool CollisionMeshSimple::write(io::Stream* stream)
     return out.ok();
 }
 
-bool CollisionMeshSimple::intersectSegment(bool twoSided, const Mat4& transform, const Vec3& start,
-                                           const Vec3& direction, Vec3& outNormal, Vec3& outPoint, float&,
-                                           float& outDepth, u32* material)
+bool CollisionMeshSimple::toLocal(const Mat4& transform, const Vec3& start, const Vec3& direction,
+                                  Vec3& localStart, Vec3& localEnd) const
 {
     Mat4 inverse;
     inverse.setInverseOrthonormal(transform);
-    Vec3 localStart, localDirection;
+    Vec3 localDirection;
     inverse.transformPoint(start, localStart);
     inverse.rotateVector(direction, localDirection);
     const CollisionScale& scale = collisionScale();
@@ -155,13 +154,35 @@ bool CollisionMeshSimple::intersectSegment(bool twoSided, const Mat4& transform,
         localDirection = {localDirection.x / scale.scale.x, localDirection.y / scale.scale.y,
                           localDirection.z / scale.scale.z};
     }
-    const Vec3 localEnd = localStart + localDirection;
+    localEnd = localStart + localDirection;
     BoundingBox segmentBox;
     segmentBox.min = Vec3(999999.0f, 999999.0f, 999999.0f);
     segmentBox.max = Vec3(-999999.0f, -999999.0f, -999999.0f);
     segmentBox.extend(localStart);
     segmentBox.extend(localEnd);
-    if (!boxesOverlap(segmentBox.min, segmentBox.max, box.min, box.max)) return false;
+    return boxesOverlap(segmentBox.min, segmentBox.max, box.min, box.max);
+}
+
+bool CollisionMeshSimple::meetsSegment(const Mat4& transform, const Vec3& start, const Vec3& direction)
+{
+    Vec3 localStart, localEnd;
+    if (!toLocal(transform, start, direction, localStart, localEnd)) return false;
+    return tree.visitFaces(localStart, localEnd, [&](const CollisionFace& f) {
+        Vec3 point;
+        float depth = 0.0f;
+        return intersectSegmentTriangle(vertices[f.vertices[0]].position(), vertices[f.vertices[1]].position(),
+                                        vertices[f.vertices[2]].position(), f.normal, localStart, localEnd, false,
+                                        point, depth);
+    });
+}
+
+bool CollisionMeshSimple::intersectSegment(bool twoSided, const Mat4& transform, const Vec3& start,
+                                           const Vec3& direction, Vec3& outNormal, Vec3& outPoint, float&,
+                                           float& outDepth, u32* material)
+{
+    Vec3 localStart, localEnd;
+    if (!toLocal(transform, start, direction, localStart, localEnd)) return false;
+    const CollisionScale& scale = collisionScale();
 
     outDepth = 1.0e9f;
     std::vector<const CollisionFace*>& candidates = collisionCandidates();

@@ -32,6 +32,8 @@ public:
     bool intersectSegment(bool twoSided, const Mat4& transform, const Vec3& start, const Vec3& direction,
                           Vec3& outNormal, Vec3& outPoint, float& outExtra, float& outDepth,
                           u32* material) override;
+    // Ends at the first face the segment meets.
+    bool meetsSegment(const Mat4& transform, const Vec3& start, const Vec3& direction) override;
 
     // The stream block. A failed read leaves the mesh as it was.
     bool read(io::Stream* stream);
@@ -51,6 +53,9 @@ private:
     ~CollisionMeshSimple() override = default;
     // The box around the vertices.
     void updateBox();
+    // The segment in the mesh's own (unscaled) frame; false when it misses the box.
+    bool toLocal(const Mat4& transform, const Vec3& start, const Vec3& direction, Vec3& localStart,
+                 Vec3& localEnd) const;
 
     class DataPart final : public InterfacePart<ICollisionMeshData, CollisionMeshSimple>
     {

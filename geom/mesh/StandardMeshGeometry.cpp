@@ -221,9 +221,7 @@ bool StandardMeshGeometry::CollisionPart::intersectSegment(bool twoSided, const 
                                                            Vec3& outNormal, Vec3& outPoint, float& outExtra,
                                                            float& outDepth, u32* material)
 {
-    StandardMeshTemplate* t = owner.meshTemplate;
-    ICollisionMesh* mesh =
-        t->getCollisionLod() >= 0 ? t->getCollisionMesh(u32(t->getCollisionLod())) : nullptr;
+    ICollisionMesh* mesh = currentMesh();
     if (!mesh) return false;
     if (!owner.scaled)
         return mesh->intersectSegment(twoSided, transform, start, direction, outNormal, outPoint, outExtra,
@@ -231,6 +229,24 @@ bool StandardMeshGeometry::CollisionPart::intersectSegment(bool twoSided, const 
     collisionScale() = {true, owner.scale};
     const bool hit = mesh->intersectSegment(twoSided, transform, start, direction, outNormal, outPoint,
                                             outExtra, outDepth, material);
+    collisionScale() = {};
+    return hit;
+}
+
+ICollisionMesh* StandardMeshGeometry::CollisionPart::currentMesh() const
+{
+    StandardMeshTemplate* t = owner.meshTemplate;
+    return t->getCollisionLod() >= 0 ? t->getCollisionMesh(u32(t->getCollisionLod())) : nullptr;
+}
+
+bool StandardMeshGeometry::CollisionPart::meetsSegment(const Mat4& transform, const Vec3& start,
+                                                       const Vec3& direction)
+{
+    ICollisionMesh* mesh = currentMesh();
+    if (!mesh) return false;
+    if (!owner.scaled) return mesh->meetsSegment(transform, start, direction);
+    collisionScale() = {true, owner.scale};
+    const bool hit = mesh->meetsSegment(transform, start, direction);
     collisionScale() = {};
     return hit;
 }

@@ -121,6 +121,11 @@ private:
         bool intersectSegment(bool twoSided, const Mat4& transform, const Vec3& start, const Vec3& direction,
                               Vec3& outNormal, Vec3& outPoint, float& outExtra, float& outDepth,
                               u32* material) override;
+        bool meetsSegment(const Mat4& transform, const Vec3& start, const Vec3& direction) override;
+
+    private:
+        // The template's mesh of its current collision level; null without one.
+        ICollisionMesh* currentMesh() const;
     };
     class CollisionDataPart final : public InterfacePart<ICollisionMeshData, StandardMeshGeometry>
     {

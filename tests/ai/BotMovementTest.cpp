@@ -11,10 +11,12 @@
 #include "ai/AiObjectHandle.h"
 #include "ai/BehaviourSelector.h"
 #include "ai/BotOrders.h"
+#include "ai/pathfinding/AStarLocalSearch.h"
 #include "ai/pathfinding/SearchMapManager.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -227,6 +229,60 @@ TEST_F(BotMovementTest, ARouteAcrossTheWallGoesRoundItInTravelOrder)
     EXPECT_EQ(bot->getRouteWaypoint(-1), nullptr);
     EXPECT_EQ(bot->getLocalWaypointStart(), -1);
     EXPECT_EQ(bot->getLocalWaypoint(0), nullptr);
+}
+
+// Each 64 x 64 block holds one corridor a cell wide that winds through all of it (a wall on
+// every odd row, open at alternate ends); the blocks' last row and column are walls with one
+// door each, so that the way runs up the even block columns and down the odd ones, through
+// every block from end to end: about 32k cells, all of them at the finest level.
+bool inWindingBlocks(i32 x, i32 z)
+{
+    const i32 bx = x >> 6, bz = z >> 6, lx = x & 63, lz = z & 63;
+    if (lx == 63)
+    {
+        // The door to the next block column: at the top of an even column, the bottom of an odd one.
+        if (bx == 3) return true;
+        return !((bx % 2 == 0 && bz == 3 && lz == 62) || (bx % 2 == 1 && bz == 0 && lz == 0));
+    }
+    if (lz == 63) return bz == 3 || lx != (bx % 2 == 0 ? 0 : 62);
+    if (lz % 2 == 1) return lx != ((lz / 2) % 2 == 0 ? 62 : 0);
+    return false;
+}
+
+// A route through such winding blocks is longer than one local search reaches before its
+// node cap; the strategic search over the blocks and the local legs between its waypoints
+// find it, through free cells only.
+TEST_F(BotMovementTest, ARouteBeyondOneLocalSearchIsFoundLegByLeg)
+{
+    pathtest::fillPyramid(*maps.getSearchMapEntry(0)->searchMap, inWindingBlocks);
+    maps.getStrategicMap(0)->buildStrategicMap();
+    const MapPos from{1, 0, 0};
+    const MapPos to{250, 0, 2};
+    const i32 reference = pathtest::plainPathLength(inWindingBlocks, from, to);
+    ASSERT_GT(reference, 20000);
+
+    AStarLocalSearch alone;
+    alone.init(maps.getLocalMap(0), from, to, 1.0f);
+    AStarEngine engine;
+    EXPECT_FALSE(engine.runToEnd(alone)) << "beyond one local search";
+
+    vehicle->position = Vec3(f32(from.x), 0.0f, f32(from.z));
+    const Vec3 target(f32(to.x), 0.0f, f32(to.z));
+    ASSERT_TRUE(bot->requestRoute(&target, 0, 0.0f));
+    ASSERT_TRUE(searchToEnd());
+    const BotPathRequest& r = *bot->getCurrentPath();
+    ASSERT_GT(r.routeQueue.size(), 2u);
+    EXPECT_EQ(r.routeQueue.back(), (MapPos{to.x, r.routeQueue.back().y, to.z}));
+    i32 length = 0;
+    for (size_t i = 0; i + 1 < r.routeQueue.size(); ++i)
+    {
+        const MapPos& a = r.routeQueue[i];
+        const MapPos& b = r.routeQueue[i + 1];
+        EXPECT_TRUE(maps.traceFreeLine(0, mapPosToVec2(a), mapPosToVec2(b), nullptr)) << "leg " << i;
+        length += std::abs(b.x - a.x) + std::abs(b.z - a.z);
+    }
+    EXPECT_GE(length + 8, reference);
+    EXPECT_LE(length * 5, reference * 7) << "plain length " << reference;
 }
 
 TEST_F(BotMovementTest, TheStrategicPathLeavesOnlyTheWaypointsBetweenStartAndGoalBlocks)

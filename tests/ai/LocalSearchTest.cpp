@@ -2,6 +2,7 @@
 
 #include "ai/pathfinding/AStarLocalSearch.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -26,9 +27,9 @@ protected:
 
     std::vector<std::pair<MapPos, i32>> pathOf(const AStarEngine& engine) const
     {
-        std::vector<MapPos> points(512);
-        std::vector<i32> levels(512);
-        const i32 n = engine.getPath(points.data(), 512, levels.data());
+        std::vector<MapPos> points(AStarEngine::MaxNodes);
+        std::vector<i32> levels(AStarEngine::MaxNodes);
+        const i32 n = engine.getPath(points.data(), AStarEngine::MaxNodes, levels.data());
         std::vector<std::pair<MapPos, i32>> path;
         for (i32 i = 0; i < n; ++i)
             path.push_back({points[size_t(i)], levels[size_t(i)]});
@@ -143,31 +144,6 @@ bool clutter(i32 x, i32 z, u32 percent)
     return h % 100u < percent;
 }
 
-// The length of the shortest 4-connected path over the level-0 cells (every step one cell),
-// found by a plain breadth-first search; -1 when there is none.
-i32 plainPathLength(const std::function<bool(i32, i32)>& blocked, MapPos from, MapPos to)
-{
-    constexpr i32 Size = 256;
-    std::vector<i32> distance(size_t(Size * Size), -1);
-    std::vector<std::pair<i32, i32>> queue{{from.x, from.z}};
-    distance[size_t(from.z * Size + from.x)] = 0;
-    for (size_t next = 0; next < queue.size(); ++next)
-    {
-        const auto [x, z] = queue[next];
-        const i32 d = distance[size_t(z * Size + x)];
-        if (x == to.x && z == to.z) return d;
-        for (const auto& [dx, dz] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
-        {
-            const i32 nx = x + dx, nz = z + dz;
-            if (nx < 0 || nz < 0 || nx >= Size || nz >= Size || blocked(nx, nz)) continue;
-            if (distance[size_t(nz * Size + nx)] >= 0) continue;
-            distance[size_t(nz * Size + nx)] = d + 1;
-            queue.push_back({nx, nz});
-        }
-    }
-    return -1;
-}
-
 // Through clutter, 192 cells apart on each axis: the local search finds a path wherever the
 // plain search finds one, at most two fifths longer (its heuristic weighs the distance by the
 // price of a cell of the node's level), over pyramids of 3, 5 and 7 levels; where there is
@@ -198,6 +174,78 @@ TEST_F(LocalSearchTest, ThroughClutterItFindsThePathsAPlainSearchFinds)
                           std::abs(path[i].first.z - path[i - 1].first.z);
             EXPECT_GE(length + 8, reference);
             EXPECT_LE(length * 5, reference * 7) << "plain length " << reference;
+        }
+    }
+}
+
+// Through mazes whose corridors lie on the coarse cells (offset 0), across them (so that the
+// search walks finer cells than the corridor) and narrower than a level-1 cell, to a far and a
+// near corner: the local search finds the path a plain search finds, at most two fifths longer.
+TEST_F(LocalSearchTest, ThroughMazesItFindsThePathsAPlainSearchFinds)
+{
+    struct Case
+    {
+        i32 pitch, width, offset;
+        u32 seed;
+    };
+    for (const Case c : {Case{8, 4, 2, 1}, Case{8, 4, 0, 2}, Case{16, 8, 4, 3}, Case{4, 2, 1, 4}, Case{4, 1, 1, 5}})
+    {
+        const auto cells = carveMaze(c.pitch, c.width, c.offset, c.seed);
+        const auto blocked = [&cells](i32 x, i32 z) { return cells[size_t(z * 256 + x)] != 0; };
+        const MapPos from{c.offset, 0, c.offset};
+        const i32 far = (256 / c.pitch - 1) * c.pitch + c.offset + c.width - 1;
+        const i32 near = c.offset + 3 * c.pitch;
+        for (const i32 maxLevel : {2, 4, 6})
+        {
+            auto maze = makePyramid(0, maxLevel, blocked);
+            auto mazeLocal = LocalMap::create(maze.get(), 0);
+            for (const MapPos to : {MapPos{far, 0, far}, MapPos{near, 0, near}})
+            {
+                // A corridor one cell wide to the far corner: a path of 7.7k level-0 cells,
+                // beyond the node cap (the strategic search and its legs find that one).
+                if (c.width == 1 && to.x == far) continue;
+                const i32 reference = plainPathLength(blocked, from, to);
+                SCOPED_TRACE("pitch " + std::to_string(c.pitch) + ", width " + std::to_string(c.width) +
+                             ", offset " + std::to_string(c.offset) + ", to " + std::to_string(to.x) +
+                             ", levels 0.." + std::to_string(maxLevel) + ", plain length " +
+                             std::to_string(reference));
+                ASSERT_GT(reference, 0);
+                AStarLocalSearch search;
+                search.init(mazeLocal.get(), from, to, 1.0f);
+                AStarEngine engine;
+                ASSERT_TRUE(engine.runToEnd(search));
+                const auto path = pathOf(engine);
+                i32 length = 0;
+                for (size_t i = 1; i < path.size(); ++i)
+                {
+                    EXPECT_EQ(maze->getLevel(path[i].second)->get(path[i].first), 0u) << "node " << i;
+                    length += std::abs(path[i].first.x - path[i - 1].first.x) +
+                              std::abs(path[i].first.z - path[i - 1].first.z);
+                }
+                EXPECT_GE(length + 8, reference);
+                EXPECT_LE(length * 5, reference * 7);
+            }
+        }
+    }
+}
+
+// On open ground every way between two corners costs the same: however the random draws break
+// the ties, the search ends on the goal (a closed node reached again at its own cost used to
+// be opened again, and such reopenings cascaded past the iteration limit).
+TEST_F(LocalSearchTest, OnOpenGroundEveryTieBreakFindsThePath)
+{
+    for (const i32 maxLevel : {2, 4})
+    {
+        auto open = makePyramid(0, maxLevel, [](i32, i32) { return false; });
+        auto openLocal = LocalMap::create(open.get(), 0);
+        for (i32 seed = 1; seed <= 100; ++seed)
+        {
+            globalRandomGenerator.setState(seed);
+            AStarLocalSearch search;
+            search.init(openLocal.get(), {32, 0, 32}, {224, 0, 224}, 1.0f);
+            AStarEngine engine;
+            ASSERT_TRUE(engine.runToEnd(search)) << "levels 0.." << maxLevel << ", seed " << seed;
+            EXPECT_LT(engine.getNodeCount(), 4096) << "levels 0.." << maxLevel << ", seed " << seed;
         }
     }
 }

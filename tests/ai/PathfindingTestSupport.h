@@ -1,6 +1,7 @@
 // The pathfinding tests' fixture and hand-made maps: search-map dimensions of 256 x 256
 // (bits 8, 32, 8) and the shared random generator, both put back after each test; a level
-// pyramid built from a set of blocked level-0 cells.
+// pyramid built from a set of blocked level-0 cells; mazes and the plain shortest path
+// length to measure searches by.
 #pragma once
 
 #include "ai/pathfinding/AStarEngine.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -39,7 +41,7 @@ private:
     i32 savedState;
 };
 
-// Fills the levels of a 256 x 256 pyramid: its level-0 cell (x, z) is blocked when
+// Fills the levels of a 256 x 256 pyramid anew: its level-0 cell (x, z) is blocked when
 // blocked(x, z); a coarser cell is blocked when any level-0 cell in it is.
 inline void fillPyramid(SearchMap& map, const std::function<bool(i32, i32)>& blocked)
 {
@@ -47,6 +49,11 @@ inline void fillPyramid(SearchMap& map, const std::function<bool(i32, i32)>& blo
     const i32 maxLevel = map.getMaxLevel();
     for (i32 level = minLevel; level <= maxLevel; ++level)
         map.getLevel(level)->makeUnique({0, 0, 0}, {0, 0, 0});
+    // A map filled before is cleared first.
+    for (i32 z = 0; z < 256; ++z)
+        for (i32 x = 0; x < 256; ++x)
+            for (i32 level = minLevel; level <= maxLevel; ++level)
+                map.getLevel(level)->set({x, 0, z}, 0);
     for (i32 z = 0; z < 256; ++z)
         for (i32 x = 0; x < 256; ++x)
             if (blocked(x, z))
@@ -62,6 +69,71 @@ inline std::unique_ptr<SearchMap> makePyramid(i32 minLevel, i32 maxLevel, const 
     auto map = SearchMap::create("Test", minLevel, maxLevel);
     fillPyramid(*map, blocked);
     return map;
+}
+
+// The length of the shortest 4-connected path over the level-0 cells (every step one cell),
+// found by a plain breadth-first search; -1 when there is none.
+inline i32 plainPathLength(const std::function<bool(i32, i32)>& blocked, MapPos from, MapPos to)
+{
+    constexpr i32 Size = 256;
+    std::vector<i32> distance(size_t(Size * Size), -1);
+    std::vector<std::pair<i32, i32>> queue{{from.x, from.z}};
+    distance[size_t(from.z * Size + from.x)] = 0;
+    for (size_t next = 0; next < queue.size(); ++next)
+    {
+        const auto [x, z] = queue[next];
+        const i32 d = distance[size_t(z * Size + x)];
+        if (x == to.x && z == to.z) return d;
+        for (const auto& [dx, dz] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+        {
+            const i32 nx = x + dx, nz = z + dz;
+            if (nx < 0 || nz < 0 || nx >= Size || nz >= Size || blocked(nx, nz)) continue;
+            if (distance[size_t(nz * Size + nx)] >= 0) continue;
+            distance[size_t(nz * Size + nx)] = d + 1;
+            queue.push_back({nx, nz});
+        }
+    }
+    return -1;
+}
+
+// A 256 x 256 maze carved by a depth-first walk: walls on a pitch of `pitch` cells, corridors
+// `width` cells wide starting `offset` cells into each pitch; the same maze for the same seed.
+inline std::vector<u8> carveMaze(i32 pitch, i32 width, i32 offset, u32 seed)
+{
+    constexpr i32 Size = 256;
+    const i32 cells = Size / pitch;
+    std::vector<u8> blocked(size_t(Size * Size), 1);
+    std::vector<u8> seen(size_t(cells * cells), 0);
+    const auto open = [&](i32 ax, i32 az, i32 bx, i32 bz) {
+        for (i32 z = std::min(az, bz) * pitch + offset; z < std::max(az, bz) * pitch + offset + width; ++z)
+            for (i32 x = std::min(ax, bx) * pitch + offset; x < std::max(ax, bx) * pitch + offset + width; ++x)
+                blocked[size_t(z * Size + x)] = 0;
+    };
+    std::vector<std::pair<i32, i32>> stack{{0, 0}};
+    seen[0] = 1;
+    open(0, 0, 0, 0);
+    while (!stack.empty())
+    {
+        const auto [cx, cz] = stack.back();
+        std::pair<i32, i32> options[4];
+        i32 n = 0;
+        for (const auto& [dx, dz] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+        {
+            const i32 nx = cx + dx, nz = cz + dz;
+            if (nx >= 0 && nz >= 0 && nx < cells && nz < cells && !seen[size_t(nz * cells + nx)]) options[n++] = {nx, nz};
+        }
+        if (n == 0)
+        {
+            stack.pop_back();
+            continue;
+        }
+        seed = seed * 1103515245u + 12345u;
+        const auto [nx, nz] = options[(seed >> 16) % u32(n)];
+        seen[size_t(nz * cells + nx)] = 1;
+        open(cx, cz, nx, nz);
+        stack.push_back({nx, nz});
+    }
+    return blocked;
 }
 
 using testsupport::gridCells;

@@ -176,6 +176,57 @@ TEST_F(CollisionMeshTest, TheCollisionScaleStretchesTheMesh)
     testsupport::expectVecNear(h.point, Vec3(0.8f, 0.5f, 0));
 }
 
+// The any-face question stops at the first face met: over segments in every direction
+// through, beside, into and out of a cube and a stack of layers, placed, turned and scaled,
+// it answers as the nearest-hit search does.
+TEST_F(CollisionMeshTest, TheAnyFaceAnswerAgreesWithTheNearestHitSearch)
+{
+    Mat4 turned;
+    turned.setRotationZ(30.0f);
+    turned.rows[3] = Vec4(2, -1, 3, 1);
+    struct Case
+    {
+        const char* what;
+        geomtest::SimpleMeshSpec spec;
+        Mat4 transform;
+        bool scaled;
+    };
+    const Case cases[] = {
+        {"cube", unitCube(7), Mat4::identity(), false},
+        {"cube, turned and moved", unitCube(7), turned, false},
+        {"cube, scaled", unitCube(7), Mat4::identity(), true},
+        {"layers", layers({{0.0f, 3}, {0.3f, 90}, {0.6f, 4}}), translation(Vec3(0.5f, 0, -0.5f)), false},
+    };
+    u32 seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24) * 4.0f - 2.0f;
+    };
+    for (const Case& c : cases)
+    {
+        RefPtr<CollisionMeshSimple> m(new CollisionMeshSimple);
+        ASSERT_TRUE(readBlock(*m, simpleMeshBlock(c.spec))) << c.what;
+        i32 hits = 0;
+        for (i32 i = 0; i < 400; ++i)
+        {
+            const Vec3 centre = c.transform.rows[3].xyz();
+            // Toward a point near the centre, some ending short of the mesh, some passing it.
+            const Vec3 start = centre + Vec3(next(), next(), next());
+            const Vec3 aim = centre + Vec3(next(), next(), next()) * 0.3f;
+            const Vec3 direction = (aim - start) * (0.75f + 0.25f * next());
+            if (c.scaled) collisionScale() = {true, Vec3(2, 0.5f, 1)};
+            const bool nearest = cast(*m, c.transform, start, direction).hit;
+            const bool any = m->meetsSegment(c.transform, start, direction);
+            collisionScale() = {};
+            EXPECT_EQ(any, nearest) << c.what << ", segment " << i;
+            hits += nearest;
+        }
+        // Both answers occur often enough to tell.
+        EXPECT_GT(hits, 10) << c.what;
+        EXPECT_LT(hits, 390) << c.what;
+    }
+}
+
 TEST_F(CollisionMeshTest, ABlockReadsBackToTheSameBytesAndServesItsData)
 {
     const std::string block = simpleMeshBlock(unitCube(7));

@@ -1,7 +1,9 @@
+#include "GridTestSupport.h"
 #include "WorldTestSupport.h"
 
 #include "foundation/ClassRegistry.h"
 #include "support/LogCapture.h"
+#include "world/GeometryContracts.h"
 #include "world/IObject.h"
 
 #include <cmath>
@@ -178,6 +180,37 @@ TEST_F(ObjectTest, GeometryComponentSetsHasGeometry)
     o->setComponent(ComponentId::Geometry, nullptr);
     EXPECT_FALSE(o->flags & ObjectFlags::HasGeometry);
     g->release();
+}
+
+// What the segment queries read without asking the object: its geometry's collision parts
+// and its AI unit part, in step with the components as they come and go.
+TEST_F(ObjectTest, TheCollisionAndUnitPartsAreKeptInStepWithTheComponents)
+{
+    PlayerObject* o = makeObject();
+    EXPECT_TRUE(o->partsCached);
+    auto* colliding = new worldtest::TestGeometry;
+    colliding->collides = true;
+    colliding->lodCount = 2;
+    auto* plain = new worldtest::TestGeometry;
+    auto* unit = new Part(ComponentId::AiUnitPart);
+    o->setComponent(ComponentId::Geometry, colliding);
+    EXPECT_EQ(o->cachedCollisionMesh, queryInterfaceAs<geom::ICollisionMesh>(colliding));
+    EXPECT_EQ(o->cachedCollisionData, queryInterfaceAs<geom::ICollisionMeshData>(colliding));
+    EXPECT_NE(o->cachedCollisionMesh, nullptr);
+    o->setComponent(ComponentId::AiUnitPart, unit);
+    EXPECT_EQ(o->cachedAiUnitPart, unit);
+
+    o->setComponent(ComponentId::Geometry, plain); // a geometry without collision
+    EXPECT_EQ(o->cachedCollisionMesh, nullptr);
+    EXPECT_EQ(o->cachedCollisionData, nullptr);
+    o->setComponent(ComponentId::Geometry, colliding);
+    o->setComponent(ComponentId::Geometry, nullptr);
+    EXPECT_EQ(o->cachedCollisionMesh, nullptr);
+    o->setComponent(ComponentId::AiUnitPart, nullptr);
+    EXPECT_EQ(o->cachedAiUnitPart, nullptr);
+    colliding->release();
+    plain->release();
+    unit->release();
 }
 
 TEST_F(ObjectTest, RemoveTwiceQueuesOnceAndTheManagerDestroysIt)

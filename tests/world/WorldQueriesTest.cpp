@@ -264,6 +264,8 @@ TEST_F(WorldQueriesTest, IsSegmentBlockedTestsTheAskedLevelAndRestoresTheFormerO
     g.collides = true;
     g.lodCount = 3;
     g.lod = 1;
+    // An object takes its geometry's collision parts as the geometry is attached.
+    wall->setComponent(ComponentId::Geometry, static_cast<geom::IGeometry*>(&g));
     const Vec3 start(0, 5, 0), delta(0, 0, 40);
     const u32 level = 7;
     EXPECT_TRUE(manager().isSegmentBlocked(&start, &delta, nullptr, nullptr, &level));
