@@ -36,6 +36,8 @@ ProcessConsoles processConsoles __attribute__((init_priority(1000)));
 
 void ScriptLevel::reset()
 {
+    while (!variables.empty() && spareVariables.size() < MaxSpareVariables)
+        spareVariables.push_back(variables.extract(variables.begin()));
     variables.clear();
     constants.clear();
     recordingLoop = false;
@@ -311,11 +313,30 @@ void Console::closeLevelsTo(i32 targetDepth)
         closeLevel();
 }
 
+bool ScriptLevel::makeVariable(const std::string& name, const std::string& value)
+{
+    const auto at = variables.lower_bound(name);
+    if (at != variables.end() && !variables.key_comp()(name, at->first))
+    {
+        at->second = value;
+        return false;
+    }
+    if (spareVariables.empty())
+    {
+        variables.emplace_hint(at, name, value);
+        return true;
+    }
+    Values::node_type entry = std::move(spareVariables.back());
+    spareVariables.pop_back();
+    entry.key() = name;
+    entry.mapped() = value;
+    variables.insert(at, std::move(entry));
+    return true;
+}
+
 bool Console::setVariable(const std::string& name, const std::string& value)
 {
-    auto [it, inserted] = levels[depth].variables.try_emplace(name, value);
-    if (!inserted) it->second = value;
-    return inserted;
+    return levels[depth].makeVariable(name, value);
 }
 
 bool Console::setConstant(const std::string& name, const std::string& value)

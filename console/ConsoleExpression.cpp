@@ -56,6 +56,16 @@ f32 expressionNumber(const std::string& text)
     const char* last = first + text.size();
     if (first != last && ((*first >= '0' && *first <= '9') || *first == '-' || *first == '.'))
     {
+        // Whole numbers of up to seven digits, the usual counters: exact in a float.
+        const char* digits = first + (*first == '-' ? 1 : 0);
+        if (digits != last && last - digits <= 7)
+        {
+            u32 v = 0;
+            const char* p = digits;
+            for (; p != last && *p >= '0' && *p <= '9'; ++p)
+                v = v * 10 + u32(*p - '0');
+            if (p == last) return digits != first ? -f32(v) : f32(v);
+        }
         f64 v = 0.0;
         auto [next, ec] = std::from_chars(first, last, v);
         if (ec == std::errc() && (next == last || (*next != 'x' && *next != 'X'))) return f32(v);

@@ -37,10 +37,10 @@ std::string ConsoleMethodBase::invoke(const std::string* argumentTexts, i32 coun
     return text;
 }
 
-void ConsoleMethodBase::formatResult(const ConsoleCall& call, std::string& text)
+void ConsoleMethodBase::formatResult(ConsoleCall& call, std::string& text)
 {
     if (call.hasResult)
-        text = call.result;
+        text = std::move(call.result);
     else
         text.clear();
 }

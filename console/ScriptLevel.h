@@ -35,7 +35,13 @@ struct ScriptLevel
     // "if" blocks refused because the level stack was full: their lines are skipped up
     // to the matching "endIf".
     i32 refusedIfDepth = 0;
+    // Variable entries of earlier uses of the level, kept with their texts' storage for the
+    // next variables made here (a loop pass makes the same ones again).
+    std::vector<Values::node_type> spareVariables;
+    static constexpr std::size_t MaxSpareVariables = 16;
 
     void reset();
+    // Makes variable name (kept when it exists, in any case); answers whether it was made.
+    bool makeVariable(const std::string& name, const std::string& value);
 };
 } // namespace vesk::tyr3::io
