@@ -362,30 +362,22 @@ bool Console::getConstant(std::string_view name, std::string& value) const
 bool Console::findVariable(std::string_view name, std::string& value) const
 {
     for (i32 d = depth; d >= 0; --d)
-    {
-        if (levels[d].variables.empty()) continue;
-        auto it = levels[d].variables.find(name);
-        if (it != levels[d].variables.end())
+        if (const std::string* found = levels[d].findVariable(name))
         {
-            value = it->second;
+            value = *found;
             return true;
         }
-    }
     return false;
 }
 
 bool Console::assignVariable(std::string_view name, const std::string& value)
 {
     for (i32 d = depth; d >= 0; --d)
-    {
-        if (levels[d].variables.empty()) continue;
-        auto it = levels[d].variables.find(name);
-        if (it != levels[d].variables.end())
+        if (std::string* found = levels[d].findVariable(name))
         {
-            it->second = value;
+            *found = value;
             return true;
         }
-    }
     return false;
 }
 

@@ -41,10 +41,51 @@ template <class V> V addOrSub(const V& a, const std::string& op, const V& b, int
     return r;
 }
 
-// op is not empty here, so an empty c matches nothing.
-bool isOp(std::string_view op, std::string_view a, std::string_view b, std::string_view c = {})
+enum class Comparison
 {
-    return op == a || op == b || op == c;
+    Equal,
+    NotEqual,
+    Greater,
+    GreaterOrEqual,
+    Less,
+    LessOrEqual,
+    And,
+    Or,
+    Unknown,
+};
+
+// The comparison an operator word names, in its own case only.
+Comparison comparisonOf(std::string_view op)
+{
+    struct Name
+    {
+        std::string_view text;
+        Comparison kind;
+    };
+    static constexpr Name names[] = {
+        {"=", Comparison::Equal},
+        {"==", Comparison::Equal},
+        {"equals", Comparison::Equal},
+        {"!=", Comparison::NotEqual},
+        {"notEquals", Comparison::NotEqual},
+        {">", Comparison::Greater},
+        {"greaterThan", Comparison::Greater},
+        {">=", Comparison::GreaterOrEqual},
+        {"greaterOrEqualThan", Comparison::GreaterOrEqual},
+        {"<", Comparison::Less},
+        {"lessThan", Comparison::Less},
+        {"<=", Comparison::LessOrEqual},
+        {"lessOrEqualThan", Comparison::LessOrEqual},
+        {"&", Comparison::And},
+        {"&&", Comparison::And},
+        {"and", Comparison::And},
+        {"|", Comparison::Or},
+        {"||", Comparison::Or},
+        {"or", Comparison::Or},
+    };
+    for (const Name& n : names)
+        if (n.text.size() == op.size() && n.text[0] == op[0] && n.text == op) return n.kind;
+    return Comparison::Unknown;
 }
 } // namespace
 
@@ -106,14 +147,27 @@ bool evaluateExpression(const std::string& a, const std::string& opText, const s
         error = "Error: Syntax error in expression!";
         return false;
     }
-    if (isOp(op, "=", "==", "equals")) return a == b;
-    if (isOp(op, "!=", "notEquals")) return a != b;
-    if (isOp(op, ">", "greaterThan")) return expressionNumber(a) > expressionNumber(b);
-    if (isOp(op, ">=", "greaterOrEqualThan")) return expressionNumber(a) >= expressionNumber(b);
-    if (isOp(op, "<", "lessThan")) return expressionNumber(a) < expressionNumber(b);
-    if (isOp(op, "<=", "lessOrEqualThan")) return expressionNumber(a) <= expressionNumber(b);
-    if (isOp(op, "&", "&&", "and")) return expressionTruth(a) && expressionTruth(b);
-    if (isOp(op, "|", "||", "or")) return expressionTruth(a) || expressionTruth(b);
+    switch (comparisonOf(op))
+    {
+    case Comparison::Equal:
+        return a == b;
+    case Comparison::NotEqual:
+        return a != b;
+    case Comparison::Greater:
+        return expressionNumber(a) > expressionNumber(b);
+    case Comparison::GreaterOrEqual:
+        return expressionNumber(a) >= expressionNumber(b);
+    case Comparison::Less:
+        return expressionNumber(a) < expressionNumber(b);
+    case Comparison::LessOrEqual:
+        return expressionNumber(a) <= expressionNumber(b);
+    case Comparison::And:
+        return expressionTruth(a) && expressionTruth(b);
+    case Comparison::Or:
+        return expressionTruth(a) || expressionTruth(b);
+    case Comparison::Unknown:
+        break;
+    }
     error = "Error: Unknown operand in expression \"" + opText + "\"!";
     return false;
 }

@@ -51,9 +51,8 @@ void ConsoleMethodBase::makeRangeTexts(std::pair<std::string, std::string>& text
     texts.second.clear();
 }
 
-const ConsoleType* ConsoleMethodBase::converter(i32 slot)
+const ConsoleType* ConsoleMethodBase::findConverter(i32 slot)
 {
-    if (converters[slot]) return converters[slot];
     const char* name = decl.typeNames[slot];
     const ConsoleType* type = name ? findConsoleType(name) : nullptr;
     if (!type)

@@ -159,7 +159,8 @@ protected:
     void storeResult(ConsoleCall& call, const void* value);
 
 private:
-    const ConsoleType* converter(i32 slot);
+    const ConsoleType* converter(i32 slot) { return converters[slot] ? converters[slot] : findConverter(slot); }
+    const ConsoleType* findConverter(i32 slot);
 
     ConsoleMemberDeclaration decl;
     const ConsoleType* converters[MaxConsoleArguments + 1] = {};

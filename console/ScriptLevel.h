@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vesk::tyr3::io
@@ -41,6 +42,25 @@ struct ScriptLevel
     static constexpr std::size_t MaxSpareVariables = 16;
 
     void reset();
+    // The value of variable name (in any case), or null.
+    std::string* findVariable(std::string_view name)
+    {
+        return const_cast<std::string*>(std::as_const(*this).findVariable(name));
+    }
+    const std::string* findVariable(std::string_view name) const
+    {
+        // A level holds a few variables: a walk that passes names of other lengths at once
+        // beats the tree's ordered compares.
+        if (variables.size() > MaxWalkedVariables)
+        {
+            const auto it = variables.find(name);
+            return it != variables.end() ? &it->second : nullptr;
+        }
+        for (auto& [key, value] : variables)
+            if (key.size() == name.size() && equalsNoCase(key, name)) return &value;
+        return nullptr;
+    }
+    static constexpr std::size_t MaxWalkedVariables = 8;
     // Makes variable name (kept when it exists, in any case); answers whether it was made.
     bool makeVariable(const std::string& name, const std::string& value);
 };

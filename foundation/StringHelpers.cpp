@@ -53,14 +53,6 @@ int compareNoCaseN(const std::string& a, const std::string& b, u32 n)
     return strncasecmp(a.c_str(), b.c_str(), n);
 }
 
-bool equalsNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (toLowerAscii(a[i]) != toLowerAscii(b[i])) return false;
-    return true;
-}
-
 bool equalsNoCaseN(const std::string& a, const std::string& b, u32 n)
 {
     return n == 0 || compareNoCaseN(a, b, n) == 0;

@@ -43,7 +43,13 @@ inline int compareNoCase(std::string_view a, std::string_view b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 int compareNoCaseN(const std::string& a, const std::string& b, u32 n);
-bool equalsNoCase(const std::string& a, const std::string& b);
+inline bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && toLowerAscii(a[i]) != toLowerAscii(b[i])) return false;
+    return true;
+}
 // True when n is 0; otherwise the first n characters match without regard to case.
 bool equalsNoCaseN(const std::string& a, const std::string& b, u32 n);
 
