@@ -417,15 +417,18 @@ void BitStream::skipBits(u32 numBits)
 BitStream::Appender::State BitStream::Appender::begin(const BitStream& stream)
 {
     State state;
-    state.at = stream.writePosition;
     // Appending needs a stream in write mode without an error, at or past everything written
-    // since it was cleared (the bits from there on are zero).
+    // since it was cleared (the bits from there on are zero), within its end.
+    const u32 endBits = u32(std::min<u64>(stream.writeEndBits, 0xFFFFFFFFu - 32));
     if (stream.buffer == nullptr || stream.mode == ReadMode || stream.hasError ||
-        stream.writePosition < stream.touchedBits)
+        stream.writePosition < stream.touchedBits || stream.writePosition > endBits)
+    {
+        state.at = 1; // past the end of 0, even with a zero width
         return state;
+    }
+    state.at = stream.writePosition;
     state.word = readLE32(stream.buffer + ((state.at >> 5) << 2));
-    state.endBits = u32(std::min<u64>(stream.writeEndBits, 0xFFFFFFFFu - 32));
-    if (state.at > state.endBits) state.endBits = 0;
+    state.endBits = endBits;
     return state;
 }
 

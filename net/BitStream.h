@@ -259,10 +259,10 @@ private:
 // Writes a run of fields at the end of a stream's data, bit for bit as the stream's own
 // writes, with the place and the bits of the 32 being filled in the writer's locals, as a
 // 64-bit accumulator packer keeps them: 32 bits are stored once complete, nothing is read
-// back from the buffer. The stream's bytes, position and end of data
-// follow when the writer finishes (or goes out of scope); the stream is not used meanwhile. Writes the stream cannot take at once (read mode, an error, the
-// capacity or budget reached, earlier bits written over) go through the stream's own
-// checked writes, with their errors and log lines.
+// back from the buffer. The stream's bytes, position and end of data follow when the writer
+// finishes (or goes out of scope); the stream is not used meanwhile. Writes the stream
+// cannot take at once (read mode, an error, the capacity or budget reached, earlier bits
+// written over) go through the stream's own checked writes, with their errors and log lines.
 //
 //   {
 //       BitStream::Appender out(stream);
@@ -322,8 +322,8 @@ private:
         state.at = end;
     }
     // The bits from the last 32-bit boundary on, the run's place and where appending ends
-    // (0: every write checked).
-    // Sixteen bytes: it travels in two registers, to the out-of-line side and back.
+    // (0, with the place 1: every write goes through the stream). Sixteen bytes: it travels
+    // in two registers, to the out-of-line side and back.
     struct State
     {
         u64 word = 0;

@@ -473,7 +473,7 @@ TEST(BitStream, anAppenderWritesWhatTheStreamsOwnWritesWould)
         u32 value, a, b;
     };
     const std::vector<Op> mixed = {
-        {'r', 7, 0, 8},        {'r', 200, 0, 255},  {'u', 0xDEADBEEF, 32, 0}, {'b', 1, 0, 0},
+        {'u', 1, 0, 0},        {'r', 7, 0, 8},        {'r', 200, 0, 255},  {'u', 0xDEADBEEF, 32, 0}, {'b', 1, 0, 0},
         {'r', 1000, 1000, 1000}, {'u', 0x55, 7, 0}, {'r', 0xFFFFFFFF, 0, 0xFFFFFFFF},
         {'u', 3, 0, 0},        {'r', 5, 3, 10},     {'u', 0x1FFFF, 17, 0},    {'b', 0, 0, 0},
         {'u', 0xFFFFFFFF, 40, 0}, {'r', 63, 0, 63},
@@ -511,6 +511,7 @@ TEST(BitStream, anAppenderWritesWhatTheStreamsOwnWritesWould)
          },
          &mixed, 0},
         {"in read mode", [](BitStream& s) { s.writeUInt(9, 4); s.setMode(BitStream::ReadMode); }, &mixed, 0},
+        {"in read mode from bit 0", [](BitStream& s) { s.setMode(BitStream::ReadMode); }, &mixed, 0},
         {"a range error on the way", [](BitStream&) {}, &outOfRange, 0},
         {"up to the budget", [](BitStream& s) { s.writeUInt(0, 20); }, &mixed, 20},
         {"with an error already set", [](BitStream& s) { s.writeRanged(3, 0, 2); }, &mixed, 0},
