@@ -634,6 +634,104 @@ void reportPerFrame(benchmark::State& state, std::size_t players)
         benchmark::Counter::kIs1000);
 }
 
+// What the clients received, split by where the bytes went: packet headers, each stream's
+// sections, and within the ghosts' sections each object's entries (by network id) and the
+// net messages by type (a count: their sizes are not marked on the wire).
+struct TrafficSplit
+{
+    static TrafficSplit of(const std::vector<std::unique_ptr<servertest::LoopbackClient>>& clients)
+    {
+        TrafficSplit t;
+        for (const auto& c : clients)
+        {
+            t.bits += c->bytes * 8;
+            t.headerBits += c->headerBits;
+            for (std::size_t k = 0; k < t.sectionBits.size(); ++k)
+                t.sectionBits[k] += c->sectionBits[k];
+            for (const auto& [id, b] : c->ghosts().entryBits)
+                t.ghostBits[id] += b;
+            for (const auto& [id, n] : c->ghosts().updates)
+                t.ghostEntries[id] += n;
+            for (u32 type : c->received)
+                ++t.messages[type];
+        }
+        return t;
+    }
+    // Bytes a client a second of each part since `before`, as counters and a table on stderr.
+    void report(benchmark::State& state, const TrafficSplit& before, f64 clientSeconds,
+                const std::map<u16, std::string>& labels) const
+    {
+        auto perClientSecond = [&](u64 now, u64 then) { return f64(now - then) / 8.0 / clientSeconds; };
+        const char* const kinds[net::StreamKindCount] = {"actions", "messages", "ghosts", "chat", "events"};
+        u64 sections = 0, sectionsBefore = 0;
+        for (std::size_t k = 0; k < sectionBits.size(); ++k)
+        {
+            state.counters[std::string("B/s_") + kinds[k]] = perClientSecond(sectionBits[k], before.sectionBits[k]);
+            sections += sectionBits[k];
+            sectionsBefore += before.sectionBits[k];
+        }
+        state.counters["B/s_packet_headers"] = perClientSecond(headerBits, before.headerBits);
+        state.counters["B/s_byte_padding"] =
+            perClientSecond(bits - headerBits - sections, before.bits - before.headerBits - sectionsBefore);
+        // The ghosts' ids by their bytes, the largest first.
+        std::vector<std::pair<f64, u16>> ids;
+        f64 ghostTotal = 0.0;
+        u64 entries = 0;
+        for (const auto& [id, b] : ghostBits)
+        {
+            const auto was = before.ghostBits.find(id);
+            const f64 rate = perClientSecond(b, was == before.ghostBits.end() ? 0 : was->second);
+            ids.emplace_back(rate, id);
+            ghostTotal += rate;
+        }
+        for (const auto& [id, n] : ghostEntries)
+        {
+            const auto was = before.ghostEntries.find(id);
+            entries += n - (was == before.ghostEntries.end() ? 0 : was->second);
+        }
+        std::sort(ids.rbegin(), ids.rend());
+        state.counters["ghost_ids"] = f64(ids.size());
+        state.counters["ghost_entries/client/s"] = f64(entries) / clientSeconds;
+        std::fprintf(stderr, "ghost entries: %.0f B/s a client over %zu ids; the largest (id kind: B/s, entries/s):",
+                     ghostTotal, ids.size());
+        std::map<std::string, std::pair<f64, f64>> byKind; // B/s and entries/s
+        for (std::size_t i = 0; i < ids.size(); ++i)
+        {
+            const auto was = before.ghostEntries.find(ids[i].second);
+            const auto now = ghostEntries.find(ids[i].second);
+            const u64 n = (now == ghostEntries.end() ? 0 : now->second) -
+                          (was == before.ghostEntries.end() ? 0 : was->second);
+            const auto label = labels.find(ids[i].second);
+            const std::string kind = label == labels.end() ? "other" : label->second;
+            byKind[kind].first += ids[i].first;
+            byKind[kind].second += f64(n) / clientSeconds;
+            if (i < 48)
+                std::fprintf(stderr, "%s %u %s: %.0f, %.1f", i % 6 == 0 ? "\n " : "", unsigned(ids[i].second),
+                             kind.c_str(), ids[i].first, f64(n) / clientSeconds);
+        }
+        std::fprintf(stderr, "\nghost entries by kind (B/s, entries/s a client):");
+        for (const auto& [kind, v] : byKind)
+        {
+            std::fprintf(stderr, " %s %.0f, %.1f;", kind.c_str(), v.first, v.second);
+            state.counters["B/s_ghosts_" + kind] = v.first;
+        }
+        std::fprintf(stderr, "\nnet messages a client a second by type:");
+        for (const auto& [type, n] : messages)
+        {
+            const auto was = before.messages.find(type);
+            const f64 rate = f64(n - (was == before.messages.end() ? 0 : was->second)) / clientSeconds;
+            if (rate > 0.0) std::fprintf(stderr, " %u: %.1f", unsigned(type), rate);
+        }
+        std::fprintf(stderr, "\n");
+    }
+
+    u64 bits = 0, headerBits = 0;
+    std::array<u64, net::StreamKindCount> sectionBits{};
+    std::map<u16, u64> ghostBits;
+    std::map<u16, u64> ghostEntries;
+    std::map<u32, u64> messages;
+};
+
 void BM_ServerFrame_32PlayersReplicated(benchmark::State& state)
 {
     FrameBenchServer bench(PlayerCount, true, false, true);
@@ -652,6 +750,7 @@ void BM_ServerFrame_32PlayersReplicated(benchmark::State& state)
     }
     const u64 bytesBefore = bench.bytesReceived();
     const u64 shotsBefore = bench.shotsFired();
+    const TrafficSplit trafficBefore = TrafficSplit::of(bench.clients);
     const f64 began = getTime();
     f64 next = began;
     f64 serverSeconds = 0.0;
@@ -682,6 +781,18 @@ void BM_ServerFrame_32PlayersReplicated(benchmark::State& state)
     state.counters["core_at_30fps"] = perFrame / Tick;
     state.counters["bytes/client/s"] =
         f64(bench.bytesReceived() - bytesBefore) / f64(bench.clients.size()) / seconds;
+    std::map<u16, std::string> labels;
+    auto label = [&](world::IObject* object, const char* kind)
+    {
+        if (auto* n = queryInterfaceAs<net::INetworkable>(
+                object->getComponent(world::ComponentId::Networkable, world::ComponentId::Networkable)))
+            labels[n->getNetworkId()] = kind;
+    };
+    for (world::IObject* soldier : bench.soldiers)
+        label(soldier, "soldier");
+    for (world::IObject* tank : bench.tanks_)
+        label(tank, "tank");
+    TrafficSplit::of(bench.clients).report(state, trafficBefore, f64(bench.clients.size()) * seconds, labels);
     bench.reportDistances(state);
     bench.reportShots(state, shotsBefore);
 }

@@ -1,6 +1,7 @@
-// The transport's costs beside their plain anchors: bit-stream writes and reads of mixed
-// ranged fields beside a plain 64-bit-accumulator packer of the same fields (same bits, same
-// order) and a memcpy of the same bytes, and data packets through two channels on loopback
+// The transport's costs beside their plain anchors: bit-stream writes (one call a field, and
+// a run through the stream's appender) and reads of mixed ranged fields beside a plain
+// 64-bit-accumulator packer of the same fields (same bits, same order) and a memcpy of the
+// same bytes, and data packets through two channels on loopback
 // beside raw sendto/recvfrom of the same datagrams.
 #include "foundation/ByteOrder.h"
 #include "io/NetworkSettings.h"
@@ -66,6 +67,31 @@ static void BM_BitStreamWriteMixedRanged(benchmark::State& state)
     state.SetBytesProcessed(i64(state.iterations()) * s.getByteSize());
 }
 BENCHMARK(BM_BitStreamWriteMixedRanged);
+
+// The same fields through the stream's appender: the run's place in the writer's locals.
+static void BM_BitStreamAppenderWriteMixedRanged(benchmark::State& state)
+{
+    const std::vector<Field> fields = streamFields();
+    BitStream s(StreamBytes);
+    for (auto _ : state)
+    {
+        s.clear();
+        {
+            BitStream::Appender out(s);
+            for (const Field& f : fields)
+                out.writeRanged(f.value, 0, f.max);
+        }
+        benchmark::DoNotOptimize(s.getBuffer());
+    }
+    // The same bytes as the stream's own writes.
+    BitStream reference(StreamBytes);
+    writeFields(reference, fields);
+    if (s.getAndClearError() != 0 || s.getEndOfData() != reference.getEndOfData() ||
+        std::memcmp(s.getBuffer(), reference.getBuffer(), reference.getByteSize()) != 0)
+        state.SkipWithError("the appender's bytes differ from the stream's");
+    state.SetBytesProcessed(i64(state.iterations()) * s.getByteSize());
+}
+BENCHMARK(BM_BitStreamAppenderWriteMixedRanged);
 
 static void BM_BitStreamReadMixedRanged(benchmark::State& state)
 {

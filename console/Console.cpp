@@ -36,6 +36,8 @@ ProcessConsoles processConsoles __attribute__((init_priority(1000)));
 
 void ScriptLevel::reset()
 {
+    while (!variables.empty() && spareVariables.size() < MaxSpareVariables)
+        spareVariables.push_back(variables.extract(variables.begin()));
     variables.clear();
     constants.clear();
     recordingLoop = false;
@@ -311,11 +313,30 @@ void Console::closeLevelsTo(i32 targetDepth)
         closeLevel();
 }
 
+bool ScriptLevel::makeVariable(const std::string& name, const std::string& value)
+{
+    const auto at = variables.lower_bound(name);
+    if (at != variables.end() && !variables.key_comp()(name, at->first))
+    {
+        at->second = value;
+        return false;
+    }
+    if (spareVariables.empty())
+    {
+        variables.emplace_hint(at, name, value);
+        return true;
+    }
+    Values::node_type entry = std::move(spareVariables.back());
+    spareVariables.pop_back();
+    entry.key() = name;
+    entry.mapped() = value;
+    variables.insert(at, std::move(entry));
+    return true;
+}
+
 bool Console::setVariable(const std::string& name, const std::string& value)
 {
-    auto [it, inserted] = levels[depth].variables.try_emplace(name, value);
-    if (!inserted) it->second = value;
-    return inserted;
+    return levels[depth].makeVariable(name, value);
 }
 
 bool Console::setConstant(const std::string& name, const std::string& value)
@@ -341,30 +362,22 @@ bool Console::getConstant(std::string_view name, std::string& value) const
 bool Console::findVariable(std::string_view name, std::string& value) const
 {
     for (i32 d = depth; d >= 0; --d)
-    {
-        if (levels[d].variables.empty()) continue;
-        auto it = levels[d].variables.find(name);
-        if (it != levels[d].variables.end())
+        if (const std::string* found = levels[d].findVariable(name))
         {
-            value = it->second;
+            value = *found;
             return true;
         }
-    }
     return false;
 }
 
 bool Console::assignVariable(std::string_view name, const std::string& value)
 {
     for (i32 d = depth; d >= 0; --d)
-    {
-        if (levels[d].variables.empty()) continue;
-        auto it = levels[d].variables.find(name);
-        if (it != levels[d].variables.end())
+        if (std::string* found = levels[d].findVariable(name))
         {
-            it->second = value;
+            *found = value;
             return true;
         }
-    }
     return false;
 }
 

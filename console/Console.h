@@ -279,6 +279,16 @@ private:
     };
     // Counts work of lines run again (a line, a KiB of its values); false when the call's
     // budget is spent: with the message in result the first time, with it empty afterwards.
-    bool chargeRepeatedWork(std::size_t units, std::string& result);
+    bool chargeRepeatedWork(std::size_t units, std::string& result)
+    {
+        if (repeatedLinesThisCall < MaxRepeatedLinesPerCall && units < MaxRepeatedLinesPerCall - repeatedLinesThisCall)
+        {
+            repeatedLinesThisCall += u32(units);
+            return true;
+        }
+        return budgetSpent(units, result);
+    }
+    // chargeRepeatedWork once the units do not fit in what is left.
+    bool budgetSpent(std::size_t units, std::string& result);
 };
 } // namespace vesk::tyr3::io

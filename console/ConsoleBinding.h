@@ -154,8 +154,7 @@ private:
         std::tuple<Value<Args>...> values{};
         ((call.argumentValues[I + 1] = &std::get<I>(values)), ...);
         const bool read = parseArguments(call, i32(sizeof...(Args)));
-        for (auto& v : call.argumentValues)
-            v = nullptr; // the values are read from the tuple below and die with it
+        ((call.argumentValues[I + 1] = nullptr), ...); // the values are read from the tuple below and die with it
         if (!read) return;
         if constexpr (std::is_void_v<R>)
         {

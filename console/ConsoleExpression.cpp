@@ -41,10 +41,51 @@ template <class V> V addOrSub(const V& a, const std::string& op, const V& b, int
     return r;
 }
 
-// op is not empty here, so an empty c matches nothing.
-bool isOp(std::string_view op, std::string_view a, std::string_view b, std::string_view c = {})
+enum class Comparison
 {
-    return op == a || op == b || op == c;
+    Equal,
+    NotEqual,
+    Greater,
+    GreaterOrEqual,
+    Less,
+    LessOrEqual,
+    And,
+    Or,
+    Unknown,
+};
+
+// The comparison an operator word names, in its own case only.
+Comparison comparisonOf(std::string_view op)
+{
+    struct Name
+    {
+        std::string_view text;
+        Comparison kind;
+    };
+    static constexpr Name names[] = {
+        {"=", Comparison::Equal},
+        {"==", Comparison::Equal},
+        {"equals", Comparison::Equal},
+        {"!=", Comparison::NotEqual},
+        {"notEquals", Comparison::NotEqual},
+        {">", Comparison::Greater},
+        {"greaterThan", Comparison::Greater},
+        {">=", Comparison::GreaterOrEqual},
+        {"greaterOrEqualThan", Comparison::GreaterOrEqual},
+        {"<", Comparison::Less},
+        {"lessThan", Comparison::Less},
+        {"<=", Comparison::LessOrEqual},
+        {"lessOrEqualThan", Comparison::LessOrEqual},
+        {"&", Comparison::And},
+        {"&&", Comparison::And},
+        {"and", Comparison::And},
+        {"|", Comparison::Or},
+        {"||", Comparison::Or},
+        {"or", Comparison::Or},
+    };
+    for (const Name& n : names)
+        if (n.text.size() == op.size() && n.text[0] == op[0] && n.text == op) return n.kind;
+    return Comparison::Unknown;
 }
 } // namespace
 
@@ -56,6 +97,16 @@ f32 expressionNumber(const std::string& text)
     const char* last = first + text.size();
     if (first != last && ((*first >= '0' && *first <= '9') || *first == '-' || *first == '.'))
     {
+        // Whole numbers of up to seven digits, the usual counters: exact in a float.
+        const char* digits = first + (*first == '-' ? 1 : 0);
+        if (digits != last && last - digits <= 7)
+        {
+            u32 v = 0;
+            const char* p = digits;
+            for (; p != last && *p >= '0' && *p <= '9'; ++p)
+                v = v * 10 + u32(*p - '0');
+            if (p == last) return digits != first ? -f32(v) : f32(v);
+        }
         f64 v = 0.0;
         auto [next, ec] = std::from_chars(first, last, v);
         if (ec == std::errc() && (next == last || (*next != 'x' && *next != 'X'))) return f32(v);
@@ -96,14 +147,27 @@ bool evaluateExpression(const std::string& a, const std::string& opText, const s
         error = "Error: Syntax error in expression!";
         return false;
     }
-    if (isOp(op, "=", "==", "equals")) return a == b;
-    if (isOp(op, "!=", "notEquals")) return a != b;
-    if (isOp(op, ">", "greaterThan")) return expressionNumber(a) > expressionNumber(b);
-    if (isOp(op, ">=", "greaterOrEqualThan")) return expressionNumber(a) >= expressionNumber(b);
-    if (isOp(op, "<", "lessThan")) return expressionNumber(a) < expressionNumber(b);
-    if (isOp(op, "<=", "lessOrEqualThan")) return expressionNumber(a) <= expressionNumber(b);
-    if (isOp(op, "&", "&&", "and")) return expressionTruth(a) && expressionTruth(b);
-    if (isOp(op, "|", "||", "or")) return expressionTruth(a) || expressionTruth(b);
+    switch (comparisonOf(op))
+    {
+    case Comparison::Equal:
+        return a == b;
+    case Comparison::NotEqual:
+        return a != b;
+    case Comparison::Greater:
+        return expressionNumber(a) > expressionNumber(b);
+    case Comparison::GreaterOrEqual:
+        return expressionNumber(a) >= expressionNumber(b);
+    case Comparison::Less:
+        return expressionNumber(a) < expressionNumber(b);
+    case Comparison::LessOrEqual:
+        return expressionNumber(a) <= expressionNumber(b);
+    case Comparison::And:
+        return expressionTruth(a) && expressionTruth(b);
+    case Comparison::Or:
+        return expressionTruth(a) || expressionTruth(b);
+    case Comparison::Unknown:
+        break;
+    }
     error = "Error: Unknown operand in expression \"" + opText + "\"!";
     return false;
 }

@@ -37,10 +37,10 @@ std::string ConsoleMethodBase::invoke(const std::string* argumentTexts, i32 coun
     return text;
 }
 
-void ConsoleMethodBase::formatResult(const ConsoleCall& call, std::string& text)
+void ConsoleMethodBase::formatResult(ConsoleCall& call, std::string& text)
 {
     if (call.hasResult)
-        text = call.result;
+        text = std::move(call.result);
     else
         text.clear();
 }
@@ -51,9 +51,8 @@ void ConsoleMethodBase::makeRangeTexts(std::pair<std::string, std::string>& text
     texts.second.clear();
 }
 
-const ConsoleType* ConsoleMethodBase::converter(i32 slot)
+const ConsoleType* ConsoleMethodBase::findConverter(i32 slot)
 {
-    if (converters[slot]) return converters[slot];
     const char* name = decl.typeNames[slot];
     const ConsoleType* type = name ? findConsoleType(name) : nullptr;
     if (!type)

@@ -141,7 +141,8 @@ protected:
     // Performs the call: binds the argument storage, converts with parseArguments, calls,
     // stores the result with storeResult.
     virtual void execute(ConsoleCall& call) = 0;
-    virtual void formatResult(const ConsoleCall& call, std::string& text);
+    // Moves the call's result text out (empty without a result).
+    virtual void formatResult(ConsoleCall& call, std::string& text);
     // Converts argument text number index (from 1) into call.argumentValues[index] by the
     // argument's type name. Text that does not convert refuses the call: false, one log line
     // naming the object, the member and the argument, and call.refused set.
@@ -158,7 +159,8 @@ protected:
     void storeResult(ConsoleCall& call, const void* value);
 
 private:
-    const ConsoleType* converter(i32 slot);
+    const ConsoleType* converter(i32 slot) { return converters[slot] ? converters[slot] : findConverter(slot); }
+    const ConsoleType* findConverter(i32 slot);
 
     ConsoleMemberDeclaration decl;
     const ConsoleType* converters[MaxConsoleArguments + 1] = {};

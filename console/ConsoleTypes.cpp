@@ -67,13 +67,19 @@ void writeBool(const bool& v, std::string& text)
 {
     text = v ? "1" : "0";
 }
+// Into the text's own storage, without a string made in between.
+template <class I> void writeInteger(I v, std::string& text)
+{
+    char digits[16];
+    text.assign(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+}
 void writeInt(const i32& v, std::string& text)
 {
-    text = std::to_string(v);
+    writeInteger(v, text);
 }
 void writeUint(const u32& v, std::string& text)
 {
-    text = std::to_string(v);
+    writeInteger(v, text);
 }
 void writeFloat(const f32& v, std::string& text)
 {

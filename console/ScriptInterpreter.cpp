@@ -624,7 +624,7 @@ LineResult Console::runCommand(const ScriptLine& line, std::string* values, i32 
     return isEcho ? LineResult::Echo : LineResult::Done;
 }
 
-bool Console::chargeRepeatedWork(std::size_t units, std::string& result)
+bool Console::budgetSpent(std::size_t units, std::string& result)
 {
     if (repeatedLinesThisCall >= MaxRepeatedLinesPerCall)
     {

@@ -47,8 +47,27 @@ const char* scanFloatText(const char* first, const char* last)
     return p;
 }
 
+// A whole number of at most seven digits (sign allowed), its value exact in either type;
+// null for every other text.
+template <class F> const char* parseSmallWholeNumber(const char* first, const char* last, F& value)
+{
+    const char* p = first;
+    const bool negative = p != last && *p == '-';
+    if (p != last && (*p == '+' || *p == '-')) ++p;
+    const char* digits = p;
+    u32 v = 0;
+    for (; p != last && isFloatDigit(*p) && p - digits < 8; ++p)
+        v = v * 10 + u32(*p - '0');
+    const std::ptrdiff_t count = p - digits;
+    if (count == 0 || count > 7) return nullptr;
+    if (p != last && (*p == '.' || *p == 'e' || *p == 'E' || isFloatDigit(*p))) return nullptr;
+    value = negative ? -F(v) : F(v);
+    return p;
+}
+
 template <class F> const char* parseFloating(const char* first, const char* last, F& value)
 {
+    if (const char* end = parseSmallWholeNumber(first, last, value)) return end;
     const char* end = scanFloatText(first, last);
     if (!end) return nullptr;
     // from_chars takes no '+'; the rest of the form is its own.

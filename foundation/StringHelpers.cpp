@@ -48,30 +48,9 @@ u32 hashStringNoCase(const std::string& s)
     return (h >> 16) + h;
 }
 
-int compareNoCase(std::string_view a, std::string_view b)
-{
-    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        // Equal bytes (most of the bytes of names looked up) need no case folding.
-        if (a[i] == b[i]) continue;
-        const int ca = u8(toLowerAscii(a[i])), cb = u8(toLowerAscii(b[i]));
-        if (ca != cb) return ca - cb;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 int compareNoCaseN(const std::string& a, const std::string& b, u32 n)
 {
     return strncasecmp(a.c_str(), b.c_str(), n);
-}
-
-bool equalsNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (toLowerAscii(a[i]) != toLowerAscii(b[i])) return false;
-    return true;
 }
 
 bool equalsNoCaseN(const std::string& a, const std::string& b, u32 n)

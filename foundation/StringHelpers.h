@@ -29,9 +29,27 @@ inline bool isAsciiBlank(char c)
 
 // Case-insensitive comparisons (ASCII letters only, bytes compared unsigned, every byte of
 // both strings counts): negative, 0 or positive like strcmp.
-int compareNoCase(std::string_view a, std::string_view b);
+// Inline: the ordering of the maps keyed by names calls it for every node it passes.
+inline int compareNoCase(std::string_view a, std::string_view b)
+{
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        // Equal bytes (most of the bytes of names looked up) need no case folding.
+        if (a[i] == b[i]) continue;
+        const int ca = u8(toLowerAscii(a[i])), cb = u8(toLowerAscii(b[i]));
+        if (ca != cb) return ca - cb;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 int compareNoCaseN(const std::string& a, const std::string& b, u32 n);
-bool equalsNoCase(const std::string& a, const std::string& b);
+inline bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && toLowerAscii(a[i]) != toLowerAscii(b[i])) return false;
+    return true;
+}
 // True when n is 0; otherwise the first n characters match without regard to case.
 bool equalsNoCaseN(const std::string& a, const std::string& b, u32 n);
 

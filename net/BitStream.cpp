@@ -414,6 +414,46 @@ void BitStream::skipBits(u32 numBits)
     advanceWrite(writePosition + numBits);
 }
 
+BitStream::Appender::State BitStream::Appender::begin(const BitStream& stream)
+{
+    State state;
+    // Appending needs a stream in write mode without an error, at or past everything written
+    // since it was cleared (the bits from there on are zero), within its end.
+    const u32 endBits = u32(std::min<u64>(stream.writeEndBits, 0xFFFFFFFFu - 32));
+    if (stream.buffer == nullptr || stream.mode == ReadMode || stream.hasError ||
+        stream.writePosition < stream.touchedBits || stream.writePosition > endBits)
+    {
+        state.at = 1; // past the end of 0, even with a zero width
+        return state;
+    }
+    state.at = stream.writePosition;
+    state.word = readLE32(stream.buffer + ((state.at >> 5) << 2));
+    state.endBits = endBits;
+    return state;
+}
+
+void BitStream::Appender::end(BitStream& stream, State state)
+{
+    if (state.endBits == 0) return; // every write went through the stream
+    writeLE32(stream.buffer + ((state.at >> 5) << 2), u32(state.word));
+    stream.advanceWrite(state.at);
+}
+
+BitStream::Appender::State BitStream::Appender::writeChecked(BitStream& stream, State state, u32 value,
+                                                              u32 numBits)
+{
+    end(stream, state);
+    stream.writeUInt(value, numBits);
+    return begin(stream);
+}
+
+BitStream::Appender::State BitStream::Appender::failRange(BitStream& stream, State state)
+{
+    end(stream, state);
+    stream.failRange();
+    return begin(stream);
+}
+
 // ---- quantised floats
 
 namespace

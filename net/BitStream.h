@@ -187,6 +187,8 @@ public:
     u32 getReadPosition() const { return readPosition; }
     u32 getWritePosition() const { return writePosition; }
 
+    class Appender;
+
 private:
     // Bytes past the capacity that a field's words may touch.
     static constexpr u32 WordSlack = 16;
@@ -252,5 +254,90 @@ private:
     bool savedPositionActive = false;
     Vec3 relativeBase;
     bool hasRelativeBase = false;
+};
+
+// Writes a run of fields at the end of a stream's data, bit for bit as the stream's own
+// writes, with the place and the bits of the 32 being filled in the writer's locals, as a
+// 64-bit accumulator packer keeps them: 32 bits are stored once complete, nothing is read
+// back from the buffer. The stream's bytes, position and end of data follow when the writer
+// finishes (or goes out of scope); the stream is not used meanwhile. Writes the stream
+// cannot take at once (read mode, an error, the capacity or budget reached, earlier bits
+// written over) go through the stream's own checked writes, with their errors and log lines.
+//
+//   {
+//       BitStream::Appender out(stream);
+//       for (const Field& f : fields)
+//           out.writeRanged(f.value, 0, f.max);
+//   }
+class BitStream::Appender
+{
+public:
+    explicit Appender(BitStream& stream) : stream(stream), state(begin(stream)) {}
+    ~Appender()
+    {
+        if (!finished) finish();
+    }
+    Appender(const Appender&) = delete;
+    Appender& operator=(const Appender&) = delete;
+
+    void writeUInt(u32 value, u32 numBits)
+    {
+        if (numBits > 32) numBits = 32;
+        put(value, u64(value) & ((u64(1) << numBits) - 1), numBits);
+    }
+    void writeRanged(u32 value, u32 min, u32 max)
+    {
+        if (value < min || value > max)
+            state = failRange(stream, state);
+        else
+            put(value - min, value - min, rangedBits(min, max)); // it fits its width
+    }
+    void writeBool(bool value) { writeUInt(value ? 1u : 0u, 1); }
+    // Brings the stream up to date; the writer is not used afterwards.
+    void finish()
+    {
+        finished = true;
+        end(stream, state);
+    }
+
+private:
+    // bits: value in numBits (at most 32) bits.
+    void put(u32 value, u64 bits, u32 numBits)
+    {
+        const u32 end = state.at + numBits; // endBits leaves room for 32 more: no wrap
+        if (end > state.endBits)
+        {
+            state = writeChecked(stream, state, value, numBits);
+            return;
+        }
+        const u32 shift = state.at & 31;
+        state.word |= bits << shift;
+        if (shift + numBits >= 32)
+        {
+            // 32 bits are complete: stored, and the rest moves down.
+            const u32 full = u32(state.word);
+            std::memcpy(stream.buffer + ((state.at >> 5) << 2), &full, sizeof full);
+            state.word >>= 32;
+        }
+        state.at = end;
+    }
+    // The bits from the last 32-bit boundary on, the run's place and where appending ends
+    // (0, with the place 1: every write goes through the stream). Sixteen bytes: it travels
+    // in two registers, to the out-of-line side and back.
+    struct State
+    {
+        u64 word = 0;
+        u32 at = 0;
+        u32 endBits = 0;
+    };
+    // The state at the stream's write position, which every bit from there on is zero.
+    static State begin(const BitStream& stream);
+    static void end(BitStream& stream, State state);
+    static State writeChecked(BitStream& stream, State state, u32 value, u32 numBits);
+    static State failRange(BitStream& stream, State state);
+
+    BitStream& stream;
+    State state;
+    bool finished = false;
 };
 } // namespace vesk::tyr3::net

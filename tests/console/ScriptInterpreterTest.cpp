@@ -123,6 +123,19 @@ const ScriptCase scriptCases[] = {
     {"return ends one pass",
      "var v_k = 0\nwhile v_k < 3\ntestObj.add v_k 1 -> v_k\nreturn\necho never\nendWhile\necho v_k",
      {"3"}},
+    {"a level used again starts without the variables of its last use",
+     "if 1\nvar v_a = 1\nvar v_b = 2\nvar v_q = 0\nendIf\nif 1\nvar v_z = 26\nvar v_c = 3\nvar v_m = 13\n"
+     "echo v_c\necho v_m\necho v_z\necho v_a\necho v_b\nendIf",
+     {"3", "13", "26", "E:Unknown variable v_a!", "E:Unknown variable v_b!"}},
+    {"a pass's variables are named in any case and made anew",
+     "var v_k = 0\nwhile v_k < 3\nif v_k = 1\necho v_tmp\nendIf\nvar v_Tmp = v_k\nvar v_TMP = 9\necho v_tmp\n"
+     "testObj.add v_k 1 -> v_k\nendWhile",
+     {"E:Variable redefinition \"v_TMP\"!", "9", "E:Unknown variable v_tmp!", "E:Variable redefinition \"v_TMP\"!",
+      "9", "E:Variable redefinition \"v_TMP\"!", "9"}},
+    {"many variables on one level are found in any case",
+     "var v_a0 = 0\nvar v_a1 = 1\nvar v_a2 = 2\nvar v_a3 = 3\nvar v_a4 = 4\nvar v_a5 = 5\nvar v_a6 = 6\n"
+     "var v_a7 = 7\nvar v_a8 = 8\necho V_A7\necho v_a0\nv_A8 = x\necho v_a8\nvar V_a3 = 30\necho v_a3\necho v_b",
+     {"7", "0", "x", "E:Variable redefinition \"V_a3\"!", "30", "E:Unknown variable v_b!"}},
     {"var redefinition", "var v_x = 1\nvar v_x = 2\necho v_x", {"E:Variable redefinition \"v_x\"!", "2"}},
     {"const redefinition",
      "const c_x = 1\nconst c_x = 2\necho c_x",

@@ -161,6 +161,10 @@ TEST(FloatText, ReadsTheStreamNumberForm)
         {"1E-2x", 0.01, 4}, {"7/8", 7.0, 1}, {"0x10", 0.0, 1}, {"1.5.2", 1.5, 3}, {"", 0, 0},
         {"-", 0, 0},        {".", 0, 0},     {"1e", 0, 0},     {"1e+", 0, 0},     {"inf", 0, 0},
         {"nan", 0, 0},      {" 1", 0, 0},
+        // Whole numbers: up to seven digits read directly, longer ones as any number.
+        {"0", 0.0, 1}, {"-0", -0.0, 2}, {"+7", 7.0, 2}, {"0012", 12.0, 4}, {"1234567", 1234567.0, 7},
+        {"-9999999/1", -9999999.0, 8}, {"16777217", 16777217.0, 8}, {"-123456789", -123456789.0, 10},
+        {"12.", 12.0, 3}, {"12e1", 120.0, 4}, {"12a", 12.0, 2},
     };
     for (const Case& c : cases)
     {
@@ -176,9 +180,11 @@ TEST(FloatText, ReadsTheStreamNumberForm)
         ASSERT_NE(end, nullptr) << text;
         EXPECT_EQ(std::size_t(end - text.data()), c.length) << text;
         EXPECT_EQ(d, c.value) << text;
+        EXPECT_EQ(std::signbit(d), std::signbit(c.value)) << text;
         float f = 0.0f;
         ASSERT_NE(parseFloatText(text.data(), text.data() + text.size(), f), nullptr) << text;
         EXPECT_EQ(f, float(c.value)) << text;
+        EXPECT_EQ(std::signbit(f), std::signbit(c.value)) << text;
     }
 }
 

@@ -460,3 +460,126 @@ TEST(BitStream, vectorsTravelAsRawFloats)
     EXPECT_EQ(v.y, 1e-30f);
     EXPECT_EQ(v.z, 12345.678f);
 }
+
+// A run through the appender leaves the stream as the same writes one call each would:
+// the bytes, the position, the end of data, the error and the log lines, from every kind of
+// stream state (fresh, at a 32-bit or word boundary, patching earlier bits, after a cancelled
+// item, in read mode, at the budget) and through range errors.
+TEST(BitStream, anAppenderWritesWhatTheStreamsOwnWritesWould)
+{
+    struct Op
+    {
+        char kind; // 'r' ranged, 'u' plain, 'b' bool
+        u32 value, a, b;
+    };
+    const std::vector<Op> mixed = {
+        {'u', 1, 0, 0},        {'r', 7, 0, 8},        {'r', 200, 0, 255},  {'u', 0xDEADBEEF, 32, 0}, {'b', 1, 0, 0},
+        {'r', 1000, 1000, 1000}, {'u', 0x55, 7, 0}, {'r', 0xFFFFFFFF, 0, 0xFFFFFFFF},
+        {'u', 3, 0, 0},        {'r', 5, 3, 10},     {'u', 0x1FFFF, 17, 0},    {'b', 0, 0, 0},
+        {'u', 0xFFFFFFFF, 40, 0}, {'r', 63, 0, 63},
+    };
+    std::vector<Op> outOfRange = mixed;
+    outOfRange.insert(outOfRange.begin() + 4, {'r', 11, 0, 10});
+    struct Case
+    {
+        const char* name;
+        void (*setup)(BitStream&);
+        const std::vector<Op>* ops;
+        u32 limitBytes;
+    };
+    const Case cases[] = {
+        {"fresh", [](BitStream&) {}, &mixed, 0},
+        {"from bit 5", [](BitStream& s) { s.writeUInt(0x15, 5); }, &mixed, 0},
+        {"from bit 31", [](BitStream& s) { s.writeUInt(0x7FFFFFFF, 31); }, &mixed, 0},
+        {"from bit 64", [](BitStream& s) { s.writeVec3(Vec3(1, 2, 3)); s.rewindWrite(64); }, &mixed, 0},
+        {"from bit 67", [](BitStream& s) { s.writeUInt(~0u, 32); s.writeUInt(~0u, 32); s.writeUInt(5, 3); }, &mixed, 0},
+        {"after raw bytes", [](BitStream& s) { s.writeBits("\xA5\x5A\xFF", 21); }, &mixed, 0},
+        {"over earlier bits",
+         [](BitStream& s)
+         {
+             s.writeBits("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 128);
+             ASSERT_TRUE(s.setWritePosition({9, BitStream::WriteMode}));
+         },
+         &mixed, 0},
+        {"after a cancelled item",
+         [](BitStream& s)
+         {
+             s.writeUInt(1, 3);
+             s.beginMarkedWrite();
+             s.writeUInt(~0u, 32);
+             s.cancelMarkedWrite();
+         },
+         &mixed, 0},
+        {"in read mode", [](BitStream& s) { s.writeUInt(9, 4); s.setMode(BitStream::ReadMode); }, &mixed, 0},
+        {"in read mode from bit 0", [](BitStream& s) { s.setMode(BitStream::ReadMode); }, &mixed, 0},
+        {"a range error on the way", [](BitStream&) {}, &outOfRange, 0},
+        {"up to the budget", [](BitStream& s) { s.writeUInt(0, 20); }, &mixed, 20},
+        {"with an error already set", [](BitStream& s) { s.writeRanged(3, 0, 2); }, &mixed, 0},
+    };
+    auto apply = [](auto& out, const Op& op)
+    {
+        if (op.kind == 'r')
+            out.writeRanged(op.value, op.a, op.b);
+        else if (op.kind == 'u')
+            out.writeUInt(op.value, op.a);
+        else
+            out.writeBool(op.value != 0);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BitStream byCalls(64), byRun(64);
+        std::vector<std::string> callLines, runLines;
+        for (BitStream* s : {&byCalls, &byRun})
+        {
+            s->setWriteLimit(c.limitBytes);
+            c.setup(*s);
+        }
+        {
+            testsupport::LogCapture log;
+            for (const Op& op : *c.ops)
+                apply(byCalls, op);
+            callLines = log.texts();
+        }
+        {
+            testsupport::LogCapture log;
+            BitStream::Appender run(byRun);
+            for (const Op& op : *c.ops)
+                apply(run, op);
+            run.finish();
+            runLines = log.texts();
+        }
+        EXPECT_EQ(runLines, callLines);
+        EXPECT_EQ(byRun.getWritePosition(), byCalls.getWritePosition());
+        EXPECT_EQ(byRun.getEndOfData(), byCalls.getEndOfData());
+        EXPECT_EQ(byRun.getErrorCode(), byCalls.getErrorCode());
+        EXPECT_EQ(std::vector<u8>(byRun.getBuffer(), byRun.getBuffer() + 64),
+                  std::vector<u8>(byCalls.getBuffer(), byCalls.getBuffer() + 64));
+        // The stream goes on from where the run left it.
+        byCalls.getAndClearError();
+        byRun.getAndClearError();
+        byCalls.writeUInt(0x2AB, 10);
+        byRun.writeUInt(0x2AB, 10);
+        EXPECT_EQ(std::vector<u8>(byRun.getBuffer(), byRun.getBuffer() + 64),
+                  std::vector<u8>(byCalls.getBuffer(), byCalls.getBuffer() + 64));
+    }
+}
+
+// The bytes of a run are fixed: fields least significant bit first across 32-bit boundaries,
+// and the writer brings the stream up to date when it goes out of scope.
+TEST(BitStream, anAppenderRunHasFixedBytes)
+{
+    BitStream s(16);
+    {
+        BitStream::Appender run(s);
+        run.writeUInt(0x5, 3);
+        run.writeUInt(0x12345678, 32);
+        run.writeBool(true);
+        run.writeRanged(200, 100, 355);
+        run.writeUInt(0x5ABCD, 19);
+    }
+    EXPECT_EQ(s.getWritePosition(), 64u);
+    EXPECT_EQ(s.getEndOfData(), 64u);
+    const u8 expected[8] = {0xC5, 0xB3, 0xA2, 0x91, 0x48, 0xA6, 0x79, 0xB5};
+    EXPECT_EQ(std::vector<u8>(s.getBuffer(), s.getBuffer() + 8), std::vector<u8>(expected, expected + 8));
+}

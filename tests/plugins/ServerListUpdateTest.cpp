@@ -329,6 +329,67 @@ TEST_F(ListFixture, ProgressCountsAnsweredQueriesSoFullComesWithTheLastAnswer)
         EXPECT_EQ(reports[i].progress, int((i + 1) * 100 / 25)) << i;
 }
 
+// Progress counts the queries answered and those timed out, of all listed: the reports
+// while silent servers are outstanding, then those once their queries time out.
+TEST_F(ListFixture, ProgressCountsAnswersAndTimeOutsAndReachesFullOnlyWhenNoneIsOutstanding)
+{
+    struct Case
+    {
+        const char* servers; // in listing order: 'a' answers, '-' stays silent
+        int slots;
+        std::vector<int> beforeTimeOuts;
+        int outstanding;
+        std::vector<int> afterTimeOuts;
+    };
+    const Case cases[] = {
+        {"aaaa", 4, {25, 50, 75, 100}, 0, {}},
+        {"a-aa", 4, {25, 50, 75}, 1, {}},
+        {"a-aa", 1, {25}, 1, {75, 100}},
+        {"--", 2, {}, 2, {}},
+        {"-a", 1, {}, 1, {100}},
+        {"a--a", 2, {25}, 2, {100}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.servers) + " in " + std::to_string(c.slots) + " slots");
+        listNow = 5000;
+        const std::string servers = c.servers;
+        responders = std::make_unique<Responders>(int(servers.size()));
+        for (std::size_t i = 0; i < servers.size(); ++i)
+            if (servers[i] == '-') responders->all[i].reply.clear();
+        mastertest::LoopbackListMaster master(ListKey, listing(responders->entries()));
+        makeList(master.port(), c.slots);
+        reports.clear();
+        ASSERT_EQ(list->update(true, nullptr, ListQueryStatus), ListErrorNone);
+        for (int i = 0; i < 20000 && list->state == ListRequesting; ++i)
+        {
+            list->think();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        // The clock stands still: every answer that can come comes, no query times out.
+        for (int i = 0; i < 100 && list->state != ListIdle; ++i)
+        {
+            list->think();
+            responders->pump();
+        }
+        auto progressOf = [&]
+        {
+            std::vector<int> values;
+            for (const Report& r : reports)
+                values.push_back(r.progress);
+            reports.clear();
+            return values;
+        };
+        EXPECT_EQ(progressOf(), c.beforeTimeOuts);
+        EXPECT_EQ(list->busySlots(), c.outstanding);
+        EXPECT_EQ(list->state == ListIdle, c.outstanding == 0);
+        listNow += 3001;
+        run();
+        EXPECT_EQ(progressOf(), c.afterTimeOuts);
+        EXPECT_EQ(list->state, ListIdle);
+    }
+}
+
 TEST_F(ListFixture, ATimedOutQueryCountsTowardsProgress)
 {
     responders = std::make_unique<Responders>(3);

@@ -22,6 +22,7 @@
 #include "net/replication/PlayerMessages.h"
 #include "net/replication/StandardStreamManagers.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,26 +42,69 @@ public:
     bool read(net::BitStream* stream) override
     {
         u32 stamp = 0;
-        return net::readGhostSection(*stream, *this, stamp);
+        reading = stream;
+        entryId = -1;
+        const bool ok = net::readGhostSection(*stream, *this, stamp);
+        mark(-1);
+        reading = nullptr;
+        return ok;
     }
     void packetDelivered(const net::SentPacketRecord*, const bool*) override {}
     vesk::tyr3::i32 write(net::BitStream*, net::SentPacketRecord*, u32) override { return 0; }
 
     std::map<u16, u32> updates;
     std::map<u16, u32> removals;
+    // The bits of each id's entries: from its entry's update on to the next entry's.
+    std::map<u16, vesk::tyr3::u64> entryBits;
 
 private:
+    // Closes the entry being read (its bits counted) and opens id's (-1: none).
+    void mark(int id)
+    {
+        if (!reading) return;
+        const u32 at = reading->getReadPosition();
+        if (entryId >= 0) entryBits[u16(entryId)] += at - entryStart;
+        entryId = id;
+        entryStart = at;
+    }
     bool knowsGhost(u16 networkId) override
     {
         ++updates[networkId];
+        mark(networkId);
         return false;
     }
     bool readUpdate(net::BitStream&, u16, bool, u32) override { return true; }
-    void removeGhost(u16 networkId) override { ++removals[networkId]; }
+    void removeGhost(u16 networkId) override
+    {
+        ++removals[networkId];
+        mark(networkId);
+    }
     ControlResult readControlObject(net::BitStream&, const net::ControlObjectHeader&, u32) override
     {
         return ControlResult::Unknown;
     }
+
+    net::BitStream* reading = nullptr;
+    int entryId = -1;
+    u32 entryStart = 0;
+};
+
+// Counts the bits of each section of a packet by the stream it belongs to.
+struct SectionBitCounter final : net::ISectionListener
+{
+    SectionBitCounter(net::BitStream& stream, std::array<vesk::tyr3::u64, net::StreamKindCount>& bits)
+        : stream(&stream), last(stream.getReadPosition()), bits(bits)
+    {
+    }
+    void sectionRead(net::StreamManager& manager, bool) override
+    {
+        const u32 at = stream->getReadPosition();
+        if (manager.getStreamId() < bits.size()) bits[manager.getStreamId()] += at - last;
+        last = at;
+    }
+    net::BitStream* stream = nullptr;
+    u32 last = 0;
+    std::array<vesk::tyr3::u64, net::StreamKindCount>& bits;
 };
 
 class ClientManagers final : public net::IStreamManagerFactory
@@ -130,7 +174,14 @@ public:
             }
             ++packets;
             bytes += link->readStream->getByteSize();
-            if (!link->readPacketHeader() || !link->readSections()) ++badPackets;
+            bool read = link->readPacketHeader();
+            if (read)
+            {
+                SectionBitCounter counter(*link->readStream, sectionBits);
+                headerBits += counter.last;
+                read = link->readSections(&counter);
+            }
+            if (!read) ++badPackets;
             while (net::NetMessage* m = messages().popIncomingMessage())
             {
                 take(*m);
@@ -172,6 +223,9 @@ public:
     vesk::tyr3::i32 ownPlayerId = -1;
     u32 packets = 0;
     vesk::tyr3::u64 bytes = 0;
+    // Of those bytes: the packet headers' bits and each stream's sections' bits (by kind).
+    vesk::tyr3::u64 headerBits = 0;
+    std::array<vesk::tyr3::u64, net::StreamKindCount> sectionBits{};
     u32 badPackets = 0;
     // Answer the challenge and the global ids as a game client does.
     bool answerJoin = true;
