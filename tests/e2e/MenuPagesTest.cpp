@@ -128,7 +128,7 @@ TEST_F(MenuPages, TheServerNamePasswordAndDedicatedFlagAreWrittenByHostAndShownA
 {
     ASSERT_FALSE(serveOnFreePort().empty());
     std::vector<ProgramStep> steps = fromCentre(ToHostButton);
-    click(steps, ToTopRight, moveBy(-53, 98)); // the server name, behind its text
+    click(steps, ToTopRight, moveBy(-35, 98)); // the server name, behind its text
     key(steps, "End");
     type(steps, "x");
     click(steps, ToTopRight, moveBy(-150, 123)); // the password

@@ -76,7 +76,14 @@ TEST_F(ShippedMenus, TheMainMenuAndTheHostPageLookLikeTheirReferences)
     expectCleanMenuLog();
     levelimages::expectLikeReference(levelimages::shrink(shot(0)), reference("MainMenu.tga"));
     // The host page lists "Sample", chosen, with its thumbnail.
-    levelimages::expectLikeReference(levelimages::shrink(shot(1)), reference("HostPage.tga"));
+    const kv::ScreenPicture page = shot(1);
+    levelimages::expectLikeReference(levelimages::shrink(page), reference("HostPage.tga"));
+    // At full size: the chosen level's bar stays inside the list's frame, and the password
+    // field's label is whole ("Password (empty: none)") beside its field.
+    ASSERT_EQ(page.width, 800u);
+    levelimages::expectLikeReference(levelimages::crop(page, 0, 120, 240, 60), reference("HostPageLevelsTop.tga"));
+    levelimages::expectLikeReference(levelimages::crop(page, 340, 104, 420, 60),
+                                     reference("HostPageNameFields.tga"));
 }
 
 TEST_F(ShippedMenus, HostHostsTheChosenLevelAndLeavesTheMenus)
