@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -148,6 +149,40 @@ TEST_F(OptionsPages, APlayerNameTypedKeyByKeyKeepsEveryLetter)
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(text.find("PlayerName=abcdefghijklmn\n"), std::string::npos) << text;
 }
+// On a display whose own mode is not 4:3 (a virtual screen of 1280 x 800 here) the video
+// page offers that mode below the 4:3 ones, and a player picks and saves it; the chosen row's
+// bar begins at its text, not at the screen's left edge.
+TEST_F(OptionsPages, TheVideoPageOffersTheDisplaysOwnMode)
+{
+    const std::string ToTopRight = "Debug.injectMouseMove 2000 -2000";
+    const std::string ToVideoTab = "Debug.injectMouseMove -66 100";
+    std::vector<ProgramStep> steps = toOptions();
+    steps.push_back({ToTopRight});
+    steps.push_back({ToVideoTab});
+    steps.push_back({e2etest::Press});
+    steps.push_back({e2etest::Release, 20});
+    click(steps, "Debug.injectMouseMove 125 268"); // the sixth row
+    steps.push_back({ToTopRight});
+    steps.push_back({e2etest::Shot, 5});
+    click(steps, "Debug.injectMouseMove 179 437"); // Save
+    steps.push_back({"quit"});
+    runSteps(steps);
+    ::setenv("KV2031_VIRTUAL_DESKTOP", "1280x800", 1);
+    const RunResult result = run({"+restart", "1"}, 120);
+    ::unsetenv("KV2031_VIRTUAL_DESKTOP");
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << logText();
+
+    const kv::ScreenPicture page = shot(0);
+    ASSERT_EQ(page.width, 800u);
+    levelimages::expectLikeReference(levelimages::crop(page, 0, 190, 280, 150), reference("VideoModesDesktop.tga"));
+    const std::string video = settingsFile("Settings/Profiles/Custom/Video.con");
+    ASSERT_FALSE(video.empty()) << logText();
+    std::ifstream in(video);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("game.setGameDisplayMode 1280 800 32 0\n"), std::string::npos) << text;
+}
+
 // The console key opens the console over the main menu and over the options panel; what is
 // typed goes into its edit line, and Enter runs it: "quit" ends the run before its own end.
 TEST_F(OptionsPages, TheConsoleKeyOpensTheConsoleOverTheMenusAndRunsWhatIsTyped)
