@@ -61,6 +61,22 @@ protected:
             steps.push_back({"Debug.injectKey " + key + " 0", 18});
         }
     }
+    // The end of the clicked field, then back space over what it holds (up to 8 letters).
+    static void clearField(std::vector<ProgramStep>& steps)
+    {
+        steps.push_back({"Debug.injectKey End 1", 4});
+        steps.push_back({"Debug.injectKey End 0"});
+        type(steps, std::string(8, '\b'));
+    }
+    // Runs the steps, then quit; the run ends cleanly within the time.
+    void runToQuit(std::vector<ProgramStep> steps, int timeoutSeconds)
+    {
+        steps.push_back({"quit"});
+        runSteps(steps);
+        const RunResult result = run({"+restart", "1"}, timeoutSeconds);
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0) << logText();
+    }
     std::vector<ProgramStep> toOptions() const
     {
         return {{ToOptionsButton}, {e2etest::Press}, {e2etest::Release, 20}};
@@ -112,11 +128,7 @@ TEST_F(OptionsPages, ControlsPagesNameTheBoundKeysAsAPlayerReadsThem)
     steps.push_back({e2etest::Shot});
     click(steps, ToCommonTab);
     steps.push_back({e2etest::Shot, 5});
-    steps.push_back({"quit"});
-    runSteps(steps);
-    const RunResult result = run({"+restart", "1"}, 120);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0) << logText();
+    ASSERT_NO_FATAL_FAILURE(runToQuit(steps, 120));
 
     // Infantry: forward, back, strafe right and left on W, S, D and A (arrows beside them),
     // "Space", "Left Alt", "Left mouse button", "Left Ctrl"; Common: "F10" for the in-game
@@ -130,18 +142,14 @@ TEST_F(OptionsPages, APlayerNameTypedKeyByKeyKeepsEveryLetter)
     std::vector<ProgramStep> steps = toOptions();
     click(steps, ToProfileTab);
     click(steps, ToProfileName);
-    // The field holds the current profile's name, "Default": the end, then back space over it.
-    steps.push_back({"Debug.injectKey End 1", 4});
-    steps.push_back({"Debug.injectKey End 0"});
-    type(steps, std::string(8, '\b') + "tester");
+    // The fields hold the current profile's name, "Custom", and its player name, "Player".
+    clearField(steps);
+    type(steps, "tester");
     click(steps, ToPlayerName);
+    clearField(steps);
     type(steps, "abcdefghijklmn");
     click(steps, ToUseButton);
-    steps.push_back({"quit"});
-    runSteps(steps);
-    const RunResult result = run({"+restart", "1"}, 150);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0) << logText();
+    ASSERT_NO_FATAL_FAILURE(runToQuit(steps, 150));
 
     const std::string options = settingsFile("Settings/Profiles/tester/GeneralOptions.con");
     ASSERT_FALSE(options.empty()) << "Use made no profile \"tester\"\n" << logText();
@@ -149,6 +157,35 @@ TEST_F(OptionsPages, APlayerNameTypedKeyByKeyKeepsEveryLetter)
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(text.find("PlayerName=abcdefghijklmn\n"), std::string::npos) << text;
 }
+// A first start's profile page: the player's own profile, "Custom", listed whole beside its
+// player name, chosen and named in the field (the shipped "Default" is only read and never
+// listed). A name typed and used stays in that profile: the list and field still say "Custom".
+TEST_F(OptionsPages, TheProfilePageShowsThePlayersOwnProfileAndUseKeepsIt)
+{
+    const std::string ToBottomRight = "Debug.injectMouseMove 2000 2000";
+    std::vector<ProgramStep> steps = toOptions();
+    click(steps, ToProfileTab);
+    steps.push_back({ToBottomRight});
+    steps.push_back({e2etest::Shot, 5});
+    click(steps, ToPlayerName);
+    clearField(steps);
+    type(steps, "kestrel");
+    click(steps, ToUseButton);
+    steps.push_back({ToBottomRight});
+    steps.push_back({e2etest::Shot, 5});
+    ASSERT_NO_FATAL_FAILURE(runToQuit(steps, 150));
+
+    // The list's first row and the two fields.
+    const auto rowAndFields = [](const kv::ScreenPicture& page) { return levelimages::crop(page, 40, 150, 720, 120); };
+    levelimages::expectLikeReference(rowAndFields(shot(0)), reference("ProfilePageFirstVisit.tga"));
+    levelimages::expectLikeReference(rowAndFields(shot(1)), reference("ProfilePageAfterUse.tga"));
+    EXPECT_NE(readUser("Settings/Profile.con").find("game.setProfile \"Custom\""), std::string::npos)
+        << readUser("Settings/Profile.con");
+    EXPECT_NE(readUser("Settings/Profiles/Custom/GeneralOptions.con").find("PlayerName=kestrel\n"),
+              std::string::npos)
+        << readUser("Settings/Profiles/Custom/GeneralOptions.con");
+}
+
 // On a display whose own mode is not 4:3 (a virtual screen of 1280 x 800 here) the video
 // page offers that mode below the 4:3 ones, and a player picks and saves it; the chosen row's
 // bar begins at its text, not at the screen's left edge.
