@@ -159,7 +159,8 @@ TEST_F(OptionsPages, APlayerNameTypedKeyByKeyKeepsEveryLetter)
 }
 // A first start's profile page: the player's own profile, "Custom", listed whole beside its
 // player name, chosen and named in the field (the shipped "Default" is only read and never
-// listed). A name typed and used stays in that profile: the list and field still say "Custom".
+// listed). A name typed and used stays in that profile: the list and field still say "Custom",
+// and the list cuts a name too long for its column with "...".
 TEST_F(OptionsPages, TheProfilePageShowsThePlayersOwnProfileAndUseKeepsIt)
 {
     const std::string ToBottomRight = "Debug.injectMouseMove 2000 2000";
@@ -169,19 +170,22 @@ TEST_F(OptionsPages, TheProfilePageShowsThePlayersOwnProfileAndUseKeepsIt)
     steps.push_back({e2etest::Shot, 5});
     click(steps, ToPlayerName);
     clearField(steps);
-    type(steps, "kestrel");
+    type(steps, "kestrelwingcommander");
     click(steps, ToUseButton);
     steps.push_back({ToBottomRight});
     steps.push_back({e2etest::Shot, 5});
     ASSERT_NO_FATAL_FAILURE(runToQuit(steps, 150));
 
-    // The list's first row and the two fields.
-    const auto rowAndFields = [](const kv::ScreenPicture& page) { return levelimages::crop(page, 40, 150, 720, 120); };
-    levelimages::expectLikeReference(rowAndFields(shot(0)), reference("ProfilePageFirstVisit.tga"));
-    levelimages::expectLikeReference(rowAndFields(shot(1)), reference("ProfilePageAfterUse.tga"));
+    // The list's first row and the profile name field, each cropped close so that a word
+    // tells.
+    const kv::ScreenPicture first = shot(0), used = shot(1);
+    levelimages::expectLikeReference(levelimages::crop(first, 40, 182, 420, 26), reference("ProfileRowFirstVisit.tga"));
+    levelimages::expectLikeReference(levelimages::crop(used, 40, 182, 420, 26), reference("ProfileRowAfterUse.tga"));
+    for (const kv::ScreenPicture* page : {&first, &used})
+        levelimages::expectLikeReference(levelimages::crop(*page, 480, 184, 260, 24), reference("ProfileNameField.tga"));
     EXPECT_NE(readUser("Settings/Profile.con").find("game.setProfile \"Custom\""), std::string::npos)
         << readUser("Settings/Profile.con");
-    EXPECT_NE(readUser("Settings/Profiles/Custom/GeneralOptions.con").find("PlayerName=kestrel\n"),
+    EXPECT_NE(readUser("Settings/Profiles/Custom/GeneralOptions.con").find("PlayerName=kestrelwingcommander\n"),
               std::string::npos)
         << readUser("Settings/Profiles/Custom/GeneralOptions.con");
 }
