@@ -106,8 +106,8 @@ def level_list(writer, y, path, select):
 
 def text_field(writer, y, label, string_path, edit_path, characters):
     return [
-        om.text_piece(350, y + 4, 150, 18, om.lexicon_string(label), centre=False),
-        om.transform(500, y, 240, 22, "vesk::quil::KvEditNode {\nFont = \"Trebuchet MS14.dif\"\nString = " +
+        om.text_piece(350, y + 4, 198, 18, om.lexicon_string(label), centre=False),
+        om.transform(550, y, 220, 22, "vesk::quil::KvEditNode {\nFont = \"Trebuchet MS14.dif\"\nString = " +
                      writer.data(string_path, "vesk::quil::StringData") +
                      "\"Max characters(-1 = no limit)\" = %d\nEditbox data = " % characters +
                      writer.data(edit_path, "vesk::quil::KvEditData") + "}\n"),

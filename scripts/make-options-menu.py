@@ -305,7 +305,9 @@ def tab_actions(writer, shown):
 
 def profile_page(writer):
     pieces = [
-        transform(60, 160, 400, 300, "vesk::quil::KvNewListBoxNode {\nListbox data = " +
+        # The player names start 250 pixels into the node and the profile names 400 (the
+        # columns' places): the node begins off the panel, so that both fit beside the fields.
+        transform(-190, 160, 650, 300, "vesk::quil::KvNewListBoxNode {\nListbox data = " +
                   writer.data("Profile/ProfileList", "vesk::quil::KvListBoxData") +
                   'Font = "Trebuchet MS14.dif"\nSelect action = vesk::quil::ActionListAction {\nAction list = [\n' +
                   writer.function("Profile/SelectProfile") + "]\n}\nRow height = 22\nBorder or not = false\n"

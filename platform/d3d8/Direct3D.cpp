@@ -106,6 +106,16 @@ Direct3D::Direct3D()
         for (Format f : {FmtR5G6B5, FmtX8R8G8B8})
             for (auto& s : sizes)
                 modes_.push_back(DisplayMode{s[0], s[1], 60, f});
+        // And the virtual screen's desktop mode.
+        platform::win32::DisplayMode desktop;
+        if (platform::win32::getDesktopDisplayMode(desktop))
+        {
+            const DisplayMode own{desktop.width, desktop.height, 60, FmtX8R8G8B8};
+            if (std::none_of(modes_.begin(), modes_.end(),
+                             [&](const DisplayMode& m)
+                             { return m.width == own.width && m.height == own.height && m.format == own.format; }))
+                modes_.push_back(own);
+        }
     }
 }
 

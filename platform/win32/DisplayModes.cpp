@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <strings.h>
 
@@ -56,12 +57,45 @@ bool nonEmpty(const char* text)
 
 // SDL's offscreen and dummy drivers list no usable modes. Their screen is a virtual
 // one with the usual modes; it starts in its desktop mode and takes any of them.
-constexpr DisplayMode virtualModes[] = {
+constexpr DisplayMode commonVirtualModes[] = {
     {1920, 1080, 32, 60}, {1600, 1200, 32, 60}, {1280, 1024, 32, 60}, {1280, 720, 32, 60},
     {1024, 768, 32, 60},  {800, 600, 32, 60},   {800, 600, 16, 60},   {640, 480, 32, 60},
 };
-constexpr DisplayMode virtualDesktop = {1024, 768, 32, 60};
+
+// KV2031_VIRTUAL_DESKTOP ("1280x800") sizes the virtual screen's desktop; 1024 x 768 without it
+// or with a size that does not read.
+DisplayMode readVirtualDesktop()
+{
+    DisplayMode desktop{1024, 768, 32, 60};
+    const char* text = std::getenv("KV2031_VIRTUAL_DESKTOP");
+    unsigned width = 0, height = 0;
+    char end = 0;
+    if (text != nullptr && std::sscanf(text, "%ux%u%c", &width, &height, &end) == 2 && width >= 320 &&
+        height >= 200 && width <= 16384 && height <= 16384)
+    {
+        desktop.width = width;
+        desktop.height = height;
+    }
+    return desktop;
+}
+const DisplayMode virtualDesktop = readVirtualDesktop();
 DisplayMode virtualCurrent = virtualDesktop;
+
+// The common modes, and the desktop's among them.
+const std::vector<DisplayMode>& virtualModes()
+{
+    static const std::vector<DisplayMode> modes = []
+    {
+        std::vector<DisplayMode> list(std::begin(commonVirtualModes), std::end(commonVirtualModes));
+        const auto area = [](const DisplayMode& m) { return std::uint64_t(m.width) * m.height; };
+        if (std::find(list.begin(), list.end(), virtualDesktop) == list.end())
+            list.insert(std::find_if(list.begin(), list.end(),
+                                     [&](const DisplayMode& m) { return area(m) < area(virtualDesktop); }),
+                        virtualDesktop);
+        return list;
+    }();
+    return modes;
+}
 
 bool isVirtualScreen(int)
 {
@@ -98,7 +132,7 @@ bool enumerateDisplayModes(std::vector<DisplayMode>& modes, std::string* error)
     if (!video.ok()) return false;
     if (isVirtualScreen(0))
     {
-        modes.assign(std::begin(virtualModes), std::end(virtualModes));
+        modes = virtualModes();
         return true;
     }
     int count = SDL_GetNumDisplayModes(0);
@@ -195,7 +229,7 @@ bool changeDisplayMode(Window& window, const DisplayMode& wanted, std::string* e
     };
     if (isVirtualScreen(display))
     {
-        for (const DisplayMode& mode : virtualModes)
+        for (const DisplayMode& mode : virtualModes())
         {
             if (!matches(mode)) continue;
             // The window takes the size of the mode, as a real screen would give it.

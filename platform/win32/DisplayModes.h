@@ -7,7 +7,8 @@
 //   restoreDisplayMode(window, &error);                     // desktop mode again
 //
 // SDL's offscreen and dummy drivers list no usable modes: there the screen is a
-// virtual one with the common modes (1024 x 768 x 32 at 60 Hz on the desktop).
+// virtual one with the common modes (1024 x 768 x 32 at 60 Hz on the desktop, or the size
+// that KV2031_VIRTUAL_DESKTOP gives, such as "1280x800").
 // A mode's colour depth is the bytes per pixel times 8 (so 24-bit colour in 32-bit pixels
 // counts as 32); a refresh rate of 0 means the driver does not say. SDL video is started
 // for the call when no window runs it. Main thread only.

@@ -5,12 +5,15 @@
 // running game and the map; Server info shows each rule's name beside its value. The server
 // sends full replies only to addresses that show they receive: the browser does so with the
 // cookie it is given. The server answers its own status query with the hosted game type and,
-// being dedicated, without graphics, the status grade "1".
+// being dedicated, without graphics, the status grade "1". With the shipped broadcast the page
+// lists the server from this machine's own address, whatever that address is.
 #include "LoopbackPeers.h"
+#include "platform/sockets/Sockets.h"
 #include "plugins/LoopbackMaster.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -37,6 +40,17 @@ class LanServerRows : public e2etest::LoopbackPeers
 {
 protected:
     std::string errorsOf(const e2etest::Peer& peer) const { return read(folderOf(peer) + "stderr.txt"); }
+
+    // The client, its row lines (info lines) on its error output, clicked to the LAN page.
+    void openLanPage()
+    {
+        ::setenv("KV2031_DEBUG_OUTPUT", "1", 1);
+        const bool started = startPeer(client, {"+restart", "1"}, "offscreen");
+        ::unsetenv("KV2031_DEBUG_OUTPUT");
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(clickAfterMoveGroups(client, {{ToJoinButton}, {ToTopRight, TopRightToLanTab}}, 120))
+            << errorsOf(client);
+    }
 
     static fs::path reference(const std::string& name) { return fs::path(KV_TEST_DATA_DIR) / "e2e" / name; }
 
@@ -73,13 +87,7 @@ TEST_F(LanServerRows, TheRowShowsTheNameTheGameTypeAndServerInfoNamesEachRule)
     EXPECT_EQ(mastertest::replyValue(status, "status"), "1");
     EXPECT_EQ(mastertest::replyValue(status, "hostname"), LongName);
 
-    // The row lines are info lines: they reach the client's error output.
-    ::setenv("KV2031_DEBUG_OUTPUT", "1", 1);
-    const bool started = startPeer(client, {"+restart", "1"}, "offscreen");
-    ::unsetenv("KV2031_DEBUG_OUTPUT");
-    ASSERT_TRUE(started);
-    ASSERT_TRUE(clickAfterMoveGroups(client, {{ToJoinButton}, {ToTopRight, TopRightToLanTab}}, 120))
-        << errorsOf(client);
+    ASSERT_NO_FATAL_FAILURE(openLanPage());
     const std::regex row("LAN server row (added|updated): \"" + LongName + "\" 127\\.0\\.0\\.1 host port " +
                          std::to_string(gamePort) + ", 0/16 players, ping \\d+, map SAMPLE, game CONQUEST");
     const auto deadline = Clock::now() + 90s;
@@ -120,6 +128,61 @@ TEST_F(LanServerRows, TheRowShowsTheNameTheGameTypeAndServerInfoNamesEachRule)
         levelimages::expectLikeReference(
             levelimages::crop(page, across(44), down(373), across(420), down(96)),
             reference("ServerInfoRules.tga"));
+    stop(client);
+    stop(server);
+}
+// With the shipped broadcast (to every host of the local network) the page lists the server
+// of this machine from the machine's own address, whatever that address is: one outside the
+// private ranges (such as 192.0.2.2) included. Needs a network interface besides loopback.
+TEST_F(LanServerRows, TheShippedBroadcastListsThisMachinesServerFromItsOwnAddress)
+{
+    std::vector<platform::sockets::LocalAddress> own;
+    ASSERT_EQ(platform::sockets::localAddresses(own), platform::sockets::Error::None);
+    std::vector<std::string> addresses;
+    for (const auto& local : own)
+        if (local.address.bytes[0] != 127)
+        {
+            const auto& b = local.address.bytes;
+            addresses.push_back(std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) +
+                                "." + std::to_string(b[3]));
+        }
+    if (addresses.empty()) GTEST_SKIP() << "no network interface besides loopback";
+    {
+        // A machine without a route for the broadcast cannot send it at all.
+        namespace so = platform::sockets;
+        so::Version granted;
+        const bool started = so::startup({1, 1}, granted) == so::Error::None;
+        so::Handle probe = so::InvalidHandle;
+        std::size_t sent = 0;
+        const bool routed = started && so::createUdp(probe) == so::Error::None &&
+                            so::setBroadcast(probe, true) == so::Error::None &&
+                            so::sendTo(probe, "x", 1, so::Address::broadcast(9), sent) == so::Error::None;
+        if (probe != so::InvalidHandle) so::close(probe);
+        if (started) so::cleanup();
+        if (!routed) GTEST_SKIP() << "no route for a broadcast";
+    }
+
+    write("RidezurezirServers/MatchmakingSettings.ini", "\nmaster.host=127.0.0.2;\n");
+    const std::uint16_t gamePort = e2etest::freeLoopbackPort();
+    ASSERT_NE(gamePort, 0);
+    write("Settings/ServerSettings.con", "\ngame.serverName \"" + LongName + "\"\ngame.setServerPort " +
+                                             std::to_string(gamePort) + "\n");
+    server.logMark = "on port " + std::to_string(gamePort);
+    ASSERT_TRUE(startPeer(server, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video"));
+    ASSERT_NE(lanQueryPort(folderOf(server) + "stderr.txt", 120s), 0) << errorsOf(server);
+
+    ASSERT_NO_FATAL_FAILURE(openLanPage());
+    const std::regex row("LAN server row added: \"" + LongName + "\" ([0-9.]+) host port " +
+                         std::to_string(gamePort) + ",");
+    std::smatch found;
+    std::string errors;
+    const auto deadline = Clock::now() + 90s;
+    while (!std::regex_search(errors = errorsOf(client), found, row) && Clock::now() < deadline)
+        std::this_thread::sleep_for(200ms);
+    ASSERT_FALSE(found.empty()) << errors;
+    EXPECT_NE(std::find(addresses.begin(), addresses.end(), found[1].str()), addresses.end())
+        << found[1].str() << " is none of this machine's addresses";
+    EXPECT_EQ(errors.find("not on the local network"), std::string::npos) << errors;
     stop(client);
     stop(server);
 }

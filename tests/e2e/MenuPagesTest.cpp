@@ -128,7 +128,7 @@ TEST_F(MenuPages, TheServerNamePasswordAndDedicatedFlagAreWrittenByHostAndShownA
 {
     ASSERT_FALSE(serveOnFreePort().empty());
     std::vector<ProgramStep> steps = fromCentre(ToHostButton);
-    click(steps, ToTopRight, moveBy(-53, 98)); // the server name, behind its text
+    click(steps, ToTopRight, moveBy(-35, 98)); // the server name, behind its text
     key(steps, "End");
     type(steps, "x");
     click(steps, ToTopRight, moveBy(-150, 123)); // the password
@@ -171,7 +171,7 @@ TEST_F(MenuPages, TheServerNamePasswordAndDedicatedFlagAreWrittenByHostAndShownA
 // shows its name, address and ping in the page's place, Close brings the page back.
 TEST_F(MenuPages, ServerInfoShowsTheChosenServerUntilClose)
 {
-    write("Settings/Profiles/Default/ServerList.con",
+    write("Settings/Profiles/Custom/ServerList.con",
           read((fs::path(KV_TEST_DATA_DIR) / "ui" / "ServerList.con").string()));
     std::vector<ProgramStep> steps = fromCentre(ToJoinButton);
     steps.push_back({Shot, 5});

@@ -76,7 +76,14 @@ TEST_F(ShippedMenus, TheMainMenuAndTheHostPageLookLikeTheirReferences)
     expectCleanMenuLog();
     levelimages::expectLikeReference(levelimages::shrink(shot(0)), reference("MainMenu.tga"));
     // The host page lists "Sample", chosen, with its thumbnail.
-    levelimages::expectLikeReference(levelimages::shrink(shot(1)), reference("HostPage.tga"));
+    const kv::ScreenPicture page = shot(1);
+    levelimages::expectLikeReference(levelimages::shrink(page), reference("HostPage.tga"));
+    // At full size: the chosen level's bar stays inside the list's frame, and the password
+    // field's label is whole ("Password (empty: none)") beside its field.
+    ASSERT_EQ(page.width, 800u);
+    levelimages::expectLikeReference(levelimages::crop(page, 0, 120, 240, 60), reference("HostPageLevelsTop.tga"));
+    levelimages::expectLikeReference(levelimages::crop(page, 340, 104, 420, 60),
+                                     reference("HostPageNameFields.tga"));
 }
 
 TEST_F(ShippedMenus, HostHostsTheChosenLevelAndLeavesTheMenus)
@@ -297,9 +304,9 @@ TEST_F(ShippedMenus, TheSecondLanguageShowsItsWordsOnTheMainMenu)
 
 TEST_F(ShippedMenus, TheJoinPageListsTheServersOfThePreviousRun)
 {
-    // The previous run's server list cache of the first profile; the servers go to the internet
+    // The previous run's server list cache of the player's profile; the servers go to the internet
     // join plug-in built beside the program.
-    write("Settings/Profiles/Default/ServerList.con",
+    write("Settings/Profiles/Custom/ServerList.con",
           read((fs::path(KV_TEST_DATA_DIR) / "ui" / "ServerList.con").string()));
     // From the centre up to the main menu's Join button.
     steps({"Debug.injectMouseMove 0 -15", Press, Release, "quit"});
@@ -307,7 +314,7 @@ TEST_F(ShippedMenus, TheJoinPageListsTheServersOfThePreviousRun)
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
     const std::string log = logText();
-    EXPECT_NE(log.find("Server list: 3 servers from Settings/Profiles/Default/ServerList.con"),
+    EXPECT_NE(log.find("Server list: 3 servers from Settings/Profiles/Custom/ServerList.con"),
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("ServerList.con line"), std::string::npos) << "every line of the cache was read";
@@ -382,7 +389,7 @@ TEST_F(OptionsAcrossRestart, AVideoModeChosenOnTheVideoPageIsKeptAcrossARestart)
     EXPECT_EQ(readUser("Settings/Video.con"), "rem ** Custom **\nrun Profiles/Custom/Video.con\n");
     const std::string video = readUser("Settings/Profiles/Custom/Video.con");
     EXPECT_NE(video.find("game.setGameDisplayMode 800 600 32 0\n"), std::string::npos) << video;
-    // The save moved the player from "Default" to "Custom", for the next start too.
+    // The save keeps the player in "Custom", for the next start too.
     EXPECT_NE(readUser("Settings/Profile.con").find("game.setProfile \"Custom\""), std::string::npos);
     expectChangeShown(pictures);
     levelimages::expectLikeReference(pictures[2], reference("VideoPage.tga"));

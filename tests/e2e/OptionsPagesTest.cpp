@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -59,6 +60,22 @@ protected:
             steps.push_back({"Debug.injectKey " + key + " 1", 4});
             steps.push_back({"Debug.injectKey " + key + " 0", 18});
         }
+    }
+    // The end of the clicked field, then back space over what it holds (up to 8 letters).
+    static void clearField(std::vector<ProgramStep>& steps)
+    {
+        steps.push_back({"Debug.injectKey End 1", 4});
+        steps.push_back({"Debug.injectKey End 0"});
+        type(steps, std::string(8, '\b'));
+    }
+    // Runs the steps, then quit; the run ends cleanly within the time.
+    void runToQuit(std::vector<ProgramStep> steps, int timeoutSeconds)
+    {
+        steps.push_back({"quit"});
+        runSteps(steps);
+        const RunResult result = run({"+restart", "1"}, timeoutSeconds);
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0) << logText();
     }
     std::vector<ProgramStep> toOptions() const
     {
@@ -111,11 +128,7 @@ TEST_F(OptionsPages, ControlsPagesNameTheBoundKeysAsAPlayerReadsThem)
     steps.push_back({e2etest::Shot});
     click(steps, ToCommonTab);
     steps.push_back({e2etest::Shot, 5});
-    steps.push_back({"quit"});
-    runSteps(steps);
-    const RunResult result = run({"+restart", "1"}, 120);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0) << logText();
+    ASSERT_NO_FATAL_FAILURE(runToQuit(steps, 120));
 
     // Infantry: forward, back, strafe right and left on W, S, D and A (arrows beside them),
     // "Space", "Left Alt", "Left mouse button", "Left Ctrl"; Common: "F10" for the in-game
@@ -129,18 +142,14 @@ TEST_F(OptionsPages, APlayerNameTypedKeyByKeyKeepsEveryLetter)
     std::vector<ProgramStep> steps = toOptions();
     click(steps, ToProfileTab);
     click(steps, ToProfileName);
-    // The field holds the current profile's name, "Default": the end, then back space over it.
-    steps.push_back({"Debug.injectKey End 1", 4});
-    steps.push_back({"Debug.injectKey End 0"});
-    type(steps, std::string(8, '\b') + "tester");
+    // The fields hold the current profile's name, "Custom", and its player name, "Player".
+    clearField(steps);
+    type(steps, "tester");
     click(steps, ToPlayerName);
+    clearField(steps);
     type(steps, "abcdefghijklmn");
     click(steps, ToUseButton);
-    steps.push_back({"quit"});
-    runSteps(steps);
-    const RunResult result = run({"+restart", "1"}, 150);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0) << logText();
+    ASSERT_NO_FATAL_FAILURE(runToQuit(steps, 150));
 
     const std::string options = settingsFile("Settings/Profiles/tester/GeneralOptions.con");
     ASSERT_FALSE(options.empty()) << "Use made no profile \"tester\"\n" << logText();
@@ -148,6 +157,73 @@ TEST_F(OptionsPages, APlayerNameTypedKeyByKeyKeepsEveryLetter)
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(text.find("PlayerName=abcdefghijklmn\n"), std::string::npos) << text;
 }
+// A first start's profile page: the player's own profile, "Custom", listed whole beside its
+// player name, chosen and named in the field (the shipped "Default" is only read and never
+// listed). A name typed and used stays in that profile: the list and field still say "Custom",
+// and the list cuts a name too long for its column with "...".
+TEST_F(OptionsPages, TheProfilePageShowsThePlayersOwnProfileAndUseKeepsIt)
+{
+    const std::string ToBottomRight = "Debug.injectMouseMove 2000 2000";
+    std::vector<ProgramStep> steps = toOptions();
+    click(steps, ToProfileTab);
+    steps.push_back({ToBottomRight});
+    steps.push_back({e2etest::Shot, 5});
+    click(steps, ToPlayerName);
+    clearField(steps);
+    type(steps, "kestrelwingcommander");
+    click(steps, ToUseButton);
+    steps.push_back({ToBottomRight});
+    steps.push_back({e2etest::Shot, 5});
+    ASSERT_NO_FATAL_FAILURE(runToQuit(steps, 150));
+
+    // The list's first row and the profile name field, each cropped close so that a word
+    // tells.
+    const kv::ScreenPicture first = shot(0), used = shot(1);
+    levelimages::expectLikeReference(levelimages::crop(first, 40, 182, 420, 26), reference("ProfileRowFirstVisit.tga"));
+    levelimages::expectLikeReference(levelimages::crop(used, 40, 182, 420, 26), reference("ProfileRowAfterUse.tga"));
+    for (const kv::ScreenPicture* page : {&first, &used})
+        levelimages::expectLikeReference(levelimages::crop(*page, 480, 184, 260, 24), reference("ProfileNameField.tga"));
+    EXPECT_NE(readUser("Settings/Profile.con").find("game.setProfile \"Custom\""), std::string::npos)
+        << readUser("Settings/Profile.con");
+    EXPECT_NE(readUser("Settings/Profiles/Custom/GeneralOptions.con").find("PlayerName=kestrelwingcommander\n"),
+              std::string::npos)
+        << readUser("Settings/Profiles/Custom/GeneralOptions.con");
+}
+
+// On a display whose own mode is not 4:3 (a virtual screen of 1280 x 800 here) the video
+// page offers that mode below the 4:3 ones, and a player picks and saves it; the chosen row's
+// bar begins at its text, not at the screen's left edge.
+TEST_F(OptionsPages, TheVideoPageOffersTheDisplaysOwnMode)
+{
+    const std::string ToTopRight = "Debug.injectMouseMove 2000 -2000";
+    const std::string ToVideoTab = "Debug.injectMouseMove -66 100";
+    std::vector<ProgramStep> steps = toOptions();
+    steps.push_back({ToTopRight});
+    steps.push_back({ToVideoTab});
+    steps.push_back({e2etest::Press});
+    steps.push_back({e2etest::Release, 20});
+    click(steps, "Debug.injectMouseMove 125 268"); // the sixth row
+    steps.push_back({ToTopRight});
+    steps.push_back({e2etest::Shot, 5});
+    click(steps, "Debug.injectMouseMove 179 437"); // Save
+    steps.push_back({"quit"});
+    runSteps(steps);
+    ::setenv("KV2031_VIRTUAL_DESKTOP", "1280x800", 1);
+    const RunResult result = run({"+restart", "1"}, 120);
+    ::unsetenv("KV2031_VIRTUAL_DESKTOP");
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << logText();
+
+    const kv::ScreenPicture page = shot(0);
+    ASSERT_EQ(page.width, 800u);
+    levelimages::expectLikeReference(levelimages::crop(page, 0, 190, 280, 150), reference("VideoModesDesktop.tga"));
+    const std::string video = settingsFile("Settings/Profiles/Custom/Video.con");
+    ASSERT_FALSE(video.empty()) << logText();
+    std::ifstream in(video);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("game.setGameDisplayMode 1280 800 32 0\n"), std::string::npos) << text;
+}
+
 // The console key opens the console over the main menu and over the options panel; what is
 // typed goes into its edit line, and Enter runs it: "quit" ends the run before its own end.
 TEST_F(OptionsPages, TheConsoleKeyOpensTheConsoleOverTheMenusAndRunsWhatIsTyped)

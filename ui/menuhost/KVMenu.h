@@ -306,7 +306,8 @@ public:
     void setDetailTexture(i32 level);
     bool setGameDisplayMode(i32 width, i32 height, i32 depth, i32 refresh);
     // The 4:3 modes of at least 640 x 480, one row per text; the game display mode's row selected.
-    void fillDisplayModeList(const vesk::tyr3::rend::DisplayModeRecord* modes, i32 count);
+    void fillDisplayModeList(const vesk::tyr3::rend::DisplayModeRecord* modes, i32 count,
+                             const vesk::tyr3::rend::DisplayModeRecord* desktop = nullptr);
     // The first view distance the program was given; -1 while none.
     f32 baseViewDistance = -1.0f;
 

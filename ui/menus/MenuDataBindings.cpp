@@ -183,6 +183,8 @@ void KVMenu::setUpListBoxes()
 {
     setColumns(displayModeList, {200});
     setColumns(profileList, {250, 400});
+    // A player name too long for its column ends in "..." before the profile's name.
+    profileList->ellipsis = true;
     // The detail lists of a browsed server: the name (number and player, rule) from the list's
     // left and its values beside it, each wide enough for its text.
     for (quil::KvListBoxData* players : {playerInfoList, lanPlayerInfoList})

@@ -12,6 +12,7 @@
 #include "console/Console.h"
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
+#include "platform/win32/DisplayModes.h"
 
 #include <cstdio>
 
@@ -77,7 +78,9 @@ bool KVMenu::setGameDisplayMode(i32 width, i32 height, i32 depth, i32 refresh)
 
 // ---- the display-mode list
 
-void KVMenu::fillDisplayModeList(const vesk::tyr3::rend::DisplayModeRecord* modes, i32 count)
+// 4:3 modes, and the display's own (desktop) size whatever its shape.
+void KVMenu::fillDisplayModeList(const vesk::tyr3::rend::DisplayModeRecord* modes, i32 count,
+                                 const vesk::tyr3::rend::DisplayModeRecord* desktop)
 {
     if (!displayModeList) return;
     displayModeList->clearRows();
@@ -88,7 +91,8 @@ void KVMenu::fillDisplayModeList(const vesk::tyr3::rend::DisplayModeRecord* mode
         const auto& mode = modes[i];
         const std::string text =
             modeText(i32(mode.width), i32(mode.height), i32(mode.bitsPerPixel), i32(mode.refreshRate));
-        if (4 * mode.height != 3 * mode.width || mode.width < 640 || mode.height < 480) continue;
+        const bool desktopSize = desktop && mode.width == desktop->width && mode.height == desktop->height;
+        if ((4 * mode.height != 3 * mode.width && !desktopSize) || mode.width < 640 || mode.height < 480) continue;
         if (displayModeList->findRowByText(0, text) >= 0) continue;
         displayModeList->addTextCell(0, text, 1, 1, 1, 1);
         if (i32(mode.width) == gameDisplayMode[0] && i32(mode.height) == gameDisplayMode[1] &&
@@ -110,7 +114,11 @@ bool KVMenu::LoadVideoOptions()
     if (!renderer) return true;
     runScript(resolveReadPath(VideoEntryScript));
     runScript("Settings/VideoDefault.con");
-    fillDisplayModeList(renderer->getDisplayModes(), renderer->getDisplayModeCount());
+    platform::win32::DisplayMode shown;
+    vesk::tyr3::rend::DisplayModeRecord desktop{};
+    const bool known = platform::win32::getDesktopDisplayMode(shown);
+    if (known) desktop = {shown.width, shown.height, shown.bitsPerPixel, shown.refreshRate, 0};
+    fillDisplayModeList(renderer->getDisplayModes(), renderer->getDisplayModeCount(), known ? &desktop : nullptr);
     return true;
 }
 

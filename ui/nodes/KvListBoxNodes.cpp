@@ -30,6 +30,8 @@ constexpr float ListHoverDelay = 1.0f;
 constexpr float ListDoubleClickTime = 1.0f;
 constexpr u32 ListMouseButton = 1;
 constexpr float ListTextMargin = 10.0f;
+// How far the selection bar reaches left of a row's first text or icon.
+constexpr float ListSelectionLeadIn = 8.0f;
 constexpr float ListFrameStrip = 2.0f;
 constexpr float ListBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr float ListWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -357,6 +359,22 @@ void KvNewListBoxNode::paintCell(System* owner, const Frame& frame, int column, 
     paintText(owner, row, column, x, baseline, cell->color, frame.depth, limit, nullptr, chain);
 }
 
+// The selection bar begins a little before the first thing the row draws, not at the node's
+// edge: a list whose first column starts far in lies partly off its panel.
+float KvNewListBoxNode::selectionLead(int row) const
+{
+    float first = -1.0f;
+    for (int column = 0; column < data->getColumnCount(); ++column)
+    {
+        ListBoxColumn* record = data->getColumn(column);
+        const ListBoxCell* cell = KvListBoxData::getColumnCell(record, row);
+        if (!record->visible || !cell) continue;
+        const float start = ListTextMargin + (cell->isIcon ? cell->iconX : float(record->x));
+        if (first < 0.0f || start < first) first = start;
+    }
+    return std::max(2.0f, first - ListSelectionLeadIn);
+}
+
 void KvNewListBoxNode::paint(System* owner, InteractionState*, Frame* frame, const ClipRect* clip,
                              EffectChain* chain)
 {
@@ -394,8 +412,11 @@ void KvNewListBoxNode::paint(System* owner, InteractionState*, Frame* frame, con
             data->currentColumn = column;
             if (!record->visible) continue;
             if (column == 0 && row == data->selectedRow && isSelectable)
-                paintListBox(owner, L + 2.0f, baseline - rh + 2.0f, W - (2.0f * (so + 1.0f) + sw + 4.0f), rh,
-                             selectColor, z, clip, chain);
+            {
+                const float lead = selectionLead(row);
+                paintListBox(owner, L + lead, baseline - rh + 2.0f, W - (2.0f * (so + 1.0f) + sw + 2.0f + lead),
+                             rh, selectColor, z, clip, chain);
+            }
             paintCell(owner, *frame, column, row, baseline + data->textOffsetY, chain);
         }
     }

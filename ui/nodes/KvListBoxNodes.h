@@ -111,6 +111,7 @@ private:
     bool onRelease(System* owner, Frame* frame, InteractionState* state, int button, bool inside);
     // The width the text of the column may take.
     float availableWidth(int column) const;
+    float selectionLead(int row) const;
     float measure(System* owner, int row, int column);
     void paintCell(System* owner, const Frame& frame, int column, int row, float baseline,
                    EffectChain* chain);

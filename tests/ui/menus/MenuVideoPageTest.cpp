@@ -36,14 +36,14 @@ protected:
             out.push_back(menu->displayModeList->getCellText(0, row));
         return out;
     }
-    void fill()
+    void fill(const DisplayModeRecord* desktop = nullptr)
     {
         static const DisplayModeRecord Modes[] = {
             {640, 480, 32, 60, 0},  {1024, 768, 32, 60, 0},  {1024, 768, 32, 75, 0},
             {1024, 768, 32, 85, 0}, {1280, 1024, 32, 60, 0}, {1280, 720, 32, 60, 0},
             {320, 240, 32, 60, 0},  {1024, 768, 16, 60, 0},  {2048, 1536, 32, 0, 0},
         };
-        menu->fillDisplayModeList(Modes, int(std::size(Modes)));
+        menu->fillDisplayModeList(Modes, int(std::size(Modes)), desktop);
     }
     void runScript(const std::string& path)
     {
@@ -67,6 +67,21 @@ TEST_F(VideoPage, TheListHoldsFourByThreeModesOnce)
                                                 "1024x768x32 @ 85", "1024x768x16 @ 60", "2048x1536x32 @ 0"}));
     EXPECT_EQ(menu->displayModeList->selectedRow, 2);
     setup->allowAllRefreshRates = false;
+}
+
+// The display's own size is offered whatever its shape; one too small for the menus is not.
+TEST_F(VideoPage, TheListAlsoHoldsTheDesktopsOwnMode)
+{
+    menu->gameDisplayMode = {1280, 720, 32, 0};
+    const DisplayModeRecord wide{1280, 720, 32, 60, 0};
+    fill(&wide);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"640x480x32", "1024x768x32", "1280x720x32", "1024x768x16",
+                                                "2048x1536x32"}));
+    EXPECT_EQ(menu->displayModeList->selectedRow, 2);
+
+    const DisplayModeRecord tiny{320, 240, 32, 60, 0};
+    fill(&tiny);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"640x480x32", "1024x768x32", "1024x768x16", "2048x1536x32"}));
 }
 
 TEST_F(VideoPage, SaveWritesBothScriptsAndTheyReadBack)
