@@ -25,6 +25,7 @@
 #include "platform/win32/StopSignals.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace kv
@@ -36,6 +37,19 @@ namespace
 {
 FrameClock clockFunction = nullptr;
 FrameSleeper sleeperFunction = nullptr;
+
+// The menus alone (no game, no level shown) draw at most this many frames a second while no
+// input comes; an input event starts the next frame at once.
+constexpr f64 MenuIdleFps = 30.0;
+
+// Returns at the deadline on the program's clock, or earlier once a window message (input)
+// waits; without an event queue (headless) it sleeps to the deadline.
+void waitForMessageUntil(f64 deadline)
+{
+    const f64 now = getTime();
+    if (!(deadline > now)) return;
+    if (!pw::waitMessage(int(std::ceil((deadline - now) * 1000.0)))) sleepUntil(deadline);
+}
 
 void acquireInput(const Setup& setup)
 {
@@ -253,6 +267,10 @@ bool Setup::runFrame()
     const f64 minimumFrame = lockFps > 0.0f ? 1.0 / lockFps : 0.0;
     waitForFrameStart(state.lastFrameStart, minimumFrame, &frameClock,
                       sleeperFunction ? sleeperFunction : &sleepUntil);
+    // Menus alone wait for input or their next frame instead of drawing as fast as the lock
+    // lets them (a clock of the tests' own leaves it out).
+    if (menu && !dedicated && !clockFunction && !currentGame() && !showingLevelAlone())
+        waitForMessageUntil(state.lastFrameStart + 1.0 / MenuIdleFps);
     state.lastFrameStart = frameClock();
 
     if (menu) menu->updateConfirmations();

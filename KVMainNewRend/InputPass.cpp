@@ -50,6 +50,9 @@ bool keyboardKeyDown(u32 key)
     return keyboard && keyboard->isKeyDown(key);
 }
 
+// The inputs that turn the view.
+constexpr u32 LookInputs[] = {io::c_PIMouseLookX, io::c_PIMouseLookY, io::c_PICameraX, io::c_PICameraY};
+
 // Consuming an input zeroes its value; its mapped bit stays.
 void consume(PlayerInputSnapshot& input, u32 id)
 {
@@ -317,14 +320,12 @@ void Setup::handlePlayerInput(PlayerInputSnapshot& input, u32 playerId)
     if (menu && menu->isChatBoxOpen())
     {
         // Typing: the player may look around and keeps the speed he had.
-        static constexpr u32 lookInputs[] = {io::c_PIMouseLookX, io::c_PIMouseLookY, io::c_PICameraX,
-                                             io::c_PICameraY};
-        f32 kept[std::size(lookInputs)];
-        for (std::size_t i = 0; i < std::size(lookInputs); ++i)
-            kept[i] = input.values[lookInputs[i]];
+        f32 kept[std::size(LookInputs)];
+        for (std::size_t i = 0; i < std::size(LookInputs); ++i)
+            kept[i] = input.values[LookInputs[i]];
         input.clear();
-        for (std::size_t i = 0; i < std::size(lookInputs); ++i)
-            input.setInput(lookInputs[i], kept[i]);
+        for (std::size_t i = 0; i < std::size(LookInputs); ++i)
+            input.setInput(LookInputs[i], kept[i]);
         input.setInput(io::c_PIThrottle, chatThrottle);
     }
 
@@ -509,6 +510,10 @@ void Setup::handlePlayerInput(PlayerInputSnapshot& input, u32 playerId)
             consume(input, io::c_PIMouseLookY);
         }
     }
+    // The pointer of the spawn screen takes the mouse: the view behind it stays put.
+    if (menu && menu->showsPointer())
+        for (u32 id : LookInputs)
+            consume(input, id);
     game->setPlayerInput(playerId, input);
 }
 

@@ -103,6 +103,29 @@ def flag(colour):
     return targa(32, 32, colour_at)
 
 
+def pennant(u, v):
+    # A pole on the left and the cloth flying from its top.
+    return (-0.9 <= u <= -0.7 and -0.95 <= v <= 0.95) or (-0.7 <= u <= 0.9 and -0.95 <= v <= 0.35)
+
+
+def standing(u, v):
+    # A figure from the side: head, body, legs.
+    return u * u + (v + 0.72) ** 2 <= 0.04 or (abs(u) <= 0.16 and -0.5 <= v <= 0.25) or \
+        (abs(u) <= 0.12 and 0.25 <= v <= 0.95)
+
+
+def crouching(u, v):
+    # Lower, bent forward, one knee down.
+    return (u - 0.15) ** 2 + (v + 0.25) ** 2 <= 0.04 or (abs(u + 0.05) <= 0.16 and -0.05 <= v <= 0.5) or \
+        (-0.05 <= u <= 0.45 and 0.5 <= v <= 0.66) or (0.3 <= u <= 0.45 and 0.5 <= v <= 0.95) or \
+        (-0.2 <= u <= 0.0 and 0.5 <= v <= 0.95)
+
+
+def lying(u, v):
+    # Flat on the ground, head to the right.
+    return (u - 0.75) ** 2 + (v - 0.62) ** 2 <= 0.03 or (-0.95 <= u <= 0.55 and 0.55 <= v <= 0.8)
+
+
 def map_bar(size=128):
     # A frame round the corner map and clear inside.
     def colour_at(x, y):
@@ -163,6 +186,12 @@ def pictures():
                                           (v >= 0 and abs(u) <= 0.15 and v <= 0.8),
                                           fill=(0.95, 0.93, 0.82, 1.0)),
         "conp_neutral.tga": centred(16, disc(0.8), fill=NEUTRAL),
+        # White, for the HUD file to tint: a control point's flag in its holder's colour, and
+        # the soldier's stance.
+        "Hud/icon_controlpoint.tga": shaped(32, 16, pennant, WHITE),
+        "Hud/icon_standing.tga": centred(32, standing),
+        "Hud/icon_crouching.tga": centred(32, crouching),
+        "Hud/icon_lying.tga": centred(32, lying),
     }
     seats = {"empty": (0.3, 0.3, 0.3, 0.8), "local": (1.0, 0.9, 0.3, 1.0), "friend": (0.35, 0.85, 0.35, 1.0),
              "enemy": (0.95, 0.3, 0.25, 1.0)}

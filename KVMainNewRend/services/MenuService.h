@@ -217,6 +217,9 @@ public:
     virtual void enableScope(bool) {}
     // The frame render leaves the world out while the spawn screen hides it.
     virtual bool spawnScreenHidesWorld() { return false; }
+    // Whether the menus show their pointer (the spawn screen too): the mouse moves it then,
+    // not the view.
+    virtual bool showsPointer() { return false; }
     virtual void closeBriefing() = 0;
     virtual void cycleMapZoom() = 0;
     // Shows or hides the full-screen map; while the map is locked it is shown instead.

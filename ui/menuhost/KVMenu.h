@@ -751,6 +751,7 @@ public:
     // The scope overlay of a zoomed weapon's scope.
     void enableScope(bool on) override { scopeIndex = on ? 1 : 0; }
     // The spawn screen over a menu hides the world unless the video page's option draws it.
+    bool showsPointer() override { return hasCursor(); }
     bool spawnScreenHidesWorld() override { return spawnSelection && isMenuActive() && !renderWhenSpawnMenu; }
     // The information menu's texts emptied; a running game shows again.
     bool DeActivateInfoMenu();

@@ -11,6 +11,7 @@
 #include "support/LogCapture.h"
 #include "ui/nodes/KvEditNodes.h"
 #include "ui/nodes/KvListBoxData.h"
+#include "ui/nodes/KvListBoxNodes.h"
 #include "ui/nodes/KvOccupiedVehicle.h"
 #include "ui/nodes/KvTextNode.h"
 
@@ -42,6 +43,9 @@ TEST_F(MenuHostFixture, TheShippedInGameFileUsesTheHostsRadioChatAndCameraData)
             EXPECT_NE(path.rfind(hostFolder, 0), 0u) << path;
     }
     EXPECT_EQ(find("Chat/ChatMessages"), menu->messageList);
+    // The message list is read, not picked from: no selection bar across the spawn timer.
+    ASSERT_NE(menu->messageList->owner, nullptr);
+    EXPECT_FALSE(menu->messageList->owner->isSelectable);
     EXPECT_EQ(find("Chat/SayAllData"), menu->sayAllData);
     EXPECT_EQ(find("Chat/SayTeamData"), menu->sayTeamData);
 
@@ -276,6 +280,13 @@ TEST_F(MenuHostFixture, EveryTextOfTheShippedInGameFilePaints)
     for (quil::KvTextNode* text : collector.texts)
         if (!text->string || !text->type) ++silent;
     EXPECT_EQ(silent, 0);
+    // The control points and the stance show as pictures, not as their raw numbers.
+    std::set<quil::Object*> pictured{find("Soldier/SoldierPose")};
+    for (int i = 1; i <= 7; ++i)
+        pictured.insert(find("ControlPoint/ControlPoint" + std::to_string(i)));
+    EXPECT_EQ(pictured.count(nullptr), 0u);
+    for (quil::KvTextNode* text : collector.texts)
+        EXPECT_EQ(pictured.count(text->string), 0u) << "a raw number on the HUD";
 }
 } // namespace
 } // namespace menutest

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -188,5 +189,31 @@ TEST_F(HudScreen, TheTooltipStatusLineGoesThreeSecondsAfterTheBoxCloses)
     frames(12);
     EXPECT_FALSE(menu->showToolTipText);
     EXPECT_FALSE(menu->fadeToolTipText);
+}
+} // namespace
+
+namespace
+{
+// A message in the list below the spawn timer reads as its text, with no selection bar across
+// the row.
+TEST_F(HudScreen, AMessageShowsItsTextWithoutASelectionBar)
+{
+    menu->addGameMessage(u"Message for all", 0);
+    paint();
+    paint();
+    kv::ScreenPicture screen;
+    ASSERT_TRUE(kv::readBackBuffer(screen));
+    // The list's first row, (10, 436) to (530, 456) of the GUI space.
+    int text = 0, bar = 0;
+    for (unsigned y = 436 * screen.height / 600; y < 456 * screen.height / 600; ++y)
+        for (unsigned x = 10 * screen.width / 800; x < 530 * screen.width / 800; ++x)
+        {
+            const kv::u8* p = &screen.pixels[(std::size_t(y) * screen.width + x) * 4];
+            const Rgb c{p[2], p[1], p[0]};
+            text += std::min({c.r, c.g, c.b}) >= 200;
+            bar += near(c, {26, 64, 135}, 24);
+        }
+    EXPECT_GT(text, 20) << "the message's text is not shown";
+    EXPECT_LT(bar, 20) << "a selection bar across the row";
 }
 } // namespace
