@@ -93,10 +93,11 @@ def box_corners(half):
     return [(x, y, z) for x in (-hx, hx) for y in (-hy, hy) for z in (-hz, hz)]
 
 
-def box_mesh(name, half):
-    """A StandardMesh box about the origin: one material (the shader's name), four vertices
+def box_mesh(name, half, centre=(0.0, 0.0, 0.0)):
+    """A StandardMesh box about `centre`: one material (the shader's name), four vertices
     per face with their normals and texture coordinates."""
     hx, hy, hz = half
+    cx, cy, cz = centre
     faces = [((1, 0, 0), (0, 1, 0), (0, 0, 1)), ((-1, 0, 0), (0, 0, 1), (0, 1, 0)),
              ((0, 1, 0), (0, 0, 1), (1, 0, 0)), ((0, -1, 0), (1, 0, 0), (0, 0, 1)),
              ((0, 0, 1), (1, 0, 0), (0, 1, 0)), ((0, 0, -1), (0, 1, 0), (1, 0, 0))]
@@ -104,14 +105,14 @@ def box_mesh(name, half):
     indexes = []
     for f, (n, a, b) in enumerate(faces):
         for k, (s, t) in enumerate([(-1, -1), (1, -1), (1, 1), (-1, 1)]):
-            p = [(n[i] + s * a[i] + t * b[i]) * half[i] for i in range(3)]
+            p = [(n[i] + s * a[i] + t * b[i]) * half[i] + centre[i] for i in range(3)]
             vertices += struct.pack("<8f", *p, *n, (s + 1) / 2.0, (t + 1) / 2.0)
         base = f * 4
         indexes += [base, base + 1, base + 2, base, base + 2, base + 3]
     text = name.encode("ascii")
     header = struct.pack("<I", len(text)) + text + struct.pack("<3I", 0, 0, 0)
     header += struct.pack("<6I", 4, 0x411, 32, 24, len(indexes), 0)
-    out = struct.pack("<II", 10, 0) + struct.pack("<6f", -hx, -hy, -hz, hx, hy, hz)
+    out = struct.pack("<II", 10, 0) + struct.pack("<6f", cx - hx, cy - hy, cz - hz, cx + hx, cy + hy, cz + hz)
     out += b"\0" + struct.pack("<I", 0)  # first-LOD-only flag, no collision meshes
     out += struct.pack("<I", 1)  # one level of detail
     out += struct.pack("<I", 1) + header + vertices + struct.pack("<%dH" % len(indexes), *indexes)
@@ -207,12 +208,23 @@ def body_skin():
 # The soldier's shaders, named from the data folder (a leading '/'): blocks of Materials.rs.
 SHADERS = "/StandardMesh/Soldier/Materials/"
 
-# Half extents in the skeleton's axes (the parts hang on bones), and each part's shader.
+# The rifle's skeleton: one bone, its grip, which the soldier puts in his weapon hand.
+RIFLE_BONE = "Rifle Grip"
+# The rifle's box along the grip bone's z: its butt 0.15 behind the grip, its muzzle 0.65 ahead.
+RIFLE_HALF = (0.03, 0.05, 0.4)
+RIFLE_CENTRE = (0.0, 0.0, 0.25)
+
+# A calf hangs from its bone (the knee) down to the sole (skeleton z is down), which stands on
+# the skeleton's root, the ground.
+CALF = 0.5
+
+# Each part's shader, half extents in the skeleton's axes (the parts hang on bones) and centre.
 MESHES = {
-    "Head.sm": (SHADERS + "Skin", (0.1, 0.1, 0.12)),
-    "Body.sm": (SHADERS + "Uniform", BODY_HALF),
-    "Arm.sm": (SHADERS + "Uniform", (0.05, 0.05, 0.14)),
-    "Leg.sm": (SHADERS + "Trousers", (0.07, 0.07, 0.22)),
+    "Head.sm": (SHADERS + "Skin", (0.1, 0.1, 0.12), (0.0, 0.0, 0.0)),
+    "Body.sm": (SHADERS + "Uniform", BODY_HALF, (0.0, 0.0, 0.0)),
+    "Arm.sm": (SHADERS + "Uniform", (0.05, 0.05, 0.14), (0.0, 0.0, 0.0)),
+    "Leg.sm": (SHADERS + "Trousers", (0.07, 0.07, CALF / 2.0), (0.0, 0.0, CALF / 2.0)),
+    "Rifle.sm": (SHADERS + "GunMetal", RIFLE_HALF, RIFLE_CENTRE),
 }
 
 TEXTURE_DIR = os.path.join("data", "texture", "Soldier")
@@ -279,7 +291,7 @@ def shader_block(name, texture):
 def soldier_shaders():
     return ("// Shaders of the sample soldier's body parts: \"StandardMesh/Soldier/Materials/<block>\"\n"
             "// (written by scripts/make-sample-soldier.py).\n\n"
-            + "\n".join(shader_block(n, n) for n in ("Uniform", "Trousers", "Skin")))
+            + "\n".join(shader_block(n, n) for n in ("Uniform", "Trousers", "Skin", "GunMetal")))
 
 
 def rifle_shaders():
@@ -439,14 +451,15 @@ def main():
     files = dict(clips())
     files["SoldierStates.con"] = states_script().encode("ascii")
     files["Soldier.ske"] = skeleton()
+    files["Rifle.ske"] = anim.skeleton([(RIFLE_BONE, 0xFFFF, (0.0, 0.0, 0.0))])
     files["Body.skn"] = body_skin()
     for name, data in files.items():
         with open(os.path.join(SOLDIER_DIR, name), "wb") as f:
             f.write(data)
     os.makedirs(MESH_DIR, exist_ok=True)
-    for file_name, (name, half) in MESHES.items():
+    for file_name, (name, half, centre) in MESHES.items():
         with open(os.path.join(MESH_DIR, file_name), "wb") as f:
-            f.write(box_mesh(name, half))
+            f.write(box_mesh(name, half, centre))
     with open(os.path.join(MESH_DIR, "Collision.sm"), "wb") as f:
         f.write(collision_mesh(FEET_POINTS, BODY_BOX_HALF))
     with open(os.path.join(MESH_DIR, "Materials.rs"), "wb") as f:

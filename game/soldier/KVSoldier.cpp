@@ -658,7 +658,20 @@ void KVSoldier::updateBody(float dt)
         root.rows[3].y = soldierTemplate->characterHeight;
         skeleton->updateBoneMatrices(&root, boneLimit & 0xFFFF);
     }
+    placeHeldItem(dt);
     placeParts(dt);
+}
+
+void KVSoldier::placeHeldItem(float dt)
+{
+    IObject* item = heldItem();
+    world::IAnimatedBundle* bundle = animatedBundleOf(item);
+    const i32 bone = soldierTemplate->rightHandBoneIndex;
+    if (!bundle || bone < 0 || u32(bone) >= skeleton->getBoneCount()) return;
+    // The item's own skeleton hangs on the weapon hand: its parts follow it.
+    bundle->setBoneLocalMatrix(0, skeleton->getBones()[bone].world);
+    if (item->flags & HasPrepareDraw) item->setFlags(0, HasPrepareDraw);
+    item->prepareDraw(dt, 0.0f);
 }
 
 void KVSoldier::placeParts(float dt)

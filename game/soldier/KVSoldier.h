@@ -451,6 +451,8 @@ private:
     i32 soundTrigger();
     void poseSpine(float pitch, float yaw);
     void updateLean(float dt);
+    // The held item's bone 0 on the weapon hand, then the item's own step.
+    void placeHeldItem(float dt);
     void placeParts(float dt);
     // The held item shown or hidden by the legs' state, the view and the scope.
     void showHeldItem(IObject* item);

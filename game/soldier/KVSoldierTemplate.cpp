@@ -140,9 +140,9 @@ const SoldierPartSettings* KVSoldierTemplate::getPartSettings(i32 index) const
 
 void KVSoldierTemplate::setAnimationState(i32 index, const std::string& state)
 {
+    // Without a machine no state exists yet: the script ran before the states were made.
     geom::AnimationStateMachine* machine = geom::AnimationStateMachine::get();
-    if (!machine) return;
-    const i32 id = machine->getStateId(state);
+    const i32 id = machine ? machine->getStateId(state) : -1;
     if (id < 0)
     {
         KV_LOG_ERROR << "default init state not found: " << state;

@@ -114,6 +114,8 @@ protected:
 TEST_F(HostedPlay, BeforeSpawningTheFreeCameraFliesOnTheKeysAndTurnsWithTheMouse)
 {
     noRoundStart();
+    // A server that lets its players fly the free camera (the shipped settings do not).
+    write("Settings/ServerSettings.con", "\ngame.ServerFreeCamera 1\n");
     ASSERT_GE(hostTheLevel(), 0) << failureText();
     const std::optional<Position> start = placeOf(snapshot(host), "RidezUrezirFreeCamera");
     ASSERT_TRUE(start) << lastReply;

@@ -34,16 +34,6 @@ using e2etest::soldierOf;
 class HudSampleLevel : public e2etest::SampleLevelPeers
 {
 protected:
-    // The level's conquest script with one spawn point a team and no waiting to spawn, so that
-    // the soldier's place and view are the same in every run.
-    void writeOnePointConquestScript()
-    {
-        writeConquestScript("Object.create Team1Base 216/22.64/216\n"
-                            "Object.create Team1Spawn 214/23.30/212\nObject.rotation 45/0/0\n"
-                            "Object.create Team2Base 296/24.62/296\n"
-                            "Object.create Team2Spawn 298/26.64/302\nObject.rotation 225/0/0\n",
-                            "game.spawnWaves 0\ngame.spawnDelay 0\ngame.autoBalanceTeam 0\n");
-    }
     // Screenshots of the player until one, shrunk, satisfies the condition; the last one when
     // none did within the time.
     kv::ScreenPicture shotUntil(int seconds, const std::function<bool(const kv::ScreenPicture&)>& ok)
@@ -95,7 +85,7 @@ const std::string ToSpawnButton = "176 -24";
 TEST_F(HudSampleLevel, HostedFromTheMenuTheSpawnScreenSpawnsThePlayerUnderTheHud)
 {
     ASSERT_FALSE(serveOnFreePort().empty());
-    writeOnePointConquestScript();
+    writeOnePointConquestScript(0);
     ASSERT_TRUE(startPeer(player, {"+restart", "1"}, "offscreen"));
     ASSERT_TRUE(clickAfterMoveGroups(player, {{ToHostButton}, {ToHostPageHost}}, 180)) << failureText();
     // The local player joins team 1 once he is in the game; the spawn screen opens after five

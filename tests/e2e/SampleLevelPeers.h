@@ -252,6 +252,18 @@ protected:
         return spawned ? soldierOf(*spawned, playerId) : 0;
     }
 
+    // The level's conquest script with one spawn point a team and no spawn waves, so that a
+    // player's place and view are the same in every run; a death costs `spawnDelay` seconds.
+    void writeOnePointConquestScript(int spawnDelay)
+    {
+        writeConquestScript("Object.create Team1Base 216/22.64/216\n"
+                            "Object.create Team1Spawn 214/23.30/212\nObject.rotation 45/0/0\n"
+                            "Object.create Team2Base 296/24.62/296\n"
+                            "Object.create Team2Spawn 298/26.64/302\nObject.rotation 225/0/0\n",
+                            "game.spawnWaves 0\ngame.spawnDelay " + std::to_string(spawnDelay) +
+                                "\ngame.autoBalanceTeam 0\n");
+    }
+
     // Holds the key down until the peer's snapshot satisfies the condition, then lets it go.
     bool holdKeyUntil(Peer& keys, const std::string& key, Peer& watched, int seconds,
                       const std::function<bool(const Snapshot&)>& ok,

@@ -21,3 +21,10 @@ subshader Skin StandardMesh/Default {
     lightingSpecular false;
     materialDiffuse 1 1 1;
 }
+
+subshader GunMetal StandardMesh/Default {
+    texture "texture/Soldier/GunMetal";
+    lighting true;
+    lightingSpecular false;
+    materialDiffuse 1 1 1;
+}

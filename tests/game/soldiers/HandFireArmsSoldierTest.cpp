@@ -458,4 +458,39 @@ TEST_F(HandFireArmsSoldierTest, TheLegsStateTheViewAndTheScopeShowOrHideTheHeldI
         EXPECT_EQ(bool(gun->flags & IsVisible), c.itemVisible);
     }
 }
+
+// The held firearm hangs on the weapon hand: every frame its skeleton's bone 0 takes the
+// hand's world matrix and its body, bound to that bone, follows, as the soldier walks and
+// turns; a firearm in another slot, not held, is left as it is.
+TEST_F(HandFireArmsSoldierTest, TheHeldFirearmsBodyFollowsTheWeaponHandEveryFrame)
+{
+    lines({"ObjectTemplate.create SimpleObject gunbody"});
+    const std::vector<std::string> onTheGrip = {"ObjectTemplate.createSkeleton Animations/Soldier/Rifle.ske",
+                                                "ObjectTemplate.addTemplate gunbody",
+                                                "ObjectTemplate.bindToSkeletonPart Rifle_Grip"};
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    KVHandFireArms* held = hold(s, onTheGrip);
+    loaded("spare", 3, onTheGrip);
+    KVHandFireArms* spare = pickUp(s, "spare");
+    ASSERT_TRUE(held && spare);
+    ASSERT_TRUE(held->getSkeleton() && spare->getSkeleton());
+    ASSERT_EQ(held->getBoundPartCount(), 1u);
+    world::IObject* body = held->getFirstChild();
+    ASSERT_NE(body, nullptr);
+    const i32 hand = s->getSoldierTemplate()->rightHandBoneIndex;
+    ASSERT_GE(hand, 0);
+    const Mat4 spareRest = spare->getSkeleton()->getBones()[0].local;
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        step(s, input({{PIThrottle, 1.0f}, {PIMouseLookX, frame < 10 ? 0.5f : -0.5f}}), 1);
+        const Mat4& onHand = s->getSkeleton()->getBones()[hand].world;
+        geomtest::expectNear(held->getSkeleton()->getBones()[0].local, onHand);
+        Mat4 turned, expected;
+        turned.setMulAffine(world::partTurn(), onHand);
+        expected.setMulAffine(turned, world::partTurn());
+        geomtest::expectNear(*body->getLocalMatrix(), expected);
+        geomtest::expectNear(spare->getSkeleton()->getBones()[0].local, spareRest);
+    }
+}
 } // namespace

@@ -207,7 +207,7 @@ TEST_F(SampleSoldierTest, ScriptTextReadsBackToTheSameText)
           "ObjectTemplate.bindToSkeletonPart bip01_head 0\n", "ObjectTemplate.setLodValue 0.5\n",
           "ObjectTemplate.setIsFirstPersonPart 1\n", "ObjectTemplate.setAnimationState 0 Lb_Stand\n",
           "ObjectTemplate.setPoseCameraPos 2 0/-0.5/0.3\n", "ObjectTemplate.setTurnLeftRightAngle 60 60\n",
-          "ObjectTemplate.set1pFov 0.5\n", "ObjectTemplate.center1pHands 0/-0.2/0.3\n",
+          "ObjectTemplate.set1pFov 0.5\n", "ObjectTemplate.center1pHands 0.08/-0.75/0.05\n",
           "ObjectTemplate.setSkeletonCollisionBone Bip01_Head 0.5 0.02 1\n"})
         EXPECT_NE(text.find(l), std::string::npos) << l;
     world::objectTemplateManager()->removeTemplateByName("kv_soldier");

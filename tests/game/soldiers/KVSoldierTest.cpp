@@ -189,6 +189,32 @@ TEST_F(KVSoldierTest, BodyPartsFollowTheirBonesEveryFrame)
     EXPECT_LT(bones[bindings.back().boneIndex].world.rows[3].y, bones[head].world.rows[3].y);
 }
 
+// The sample soldier stands on the ground: the lowest corner of his drawn parts, posed
+// standing and walking, is where his feet's collision points touch it (y 0), not above it.
+TEST_F(KVSoldierTest, TheSampleSoldiersDrawnPartsReachDownToTheGroundHeStandsOn)
+{
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    for (const io::PlayerInputSnapshot& move : {input({}), input({{PIThrottle, 1.0f}})})
+    {
+        step(s, move, 20);
+        float lowest = 1000.0f;
+        for (world::IObject* c = s->getFirstChild(); c; c = c->getNextSibling())
+        {
+            auto* g = interfaceCast<geom::IGeometry>(
+                c->getComponent(world::ComponentId::Geometry, geom::IGeometry::IID));
+            if (!g || (c->flags & world::ObjectFlags::IsDisabled)) continue;
+            for (int corner = 0; corner < 8; ++corner)
+            {
+                Vec3 at;
+                c->getAbsoluteMatrix()->transformPoint(g->getBoundingBox().getCorner(corner), at);
+                lowest = std::min(lowest, at.y);
+            }
+        }
+        EXPECT_NEAR(lowest, position(s).y - 0.9f, 0.05f) << "soldier at " << position(s).y;
+    }
+}
+
 TEST_F(KVSoldierTest, FirstPersonIsForLocalHumansAndSwapsTheBody)
 {
     KVSoldier* s = spawn();

@@ -1,0 +1,99 @@
+// What a hosting player sees of his own soldier on the sample level: spawned from the spawn
+// screen by clicks, he holds the rifle in his hands at the bottom right of his first-person
+// view; killed, his death view rises above his body and looks down on the level around it
+// instead of staying inside his body. The rifle is told by its gun-metal colour in the
+// screenshots, the view's place by the host's replicated objects.
+#include "ReferencePictures.h"
+#include "SampleLevelPeers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace soldierviewtest
+{
+using e2etest::Position;
+using e2etest::Snapshot;
+
+// The sample rifle's lit gun metal: grey with a little more blue.
+bool gunMetal(const kv::u8* bgr)
+{
+    const int b = bgr[0], g = bgr[1], r = bgr[2];
+    return r >= 40 && r <= 140 && std::abs(r - g) <= 8 && b - r >= 2 && b - r <= 20;
+}
+
+// The share of the picture's pixels in the box (x and y in 0 .. 1) that are gun metal.
+double gunMetalShare(const kv::ScreenPicture& p, double left, double top, double right, double bottom)
+{
+    std::size_t all = 0, metal = 0;
+    for (auto y = unsigned(top * p.height); y < unsigned(bottom * p.height); ++y)
+        for (auto x = unsigned(left * p.width); x < unsigned(right * p.width); ++x, ++all)
+            metal += gunMetal(&p.pixels[(std::size_t(y) * p.width + x) * 4]);
+    return all ? double(metal) / double(all) : 0.0;
+}
+
+class SoldierView : public e2etest::SampleLevelPeers
+{
+protected:
+    // Screenshots of the player until one satisfies the condition; the last one when none did.
+    kv::ScreenPicture shotUntil(int seconds, const std::function<bool(const kv::ScreenPicture&)>& ok)
+    {
+        return pictureUntil(seconds, [this] { return screenshotOf(player); }, ok);
+    }
+    std::string failureText() const { return lastReply + read(folderOf(player) + "stderr.txt") + allLogs(); }
+
+    e2etest::Peer player{"player", "Hosting level"};
+};
+
+TEST_F(SoldierView, ThePlayerHoldsHisRifleInViewAndKilledLooksDownOnHisBodyFromAbove)
+{
+    ASSERT_FALSE(serveOnFreePort().empty());
+    // A death keeps him out for half a minute, longer than the death view takes.
+    writeOnePointConquestScript(30);
+    ASSERT_TRUE(startPeer(player, {"+restart", "1", "+hostServer", "1"}, "offscreen"));
+    const std::optional<Snapshot> hosting =
+        waitFor(player, 180, [](const Snapshot& s) { return s.players.size() == 1; });
+    ASSERT_TRUE(hosting) << failureText();
+    const int me = hosting->players[0].id;
+    ASSERT_TRUE(ask(player, "game.setTeam 1"));
+    // Team 1's point on the spawn screen's map, then Spawn.
+    const int soldier = spawnAtThePoint(player, player, me, "78 23", "176 -24");
+    ASSERT_NE(soldier, 0) << failureText();
+
+    // The rifle in his hands: gun metal fills much of the bottom right, beside the HUD's
+    // ammunition figures, where nothing else of the level is grey.
+    const auto holdsTheRifle = [](const kv::ScreenPicture& shot)
+    { return gunMetalShare(shot, 0.72, 0.66, 1.0, 0.86) > 0.2; };
+    const kv::ScreenPicture alive = shotUntil(60, holdsTheRifle);
+    EXPECT_TRUE(holdsTheRifle(alive)) << "gun metal at the bottom right: "
+                                      << gunMetalShare(alive, 0.72, 0.66, 1.0, 0.86);
+    EXPECT_LT(gunMetalShare(alive, 0.0, 0.0, 0.5, 1.0), 0.01) << "the rifle shows on the left";
+
+    // Killed (by the server's console, as an administrator kills a player), his view rises
+    // 30 m above his body within three seconds, looking straight down.
+    const Position body = snapshot(player).objects.at(soldier).at;
+    ASSERT_TRUE(ask(player, "game.killPlayer " + std::to_string(me)));
+    const std::optional<Snapshot> above = waitFor(
+        player, 60,
+        [&](const Snapshot& s)
+        {
+            const auto p = s.player(me);
+            return p && s.objects.count(p->controls) &&
+                   s.objects.at(p->controls).templateName == "RidezUrezirFreeCamera" &&
+                   s.objects.at(p->controls).at.y > body.y + 28.0f;
+        });
+    ASSERT_TRUE(above) << failureText();
+    const Position view = above->objects.at(above->player(me)->controls).at;
+    EXPECT_NEAR(view.x, body.x, 0.5f);
+    EXPECT_NEAR(view.z, body.z, 0.5f);
+    // From up there his body and rifle are small: the middle of the screen shows the ground.
+    const kv::ScreenPicture dead = screenshotOf(player);
+    ASSERT_NE(dead.width, 0u);
+    EXPECT_LT(gunMetalShare(dead, 0.2, 0.3, 0.8, 0.7), 0.01);
+    stop(player);
+    EXPECT_EQ(read(folderOf(player) + "stderr.txt").find("Sanitizer"), std::string::npos);
+}
+} // namespace soldierviewtest
