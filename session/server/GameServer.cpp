@@ -142,6 +142,14 @@ void GameServer::setGameState(i32 state)
 void GameServer::update(i32 ticks, f32 tickLength)
 {
     if (ticks > MaxTicksPerUpdate) ticks = 1;
+    if (ticks > MaxCatchUpTicks)
+    {
+        if (!catchUpCapLogged)
+            KV_LOG_PROGRESS << "The server runs behind: " << ticks << " ticks fell due in one frame, "
+                            << MaxCatchUpTicks << " run: the game slows down";
+        catchUpCapLogged = true;
+        ticks = MaxCatchUpTicks;
+    }
     applyBufferedInputs(ticks);
     updateConnections();
     trimInputQueues();
