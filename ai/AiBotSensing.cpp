@@ -73,10 +73,12 @@ bool sphereInFrustum(const Frustum& frustum, const Vec3& centre, f32 radius)
 
 bool SensingQueryFilter::passes(const AiUnitEntry& entry) const
 {
+    // The side, then the entry's own component table, then the position (the unit's world
+    // object): a crate of team 0 is refused before its object is read.
     const i32 team = entry.getSide();
     if (team == side) return false;
-    if ((entry.getPosition() - position).lengthSquared() >= rangeSquared) return false;
-    return team != 0 || entry.getComponent(componentSlot(AiPlugInType::Unit)) != nullptr;
+    if (team == 0 && entry.getComponent(componentSlot(AiPlugInType::Unit)) == nullptr) return false;
+    return (entry.getPosition() - position).lengthSquared() < rangeSquared;
 }
 
 bool SensingQueryFilter::accept(AiUnitEntry* entry)
