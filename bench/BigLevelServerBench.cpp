@@ -118,12 +118,19 @@ void BM_DedicatedServerObjects(benchmark::State& state)
 {
     const int crates = int(state.range(0));
     Measured m;
-    if (!benchsupport::measureOnce(state, Stretch, m, [&](std::string& error) { return measure(crates, error); })) return;
+    if (!benchsupport::measureOnce(state, Stretch, m,
+                                   [&](std::string& error) { return measure(crates, error); }))
+        return;
     state.counters["cpu_share"] = m.share;
     state.counters["cpu_ms_per_33ms_frame"] = m.share * FrameMs;
     state.counters["fell_behind_after_settling"] = m.behindAfterSettling ? 1.0 : 0.0;
 }
-BENCHMARK(BM_DedicatedServerObjects)->Arg(0)->Arg(20000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DedicatedServerObjects)
+    ->Arg(0)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -81,15 +81,16 @@ TEST_F(GameServerTest, DeliveredMessagesReachTheClientRecordOfTheirConnection)
 TEST_F(GameServerTest, UpdateRunsOneTickPerElapsedTickUpToThreeButOneAfterAStall)
 {
     testsupport::LogCapture log;
-    const std::pair<i32, i32> cases[] = {{0, 0}, {1, 1}, {3, 3}, {4, 3}, {10, 3}, {11, 1}, {500, 1}};
+    // A lone capped frame (a level load) is quiet; the second of two in a row is told, once.
+    const std::pair<i32, i32> cases[] = {{0, 0}, {1, 1},  {10, 3}, {3, 3},  {4, 3},
+                                         {9, 3}, {10, 3}, {11, 1}, {500, 1}};
     for (const auto& [ticks, expected] : cases)
     {
         const i32 before = server->getTickCount();
         server->update(ticks, 1.0f / 30.0f);
         EXPECT_EQ(server->getTickCount() - before, expected) << ticks;
     }
-    EXPECT_EQ(countContaining(log.texts(LogLog), "The server runs behind: 4 ticks fell due in one frame, 3 run"), 1)
-        << "the first capped frame is logged, the next is not";
+    EXPECT_EQ(countContaining(log.texts(LogLog), "The server runs behind: 9 ticks fell due in one frame, 3 run"), 1);
     EXPECT_EQ(countContaining(log.texts(LogLog), "runs behind"), 1);
 }
 

@@ -15,8 +15,8 @@
 #include "io/NetworkSettings.h"
 #include "net/SocketLayer.h"
 #include "net/UdpSocket.h"
-#include "net/replication/NetMessage.h"
 #include "net/replication/ConnectionMessages.h"
+#include "net/replication/NetMessage.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,11 +34,11 @@
 namespace
 {
 namespace net = vesk::tyr3::net;
+using servertest::LoopbackClient;
 using vesk::tyr3::f64;
 using vesk::tyr3::u16;
 using vesk::tyr3::u32;
 using vesk::tyr3::u8;
-using servertest::LoopbackClient;
 
 struct Options
 {
@@ -60,16 +60,26 @@ bool parse(int argc, char** argv, Options& o)
     for (int i = 1; i + 1 < argc; i += 2)
     {
         const std::string key = argv[i], value = argv[i + 1];
-        if (key == "--port") o.port = std::atoi(value.c_str());
-        else if (key == "--program") o.program = value;
-        else if (key == "--data") o.data = value;
-        else if (key == "--rounds") o.rounds = std::atoi(value.c_str());
-        else if (key == "--clients") o.clients = std::atoi(value.c_str());
-        else if (key == "--addresses") o.addresses = std::atoi(value.c_str());
-        else if (key == "--join-gap") o.joinGap = std::atof(value.c_str());
-        else if (key == "--play") o.play = std::atof(value.c_str());
-        else if (key == "--silent-for") o.silentFor = std::atof(value.c_str());
-        else if (key == "--join-wait") o.joinWait = std::atof(value.c_str());
+        if (key == "--port")
+            o.port = std::atoi(value.c_str());
+        else if (key == "--program")
+            o.program = value;
+        else if (key == "--data")
+            o.data = value;
+        else if (key == "--rounds")
+            o.rounds = std::atoi(value.c_str());
+        else if (key == "--clients")
+            o.clients = std::atoi(value.c_str());
+        else if (key == "--addresses")
+            o.addresses = std::atoi(value.c_str());
+        else if (key == "--join-gap")
+            o.joinGap = std::atof(value.c_str());
+        else if (key == "--play")
+            o.play = std::atof(value.c_str());
+        else if (key == "--silent-for")
+            o.silentFor = std::atof(value.c_str());
+        else if (key == "--join-wait")
+            o.joinWait = std::atof(value.c_str());
         else
         {
             std::cerr << "kv2031_churn: unknown option " << key << "\n";
@@ -264,7 +274,8 @@ private:
     {
         const f64 now = vesk::tyr3::getTime();
         silent.erase(std::remove_if(silent.begin(), silent.end(),
-                                    [&](const Silent& s) { return all || now - s.since > options.silentFor; }),
+                                    [&](const Silent& s)
+                                    { return all || now - s.since > options.silentFor; }),
                      silent.end());
     }
 
