@@ -15,6 +15,7 @@
 #include "ai/AiUnitInstance.h"
 #include "ai/AiWorld.h"
 #include "ai/BotSenseMath.h"
+#include "ai/SensingQueryFilter.h"
 #include "foundation/Profiler.h"
 #include "world/IObject.h"
 
@@ -37,29 +38,6 @@ f64 sensingClock()
     IAIMainCore* core = aiMainCore();
     return core ? core->getRealTime() : 0.0;
 }
-
-// Objects of other teams within range; of team 0 only those a crew can take (a unit part).
-class SensingQueryFilter final : public AiObjectFilter
-{
-public:
-    SensingQueryFilter(i32 side, const Vec3& position, f32 rangeSquared)
-        : side(side), position(position), rangeSquared(rangeSquared)
-    {
-    }
-    bool accept(AiUnitEntry* entry) override
-    {
-        entry->update(aiClockTime());
-        const i32 team = entry->getSide();
-        if (team == side) return false;
-        if ((entry->getPosition() - position).lengthSquared() >= rangeSquared) return false;
-        return team != 0 || entry->getComponent(componentSlot(AiPlugInType::Unit)) != nullptr;
-    }
-
-private:
-    i32 side;
-    Vec3 position;
-    f32 rangeSquared;
-};
 
 // The other sides' own entries of units not on the bot's side within range: how the bot's
 // side comes to know a unit it has no entry of yet. Only the owner refreshes those entries.
@@ -92,6 +70,29 @@ bool sphereInFrustum(const Frustum& frustum, const Vec3& centre, f32 radius)
     return true;
 }
 } // namespace
+
+bool SensingQueryFilter::passes(const AiUnitEntry& entry) const
+{
+    // The side, then the entry's own component table, then the position (the unit's world
+    // object): a crate of team 0 is refused before its object is read.
+    const i32 team = entry.getSide();
+    if (team == side) return false;
+    if (team == 0 && entry.getComponent(componentSlot(AiPlugInType::Unit)) == nullptr) return false;
+    return (entry.getPosition() - position).lengthSquared() < rangeSquared;
+}
+
+bool SensingQueryFilter::accept(AiUnitEntry* entry)
+{
+    // Kind 1: an other side's view, whose side and position the refresh renews.
+    if (entry->getKind() == 1)
+    {
+        entry->update(aiClockTime());
+        return passes(*entry);
+    }
+    if (!passes(*entry)) return false;
+    entry->update(aiClockTime());
+    return true;
+}
 
 void AiBot::sense(const f64* budget)
 {

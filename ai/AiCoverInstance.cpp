@@ -179,6 +179,9 @@ void AiCoverComponent::place()
     CoverPlugIn* plugIn = coverPlugInOf(entry);
     const AiFootprint* shape = plugIn ? plugIn->getFootprint() : nullptr;
     AiUnit* unit = entry ? entry->getUnit() : nullptr;
-    footprint = shape && unit ? shape->transformed(unit->getTransform()) : std::make_unique<AiFootprint>();
+    if (shape && unit)
+        shape->transformInto(unit->getTransform(), footprint);
+    else
+        footprint = AiFootprint();
 }
 } // namespace vesk::tyr3::ai

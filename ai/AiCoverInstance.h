@@ -83,11 +83,11 @@ public:
     Vec3 getFaceCentre(u32 face) const override;
     Vec3 getFaceNormal(u32 face) const override;
 
-    const AiFootprint& getFootprint() const { return *footprint; }
+    const AiFootprint& getFootprint() const { return footprint; }
 
 private:
     void place();
 
-    std::unique_ptr<AiFootprint> footprint;
+    AiFootprint footprint;
 };
 } // namespace vesk::tyr3::ai

@@ -271,15 +271,14 @@ AiFootprint::AiFootprint(const Vec3 (&corners)[8], const Mat4& transform)
     }
 }
 
-std::unique_ptr<AiFootprint> AiFootprint::transformed(const Mat4& m) const
+void AiFootprint::transformInto(const Mat4& m, AiFootprint& out) const
 {
-    auto result = std::make_unique<AiFootprint>();
-    for (const Vec2& p : points)
+    out.points.resize(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
     {
         Vec3 w;
-        m.transformPoint(Vec3(p.x, 0.0f, p.y), w);
-        result->points.emplace_back(w.x, w.z);
+        m.transformPoint(Vec3(points[i].x, 0.0f, points[i].y), w);
+        out.points[i] = Vec2(w.x, w.z);
     }
-    return result;
 }
 } // namespace vesk::tyr3::ai

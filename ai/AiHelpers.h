@@ -11,7 +11,7 @@
 #include "AIInterfaces/AiHandleTable.h"
 #include "foundation/MathTypes.h"
 
-#include <list>
+#include <vector>
 #include <memory>
 
 namespace vesk::tyr3::ai
@@ -77,13 +77,14 @@ public:
     // corners: numbered 4 * (x is max) + 2 * (y is max) + (z is max); transform: rigid.
     AiFootprint(const Vec3 (&corners)[8], const Mat4& transform);
 
-    // Each point (x, 0, y) carried through m; the caller owns the result.
-    std::unique_ptr<AiFootprint> transformed(const Mat4& m) const;
+    // Each point (x, 0, y) carried through m into out, whose storage is reused: placing a
+    // footprint again allocates nothing.
+    void transformInto(const Mat4& m, AiFootprint& out) const;
 
-    const std::list<Vec2>& getPoints() const { return points; }
+    const std::vector<Vec2>& getPoints() const { return points; }
 
 private:
-    std::list<Vec2> points;
+    std::vector<Vec2> points;
 };
 
 // The eight corners of the box [m, M] in the footprint's numbering.

@@ -102,16 +102,12 @@ Measured measure(int bots, std::string& error)
         else
         {
             std::this_thread::sleep_for(Settle);
-            const double cpuBefore = benchsupport::processCpuSeconds(server);
-            const auto wallBefore = std::chrono::steady_clock::now();
-            std::this_thread::sleep_for(Stretch);
-            const double cpuAfter = benchsupport::processCpuSeconds(server);
-            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+            const double share = benchsupport::cpuShareOver(server, Stretch);
             m.mib = residentMiB(server);
-            if (cpuBefore < 0 || cpuAfter < 0 || waitpid(server, nullptr, WNOHANG) != 0)
+            if (share < 0 || waitpid(server, nullptr, WNOHANG) != 0)
                 error = "the server ended: " + benchsupport::linesWith(benchsupport::allLogs(made), "Error");
             else
-                m.share = (cpuAfter - cpuBefore) / wall;
+                m.share = share;
             kill(server, SIGTERM);
             testsupport::waitForProgram(server, std::chrono::seconds(60), std::chrono::milliseconds(20), [] {});
         }
@@ -124,17 +120,7 @@ void BM_DedicatedServerBots(benchmark::State& state)
 {
     const int bots = int(state.range(0));
     Measured m;
-    for (auto _ : state)
-    {
-        std::string error;
-        m = measure(bots, error);
-        if (m.share < 0)
-        {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(Stretch).count());
-    }
+    if (!benchsupport::measureOnce(state, Stretch, m, [&](std::string& error) { return measure(bots, error); })) return;
     state.counters["cpu_share"] = m.share;
     state.counters["resident_MiB"] = m.mib;
     state.counters["goal_share_64_bots"] = 0.25;

@@ -4,10 +4,14 @@
 
 #include "support/ProgramInstall.h"
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -64,5 +68,37 @@ inline double processCpuSeconds(pid_t pid)
     for (int i = 3; i <= 13 && fields >> field; ++i) {}
     if (!(fields >> utime >> stime)) return -1.0;
     return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// The process's CPU seconds per wall second over the stretch (waited for); negative when its
+// CPU time could not be read.
+inline double cpuShareOver(pid_t pid, std::chrono::duration<double> stretch)
+{
+    const double before = processCpuSeconds(pid);
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(stretch);
+    const double after = processCpuSeconds(pid);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return before < 0 || after < 0 ? -1.0 : (after - before) / wall;
+}
+
+// The run's one measured iteration: measure(error) answers a result whose share is negative
+// when it failed (the run is then skipped with the error); the iteration counts as the stretch
+// measured. False when it failed.
+template <class Measured, class Measure>
+bool measureOnce(benchmark::State& state, std::chrono::duration<double> stretch, Measured& m, Measure measure)
+{
+    for (auto _ : state)
+    {
+        std::string error;
+        m = measure(error);
+        if (m.share < 0)
+        {
+            state.SkipWithError(error.c_str());
+            return false;
+        }
+        state.SetIterationTime(stretch.count());
+    }
+    return true;
 }
 } // namespace benchsupport

@@ -142,6 +142,19 @@ void GameServer::setGameState(i32 state)
 void GameServer::update(i32 ticks, f32 tickLength)
 {
     if (ticks > MaxTicksPerUpdate) ticks = 1;
+    // One long frame (a level load) is capped quietly; a second in a row means the server
+    // runs behind, which is said once.
+    cappedFrames = ticks > MaxCatchUpTicks ? cappedFrames + 1 : 0;
+    if (cappedFrames > 0)
+    {
+        if (cappedFrames == 2 && !catchUpCapLogged)
+        {
+            KV_LOG_PROGRESS << "The server runs behind: " << ticks << " ticks fell due in one frame, "
+                            << MaxCatchUpTicks << " run: the game slows down";
+            catchUpCapLogged = true;
+        }
+        ticks = MaxCatchUpTicks;
+    }
     applyBufferedInputs(ticks);
     updateConnections();
     trimInputQueues();

@@ -130,6 +130,10 @@ public:
     static constexpr const char* CameraTemplateName = "RidezUrezirFreeCamera";
     // More elapsed ticks than this count as one: a stall is not caught up.
     static constexpr i32 MaxTicksPerUpdate = 10;
+    // Ticks a frame runs at most when it falls behind: a slow frame is not followed by a
+    // longer one, and the game's clock slows down instead (logged once, at the second capped
+    // frame in a row).
+    static constexpr i32 MaxCatchUpTicks = 3;
     static constexpr u32 DefaultMaxPlayersPerAddress = 4;
     // The level's teams are 1 and 2; 0 asks for the team the balance gives.
     static constexpr i32 TeamCount = 2;
@@ -926,6 +930,8 @@ private:
     std::list<kv::game::KVPlayer*> pendingRemovalPlayers;
     // The program clock at the previous update; the first frame counts from construction.
     f64 lastFrameClock = 0.0;
+    i32 cappedFrames = 0;
+    bool catchUpCapLogged = false;
     f32 lastFrameTime = 0.0f;
     i32 serverGameMode = 1;
     i32 tagPlayerId = -1;

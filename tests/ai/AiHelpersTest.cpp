@@ -154,7 +154,7 @@ TEST(AiFootprintTest, UnrotatedBoxGivesItsLowestFace)
     Vec3 corners[8];
     boxCorners(m, M, corners);
     const AiFootprint footprint(corners, Mat4::identity());
-    const std::list<Vec2> expected{{m.x, m.z}, {M.x, m.z}, {M.x, M.z}, {m.x, M.z}};
+    const std::vector<Vec2> expected{{m.x, m.z}, {M.x, m.z}, {M.x, M.z}, {m.x, M.z}};
     EXPECT_EQ(footprint.getPoints(), expected);
 
     // Moved by (10, 0, 20): the same outline in the object's frame, moved back out by transformed.
@@ -165,8 +165,14 @@ TEST(AiFootprintTest, UnrotatedBoxGivesItsLowestFace)
         moved.transformPoint(corners[i], world[i]);
     const AiFootprint local(world, moved);
     EXPECT_EQ(local.getPoints(), expected);
-    const std::list<Vec2> placed{{9, 18}, {13, 18}, {13, 24}, {9, 24}};
-    EXPECT_EQ(local.transformed(moved)->getPoints(), placed);
+    const std::vector<Vec2> placed{{9, 18}, {13, 18}, {13, 24}, {9, 24}};
+    AiFootprint out;
+    local.transformInto(moved, out);
+    EXPECT_EQ(out.getPoints(), placed);
+    // Placed again elsewhere in the same storage: the points are replaced, not added.
+    moved.rows[3] = Vec4(0, 0, 0, 1);
+    local.transformInto(moved, out);
+    EXPECT_EQ(out.getPoints(), expected);
 }
 
 TEST(AiFootprintTest, BoxOnItsSideGivesThatFace)

@@ -12,6 +12,7 @@
 #include "ai/AiPhysicalInstance.h"
 #include "ai/AiUnitEntries.h"
 #include "ai/CoverPlugIn.h"
+#include "ai/SensingQueryFilter.h"
 #include "ai/pathfinding/SearchMapManager.h"
 
 #include "AIInterfaces/IAIMain.h"
@@ -474,6 +475,36 @@ TEST_F(AiPlugInInstancesTest, CoverFacesAreSharedAndFootprintsOwn)
     AiCoverInstance* bare = coverOf(attach(wall, object({0, 0, 90}, {1, 1, 1}), 1));
     EXPECT_EQ(bare->getFaceCount(), 0u) << "no polygon geometry";
     EXPECT_EQ(bare->getFaceVertex(0, 0), Vec3());
+}
+
+// A bot's sensing refreshes only the objects its query takes: a crate of team 0 in range keeps
+// the footprint it had, an enemy's wall has its footprint placed where the wall now stands.
+TEST_F(AiPlugInInstancesTest, SensingRefreshesOnlyTheObjectsItTakes)
+{
+    wall.commonKnowledge = true;
+    const auto xs = [](const AiCoverComponent* c)
+    {
+        std::vector<f32> out;
+        for (const Vec2& p : c->getFootprint().getPoints())
+            out.push_back(p.x);
+        return out;
+    };
+    world::IObject* crate = object({10, 0, 0}, {2, 2, 2});
+    world::IObject* enemy = object({20, 0, 0}, {2, 2, 2});
+    AiUnit* crateUnit = attach(wall, crate, 0);
+    AiUnit* enemyUnit = attach(wall, enemy, 2);
+    auto* crateCover = component<AiCoverComponent>(crateUnit, 1, AiPlugInType::Cover);
+    auto* enemyCover = component<AiCoverComponent>(enemyUnit, 1, AiPlugInType::Cover);
+    ASSERT_TRUE(crateCover && enemyCover);
+    crate->setAbsolutePosition(Vec3(15, 0, 0));
+    enemy->setAbsolutePosition(Vec3(25, 0, 0));
+    getAIMain()->advanceClock(1.0f);
+
+    SensingQueryFilter filter(1, Vec3(), 100.0f * 100.0f);
+    EXPECT_FALSE(filter.accept(lookupAiHandle(crateUnit->getEntry(1))));
+    EXPECT_TRUE(filter.accept(lookupAiHandle(enemyUnit->getEntry(1))));
+    EXPECT_EQ(xs(crateCover), (std::vector<f32>{9, 11, 11, 9})) << "refused: not refreshed";
+    EXPECT_EQ(xs(enemyCover), (std::vector<f32>{24, 26, 26, 24})) << "taken: refreshed";
 }
 
 TEST_F(AiPlugInInstancesTest, ACoverTemplateWithoutFacesAnswersZeros)

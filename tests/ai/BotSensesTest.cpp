@@ -15,6 +15,7 @@
 #include "ai/AiUnit.h"
 #include "ai/BehaviourSelector.h"
 #include "ai/BotSenseMath.h"
+#include "ai/SensingQueryFilter.h"
 
 #include "AIInterfaces/IAISettings.h"
 #include "ai/BotManager.h"
@@ -447,6 +448,57 @@ TEST_F(BotSensingTest, EnemiesAndCrewableObjectsAheadAreSeenTeammatesCratesAndTh
     sweep();
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(bot->findKnown(handles[i]) == handles[i], cases[i].seen) << cases[i].what;
+}
+
+// The query filter answers as if every object had been refreshed first: side, range and kind
+// of the side's own views read the units as they are, and an other side's view, whose side
+// and position are what the side last knew, is refreshed before its tests.
+TEST_F(BotSensingTest, TheQueryFilterAnswersAsAfterARefreshOfEachObject)
+{
+    AITemplate commonCrate{"commonCrate"};
+    commonCrate.commonKnowledge = true;
+    AITemplate commonVehicle{"commonVehicle"};
+    commonVehicle.commonKnowledge = true;
+    commonVehicle.addPlugIn(new UnitPlugIn);
+    struct Case
+    {
+        const char* what;
+        i32 side;
+        AITemplate* kind;
+        Vec3 known; // where the unit stood when the side's view of it was made
+        Vec3 now;
+        i32 viewKind;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"enemy in range", 2, &soldier, {0, 0, 30}, {0, 0, 30}, 1, true},
+        {"enemy out of range", 2, &soldier, {0, 0, 150}, {0, 0, 150}, 1, false},
+        {"enemy known far, now near", 2, &soldier, {0, 0, 300}, {0, 0, 30}, 1, true},
+        {"enemy known near, now far", 2, &soldier, {0, 0, 30}, {0, 0, 300}, 1, false},
+        {"teammate in range", 1, &soldier, {3, 0, 20}, {3, 0, 20}, 0, false},
+        {"empty vehicle in range", 0, &soldier, {-4, 0, 25}, {-4, 0, 25}, 1, true},
+        {"crate in range", 0, &crate, {4, 0, 25}, {4, 0, 25}, 1, false},
+        {"common crate in range", 0, &commonCrate, {4, 0, 25}, {4, 0, 25}, 0, false},
+        {"common vehicle moved into range", 0, &commonVehicle, {0, 0, 300}, {0, 0, 40}, 0, true},
+        {"common vehicle moved out of range", 0, &commonVehicle, {0, 0, 40}, {0, 0, 300}, 0, false},
+    };
+    std::vector<AiHandle> handles;
+    for (const Case& c : cases)
+    {
+        world::PlayerObject* o = makeObject();
+        handles.push_back(attach(o, c.known, c.side, *c.kind)->getEntry(1));
+        o->setAbsolutePosition(c.now);
+    }
+    advance(1.0f);
+    SensingQueryFilter filter(1, Vec3(), 100.0f * 100.0f);
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].what);
+        AiUnitEntry* view = lookupAiHandle(handles[i]);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->getKind(), cases[i].viewKind);
+        EXPECT_EQ(filter.accept(view), cases[i].accepted);
+    }
 }
 
 // Units the bot's side has no entry of yet: an enemy in the cone gets side 1's entry and is

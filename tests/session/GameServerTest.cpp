@@ -1,8 +1,10 @@
 // The game server object: its interfaces and shared count, the per-frame update, the
 // level-dependent defaults, the settings with rules and the per-client rates.
 #include "ServerTestSupport.h"
+#include "support/LogCapture.h"
 
 #include "foundation/Timer.h"
+#include "input/InputTickBuffer.h"
 #include "game/KVPlayer.h"
 #include "input/PlayerInputSnapshot.h"
 #include "net/replication/NetGame.h"
@@ -10,6 +12,7 @@
 #include "net/NetChannel.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -22,6 +25,12 @@ namespace
 class GameServerTest : public servertest::ServerFixture
 {
 };
+
+i32 countContaining(const std::vector<std::string>& texts, const std::string& part)
+{
+    return i32(std::count_if(texts.begin(), texts.end(),
+                             [&](const std::string& t) { return t.find(part) != std::string::npos; }));
+}
 
 TEST_F(GameServerTest, MadeByClassIdItAnswersItsInterfacesWithOneCount)
 {
@@ -69,15 +78,57 @@ TEST_F(GameServerTest, DeliveredMessagesReachTheClientRecordOfTheirConnection)
     EXPECT_EQ(server->getClients().size(), 1u) << "no record is made for an unknown connection";
 }
 
-TEST_F(GameServerTest, UpdateRunsOneTickPerElapsedTickButOneAfterAStall)
+TEST_F(GameServerTest, UpdateRunsOneTickPerElapsedTickUpToThreeButOneAfterAStall)
 {
-    const std::pair<i32, i32> cases[] = {{0, 0}, {1, 1}, {3, 3}, {10, 10}, {11, 1}, {500, 1}};
+    testsupport::LogCapture log;
+    // A lone capped frame (a level load) is quiet; the second of two in a row is told, once.
+    const std::pair<i32, i32> cases[] = {{0, 0}, {1, 1},  {10, 3}, {3, 3},  {4, 3},
+                                         {9, 3}, {10, 3}, {11, 1}, {500, 1}};
     for (const auto& [ticks, expected] : cases)
     {
         const i32 before = server->getTickCount();
         server->update(ticks, 1.0f / 30.0f);
         EXPECT_EQ(server->getTickCount() - before, expected) << ticks;
     }
+    EXPECT_EQ(countContaining(log.texts(LogLog), "The server runs behind: 9 ticks fell due in one frame, 3 run"), 1);
+    EXPECT_EQ(countContaining(log.texts(LogLog), "runs behind"), 1);
+}
+
+// The frame loop's tick source on a fake clock, where every tick the server runs costs 1.5
+// tick periods: uncapped, each frame would run all ten due ticks and fall further behind.
+// Capped, a frame runs three, the game's clock slows to two thirds of real time, and the loop
+// keeps its frames.
+f64 slowLoopNow = 0.0;
+f64 slowLoopClock()
+{
+    return slowLoopNow;
+}
+
+TEST_F(GameServerTest, AFrameLoopWithASlowStepRunsAtMostThreeTicksAFrameAndSaysSoOnce)
+{
+    testsupport::LogCapture log;
+    constexpr f64 Period = 1.0 / 30.0;
+    slowLoopNow = 1000.0;
+    io::InputTickBuffer ticks(30.0f, 64);
+    ticks.setClock(&slowLoopClock);
+    ticks.sampleAndCount();
+    ticks.flush();
+    slowLoopNow += Period + 1e-7;
+    i32 most = 0, frames = 0;
+    const i32 start = server->getTickCount();
+    for (; frames < 60; ++frames)
+    {
+        const i32 due = ticks.sampleAndCount();
+        ticks.flush();
+        const i32 before = server->getTickCount();
+        server->update(due, f32(Period));
+        const i32 ran = server->getTickCount() - before;
+        most = std::max(most, ran);
+        slowLoopNow += 1.5 * Period * ran + 1e-4;
+    }
+    EXPECT_EQ(most, GameServer::MaxCatchUpTicks);
+    EXPECT_GE(server->getTickCount() - start, 2 * frames) << "the game still advances";
+    EXPECT_EQ(countContaining(log.texts(LogLog), "runs behind"), 1);
 }
 
 TEST_F(GameServerTest, TheFirstFrameCountsFromTheServersCreation)

@@ -1,0 +1,326 @@
+// Drives a running game server with crowds of headless clients coming and going, round after
+// round, over the real protocol: each client joins from one of a few loopback addresses a
+// short gap after the last, plays a while, and then leaves one of three ways: it sends a
+// disconnect, it goes silent (the server times it out while the next crowd joins), or it
+// vanishes in the middle of its join. A server that stops answering ends the run.
+//
+//   kv2031_churn --port 14567 --program build-test/KV2031 --data data --rounds 100
+//
+// Prints one line a round (joined, refused, left each way) and a summary; exits 1 when the
+// server stopped answering, 2 for bad arguments.
+#include "session/LoopbackClient.h"
+
+#include "foundation/Timer.h"
+#include "game/GameTexts.h"
+#include "io/NetworkSettings.h"
+#include "net/SocketLayer.h"
+#include "net/UdpSocket.h"
+#include "net/replication/ConnectionMessages.h"
+#include "net/replication/NetMessage.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+namespace net = vesk::tyr3::net;
+using servertest::LoopbackClient;
+using vesk::tyr3::f64;
+using vesk::tyr3::u16;
+using vesk::tyr3::u32;
+using vesk::tyr3::u8;
+
+struct Options
+{
+    int port = 0;
+    std::string program;
+    std::string data;
+    int rounds = 10;
+    int clients = 64;
+    int addresses = 16;
+    double joinGap = 0.12;
+    double play = 5.0;
+    // Longer than the server's transport time-out (11 s): a silent client is let go after it.
+    double silentFor = 15.0;
+    double joinWait = 30.0;
+};
+
+bool parse(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        const std::string key = argv[i], value = argv[i + 1];
+        if (key == "--port")
+            o.port = std::atoi(value.c_str());
+        else if (key == "--program")
+            o.program = value;
+        else if (key == "--data")
+            o.data = value;
+        else if (key == "--rounds")
+            o.rounds = std::atoi(value.c_str());
+        else if (key == "--clients")
+            o.clients = std::atoi(value.c_str());
+        else if (key == "--addresses")
+            o.addresses = std::atoi(value.c_str());
+        else if (key == "--join-gap")
+            o.joinGap = std::atof(value.c_str());
+        else if (key == "--play")
+            o.play = std::atof(value.c_str());
+        else if (key == "--silent-for")
+            o.silentFor = std::atof(value.c_str());
+        else if (key == "--join-wait")
+            o.joinWait = std::atof(value.c_str());
+        else
+        {
+            std::cerr << "kv2031_churn: unknown option " << key << "\n";
+            return false;
+        }
+    }
+    if (argc % 2 == 0) std::cerr << "kv2031_churn: " << argv[argc - 1] << " has no value\n";
+    return argc % 2 == 1 && o.port > 0 && o.port < 65536 && !o.program.empty() && o.rounds > 0 &&
+           o.clients > 0 && o.clients <= 250 && o.addresses > 0 && o.addresses <= 250;
+}
+
+// The CRC-32 the server checks a joiner's files by; 0 for a file that cannot be read.
+u32 fileCrc(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return 0;
+    u32 sum = 0xFFFFFFFFu;
+    std::vector<char> buffer(1 << 16);
+    while (in.read(buffer.data(), std::streamsize(buffer.size())) || in.gcount() > 0)
+        sum = kv::game::updateCrc32(sum, buffer.data(), std::size_t(in.gcount()));
+    return ~sum;
+}
+
+// Sockets to the server from a chosen loopback address, so that the crowd comes from several.
+class SourceSocketLayer final : public net::SocketLayer
+{
+public:
+    net::UdpSocket* createSocketTo(const std::string& addressText) override
+    {
+        net::UdpSocket* socket = createSocketAt(source + ":0", false);
+        if (!socket) return nullptr;
+        net::NetAddress remote;
+        if (socket->resolve(addressText, remote) != 0)
+        {
+            delete socket;
+            return nullptr;
+        }
+        socket->setRemoteAddress(remote);
+        return socket;
+    }
+    std::string source = "127.0.0.1";
+};
+
+struct Tally
+{
+    // notConnected: the transport's connect failed (the server full, or no answer).
+    int joined = 0, refused = 0, notConnected = 0, disconnected = 0, silenced = 0, vanished = 0;
+    // Refusals by the reason the server gave (0: none within the wait).
+    std::map<u32, int> reasons;
+
+    void add(const Tally& t)
+    {
+        joined += t.joined;
+        refused += t.refused;
+        notConnected += t.notConnected;
+        disconnected += t.disconnected;
+        silenced += t.silenced;
+        vanished += t.vanished;
+        for (const auto& [reason, count] : t.reasons)
+            reasons[reason] += count;
+    }
+    std::string text() const
+    {
+        std::ostringstream s;
+        s << "joined " << joined << " refused " << refused;
+        for (auto it = reasons.begin(); it != reasons.end(); ++it)
+            s << (it == reasons.begin() ? " (reason " : ", reason ") << it->first << ": " << it->second
+              << (std::next(it) == reasons.end() ? ")" : "");
+        s << " not connected " << notConnected << " disconnected " << disconnected << " silent " << silenced
+          << " vanished " << vanished;
+        return s.str();
+    }
+};
+
+bool joinedServer(const LoopbackClient& c)
+{
+    return c.count(net::ClockSyncMessage::TypeId) > 0;
+}
+
+// Told to leave by the server (refused or dropped): a transport event other than the
+// connect's arrived; 0 when none.
+u32 toldToGo(const LoopbackClient& c)
+{
+    for (u32 e : c.events)
+        if (e != net::NetConnected) return e;
+    return 0;
+}
+
+class Churn
+{
+public:
+    Churn(const Options& o, SourceSocketLayer& layer) : layer(layer), options(o)
+    {
+        checks[0] = fileCrc(o.program);
+        checks[1] = fileCrc(o.data + "/Archives/objects.tya");
+        checks[2] = 0;
+    }
+
+    // One crowd joins, plays and leaves; false when the server took none of its connections.
+    bool round(int number, Tally& total)
+    {
+        Tally t;
+        std::vector<std::unique_ptr<LoopbackClient>> crowd;
+        for (int i = 0; i < options.clients; ++i)
+        {
+            auto c = std::make_unique<LoopbackClient>();
+            c->pumped = true;
+            layer.source = "127.0.0.";
+            layer.source += std::to_string(1 + (number * options.clients + i) % options.addresses);
+            std::string name = "Churn";
+            name += std::to_string(number);
+            name += '.';
+            name += std::to_string(i);
+            if (c->connect(u16(options.port), name, u8(1 + i % 2), checks))
+                crowd.push_back(std::move(c));
+            else
+                ++t.notConnected;
+            // Every third joiner of every second crowd vanishes in the middle of its join.
+            if (number % 2 == 1 && i % 3 == 0 && !crowd.empty() && !joinedServer(*crowd.back()))
+            {
+                silent.push_back({std::move(crowd.back()), vesk::tyr3::getTime()});
+                crowd.pop_back();
+                ++t.vanished;
+            }
+            stepFor(crowd, options.joinGap);
+        }
+        const f64 deadline = vesk::tyr3::getTime() + options.joinWait;
+        while (vesk::tyr3::getTime() < deadline &&
+               !std::all_of(crowd.begin(), crowd.end(),
+                            [](const auto& c) { return joinedServer(*c) || toldToGo(*c); }))
+            stepFor(crowd, 0.05);
+        for (auto it = crowd.begin(); it != crowd.end();)
+        {
+            if (joinedServer(**it))
+            {
+                ++t.joined;
+                ++it;
+                continue;
+            }
+            ++t.refused;
+            ++t.reasons[toldToGo(**it)];
+            it = crowd.erase(it);
+        }
+        stepFor(crowd, options.play);
+        // Half send a disconnect, half go silent.
+        for (std::size_t i = 0; i < crowd.size(); ++i)
+        {
+            if (i % 2 == 0)
+            {
+                crowd[i]->transport->disconnect(0);
+                ++t.disconnected;
+            }
+            else
+            {
+                silent.push_back({std::move(crowd[i]), vesk::tyr3::getTime()});
+                ++t.silenced;
+            }
+        }
+        crowd.clear();
+        letSilentGo(false);
+        std::printf("round %d: %s\n", number, t.text().c_str());
+        std::fflush(stdout);
+        total.add(t);
+        // A server that took no connection at all stopped answering.
+        return t.joined + t.refused + t.vanished > 0;
+    }
+    // The last silent clients stay silent until the server has surely timed them out.
+    void finish()
+    {
+        f64 newest = 0.0;
+        for (const Silent& s : silent)
+            newest = std::max(newest, s.since);
+        const f64 wait = newest + options.silentFor - vesk::tyr3::getTime();
+        if (!silent.empty() && wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        letSilentGo(true);
+    }
+
+private:
+    // Steps the clients (the silent ones are not stepped) for the given seconds.
+    void stepFor(std::vector<std::unique_ptr<LoopbackClient>>& crowd, double seconds)
+    {
+        const f64 end = vesk::tyr3::getTime() + seconds;
+        do
+        {
+            for (auto& c : crowd)
+                c->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } while (vesk::tyr3::getTime() < end);
+    }
+    // The silent clients the server has surely timed out are let go (all of them at the end).
+    void letSilentGo(bool all)
+    {
+        const f64 now = vesk::tyr3::getTime();
+        silent.erase(std::remove_if(silent.begin(), silent.end(),
+                                    [&](const Silent& s)
+                                    { return all || now - s.since > options.silentFor; }),
+                     silent.end());
+    }
+
+    struct Silent
+    {
+        std::unique_ptr<LoopbackClient> client;
+        f64 since;
+    };
+    SourceSocketLayer& layer;
+    const Options& options;
+    u32 checks[3] = {};
+    std::vector<Silent> silent;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parse(argc, argv, options))
+    {
+        std::cerr << "usage: kv2031_churn --port P --program <server program> [--data <install folder>] "
+                     "[--rounds N] [--clients 64] [--addresses 16] [--join-gap 0.12] [--play 5] "
+                     "[--silent-for 15] [--join-wait 30]\n";
+        return 2;
+    }
+    net::registerNetMessageTypes();
+    SourceSocketLayer layer;
+    net::SocketLayer* previous = net::socketLayer;
+    net::socketLayer = &layer;
+    auto churn = std::make_unique<Churn>(options, layer);
+    if (!net::socketLayer->startup())
+    {
+        std::cerr << "kv2031_churn: no sockets\n";
+        return 2;
+    }
+    Tally total;
+    int rounds = 0;
+    bool answered = true;
+    for (; rounds < options.rounds && answered; ++rounds)
+        answered = churn->round(rounds, total);
+    churn->finish();
+    std::printf("churn: %d rounds, %s%s\n", rounds, total.text().c_str(),
+                answered ? "" : "; the server stopped answering");
+    churn.reset();
+    net::socketLayer->shutdown();
+    net::socketLayer = previous;
+    return answered ? 0 : 1;
+}
