@@ -30,14 +30,14 @@ namespace fs = std::filesystem;
 using e2etest::ProgramRun;
 using e2etest::RunResult;
 
-// Clicks need the button down over a few input ticks: steps are this many frames apart.
+// The steps of a run paced by frames: clicks need the button down over a few input ticks.
 constexpr int StepFrames = 10;
 
 class ShippedMenus : public ProgramRun
 {
 protected:
-    // Runs the steps (console lines) one after the other, StepFrames apart.
-    void steps(const std::vector<std::string>& lines) { runLines(lines, StepFrames); }
+    // Runs the steps (console lines) one after the other, each once the one before was taken in.
+    void steps(const std::vector<std::string>& lines) { runLines(lines); }
     static std::string moveTo(int countsX, int countsY)
     {
         return "Debug.injectMouseMove " + std::to_string(countsX) + " " + std::to_string(countsY);
