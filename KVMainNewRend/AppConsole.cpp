@@ -47,6 +47,20 @@ KV_CONSOLE_METHOD(debugObject, "runScriptAfterInput",
                       if (theSetup) theSetup->runScriptAfterInput(file);
                   },
                   {.active = &hasSetup});
+// A dedicated server's game as fast as the machine steps its frames (Setup::framesBackToBack).
+KV_CONSOLE_PROPERTY(
+    debugObject, "framesBackToBack", [] { return theSetup && theSetup->framesBackToBack; },
+    [](bool on)
+    {
+        if (!theSetup) return;
+        if (on && !theSetup->dedicated)
+        {
+            KV_LOG_AT(LogWarning) << "Debug.framesBackToBack: only a dedicated server steps its frames back to back";
+            return;
+        }
+        theSetup->framesBackToBack = on;
+    },
+    {.active = &hasSetup});
 // The menus and the HUD over the world: off, the world shows from its camera alone (the
 // sample level's free-camera show).
 KV_CONSOLE_PROPERTY(

@@ -36,6 +36,8 @@ namespace
 {
 FrameClock clockFunction = nullptr;
 FrameSleeper sleeperFunction = nullptr;
+// How far frames back to back moved the frame clock ahead of its source.
+f64 clockAhead = 0.0;
 
 void acquireInput(const Setup& setup)
 {
@@ -45,6 +47,12 @@ void acquireInput(const Setup& setup)
         devices->acquire(0xFFFFFFFFu);
     else
         devices->unacquire(0xFFFFFFFFu);
+}
+
+// Sleeps until the frame clock reaches the deadline, on the clock it runs ahead of.
+void sleepUntilFrameTime(f64 deadline)
+{
+    (sleeperFunction ? sleeperFunction : &sleepUntil)(deadline - clockAhead);
 }
 } // namespace
 
@@ -70,11 +78,12 @@ FrameLoopState& frameLoopState()
 void setFrameClock(FrameClock clock)
 {
     clockFunction = clock;
+    clockAhead = 0.0;
 }
 
 f64 frameClock()
 {
-    return clockFunction ? clockFunction() : getTime();
+    return (clockFunction ? clockFunction() : getTime()) + clockAhead;
 }
 
 void setFrameSleeper(FrameSleeper sleeper)
@@ -249,10 +258,15 @@ bool Setup::runFrame()
         return true;
     }
 
-    // Pacing: frames start no closer together than 1 / lockFps.
-    const f64 minimumFrame = lockFps > 0.0f ? 1.0 / lockFps : 0.0;
-    waitForFrameStart(state.lastFrameStart, minimumFrame, &frameClock,
-                      sleeperFunction ? sleeperFunction : &sleepUntil);
+    // Pacing: frames start no closer together than 1 / lockFps; back to back, the clock
+    // moves on to an input tick after the last frame's start at once.
+    if (framesBackToBack && dedicated)
+        clockAhead += std::max(0.0, state.lastFrameStart + tickLength - frameClock());
+    else
+    {
+        const f64 minimumFrame = lockFps > 0.0f ? 1.0 / lockFps : 0.0;
+        waitForFrameStart(state.lastFrameStart, minimumFrame, &frameClock, &sleepUntilFrameTime);
+    }
     state.lastFrameStart = frameClock();
 
     if (menu) menu->updateConfirmations();

@@ -398,6 +398,9 @@ public:
     bool aiPathfindingDebuggingActive = false;
     bool aiSensingDebuggingActive = false;
     bool dedicated = false;
+    // A dedicated server's frames follow each other with no pause, each at least an input
+    // tick later on the frame clock: its game runs as fast as the machine steps it (tests).
+    bool framesBackToBack = false;
     std::string playerName;
     std::string password;
     std::string logFileName;

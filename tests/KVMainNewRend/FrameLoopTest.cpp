@@ -68,6 +68,35 @@ TEST_F(FrameLoopTest, PacingSpinsUntilTheMinimumFrameHasPassed)
     EXPECT_LT(frameLoopState().lastFrameStart, 1.012);
 }
 
+// Back to back, a dedicated server's frame starts an input tick after the last one on the frame
+// clock with no sleep, however little time passed; elsewhere the switch leaves the pacing.
+TEST_F(FrameLoopTest, FramesBackToBackMoveTheClockOnATickWithoutSleepingOnADedicatedServerOnly)
+{
+    static int sleeps = 0;
+    sleeps = 0;
+    setFrameSleeper([](double deadline)
+                    {
+                        ++sleeps;
+                        TestClock::now = deadline;
+                    });
+    setup->lockFps = 100.0f;
+    setup->framesBackToBack = true;
+    for (const bool dedicated : {true, false})
+    {
+        SCOPED_TRACE(dedicated);
+        setup->dedicated = dedicated;
+        sleeps = 0;
+        const double before = frameClock();
+        frameLoopState().lastFrameStart = before;
+        for (int frame = 1; frame <= 3; ++frame)
+            ASSERT_TRUE(setup->runFrame());
+        const double step = dedicated ? setup->tickLength : 0.01;
+        EXPECT_NEAR(frameLoopState().lastFrameStart - before, 3 * step, 1e-6);
+        EXPECT_EQ(sleeps, dedicated ? 0 : 3);
+    }
+    setFrameSleeper(nullptr);
+}
+
 TEST_F(FrameLoopTest, FrameTimeIsScaledAndRunsTheTreesSwayClock)
 {
     apptest::FakeMeshRendering meshes;
