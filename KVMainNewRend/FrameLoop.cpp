@@ -36,8 +36,16 @@ namespace
 {
 FrameClock clockFunction = nullptr;
 FrameSleeper sleeperFunction = nullptr;
-// How far frames back to back moved the frame clock ahead of its source.
+// How far frames back to back moved the frame clock ahead of its source, how much further
+// they may move it, and the source's time when they last did.
 f64 clockAhead = 0.0;
+f64 aheadAllowed = 0.0;
+f64 lastSourceTime = 0.0;
+
+f64 sourceClock()
+{
+    return clockFunction ? clockFunction() : getTime();
+}
 
 void acquireInput(const Setup& setup)
 {
@@ -78,12 +86,12 @@ FrameLoopState& frameLoopState()
 void setFrameClock(FrameClock clock)
 {
     clockFunction = clock;
-    clockAhead = 0.0;
+    clockAhead = aheadAllowed = lastSourceTime = 0.0;
 }
 
 f64 frameClock()
 {
-    return (clockFunction ? clockFunction() : getTime()) + clockAhead;
+    return sourceClock() + clockAhead;
 }
 
 void setFrameSleeper(FrameSleeper sleeper)
@@ -258,15 +266,21 @@ bool Setup::runFrame()
         return true;
     }
 
-    // Pacing: frames start no closer together than 1 / lockFps; back to back, the clock
-    // moves on to an input tick after the last frame's start at once.
-    if (framesBackToBack && dedicated)
-        clockAhead += std::max(0.0, state.lastFrameStart + tickLength - frameClock());
-    else
+    // Pacing: frames start no closer together than 1 / lockFps. Back to back, they start an
+    // input tick apart, the clock moved on at once as far as the speed allows (a second's
+    // worth at most) and waited for beyond.
+    f64 minimumFrame = lockFps > 0.0f ? 1.0 / lockFps : 0.0;
+    const f64 source = sourceClock();
+    if (framesBackToBack > 1.0f && dedicated)
     {
-        const f64 minimumFrame = lockFps > 0.0f ? 1.0 / lockFps : 0.0;
-        waitForFrameStart(state.lastFrameStart, minimumFrame, &frameClock, &sleepUntilFrameTime);
+        aheadAllowed = std::min(aheadAllowed + (framesBackToBack - 1.0) * (source - lastSourceTime), 1.0);
+        const f64 step = std::clamp(state.lastFrameStart + tickLength - frameClock(), 0.0, aheadAllowed);
+        clockAhead += step;
+        aheadAllowed -= step;
+        minimumFrame = tickLength;
     }
+    lastSourceTime = source;
+    waitForFrameStart(state.lastFrameStart, minimumFrame, &frameClock, &sleepUntilFrameTime);
     state.lastFrameStart = frameClock();
 
     if (menu) menu->updateConfirmations();

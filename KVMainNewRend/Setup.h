@@ -398,9 +398,10 @@ public:
     bool aiPathfindingDebuggingActive = false;
     bool aiSensingDebuggingActive = false;
     bool dedicated = false;
-    // A dedicated server's frames follow each other with no pause, each at least an input
-    // tick later on the frame clock: its game runs as fast as the machine steps it (tests).
-    bool framesBackToBack = false;
+    // Above 1, a dedicated server's frames follow each other with no pause, an input tick
+    // apart on the frame clock, which runs up to that many times as fast as the wall clock:
+    // its game runs faster (tests).
+    f32 framesBackToBack = 0.0f;
     std::string playerName;
     std::string password;
     std::string logFileName;

@@ -84,6 +84,15 @@ inline std::string pauseFrames(int frames)
     return "(pause " + std::to_string(frames) + " frames)";
 }
 
+// A key held down over that many input ticks (steps of a chain), then let go.
+inline std::vector<std::string> holdKey(const std::string& name, int ticks)
+{
+    std::vector<std::string> steps{"Debug.injectKey " + name + " 1"};
+    steps.insert(steps.end(), std::size_t(ticks), "");
+    steps.push_back("Debug.injectKey " + name + " 0");
+    return steps;
+}
+
 // Console lines of the injected input.
 inline const std::string Press = "Debug.injectMouseButton 0 1";
 inline const std::string Release = "Debug.injectMouseButton 0 0";
@@ -348,8 +357,13 @@ protected:
     {
         std::vector<std::string> chain{WhenPointerShown};
         chain.insert(chain.end(), lines.begin(), lines.end());
-        write("Settings/Default.con",
-              "\nDebug.runScriptAfterFrames 1 " + writeChain(install, "Tests/Step", chain, "") + "\n");
+        runPaced(chain);
+    }
+    // The steps of writeChain from the settings script, the first after that many frames.
+    void runPaced(const std::vector<std::string>& steps, int afterFrames = 1)
+    {
+        write("Settings/Default.con", "\nDebug.runScriptAfterFrames " + std::to_string(afterFrames) + " " +
+                                          writeChain(install, "Tests/Step", steps, "") + "\n");
     }
     // Runs the steps one after the other from the settings script, the first after a few frames.
     void runSteps(const std::vector<ProgramStep>& list)
