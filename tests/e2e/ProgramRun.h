@@ -137,6 +137,11 @@ inline std::string writeChain(const std::filesystem::path& install, const std::s
         std::filesystem::create_directories((install / name).parent_path());
         std::ofstream(install / name, std::ios::binary | std::ios::trunc) << text;
     };
+    if (steps.empty())
+    {
+        store(file(0), end + "\n");
+        return file(0);
+    }
     const std::regex pause(R"(\(pause (\d+) frames\))");
     for (std::size_t i = 0; i < steps.size(); ++i)
     {
