@@ -37,6 +37,16 @@ namespace
 {
 FrameClock clockFunction = nullptr;
 FrameSleeper sleeperFunction = nullptr;
+// How far frames back to back moved the frame clock ahead of its source, how much further
+// they may move it, and the source's time when they last did.
+f64 clockAhead = 0.0;
+f64 aheadAllowed = 0.0;
+f64 lastSourceTime = 0.0;
+
+f64 sourceClock()
+{
+    return clockFunction ? clockFunction() : getTime();
+}
 
 // The menus alone (no game, no level shown) draw at most this many frames a second while no
 // input comes; an input event starts the next frame at once.
@@ -59,6 +69,12 @@ void acquireInput(const Setup& setup)
         devices->acquire(0xFFFFFFFFu);
     else
         devices->unacquire(0xFFFFFFFFu);
+}
+
+// Sleeps until the frame clock reaches the deadline, on the clock it runs ahead of.
+void sleepUntilFrameTime(f64 deadline)
+{
+    (sleeperFunction ? sleeperFunction : &sleepUntil)(deadline - clockAhead);
 }
 } // namespace
 
@@ -84,11 +100,12 @@ FrameLoopState& frameLoopState()
 void setFrameClock(FrameClock clock)
 {
     clockFunction = clock;
+    clockAhead = aheadAllowed = lastSourceTime = 0.0;
 }
 
 f64 frameClock()
 {
-    return clockFunction ? clockFunction() : getTime();
+    return sourceClock() + clockAhead;
 }
 
 void setFrameSleeper(FrameSleeper sleeper)
@@ -263,10 +280,21 @@ bool Setup::runFrame()
         return true;
     }
 
-    // Pacing: frames start no closer together than 1 / lockFps.
-    const f64 minimumFrame = lockFps > 0.0f ? 1.0 / lockFps : 0.0;
-    waitForFrameStart(state.lastFrameStart, minimumFrame, &frameClock,
-                      sleeperFunction ? sleeperFunction : &sleepUntil);
+    // Pacing: frames start no closer together than 1 / lockFps. Back to back, they start an
+    // input tick apart, the clock moved on at once as far as the speed allows (a second's
+    // worth at most) and waited for beyond.
+    f64 minimumFrame = lockFps > 0.0f ? 1.0 / lockFps : 0.0;
+    const f64 source = sourceClock();
+    if (framesBackToBack > 1.0f && dedicated)
+    {
+        aheadAllowed = std::min(aheadAllowed + (framesBackToBack - 1.0) * (source - lastSourceTime), 1.0);
+        const f64 step = std::clamp(state.lastFrameStart + tickLength - frameClock(), 0.0, aheadAllowed);
+        clockAhead += step;
+        aheadAllowed -= step;
+        minimumFrame = tickLength;
+    }
+    lastSourceTime = source;
+    waitForFrameStart(state.lastFrameStart, minimumFrame, &frameClock, &sleepUntilFrameTime);
     // Menus alone wait for input or their next frame instead of drawing as fast as the lock
     // lets them (a clock of the tests' own leaves it out).
     if (menu && !dedicated && !clockFunction && !currentGame() && !showingLevelAlone())

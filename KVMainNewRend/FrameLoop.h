@@ -25,7 +25,8 @@ struct FrameLoopState
 };
 FrameLoopState& frameLoopState();
 
-// The clock of the frame loop (seconds); tests replace it. Null restores getTime.
+// The clock of the frame loop (seconds); tests replace it. Null restores getTime. Frames back to
+// back (Setup::framesBackToBack) move it ahead of its source.
 using FrameClock = f64 (*)();
 void setFrameClock(FrameClock clock);
 f64 frameClock();

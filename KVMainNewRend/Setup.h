@@ -398,6 +398,10 @@ public:
     bool aiPathfindingDebuggingActive = false;
     bool aiSensingDebuggingActive = false;
     bool dedicated = false;
+    // Above 1, a dedicated server's frames follow each other with no pause, an input tick
+    // apart on the frame clock, which runs up to that many times as fast as the wall clock:
+    // its game runs faster (tests).
+    f32 framesBackToBack = 0.0f;
     std::string playerName;
     std::string password;
     std::string logFileName;

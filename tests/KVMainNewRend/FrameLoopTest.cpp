@@ -68,6 +68,47 @@ TEST_F(FrameLoopTest, PacingSpinsUntilTheMinimumFrameHasPassed)
     EXPECT_LT(frameLoopState().lastFrameStart, 1.012);
 }
 
+// Back to back, a dedicated server's frames start an input tick apart on the frame clock with
+// no sleep while the speed allows (a second ahead of the wall clock at most), then the frame
+// clock runs at that speed; elsewhere the switch leaves the pacing.
+TEST_F(FrameLoopTest, FramesBackToBackRunTheFrameClockAheadUpToTheirSpeedOnADedicatedServerOnly)
+{
+    static int sleeps = 0;
+    setFrameSleeper([](double deadline)
+                    {
+                        ++sleeps;
+                        TestClock::now = deadline;
+                    });
+    setup->lockFps = 100.0f;
+    const double tick = setup->tickLength;
+    struct Case
+    {
+        float speed;
+        bool dedicated;
+        int frames;
+        double frameStep; // the frame clock from frame to frame
+        double wall;      // how far the wall clock went
+        int sleeps;
+    };
+    for (const Case c : {Case{1000.0f, true, 3, tick, 0.0, 0}, Case{1000.0f, false, 3, 0.01, 0.03, 3},
+                         Case{0.0f, true, 3, 0.01, 0.03, 3}, Case{2.0f, true, 60, tick, 0.5, 30}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.speed << (c.dedicated ? " dedicated" : ""));
+        setFrameClock(&TestClock::read); // nothing ahead yet
+        setup->framesBackToBack = c.speed;
+        setup->dedicated = c.dedicated;
+        sleeps = 0;
+        const double frameStart = frameClock(), wallStart = TestClock::now;
+        frameLoopState().lastFrameStart = frameStart;
+        for (int frame = 0; frame < c.frames; ++frame)
+            ASSERT_TRUE(setup->runFrame());
+        EXPECT_NEAR(frameLoopState().lastFrameStart - frameStart, c.frames * c.frameStep, 1e-6);
+        EXPECT_NEAR(TestClock::now - wallStart, c.wall, 2 * tick);
+        EXPECT_NEAR(sleeps, c.sleeps, 2); // past the second ahead, about every frame
+    }
+    setFrameSleeper(nullptr);
+}
+
 TEST_F(FrameLoopTest, FrameTimeIsScaledAndRunsTheTreesSwayClock)
 {
     apptest::FakeMeshRendering meshes;

@@ -170,7 +170,9 @@ protected:
         keepBots();
         write(ServerAutoexec, "game.setNumberOfTickets 1 30\ngame.setNumberOfTickets 2 30\n"
                               "game.setCurrentNumberOfTickets 1 30\ngame.setCurrentNumberOfTickets 2 30\n"
-                              "game.setTicketLostPerMin 1 15\ngame.setTicketLostPerMin 2 15\n");
+                              "game.setTicketLostPerMin 1 15\ngame.setTicketLostPerMin 2 15\n"
+                              // The ended round stays a while for the watch to see it.
+                              "game.timeBeforeRestartMap 30\n");
         ASSERT_TRUE(startServer()) << allLogs();
         ASSERT_TRUE(ask(server, "AIStrategicArea.setActive YardArea"));
         std::set<int> spawnedTeams;
@@ -238,17 +240,19 @@ protected:
         return listed;
     }
 
-    // The server's snapshots every second until the round ends or 9 minutes have passed (slow
-    // frames under load stretch the wall time), and a look at its AI every five seconds.
+    // The server's game up to eight times as fast (nobody but bots plays), its snapshot and a
+    // look at its AI every half second (four seconds of game time) until the round ends or 9
+    // minutes have passed (slow frames under load stretch the wall time).
     void watchTheRound(RoundSeen& seen, AiSeen& ai)
     {
+        ASSERT_TRUE(ask(server, "Debug.framesBackToBack 8"));
         const auto deadline = Clock::now() + std::chrono::minutes(9);
-        for (int second = 0; Clock::now() < deadline; ++second)
+        while (Clock::now() < deadline)
         {
             lookAtTheServer(seen);
             if (seen.round && seen.round->state == 2) break;
-            if (second % 5 == 0) lookAtTheAi(ai);
-            std::this_thread::sleep_for(std::chrono::seconds(1));
+            lookAtTheAi(ai);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
     }
 

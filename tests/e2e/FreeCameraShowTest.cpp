@@ -22,7 +22,6 @@ namespace freecamerashow
 {
 namespace fs = std::filesystem;
 using e2etest::ProgramRun;
-using e2etest::ProgramStep;
 using e2etest::RunResult;
 using e2etest::Shot;
 
@@ -36,11 +35,6 @@ protected:
             << "no screenshot " << index;
         return levelimages::shrink(picture);
     }
-    // A key held for that many frames, as a viewer holds it.
-    static std::vector<ProgramStep> hold(const std::string& key, int frames)
-    {
-        return {{"Debug.injectKey " + key + " 1", frames}, {"Debug.injectKey " + key + " 0", 10}};
-    }
     static fs::path reference(const std::string& name) { return fs::path(KV_TEST_DATA_DIR) / "e2e" / name; }
 };
 
@@ -53,26 +47,25 @@ constexpr double Moved = 0.06;
 TEST_F(FreeCameraShow, TheKeysAndTheMouseFlyTheCameraAndEscapeAndTheConsoleKeyWork)
 {
     write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n");
-    std::vector<ProgramStep> steps = {{"treeRenderer.swayEnable 0", 60}, {Shot, 20}, {Shot}};
-    auto add = [&](const std::vector<ProgramStep>& more)
-    { steps.insert(steps.end(), more.begin(), more.end()); };
+    // Keys are held over input ticks: the camera flies by the tick, however fast the frames come.
+    const std::string still = e2etest::pauseFrames(20);
+    std::vector<std::string> steps = {"treeRenderer.swayEnable 0", e2etest::pauseFrames(60), Shot, still, Shot};
+    auto add = [&](const std::vector<std::string>& more) { steps.insert(steps.end(), more.begin(), more.end()); };
     // The turn first, while the yard's house and trees are in view.
-    add({{"Debug.injectMouseMove 150 0", 20}, {Shot}});
-    add(hold("W", 80));
-    add({{Shot}});
-    add(hold("S", 120));
-    add({{Shot}});
-    add(hold("Up", 120));
-    add({{Shot}});
-    add(hold("Escape", 3));
-    add({{Shot, 20}});
-    add(hold("Escape", 3));
-    add({{Shot, 20}});
-    add(hold("`", 3));
-    add({{Shot, 20}});
-    add(hold("`", 3));
-    add({{Shot, 5}, {"quit"}});
-    runSteps(steps);
+    add({"Debug.injectMouseMove 150 0", Shot});
+    add(e2etest::holdKey("W", 30));
+    add({Shot});
+    add(e2etest::holdKey("S", 45));
+    add({Shot});
+    add(e2etest::holdKey("Up", 45));
+    add({Shot});
+    for (const char* key : {"Escape", "Escape", "`", "`"})
+    {
+        add(e2etest::holdKey(key, 2));
+        add({Shot});
+    }
+    add({"quit"});
+    runPaced(steps);
     captureErrors = true;
     const RunResult result = run({"+restart", "1"}, 150);
     ASSERT_TRUE(result.finished);

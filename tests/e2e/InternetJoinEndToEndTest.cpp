@@ -33,11 +33,7 @@ std::string statusOf(const std::string& name, int hostPort, const std::string& p
            "\\Time Limit\\20\\final\\\\queryid\\1.1";
 }
 
-class InternetJoin : public e2etest::ProgramRun
-{
-protected:
-    void steps(const std::vector<std::string>& lines, int framesApart = 10) { runLines(lines, framesApart); }
-};
+using InternetJoin = e2etest::ProgramRun;
 
 TEST_F(InternetJoin, UpdateListsTheMastersServersAndARowClickQueriesItAgain)
 {
@@ -55,8 +51,9 @@ TEST_F(InternetJoin, UpdateListsTheMastersServersAndARowClickQueriesItAgain)
 
     // The Join button opens the internet page, which updates once; Update asks again; a
     // double click on a row selects that server.
-    steps({ToJoinButton, Press, Release, "", "", ToCorner, CornerToUpdate, Press, Release, "", "", "", "",
-           UpdateToSecondRow, Press, Release, Press, Release, "", "", "", "", "quit"});
+    const std::string replies = e2etest::pauseFrames(40);
+    runLines({ToJoinButton, Press, Release, replies, ToCorner, CornerToUpdate, Press, Release, replies,
+              UpdateToSecondRow, Press, Release, Press, Release, replies, "quit"});
     // The rows the page writes are info lines: they reach the error output.
     ::setenv("KV2031_DEBUG_OUTPUT", "1", 1);
     captureErrors = true;

@@ -31,9 +31,6 @@
 
 namespace e2etest
 {
-// A step of LoopbackPeers::runChain that waits until the menus show their pointer.
-inline const std::string WhenPointerShown = "(when the menus show the pointer)";
-
 struct Position
 {
     float x = 0, y = 0, z = 0;
@@ -183,35 +180,17 @@ protected:
     }
 
     // Hands the peer console lines that run one after the other as fast as the program takes
-    // them in: each step once the input the step before injected has been handled (by the
-    // menus, the game and the tools); a WhenPointerShown step waits until the menus show their
-    // pointer. Files <name><i>.con of the peer's command folder; once the last step ran, the
-    // peer leaves the marker file (chainDone).
-    // The first step runs `afterFrames` frames from now.
+    // them in (writeChain: files <name><i>.con of the peer's command folder); once the last
+    // step ran, the peer leaves the marker file (chainDone). The first step runs `afterFrames`
+    // frames from now.
     void runChain(Peer& peer, const std::string& name, const std::vector<std::string>& steps,
                   const std::string& marker, int afterFrames = 0)
     {
-        namespace fs = std::filesystem;
         const std::string folder = folderOf(peer);
-        fs::remove(fs::path(install) / (folder + marker));
-        const auto file = [&](std::size_t i) { return folder + name + std::to_string(i) + ".con"; };
-        for (std::size_t i = 0; i < steps.size(); ++i)
-        {
-            std::ofstream step(fs::path(install) / file(i));
-            const std::string next = i + 1 < steps.size() ? file(i + 1) : file(i) + ".end";
-            if (steps[i] == WhenPointerShown)
-            {
-                // Looked at every frame until the pointer is up.
-                step << "var v_pointerShown\nDebug.menuPointerShown -> v_pointerShown\n"
-                     << "if v_pointerShown == 1\nDebug.runScriptAfterFrames 0 " << next
-                     << "\nelse\nDebug.runScriptAfterFrames 1 " << file(i) << "\nendIf\n";
-                continue;
-            }
-            step << steps[i] << "\nDebug.runScriptAfterInput " << next << "\n";
-        }
-        std::ofstream(fs::path(install) / (file(steps.size() - 1) + ".end"))
-            << "FileManager.copyFile " << folder << "Poll.con " << folder << marker << "\n";
-        ask(peer, "Debug.runScriptAfterFrames " + std::to_string(afterFrames) + " " + file(0));
+        std::filesystem::remove(std::filesystem::path(install) / (folder + marker));
+        const std::string first = writeChain(install, folder + name, steps,
+                                             "FileManager.copyFile " + folder + "Poll.con " + folder + marker);
+        ask(peer, "Debug.runScriptAfterFrames " + std::to_string(afterFrames) + " " + first);
     }
 
     // Waits until the chain that leaves the marker has run; false when it did not within the time.

@@ -30,14 +30,12 @@ namespace fs = std::filesystem;
 using e2etest::ProgramRun;
 using e2etest::RunResult;
 
-// Clicks need the button down over a few input ticks: steps are this many frames apart.
-constexpr int StepFrames = 10;
 
 class ShippedMenus : public ProgramRun
 {
 protected:
-    // Runs the steps (console lines) one after the other, StepFrames apart.
-    void steps(const std::vector<std::string>& lines) { runLines(lines, StepFrames); }
+    // Runs the steps (console lines) one after the other, each once the one before was taken in.
+    void steps(const std::vector<std::string>& lines) { runLines(lines); }
     static std::string moveTo(int countsX, int countsY)
     {
         return "Debug.injectMouseMove " + std::to_string(countsX) + " " + std::to_string(countsY);
@@ -208,17 +206,14 @@ protected:
     }
     // Hosts the chosen level from the main menu, runs the steps (the first 30 frames after the
     // click) and quits; answers the run's log.
-    std::string hostThen(const std::vector<e2etest::ProgramStep>& after)
+    std::string hostThen(const std::vector<std::string>& after)
     {
         if (serveOnFreePort().empty()) ADD_FAILURE() << "no free port";
-        std::vector<e2etest::ProgramStep> list;
-        for (const std::string& line :
-             {ToHostButton, Press, Release, ToCorner, ToHostPageHost, Press, Release})
-            list.push_back({line, StepFrames});
-        list.back().framesAfter = 30;
+        std::vector<std::string> list{ToHostButton, Press,   Release, ToCorner, ToHostPageHost,
+                                      Press,        Release, e2etest::pauseFrames(30)};
         list.insert(list.end(), after.begin(), after.end());
-        list.push_back({"quit"});
-        runSteps(list);
+        list.push_back("quit");
+        runLines(list);
         const RunResult result = run({"+restart", "1"}, 150);
         EXPECT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 0) << logText();
@@ -230,8 +225,8 @@ TEST_F(DamagedShippedData, ADamagedInGameFileLeavesItsScreenEmptyAndEscapeLeadsB
 {
     damage("Menu/InGame", 20);
     // In the game: a shot; Escape shows the menus (the host page, used last): a shot.
-    const std::string log =
-        hostThen({{Shot, 5}, {"Debug.injectKey Escape 1", 5}, {"Debug.injectKey Escape 0", 30}, {Shot, 2}});
+    const std::string log = hostThen(
+        {Shot, "Debug.injectKey Escape 1", "Debug.injectKey Escape 0", e2etest::WhenPointerShown, Shot});
     EXPECT_EQ(count(log, "Damaged file menu/InGame skipped: "), 1u) << log;
     EXPECT_NE(log.find("Hosting level Sample on port"), std::string::npos) << log;
     EXPECT_NE(log.find("The menu page InGame is missing"), std::string::npos) << log;
@@ -261,7 +256,7 @@ TEST_F(DamagedShippedData, ADamagedMainMenuFileLeavesTheProgramWithoutMenus)
 TEST_F(DamagedShippedData, ALevelWithADamagedInitScriptIsNotHostedAndTheMenuSaysSo)
 {
     damage("Kv2031/Levels/Sample/Init.con", 40);
-    const std::string log = hostThen({{Shot, 2}});
+    const std::string log = hostThen({Shot});
     EXPECT_EQ(
         count(log,
               "cannot be loaded: Not a script file: Kv2031/Levels/Sample/Init.con holds the byte 1 at 40"),

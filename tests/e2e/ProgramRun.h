@@ -75,6 +75,24 @@ struct ProgramStep
     int framesAfter = 10;
 };
 
+// A step of a chain (writeChain) that waits until the menus show their pointer.
+inline const std::string WhenPointerShown = "(when the menus show the pointer)";
+
+// A step of a chain that waits the frames given (for what comes over the network).
+inline std::string pauseFrames(int frames)
+{
+    return "(pause " + std::to_string(frames) + " frames)";
+}
+
+// A key held down over that many input ticks (steps of a chain), then let go.
+inline std::vector<std::string> holdKey(const std::string& name, int ticks)
+{
+    std::vector<std::string> steps{"Debug.injectKey " + name + " 1"};
+    steps.insert(steps.end(), std::size_t(ticks), "");
+    steps.push_back("Debug.injectKey " + name + " 0");
+    return steps;
+}
+
 // Console lines of the injected input.
 inline const std::string Press = "Debug.injectMouseButton 0 1";
 inline const std::string Release = "Debug.injectMouseButton 0 0";
@@ -102,6 +120,50 @@ inline void typeLine(std::vector<ProgramStep>& steps, const std::string& text)
     for (char c : text)
         pressKey(steps, c == ' ' ? std::string("Space") : std::string(1, c));
     pressKey(steps, "Return");
+}
+
+// Writes console steps that run one after the other as fast as the program takes them in, in
+// files <prefix><i>.con of the install folder: each step once the input the step before
+// injected has been handled (by the menus, the game and the tools); a WhenPointerShown step
+// once the menus show their pointer, a pauseFrames step after its frames, a Shot one frame
+// after the step before (the page a click brought up has been drawn) and the next step once
+// the shot was taken. After the last step the lines `end` run. Answers the first step's file.
+inline std::string writeChain(const std::filesystem::path& install, const std::string& prefix,
+                              const std::vector<std::string>& steps, const std::string& end)
+{
+    const auto file = [&](std::size_t i) { return prefix + std::to_string(i) + ".con"; };
+    const auto store = [&](const std::string& name, const std::string& text)
+    {
+        std::filesystem::create_directories((install / name).parent_path());
+        std::ofstream(install / name, std::ios::binary | std::ios::trunc) << text;
+    };
+    if (steps.empty())
+    {
+        store(file(0), end + "\n");
+        return file(0);
+    }
+    const std::regex pause(R"(\(pause (\d+) frames\))");
+    for (std::size_t i = 0; i < steps.size(); ++i)
+    {
+        const std::string next = i + 1 < steps.size() ? file(i + 1) : file(i) + ".end";
+        std::smatch frames;
+        if (steps[i] == WhenPointerShown)
+            // Looked at every frame until the pointer is up.
+            store(file(i), "var v_pointerShown\nDebug.menuPointerShown -> v_pointerShown\n"
+                           "if v_pointerShown == 1\nDebug.runScriptAfterFrames 0 " +
+                               next + "\nelse\nDebug.runScriptAfterFrames 1 " + file(i) + "\nendIf\n");
+        else if (std::regex_match(steps[i], frames, pause))
+            store(file(i), "Debug.runScriptAfterFrames " + frames[1].str() + " " + next + "\n");
+        else if (steps[i] == Shot)
+        {
+            store(file(i), "Debug.runScriptAfterFrames 1 " + file(i) + ".shot\n");
+            store(file(i) + ".shot", Shot + "\nDebug.runScriptAfterInput " + next + "\n");
+        }
+        else
+            store(file(i), steps[i] + "\nDebug.runScriptAfterInput " + next + "\n");
+    }
+    store(file(steps.size() - 1) + ".end", end + "\n");
+    return file(0);
 }
 
 class ProgramRun : public ::testing::Test, protected testsupport::ProgramInstall
@@ -294,15 +356,21 @@ protected:
                                 "quit\n");
     }
 
-    // Runs the steps one after the other from the settings script, the first after a few frames.
-    // Console lines one after the other, the same number of frames apart.
-    void runLines(const std::vector<std::string>& lines, int framesApart = 10)
+    // Console lines one after the other from the settings script, once the menus show their
+    // pointer, each as soon as the program took in the one before (writeChain).
+    void runLines(const std::vector<std::string>& lines)
     {
-        std::vector<ProgramStep> list;
-        for (const std::string& line : lines)
-            list.push_back({line, framesApart});
-        runSteps(list);
+        std::vector<std::string> chain{WhenPointerShown};
+        chain.insert(chain.end(), lines.begin(), lines.end());
+        runPaced(chain);
     }
+    // The steps of writeChain from the settings script, the first after that many frames.
+    void runPaced(const std::vector<std::string>& steps, int afterFrames = 1)
+    {
+        write("Settings/Default.con", "\nDebug.runScriptAfterFrames " + std::to_string(afterFrames) + " " +
+                                          writeChain(install, "Tests/Step", steps, "") + "\n");
+    }
+    // Runs the steps one after the other from the settings script, the first after a few frames.
     void runSteps(const std::vector<ProgramStep>& list)
     {
         write("Settings/Default.con", "\nDebug.runScriptAfterFrames 5 Tests/Step0.con\n");
