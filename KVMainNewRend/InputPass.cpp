@@ -510,8 +510,9 @@ void Setup::handlePlayerInput(PlayerInputSnapshot& input, u32 playerId)
             consume(input, io::c_PIMouseLookY);
         }
     }
-    // The pointer of the spawn screen takes the mouse: the view behind it stays put.
-    if (menu && menu->showsPointer())
+    // The pointer of the spawn screen takes the mouse while the menus show: the view behind
+    // it stays put.
+    if (menu && menusActive && menu->showsPointer())
         for (u32 id : LookInputs)
             consume(input, id);
     game->setPlayerInput(playerId, input);
