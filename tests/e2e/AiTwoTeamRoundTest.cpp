@@ -241,12 +241,13 @@ protected:
     }
 
     // The server's game up to eight times as fast (nobody but bots plays), its snapshot and a
-    // look at its AI every half second (four seconds of game time) until the round ends or 9
-    // minutes have passed (slow frames under load stretch the wall time).
+    // look at its AI every half second (four seconds of game time) until the round ends or 6
+    // minutes have passed: within CTest's time-out, so that a round that stalls fails with
+    // what was seen.
     void watchTheRound(RoundSeen& seen, AiSeen& ai)
     {
         ASSERT_TRUE(ask(server, "Debug.framesBackToBack 8"));
-        const auto deadline = Clock::now() + std::chrono::minutes(9);
+        const auto deadline = Clock::now() + std::chrono::minutes(6);
         while (Clock::now() < deadline)
         {
             lookAtTheServer(seen);
