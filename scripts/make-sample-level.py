@@ -578,7 +578,7 @@ def conquest_script(hs):
     clients alike (GameTypes/ only names the game types for the host page).
     It names each team's soldier and kits and places the rule objects: a base with three
     spawn points in the south-west for team 1 and in the north-east for team 2, the yard's
-    control point with two spawn points, and the tank's spawner."""
+    control point with two spawn points, the tank's spawner and the yard's ammunition store."""
     def at(x, z, lift=0.0):
         return f"{x:g}/{ground_at(hs, x, z) + lift:.2f}/{z:g}"
 
@@ -605,13 +605,15 @@ def conquest_script(hs):
         for x, z in spawns:
             lines.append(f"Object.create Team{team}Spawn {at(x, z, 1.0)}")
             lines.append(f"Object.rotation {facing}/0/0")
-    lines.append("rem The yard: its control point, the spawn points of whoever holds it and the tank's spawner.")
+    lines.append("rem The yard: its control point, the spawn points of whoever holds it, the tank's spawner and")
+    lines.append("rem the ammunition store.")
     lines.append(f"Object.create YardPoint {at(256.0, 256.0)}")
     for x, z, facing in ((246.0, 246.0, 45), (264.0, 256.0, 270)):
         lines.append(f"Object.create YardSpawn {at(x, z, 1.0)}")
         lines.append(f"Object.rotation {facing}/0/0")
     lines.append(f"Object.create TankSpawner {at(256.0, 240.0, 0.5)}")
     lines.append("Object.setOSId 1")
+    lines.append(f"Object.create YardAmmunition {at(256.0, 256.0)}")
     return "\n".join(lines) + "\n"
 
 

@@ -9,6 +9,10 @@
 #include "world/IArmor.h"
 #include "world/ObjectManager.h"
 
+#include <fstream>
+#include <regex>
+#include <sstream>
+
 using namespace rulestest;
 using namespace kv::game;
 
@@ -333,4 +337,83 @@ TEST_F(SupplyDepotTest, OutlandishScriptValuesAreSurvived)
     EXPECT_FLOAT_EQ(armorOf(s)->getHitPoints(), 55.0f);
     EXPECT_EQ(d->getHealthStock(), 0);
 }
+// The shipped text of a data file.
+std::string shippedText(const std::string& relative)
+{
+    std::ifstream in(std::string(KV_DATA_DIR) + "/" + relative, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The lines of one template of a shipped script, from its create line to the next empty line.
+std::string shippedTemplate(const std::string& relative, const std::string& createLine)
+{
+    const std::string text = shippedText(relative);
+    const size_t from = text.find(createLine + "\n");
+    if (from == std::string::npos) return {};
+    const size_t to = text.find("\n\n", from);
+    return text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// The ammunition type a shipped firearm template sets (0 when it sets none).
+i32 shippedAmmoType(const std::string& relative, const std::string& createLine)
+{
+    const std::string block = shippedTemplate(relative, createLine);
+    std::smatch m;
+    static const std::regex line(R"(ObjectTemplate\.ammoType (\d+))");
+    return std::regex_search(block, m, line) ? std::stoi(m[1]) : 0;
+}
+
+// The sample level's yard keeps a fight going once the magazines run dry: its store hands
+// rifle rounds and tank shells to both teams across the yard, and heals nobody.
+TEST_F(SupplyDepotTest, TheSampleYardsStoreRefillsRiflesAndShellsOfBothTeamsAndHealsNobody)
+{
+    const std::string store =
+        shippedTemplate("Kv2031/Levels/Sample/objects/GameRules.con", "ObjectTemplate.create SupplyDepot YardAmmunition");
+    ASSERT_FALSE(store.empty());
+    lines(store);
+    const i32 rifleType = shippedAmmoType("Objects/Kits/AssaultKit.con", "ObjectTemplate.create HandFireArms kv_rifle");
+    const i32 shellType = shippedAmmoType("Kv2031/Levels/Sample/objects/Tank.con", "ObjectTemplate.create FireArms TankCannon");
+    EXPECT_NE(rifleType, shellType);
+    // One magazine each, emptied by the case.
+    lines("ObjectTemplate.create FireArms sample_rifle\nObjectTemplate.magSize 30\nObjectTemplate.numOfMag 1\n"
+          "ObjectTemplate.ammoType " + std::to_string(rifleType) +
+          "\nObjectTemplate.create FireArms sample_cannon\nObjectTemplate.magSize 1\nObjectTemplate.numOfMag 1\n"
+          "ObjectTemplate.ammoType " + std::to_string(shellType));
+
+    KVSupplyDepot* d = depot("YardAmmunition", Vec3(0, 0, 0));
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->healsSoldiers());
+    EXPECT_FALSE(d->repairsVehicles());
+    struct Case
+    {
+        const char* weapon;
+        i32 team;
+        float distance;
+        bool served;
+    };
+    const Case cases[] = {{"sample_rifle", 1, 29, true},  {"sample_rifle", 2, 29, true},
+                          {"sample_rifle", 1, 31, false}, {"sample_cannon", 2, 20, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.weapon) + " team " + std::to_string(c.team) + " at " + std::to_string(c.distance));
+        TestSoldier* s = soldier(Vec3(c.distance, 0, 0), player("p" + std::to_string(++playerCount), c.team));
+        auto* weapon = createAs<KVFireArms>(c.weapon);
+        ASSERT_TRUE(s && weapon);
+        for (i32 round = weapon->getTotalAmmo(); round > 0; --round)
+            weapon->useRound();
+        ASSERT_EQ(weapon->getTotalAmmo(), 0);
+        s->weapons.push_back(weapon);
+        armorOf(s)->setHitPoints(50.0f);
+        for (int tick = 0; tick < 4; ++tick)
+            d->tick(KVSupplyDepot::TickInterval);
+        EXPECT_EQ(weapon->getTotalAmmo() > 0, c.served) << weapon->getTotalAmmo();
+        EXPECT_FLOAT_EQ(armorOf(s)->getHitPoints(), 50.0f);
+        // Out of the store's reach for the next case.
+        s->weapons.clear();
+        s->setAbsolutePosition(Vec3(1000, 0, 1000 * float(playerCount)));
+    }
+}
+
 } // namespace
