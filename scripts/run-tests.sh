@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test of a build folder with CTest. The tests that fail run once more, one at a
-# time and in the same shuffled order; the GoogleTest cases that failed are named, those that
-# passed only the second time last ("passed only when run again: ..."), then the ten slowest
-# tests with their times and the count.
+# time and in the same shuffled order. Then the ten slowest tests with their times, the
+# GoogleTest cases that failed, those that passed only the second time in a block of their
+# own ("Passed only on a second try:"), and last the count, which names those too.
 # Usage: scripts/run-tests.sh <build folder>[,<build folder>...] <jobs> [more CTest options,
 # e.g. -R <regex>]. Several build folders run as one CTest run (./test.sh runs the sanitizer
 # tree and the optimised tree so), from build-all-tests/.
@@ -116,6 +116,7 @@ sed -nE 's/^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: ([^ ]+) .* ([0-9]+\.[0-9]+) sec$/\2
   sort -rn | head -10 | awk '{ printf "  %8.1f s  %s\n", $1, $2 }'
 
 read -r total failed < <(counts "$first") || true
+second_try=()
 if [[ -f $second ]]; then
   read -r _ again < <(counts "$second") || true
   failed=${again:-$failed}
@@ -123,12 +124,21 @@ if [[ -f $second ]]; then
   while IFS=$'\t' read -r test seed case; do
     echo "failed: $(described "$test" "$seed" "$case")"
   done <"$build/ctest-second-failed.txt"
-  # What failed once and then passed: never hidden, so the last lines before the count.
+  # What failed once and then passed: never hidden, a block of its own just before the count.
   while IFS=$'\t' read -r test seed case; do
     if ! cut -f1 "$build/ctest-second-failed.txt" | grep -qxF -- "$test"; then
-      echo "passed only when run again: $(described "$test" "$seed" "$case")"
+      second_try+=("$(described "$test" "$seed" "$case")")
     fi
   done <"$build/ctest-first-failed.txt"
+  if ((${#second_try[@]})); then
+    echo "Passed only on a second try (each a fault to find, not a pass):"
+    printf '  %s\n' "${second_try[@]}"
+  fi
 fi
-echo "$((${total:-0} - ${failed:-0})) passed, ${failed:-0} failed"
+echo -n "$((${total:-0} - ${failed:-0})) passed, ${failed:-0} failed"
+case ${#second_try[@]} in
+  0) echo ;;
+  1) echo "; 1 case passed only on a second try" ;;
+  *) echo "; ${#second_try[@]} cases passed only on a second try" ;;
+esac
 exit $status

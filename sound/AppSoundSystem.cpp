@@ -6,6 +6,7 @@
 #include "foundation/IBase.h"
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
+#include "platform/dsound/Device.h"
 #include "sound/EnvironmentSound.h"
 #include "sound/PatchTable.h"
 #include "sound/SampleCache.h"
@@ -56,6 +57,14 @@ constexpr u32 SoundObjectMarkSegments = 20;
 constexpr u32 SoundObjectMarkColour = 0xFFFFFFFF;
 
 const kv::SubsystemLink<kv::ISoundService, kv::NullSoundService> appSoundLink(&theAppSoundSystem);
+
+// The device opens the default output, or takes the one given.
+bool openOutput(std::unique_ptr<platform::dsound::Device> output, SoundFileLoader* loader)
+{
+    if (!output) return getSoundDevice()->init(nullptr, loader);
+    auto* device = dynamic_cast<DX8SoundDevice*>(getSoundDevice());
+    return device && device->initWithOutput(std::move(output), nullptr, loader);
+}
 } // namespace
 
 AppSoundSystem::AppSoundSystem() = default;
@@ -67,12 +76,17 @@ AppSoundSystem::~AppSoundSystem()
 
 bool AppSoundSystem::startSound()
 {
+    return startSound(nullptr);
+}
+
+bool AppSoundSystem::startSound(std::unique_ptr<platform::dsound::Device> output)
+{
     if (started) return false;
     // The groups come first: patches find them whether or not a device starts.
     registerVolumeGroup("Default");
     registerVolumeGroup("Menu");
     loader = std::make_unique<SoundFileLoader>();
-    if (!createSoundDevice() || !getSoundDevice()->init(nullptr, loader.get()))
+    if (!createSoundDevice() || !openOutput(std::move(output), loader.get()))
     {
         KV_LOG_AT(LogLog) << "No sound output: sound is off";
         // Nothing of a failed start stays behind.

@@ -4,6 +4,7 @@
 // every later call then does nothing.
 //
 //   soundSystem().startSound();          // loader, device, listener
+//   system.startSound(std::move(output)); // the same on an output made elsewhere
 //   soundSystem().applySoundOutput();    // mixing rate of the sound quality
 //   soundSystem().updateSound(elapsed);  // commits the listener and sources
 //   soundSystem().shutdownSound();
@@ -17,6 +18,11 @@
 #include <memory>
 #include <vector>
 
+namespace platform::dsound
+{
+class Device;
+}
+
 namespace vesk::tyr3::sound
 {
 class SoundFileLoader;
@@ -28,6 +34,9 @@ public:
     ~AppSoundSystem() override;
 
     bool startSound() override;
+    // The same start on an output made elsewhere (a loopback output that mixes only when
+    // asked); null opens the default output.
+    bool startSound(std::unique_ptr<platform::dsound::Device> output);
     bool applySoundOutput() override;
     // The environment sound, the listener from the local player's camera, the sound
     // players and the patches with the time since the last update; then the 3D commit.

@@ -1,99 +1,122 @@
-// The whole path from a WAV file to the ears: the probe program plays a file as a
-// positioned sound with OpenAL Soft writing its output to a WAV file, and the test reads
-// the written mix back and compares the channels.
+// The whole path from a WAV file to the ears: the sound started as the program starts it
+// plays a file as a positioned sound on a loopback output, and the test mixes a fixed stretch
+// of output and compares the channels. A probe program checks the start-up on OpenAL Soft's
+// own output settings: the wave-file writer, and no output at all.
+#include "AppSoundMix.h"
 #include "WaveProbe.h"
 
+#include "sound/SoundSource.h"
+#include "sound/StreamedSound.h"
+#include "sound/WaveFile.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
 
 namespace soundtest
 {
 namespace
 {
-// Runs the probe with OpenAL Soft writing to mixFile (empty: the wave writer has no file and
-// does not open); answers its exit status.
-int runProbe(const iotest::TempDir& dir, const std::string& mixFile, float x,
-             const std::string& file = "tone.wav", const std::string& duration = "500", bool streamed = false)
+// The sums of squares of the mix's left and right samples.
+struct Channels
 {
-    std::vector<std::string> args{KV_SOUND_WAVE_PROBE, dir.path(), file, std::to_string(x), duration};
-    if (streamed) args.push_back("stream");
-    return runWaveProbe(dir, mixFile, args);
+    double left = 0, right = 0;
+};
+Channels channelsOf(const Mix& mix, u32 from, u32 to)
+{
+    Channels sum;
+    for (u32 i = from; i < to; ++i)
+    {
+        sum.left += double(mix.left(i)) * mix.left(i);
+        sum.right += double(mix.right(i)) * mix.right(i);
+    }
+    return sum;
 }
 
-using WaveOutputTest = SoundFixture;
+class WaveOutputTest : public AppSoundFixture
+{
+protected:
+    // Loads the file into the source, places it at (x, 0, 0) and plays it looping on an empty
+    // mix.
+    void playLoopingAt(ISoundSource3D& source, const std::string& file, float x)
+    {
+        ASSERT_TRUE(source.load(file)) << file;
+        source.setPosition(x, 0, 0);
+        getSoundListener()->commit();
+        ASSERT_TRUE(source.play(platform::dsound::PlayLooping)) << file;
+        mix.samples.clear();
+    }
+};
 
-TEST_F(WaveOutputTest, SoundLeftOfTheListenerIsLouderInTheLeftChannelOfTheWrittenMix)
+TEST_F(WaveOutputTest, SoundLeftOfTheListenerIsLouderInTheLeftChannelOfTheMix)
 {
     dir.write("tone.wav", wavFile(sineSamples(11025, 22050)));
+    placeListenerAtTheOrigin();
     for (float x : {-5.0f, 5.0f})
     {
-        const std::string mix = x < 0 ? "left-mix.wav" : "right-mix.wav";
-        ASSERT_EQ(runProbe(dir, dir / mix, x), 0) << x;
-        WaveFile written;
-        ASSERT_TRUE(written.openWith(loader.get(), mix)) << x;
-        ASSERT_EQ(written.format.channels, 2);
-        ASSERT_EQ(written.format.bitsPerSample, 16);
-        ASSERT_GT(written.sampleBytes, 22050u * 4 / 10) << "less than 0.2 s written";
-        double left = 0, right = 0;
-        for (u32 i = 0; i + 4 <= written.sampleBytes; i += 4)
-        {
-            const double l = std::int16_t(readLE16(written.samples + i));
-            const double r = std::int16_t(readLE16(written.samples + i + 2));
-            left += l * l;
-            right += r * r;
-        }
-        EXPECT_GT(left + right, 1e6) << x;
+        std::unique_ptr<ISoundSource3D> source(create3DSource());
+        ASSERT_NO_FATAL_FAILURE(playLoopingAt(*source, "tone.wav", x));
+        render(Mix::Rate / 2);
+        source->stop(true);
+        const Channels sum = channelsOf(mix, 0, mix.frames());
+        EXPECT_GT(sum.left + sum.right, 1e6) << x;
         if (x < 0)
-            EXPECT_GT(left, 2 * right) << left << " " << right;
+            EXPECT_GT(sum.left, 2 * sum.right) << sum.left << " " << sum.right;
         else
-            EXPECT_GT(right, 2 * left) << left << " " << right;
+            EXPECT_GT(sum.right, 2 * sum.left) << sum.left << " " << sum.right;
     }
 }
+
+// 2.5 s of a looping one-second stream, updated 15 times a second as the sound update does,
+// with a fifteenth of a second of the mix after each update.
 TEST_F(WaveOutputTest, AStreamLoopsWithoutGapsOnItsSide)
 {
     dir.write("Sound/engine.wav", wavFile(sineSamples(22050, 22050))); // 1 s
+    placeListenerAtTheOrigin();
     for (float x : {-5.0f, 5.0f})
     {
-        const std::string mix = x < 0 ? "left-stream.wav" : "right-stream.wav";
-        ASSERT_EQ(runProbe(dir, dir / mix, x, "Sound/engine.wav", "2500", true), 0) << x;
-        WaveFile written;
-        ASSERT_TRUE(written.openWith(loader.get(), mix)) << x;
-        ASSERT_EQ(written.format.channels, 2);
-        // Windows of 10 ms from the first sound to the last: none silent across the loops.
-        const u32 window = 220, frames = written.sampleBytes / 4;
-        std::vector<double> level;
-        double left = 0, right = 0;
-        for (u32 at = 0; at + window <= frames; at += window)
+        std::unique_ptr<StreamedSound> stream(createStreamedSource());
+        ASSERT_NO_FATAL_FAILURE(playLoopingAt(*stream, "Sound/engine.wav", x));
+        constexpr u32 UpdatesPerSecond = 15;
+        for (u32 update = 0; update < UpdatesPerSecond * 5 / 2; ++update)
         {
-            double sum = 0;
-            for (u32 i = at; i < at + window; ++i)
-            {
-                const double l = std::int16_t(readLE16(written.samples + 4 * i));
-                const double r = std::int16_t(readLE16(written.samples + 4 * i + 2));
-                sum += l * l + r * r;
-                left += l * l;
-                right += r * r;
-            }
-            level.push_back(std::sqrt(sum / window));
+            stream->update();
+            render(Mix::Rate / UpdatesPerSecond);
         }
-        std::size_t first = 0, last = level.size();
-        while (first < level.size() && level[first] < 100)
-            ++first;
-        while (last > first && level[last - 1] < 100)
-            --last;
-        ASSERT_GT(last - first, 150u) << "less than 1.5 s of sound (x " << x << ")";
-        for (std::size_t w = first; w < last; ++w)
-            EXPECT_GT(level[w], 100) << "a gap at " << w * 10 << " ms (x " << x << ")";
+        stream->stop(true);
+        // Windows of 10 ms from the first update to the last: none silent across the loops.
+        const u32 window = Mix::Rate / 100;
+        for (u32 at = 0; at + window <= mix.frames(); at += window)
+        {
+            const Channels sum = channelsOf(mix, at, at + window);
+            EXPECT_GT(std::sqrt((sum.left + sum.right) / window), 100)
+                << "a gap at " << at * 1000 / Mix::Rate << " ms (x " << x << ")";
+        }
+        const Channels sum = channelsOf(mix, 0, mix.frames());
         if (x < 0)
-            EXPECT_GT(left, 2 * right);
+            EXPECT_GT(sum.left, 2 * sum.right);
         else
-            EXPECT_GT(right, 2 * left);
+            EXPECT_GT(sum.right, 2 * sum.left);
     }
 }
 
-TEST_F(WaveOutputTest, WithoutAnOutputSoundStaysOff)
+// OpenAL Soft's wave-file writer is an output the start-up opens; without a file to write it
+// does not open, and sound stays off.
+TEST(WaveOutputStart, TheWaveFileWriterIsAnOutputAndWithoutItsFileSoundStaysOff)
 {
-    dir.write("tone.wav", wavFile(sineSamples(1000, 22050)));
-    EXPECT_EQ(runProbe(dir, "", 0.0f), 2);
+    iotest::TempDir dir{"kvwaveout"};
+    EXPECT_EQ(runWaveProbe(dir, "", {KV_SOUND_WAVE_PROBE}), 2);
+    ASSERT_EQ(runWaveProbe(dir, dir / "mix.wav", {KV_SOUND_WAVE_PROBE}), 0);
+    iotest::registerIoModules();
+    iotest::installDiskFileManager(dir.path());
+    SoundFileLoader loader;
+    WaveFile written;
+    EXPECT_TRUE(written.openWith(&loader, "mix.wav"));
+    EXPECT_EQ(written.format.channels, 2);
+    EXPECT_EQ(written.format.bitsPerSample, 16);
+    EXPECT_EQ(written.format.samplesPerSec, 22050u);
+    io::setFileManager(nullptr);
 }
 } // namespace
 } // namespace soundtest

@@ -1,16 +1,12 @@
-// Runs a sound probe program with OpenAL Soft writing its mix to a WAV file in the test's
-// folder, and reads the written mix back.
+// Runs a sound probe program with OpenAL Soft settings that name the wave-file writer as the
+// output, writing to a file in the test's folder.
 #pragma once
 
 #include "SoundTestSupport.h"
 
-#include "foundation/ByteOrder.h"
-#include "sound/WaveFile.h"
-
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,9 +42,4 @@ inline int runWaveProbe(const iotest::TempDir& dir, const std::string& mixFile, 
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The left and right samples of frame i of a 16-bit stereo mix.
-inline std::int16_t mixSample(const WaveFile& mix, std::uint32_t frame, int channel)
-{
-    return std::int16_t(readLE16(mix.samples + 4 * frame + 2 * channel));
-}
 } // namespace soundtest
