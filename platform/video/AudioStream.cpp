@@ -91,7 +91,7 @@ std::unique_ptr<AudioStream> AudioStream::open(std::unique_ptr<ByteSource> sourc
         error = "no file";
         return nullptr;
     }
-    if (!loadFfmpeg(error)) return nullptr;
+    if (!loadVideoLibraries(error)) return nullptr;
     auto s = std::make_unique<State>();
     s->source = std::move(source);
     if (!openMediaContainer(s->source.get(), s->io, s->format, soundContainers, soundCodecs, error))

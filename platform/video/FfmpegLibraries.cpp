@@ -50,7 +50,7 @@ Loaded load()
 }
 } // namespace
 
-bool loadFfmpeg(std::string& error)
+bool loadVideoLibraries(std::string& error)
 {
     static const Loaded loaded = load();
     if (!loaded.ok) error = loaded.error;

@@ -1,7 +1,7 @@
 // The FFmpeg libraries, loaded when the first video or streamed sound opens rather than with
 // the program (they bring about half of its shared libraries). Each FFmpeg function this
 // layer calls is a pointer of the same name in platform::video, so the code reads as plain
-// calls; loadFfmpeg() must have answered true before any of them is used.
+// calls; loadVideoLibraries() (Video.h) must have answered true before any of them is used.
 // Internal to platform/video.
 #pragma once
 
@@ -15,7 +15,7 @@ extern "C"
 #include <libswscale/swscale.h>
 }
 
-#include <string>
+#include "platform/video/Video.h"
 
 // X(library, function) for every function called: the libraries in loading order.
 #define KV_FFMPEG_FUNCTIONS(X)                                                                                   \
@@ -67,8 +67,4 @@ namespace platform::video
 #define KV_FFMPEG_POINTER(library, function) inline decltype(&::function) function = nullptr;
 KV_FFMPEG_FUNCTIONS(KV_FFMPEG_POINTER)
 #undef KV_FFMPEG_POINTER
-
-// Loads the libraries once (later calls answer the first outcome); false with the reason in
-// error when a library or one of its functions is missing.
-bool loadFfmpeg(std::string& error);
 } // namespace platform::video

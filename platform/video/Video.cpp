@@ -274,7 +274,7 @@ std::unique_ptr<Video> Video::open(std::unique_ptr<ByteSource> source, std::stri
         error = "no file";
         return nullptr;
     }
-    if (!loadFfmpeg(error)) return nullptr;
+    if (!loadVideoLibraries(error)) return nullptr;
     auto s = std::make_unique<State>();
     s->source = std::move(source);
     if (!s->openContainer(error)) return nullptr;
