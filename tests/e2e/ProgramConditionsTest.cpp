@@ -174,7 +174,10 @@ TEST_F(ProgramConditions, DamagedContentFilesAreLoggedAndSkippedAndTheLevelPlays
                 << file << " in:\n"
                 << log;
         // The program loads the video libraries itself when the video opens.
-        if (c.video) EXPECT_EQ(log.find("videos cannot play"), std::string::npos) << log;
+        if (c.video)
+        {
+            EXPECT_EQ(log.find("videos cannot play"), std::string::npos) << log;
+        }
         expectNoFaults(read("stderr.txt"));
     }
 }
