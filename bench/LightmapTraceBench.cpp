@@ -128,14 +128,20 @@ public:
     void drawTile(u32 k, u32 sampleIndex, const Vec3& p, const Vec3& target, RayTracerLight& light,
                   const TraceRecord& record, const std::vector<world::IObject*>& lamps) override
     {
+        if (k >= drawn.size()) drawn.resize(k + 1, false);
+        drawn[k] = true;
         card->drawTile(k, sampleIndex, p, target, light, record, lamps);
     }
     void showProgress(const std::vector<ProgressLine>& lines) override { card->showProgress(lines); }
     bool readBack(u32 tileCount, std::vector<u32>& black) override
     {
         const bool read = card->readBack(tileCount, black);
+        // A tile the tracer had no need to draw (its light adds nothing there) is not a factor.
         for (u32 k = 0; k < tileCount; ++k)
-            factors.push_back(read && k < black.size() ? float(black[k]) / float(pixTotal) : 0.0f);
+            factors.push_back(k >= drawn.size() || !drawn[k]   ? std::nanf("")
+                              : read && k < black.size() ? float(black[k]) / float(pixTotal)
+                                                         : 0.0f);
+        drawn.clear();
         return read;
     }
     void endTrace() override { card->endTrace(); }
@@ -144,6 +150,7 @@ private:
     std::unique_ptr<IShadowTiles> card;
     u32 pixTotal;
     std::vector<float>& factors;
+    std::vector<bool> drawn;
 };
 
 struct Placed
@@ -490,13 +497,17 @@ void cardTracer(benchmark::State& state, SceneMaker make)
     if (brute.empty()) brute = bruteForceFactors(again, sceneLight(again), tracer.sampleOffset);
     clearWorld();
     double difference = 0.0;
-    std::size_t shaded = 0;
-    const std::size_t n = std::min(brute.size(), factors.size());
-    for (std::size_t i = 0; i < n; ++i)
+    std::size_t shaded = 0, n = 0;
+    const std::size_t both = std::min(brute.size(), factors.size());
+    for (std::size_t i = 0; i < both; ++i)
     {
+        if (std::isnan(factors[i])) continue;
         difference += std::fabs(double(brute[i]) - double(factors[i]));
         shaded += brute[i] > 0.0f ? 1 : 0;
+        ++n;
     }
+    // The share of the samples the tracer drew a tile for (the others face away from the light).
+    state.counters["traced_share"] = both ? double(n) / double(both) : 0.0;
     // The share of samples in some shadow: the scene is no empty test.
     state.counters["shadowed_share"] = n ? double(shaded) / double(n) : 0.0;
     state.counters["mean_abs_difference"] = n ? difference / double(n) : -1.0;

@@ -140,6 +140,12 @@ std::unique_ptr<platform::video::Video> BinkTexture::openVideo(const std::string
         return nullptr;
     }
     std::string error;
+    if (!platform::video::loadVideoLibraries(error))
+    {
+        // Said once in the log: no video can play on this machine.
+        static const bool said = (KV_LOG_AT(LogLog) << "Videos cannot play: " << error, true);
+        (void)said;
+    }
     auto video = platform::video::Video::open(std::make_unique<io::StreamByteSource>(stream), error);
     if (!video) KV_LOG_AT(LogWarning) << "cannot play video " << name << ": " << error;
     return video;

@@ -1,6 +1,7 @@
 #include "platform/http/HttpClient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <mutex>
 
@@ -8,6 +9,42 @@ namespace platform::http
 {
 namespace
 {
+// libcurl is loaded by the first request, not with the program (it brings two dozen shared
+// libraries of its own). Each function called is a pointer of the same name here, so the
+// calls below (and libcurl's own checking macros) reach it and never the library's symbol.
+#define KV_CURL_FUNCTIONS(X)                                                                                     \
+    X(curl_global_init)                                                                                          \
+    X(curl_easy_strerror)                                                                                        \
+    X(curl_easy_init)                                                                                            \
+    X(curl_easy_setopt)                                                                                          \
+    X(curl_easy_perform)                                                                                         \
+    X(curl_easy_getinfo)                                                                                         \
+    X(curl_easy_cleanup)
+#define KV_CURL_POINTER(function) decltype(&::function) function = nullptr;
+KV_CURL_FUNCTIONS(KV_CURL_POINTER)
+#undef KV_CURL_POINTER
+
+// The library and its functions, kept loaded for good; false with the reason in error.
+bool loadCurl(std::string& error)
+{
+    void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+    {
+        const char* why = ::dlerror();
+        error = std::string("libcurl cannot be loaded: ") + (why ? why : "unknown");
+        return false;
+    }
+#define KV_CURL_RESOLVE(function)                                                                                \
+    function = reinterpret_cast<decltype(function)>(::dlsym(library, #function));                              \
+    if (!function)                                                                                               \
+    {                                                                                                            \
+        error = "libcurl has no " #function;                                                                     \
+        return false;                                                                                            \
+    }
+    KV_CURL_FUNCTIONS(KV_CURL_RESOLVE)
+#undef KV_CURL_RESOLVE
+    return true;
+}
 struct Transfer
 {
     std::string body;
@@ -32,10 +69,18 @@ std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* u
 bool startLibrary(std::string& error)
 {
     static std::once_flag once;
+    static std::string loadError;
     static CURLcode started = CURLE_FAILED_INIT;
-    std::call_once(once, [] { started = curl_global_init(CURL_GLOBAL_DEFAULT); });
-    if (started != CURLE_OK) error = std::string("libcurl could not start: ") + curl_easy_strerror(started);
-    return started == CURLE_OK;
+    std::call_once(once,
+                   []
+                   {
+                       if (loadCurl(loadError)) started = curl_global_init(CURL_GLOBAL_DEFAULT);
+                   });
+    if (!loadError.empty())
+        error = loadError;
+    else if (started != CURLE_OK)
+        error = std::string("libcurl could not start: ") + curl_easy_strerror(started);
+    return loadError.empty() && started == CURLE_OK;
 }
 
 } // namespace

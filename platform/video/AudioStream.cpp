@@ -1,13 +1,6 @@
 #include "platform/video/AudioStream.h"
+#include "platform/video/FfmpegLibraries.h"
 #include "platform/video/MediaInput.h"
-
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-}
 
 #include <cstring>
 #include <vector>
@@ -98,6 +91,7 @@ std::unique_ptr<AudioStream> AudioStream::open(std::unique_ptr<ByteSource> sourc
         error = "no file";
         return nullptr;
     }
+    if (!loadVideoLibraries(error)) return nullptr;
     auto s = std::make_unique<State>();
     s->source = std::move(source);
     if (!openMediaContainer(s->source.get(), s->io, s->format, soundContainers, soundCodecs, error))

@@ -1,11 +1,5 @@
 #include "platform/video/MediaInput.h"
-
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/video/FfmpegLibraries.h"
 
 namespace platform::video
 {

@@ -1,18 +1,9 @@
 #include "platform/video/Video.h"
+#include "platform/video/FfmpegLibraries.h"
 #include "platform/video/MediaInput.h"
 
 #include "platform/dsound/Device.h"
 #include "platform/dsound/StreamBuffer.h"
-
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
 
 #include <chrono>
 #include <cmath>
@@ -283,6 +274,7 @@ std::unique_ptr<Video> Video::open(std::unique_ptr<ByteSource> source, std::stri
         error = "no file";
         return nullptr;
     }
+    if (!loadVideoLibraries(error)) return nullptr;
     auto s = std::make_unique<State>();
     s->source = std::move(source);
     if (!s->openContainer(error)) return nullptr;

@@ -31,6 +31,11 @@ using u8 = std::uint8_t;
 using u32 = std::uint32_t;
 using i64 = std::int64_t;
 
+// Loads the video libraries, which the first Video or AudioStream opened loads too (later
+// calls answer the first outcome); false with the reason in error when a library or one of
+// its functions is missing.
+bool loadVideoLibraries(std::string& error);
+
 enum class CopyFormat
 {
     Xrgb8888, // bytes B, G, R, 255 per pixel

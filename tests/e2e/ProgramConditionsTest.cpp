@@ -173,6 +173,11 @@ TEST_F(ProgramConditions, DamagedContentFilesAreLoggedAndSkippedAndTheLevelPlays
             EXPECT_NE(log.find("damaged file " + lowered(file) + " skipped: "), std::string::npos)
                 << file << " in:\n"
                 << log;
+        // The program loads the video libraries itself when the video opens.
+        if (c.video)
+        {
+            EXPECT_EQ(log.find("videos cannot play"), std::string::npos) << log;
+        }
         expectNoFaults(read("stderr.txt"));
     }
 }

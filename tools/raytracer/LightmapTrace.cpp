@@ -55,6 +55,12 @@ f32 applyLight(f32 acc, const RayTracerLight& light, f32 cosine, f32 shadow, f32
     return acc + ((cosine + light.softness) / (1.0f + light.softness)) * light.intensity * lit;
 }
 
+bool shadowMatters(const RayTracerLight& light, f32 cosine)
+{
+    // acc + 0 x lit is acc whatever the shadow; NaN cosines are traced as before.
+    return light.intensity == 0.0f || light.softness != 0.0f || !(cosine <= 0.0f);
+}
+
 Mat4 tileCamera(const Vec3& p, const Vec3& target, const RayTracerLight& light)
 {
     Vec3 right(1, 0, 0), up(0, 1, 0), forward(0, 0, 1);

@@ -35,6 +35,9 @@ bool shadowFactor(u32 black, u32 pixTotal, f32& s);
 // The sample's value after the light: a light of intensity 0 darkens (never below half the
 // ambient), any other adds its wrapped cosine term, both weakened by the shadow.
 f32 applyLight(f32 acc, const RayTracerLight& light, f32 cosine, f32 shadow, f32 ambient);
+// Whether the shadow changes what applyLight gives: not for a light that adds nothing here (a
+// sample facing away from a hard light, or beyond a lamp's radius).
+bool shadowMatters(const RayTracerLight& light, f32 cosine);
 // The shadow camera at p looking at target: rows right, up, forward, position.
 Mat4 tileCamera(const Vec3& p, const Vec3& target, const RayTracerLight& light);
 

@@ -206,6 +206,7 @@ bool RayTracer::traceRecord(const TraceRecord& record)
     std::vector<TraceSample> samples(batchMax + 1);
     std::vector<Vec3> points(batchMax + 1), normals(batchMax + 1);
     std::vector<f32> cosines(std::size_t(batchMax) * lightCount + 1);
+    std::vector<bool> drawn(cosines.size());
     std::vector<u32> black;
     const std::string objectName = displayName(record.object);
 
@@ -252,9 +253,10 @@ bool RayTracer::traceRecord(const TraceRecord& record)
                     const Vec3& p = points[i];
                     Vec3 target;
                     cosines[k] = cosineTerm(light, p, normals[i], target);
-                    if (light.shadowIntensity == 0.0f || !drawing) continue;
+                    drawn[k] = false;
+                    if (light.shadowIntensity == 0.0f || !drawing || !shadowMatters(light, cosines[k])) continue;
                     shadowTiles->drawTile(k, i, p, target, light, record, lamps.getLampObjects());
-                    rendered = true;
+                    drawn[k] = rendered = true;
                 }
             }
             remaining -= std::min(remaining, n);
@@ -306,7 +308,7 @@ bool RayTracer::traceRecord(const TraceRecord& record)
                 {
                     const u32 k = j * n + i;
                     f32 s = 0.0f;
-                    if (rendered && k < black.size()) shadowFactor(black[k], pixTotal, s);
+                    if (drawn[k] && k < black.size()) shadowFactor(black[k], pixTotal, s);
                     acc = applyLight(acc, lights[j], cosines[k], s, ambientIntensity);
                 }
                 sample.light = std::isfinite(acc) ? std::clamp(acc, 0.0f, 1.0f) : 0.0f;

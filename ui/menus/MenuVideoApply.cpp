@@ -109,11 +109,15 @@ void KVMenu::applyVideoSettings()
 void KVMenu::switchDisplayMode(rend::IRenderer& renderer)
 {
     const rend::DisplayModeRecord* inForce = renderer.getCurrentDisplayMode();
-    if (!inForce ||
-        (i32(inForce->width) == currentDisplayMode[0] && i32(inForce->height) == currentDisplayMode[1] &&
-         i32(inForce->bitsPerPixel) == currentDisplayMode[2] &&
-         i32(inForce->refreshRate) == currentDisplayMode[3]))
+    if (!inForce) return;
+    // A refresh rate of 0 asks for any: the one in force is kept without a device reset.
+    if (i32(inForce->width) == currentDisplayMode[0] && i32(inForce->height) == currentDisplayMode[1] &&
+        i32(inForce->bitsPerPixel) == currentDisplayMode[2] &&
+        (currentDisplayMode[3] == 0 || i32(inForce->refreshRate) == currentDisplayMode[3]))
+    {
+        currentDisplayMode[3] = i32(inForce->refreshRate);
         return;
+    }
     const i32 widthBefore = i32(inForce->width), heightBefore = i32(inForce->height);
     rend::DisplayModeRecord wanted;
     wanted.width = u32(currentDisplayMode[0]);

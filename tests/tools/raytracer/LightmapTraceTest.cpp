@@ -133,14 +133,17 @@ TEST_F(LightmapTraceTest, ShadowFactorsCombineAsTheLightsSettingsSay)
         f32 ambient, intensity, shadowIntensity, softness;
         u32 black; // of 256
         f32 upward, sideways;
+        int tiles; // the sideways sample (cosine 0) takes one only where its shadow counts
     };
     const Case cases[] = {
-        {"open sky", 0.0f, 1.0f, 1.0f, 0.0f, 0, 1.0f, 0.0f},
-        {"half shadowed", 0.2f, 1.0f, 1.0f, 0.0f, 128, 0.7f, 0.2f},
-        {"shadowIntensity 0 leaves the tile white", 0.0f, 1.0f, 0.0f, 0.0f, 256, 1.0f, 0.0f},
-        {"a shadow light darkens to half the ambient", 0.4f, 0.0f, 1.0f, 0.0f, 256, 0.2f, 0.2f},
-        {"softness 1 wraps cosines 0 and 1 to 0.5 and 1", 0.0f, 1.0f, 1.0f, 1.0f, 0, 1.0f, 0.5f},
-        {"an impossible black count is not used", 0.0f, 1.0f, 1.0f, 0.0f, 300, 1.0f, 0.0f},
+        {"open sky", 0.0f, 1.0f, 1.0f, 0.0f, 0, 1.0f, 0.0f, 1},
+        {"half shadowed", 0.2f, 1.0f, 1.0f, 0.0f, 128, 0.7f, 0.2f, 1},
+        {"shadowIntensity 0 leaves the tile white", 0.0f, 1.0f, 0.0f, 0.0f, 256, 1.0f, 0.0f, 0},
+        {"a shadow light darkens to half the ambient", 0.4f, 0.0f, 1.0f, 0.0f, 256, 0.2f, 0.2f, 2},
+        {"softness 1 wraps cosines 0 and 1 to 0.5 and 1", 0.0f, 1.0f, 1.0f, 1.0f, 0, 1.0f, 0.5f, 2},
+        {"softness 1, the sideways sample half shadowed", 0.0f, 1.0f, 1.0f, 1.0f, 128, 0.5f, 0.25f, 2},
+        {"in full shadow, the sideways sample keeps the ambient", 0.2f, 1.0f, 1.0f, 0.0f, 256, 0.2f, 0.2f, 1},
+        {"an impossible black count is not used", 0.0f, 1.0f, 1.0f, 0.0f, 300, 1.0f, 0.0f, 1},
     };
     for (const Case& c : cases)
     {
@@ -162,7 +165,7 @@ TEST_F(LightmapTraceTest, ShadowFactorsCombineAsTheLightsSettingsSay)
         ASSERT_TRUE(trace(box));
         EXPECT_NEAR(mesh->samples->results[0], c.upward, 1e-5f);
         EXPECT_NEAR(mesh->samples->results[1], c.sideways, 1e-5f);
-        EXPECT_EQ(counts.tiles, c.shadowIntensity == 0.0f ? 0 : 2);
+        EXPECT_EQ(counts.tiles, c.tiles);
         EXPECT_EQ(!log.texts(LogError).empty(), c.black > 256) << "only the impossible factor is logged";
     }
 }
@@ -223,7 +226,10 @@ TEST_F(LightmapTraceTest, RefusedTracesWriteNothing)
         tracer->getLights().clear();
         tracer->blockSize = c.blockSize;
         for (u32 i = 0; i < c.lights; ++i)
+        {
             tracer->createLight();
+            tracer->getLastLight()->setDirection(Up); // it reaches the sample: a tile is drawn
+        }
         LogCapture log;
         trace(box);
         EXPECT_EQ(mesh->samples->stores, 0);

@@ -14,6 +14,7 @@
 #include "KVMainNewRend/Setup.h"
 #include "fx/DifFontData.h"
 #include "fx/GuiFont.h"
+#include "support/LogCapture.h"
 #include "gui/backend/Tyr3System.h"
 
 #include <array>
@@ -99,6 +100,20 @@ TEST_F(VideoApply, TheMenusRunTheirModeAndTheWindowFollowsOnlyATakenOne)
     menu->useMenuDisplayMode();
     EXPECT_EQ(rendererMode()[0], 800);
     EXPECT_EQ(windowSize(), (std::array<int, 2>{676, 532}));
+}
+
+TEST_F(VideoApply, TheModeInForceWithAnyRefreshRateResetsNoDevice)
+{
+    // The start-up's case: the device runs 800 x 600 at a rate of its own, the menus ask for
+    // 800 x 600 at any rate (0), first from the profile's options and again on the first frame.
+    rend::DisplayModeRecord started{800, 600, 32, 60, 0};
+    ASSERT_TRUE(rend::getRenderer()->setDisplayMode(&started));
+    ASSERT_EQ(rendererMode(), (Mode{800, 600, 32, 60}));
+    testsupport::LogCapture log;
+    menu->useMenuDisplayMode();
+    menu->useMenuDisplayMode();
+    EXPECT_FALSE(log.contains("FullScreen Mode") || log.contains("Windowed Mode")) << "no device reset";
+    EXPECT_EQ(menu->currentDisplayMode, (Mode{800, 600, 32, 60})) << "the rate in force is taken";
 }
 
 TEST_F(VideoApply, EngineSwitchesFollowTheFields)

@@ -1,0 +1,59 @@
+#include "platform/video/FfmpegLibraries.h"
+
+#include <dlfcn.h>
+
+namespace platform::video
+{
+namespace
+{
+struct Loaded
+{
+    bool ok = false;
+    std::string error;
+};
+
+// The library of the major version the layer was built against, kept loaded for good.
+void* openLibrary(const char* name, int major, std::string& error)
+{
+    const std::string file = std::string("lib") + name + ".so." + std::to_string(major);
+    void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+    {
+        const char* why = ::dlerror();
+        error = "the video library " + file + " cannot be loaded: " + (why ? why : "unknown");
+    }
+    return handle;
+}
+
+Loaded load()
+{
+    Loaded r;
+    void* avutil = openLibrary("avutil", LIBAVUTIL_VERSION_MAJOR, r.error);
+    void* swresample = avutil ? openLibrary("swresample", LIBSWRESAMPLE_VERSION_MAJOR, r.error) : nullptr;
+    void* swscale = swresample ? openLibrary("swscale", LIBSWSCALE_VERSION_MAJOR, r.error) : nullptr;
+    void* avcodec = swscale ? openLibrary("avcodec", LIBAVCODEC_VERSION_MAJOR, r.error) : nullptr;
+    void* avformat = avcodec ? openLibrary("avformat", LIBAVFORMAT_VERSION_MAJOR, r.error) : nullptr;
+    if (!avformat) return r;
+    bool all = true;
+#define KV_FFMPEG_RESOLVE(library, name)                                                                         \
+    if (void* found = ::dlsym(library, #name))                                                                   \
+        name = reinterpret_cast<decltype(name)>(found);                                                          \
+    else if (all)                                                                                                \
+    {                                                                                                            \
+        all = false;                                                                                             \
+        r.error = "the video library lib" #library " has no " #name;                                           \
+    }
+    KV_FFMPEG_FUNCTIONS(KV_FFMPEG_RESOLVE)
+#undef KV_FFMPEG_RESOLVE
+    r.ok = all;
+    return r;
+}
+} // namespace
+
+bool loadVideoLibraries(std::string& error)
+{
+    static const Loaded loaded = load();
+    if (!loaded.ok) error = loaded.error;
+    return loaded.ok;
+}
+} // namespace platform::video
