@@ -3,6 +3,8 @@
 #include "foundation/SharedHelpers.h"
 #include "platform/win32/PerformanceCounter.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 
@@ -119,6 +121,32 @@ u32 cpuidVendor(u32 leaf, char vendor[12])
     return w[0];
 }
 
+namespace
+{
+// The counter's rate in MHz over a window that starts and ends on a tick of the millisecond
+// clock, asleep for most of it; compared by subtraction, so a wrap is safe. The window's
+// start stays in the record.
+u64 measureClockWindow()
+{
+    const u32 before = queries.milliseconds();
+    while ((info.startTime = queries.milliseconds()) == before)
+    {
+    }
+    info.startTimeStamp = queries.timeStamp();
+    vesk::tyr3::sleepMilliseconds(CpuClockWindowMs - 2);
+    u32 elapsed = 0;
+    for (u32 last = queries.milliseconds();;)
+    {
+        const u32 now = queries.milliseconds();
+        elapsed = now - info.startTime;
+        if (now != last && elapsed >= CpuClockWindowMs) break;
+        last = now;
+    }
+    const u64 ticks = queries.timeStamp() - info.startTimeStamp;
+    return ticks / (u64(elapsed) * 1000u);
+}
+} // namespace
+
 bool detectCpu()
 {
     if (info.detected) return true;
@@ -160,26 +188,12 @@ bool detectCpu()
         info.model = bits(signature, 4, 7);
     }
 
-    // The counter against the millisecond clock over a short window that starts and ends
-    // on a tick of that clock, asleep for most of it; compared by subtraction, so a wrap
-    // is safe.
-    const u32 before = queries.milliseconds();
-    while ((info.startTime = queries.milliseconds()) == before)
-    {
-    }
-    info.startTimeStamp = queries.timeStamp();
-    vesk::tyr3::sleepMilliseconds(CpuClockWindowMs - 2);
-    u32 elapsed = 0;
-    for (u32 last = queries.milliseconds();;)
-    {
-        const u32 now = queries.milliseconds();
-        elapsed = now - info.startTime;
-        if (now != last && elapsed >= CpuClockWindowMs) break;
-        last = now;
-    }
-    const u64 ticks = queries.timeStamp() - info.startTimeStamp;
-    const u64 mhz = ticks / (u64(elapsed) * 1000u);
-    info.clock = i32(roundCpuFrequency(u32(mhz)));
+    // The counter against the millisecond clock, over three short windows: a window the
+    // process was kept waiting in reads far off, so the middle one counts.
+    std::array<u64, 3> mhz{};
+    for (u64& m : mhz) m = measureClockWindow();
+    std::sort(mhz.begin(), mhz.end());
+    info.clock = i32(roundCpuFrequency(u32(mhz[1])));
     return true;
 }
 

@@ -51,6 +51,11 @@ struct FakeProcessor
 {
     static inline std::map<u32, std::array<u32, 4>> leaves;
     static inline u32 now = 0;
+    // The time-stamp reading of that number (0 the first) finds the process kept waiting
+    // for this many milliseconds first; -1 none.
+    static inline int waitAtStamp = -1;
+    static inline u32 waitMs = 0;
+    static inline int stampReads = 0;
 
     static void cpuid(u32 leaf, u32 words[4])
     {
@@ -58,7 +63,11 @@ struct FakeProcessor
         for (int i = 0; i < 4; ++i)
             words[i] = it == leaves.end() ? 0 : it->second[std::size_t(i)];
     }
-    static u64 timeStamp() { return u64(now) * 1000000u; }
+    static u64 timeStamp()
+    {
+        if (stampReads++ == waitAtStamp) now += waitMs;
+        return u64(now) * 1000000u;
+    }
     static u32 milliseconds() { return ++now; }
 
     static void vendor(const char* text)
@@ -78,6 +87,8 @@ protected:
     {
         FakeProcessor::leaves.clear();
         FakeProcessor::now = 100;
+        FakeProcessor::waitAtStamp = -1;
+        FakeProcessor::stampReads = 0;
         resetCpuInfo();
         setCpuQueries({&FakeProcessor::cpuid, &FakeProcessor::timeStamp, &FakeProcessor::milliseconds});
     }
@@ -106,6 +117,29 @@ TEST_F(CpuDetection, IntelWithMmxAndSseLogsExactlyThoseTwo)
     EXPECT_TRUE(detectCpu());
     EXPECT_EQ(FakeProcessor::now, before);
     EXPECT_EQ(cpuInfo().clock, 1000);
+}
+
+// A window in which the process was kept waiting between its clock readings reads far off;
+// the measurement keeps the middle of three windows.
+TEST_F(CpuDetection, AWindowTheProcessWaitedInDoesNotSetTheClock)
+{
+    FakeProcessor::vendor("GenuineIntel");
+    FakeProcessor::leaves[1] = {0x00000680u, 0, 0, 0};
+    struct Case
+    {
+        int waitAtStamp; // even: a window's start, odd: its end
+        u32 waitMs;
+    };
+    for (const Case c : {Case{0, 15}, Case{1, 30}, Case{2, 15}, Case{5, 40}})
+    {
+        SCOPED_TRACE(std::to_string(c.waitAtStamp) + " " + std::to_string(c.waitMs));
+        resetCpuInfo();
+        FakeProcessor::stampReads = 0;
+        FakeProcessor::waitAtStamp = c.waitAtStamp;
+        FakeProcessor::waitMs = c.waitMs;
+        ASSERT_TRUE(detectCpu());
+        EXPECT_EQ(cpuInfo().clock, 1000);
+    }
 }
 
 // Vendors and what their leaves give: the name (Intel from the family/model table, AMD from
