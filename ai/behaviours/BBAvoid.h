@@ -1,5 +1,6 @@
 // The collision-avoidance behaviour ("BBAvoid"): each full evaluation looks for units around
-// the bot's vehicle (within look-ahead x speed + radius), predicts for each whether the two
+// the bot's vehicle (within look-ahead x speed + radius) that its side or every side knows of,
+// predicts for each whether the two
 // will touch within the look-ahead time, rates each predicted collision (mass x relative
 // speed / distance), hands the most dangerous one to the avoid builder and scores the sum of
 // the dangers. Units slower than the search maps' moving-speed threshold add nothing; they,

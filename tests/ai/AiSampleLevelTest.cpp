@@ -7,7 +7,13 @@
 #include "ai/AITemplateManagers.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/LODManager.h"
+#include "ai/behaviours/BehaviourBase.h"
 #include "ai/plan/EntryVehicleMove.h"
+#include "ai/planbuilders/BBPAvoidCollision3d.h"
+#include "ai/planbuilders/BBPAvoidCollisionInfantery.h"
+#include "ai/planbuilders/BBPFire3d.h"
+#include "ai/planbuilders/BBPRoam.h"
+#include "ai/planbuilders/BBPTakeCover3d.h"
 #include "ai/strategic/SAIMap.h"
 #include "session/server/ServerRuleHooks.h"
 #include "support/LogCapture.h"
@@ -71,10 +77,10 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
     EXPECT_EQ(line("aiSettings.showAISettings"),
               "Number of vehicle types: 5\nMaximum number of bots: 8\nNumber of behaviours: 11\n"
               "World size (x,z): (512, 512)\nVehicle 'kv_soldier'\n{\n" +
-                  behaviours("FALSE", "TRUE", "FALSE", "TRUE", "TRUE", "TRUE", "TRUE") + "Vehicle 'Tank'\n{\n" +
+                  behaviours("TRUE", "TRUE", "FALSE", "TRUE", "TRUE", "TRUE", "TRUE") + "Vehicle 'Tank'\n{\n" +
                   behaviours("TRUE", "TRUE", "TRUE", "TRUE", "FALSE", "TRUE", "FALSE") + "Vehicle 'Car'\n{\n" +
                   behaviours("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE") + "Vehicle 'Plane'\n{\n" +
-                  behaviours("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE") + "Vehicle 'Boat'\n{\n" +
+                  behaviours("TRUE", "TRUE", "FALSE", "TRUE", "FALSE", "FALSE", "FALSE") + "Vehicle 'Boat'\n{\n" +
                   behaviours("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE"));
     ASSERT_NE(BehaviourRegistry::getInstance(), nullptr);
     const i32 idle = BehaviourRegistry::getInstance()->getBehaviourId("Idle");
@@ -123,6 +129,50 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
         EXPECT_EQ(getAIMain()->getStrategicAI(side)->getMap()->getThresholdSpeed(), 10.0f)
             << side << ": the tank and the car attack fast, a soldier does not";
     }
+}
+
+// The plane attacks, breaks away, swerves and roams with the aircraft builders, the soldier steps
+// aside with his own; the plane's interpreter runs every action and flow node of their plans.
+TEST_F(AiSampleLevelTest, ThePlaneAndTheSoldierHaveTheirOwnBuildersAndThePlaneRunsTheirPlans)
+{
+    ASSERT_NE(server, nullptr);
+    worldtest::installTestFiles(KV_DATA_DIR);
+    server->loadLevel("Kv2031/Levels/Sample/", "GameTypes/Conquest.con", "host");
+    ASSERT_NE(getAIMain(), nullptr);
+    ASSERT_NE(BehaviourRegistry::getInstance(), nullptr);
+    IAISettings* settings = getAISettings();
+    struct Case
+    {
+        const char* vehicle;
+        const char* behaviour;
+        bool (*builds)(PlanBuilderBase*);
+    };
+    const Case cases[] = {
+        {"Plane", "Fire", [](PlanBuilderBase* b) { return dynamic_cast<BBPFire3d*>(b) != nullptr; }},
+        {"Plane", "TakeCover", [](PlanBuilderBase* b) { return dynamic_cast<BBPTakeCover3d*>(b) != nullptr; }},
+        {"Plane", "Avoid", [](PlanBuilderBase* b) { return dynamic_cast<BBPAvoidCollision3d*>(b) != nullptr; }},
+        {"Plane", "Roam", [](PlanBuilderBase* b) { return dynamic_cast<BBPRoam3d*>(b) != nullptr; }},
+        {"kv_soldier", "Avoid",
+         [](PlanBuilderBase* b) { return dynamic_cast<BBPAvoidCollisionInfantery*>(b) != nullptr; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.vehicle) + " " + c.behaviour);
+        BehaviourGenerator* generator = settings->getGenerator(
+            settings->getVehicleIndex(c.vehicle), BehaviourRegistry::getInstance()->getBehaviourId(c.behaviour));
+        ASSERT_TRUE(generator && generator->behaviour);
+        auto* behaviour = dynamic_cast<BehaviourBase*>(generator->behaviour.get());
+        ASSERT_NE(behaviour, nullptr);
+        EXPECT_TRUE(c.builds(behaviour->getPlanBuilder()));
+    }
+    BAPInterpreter* plane = settings->getInterpreter(settings->getVehicleIndex("Plane"));
+    ASSERT_NE(plane, nullptr);
+    for (BAPStatementType type : {BAPSTAimAt, BAPSTTrigger, BAPSTTriggerContinously, BAPSTMoveTo, BAPSTMoveToObject,
+                                  BAPSTMoveToDirection, BAPSTResetControls, BAPSTInfoWrapper})
+        EXPECT_NE(plane->getEntry(type, BLLFull), nullptr) << type;
+    for (BAPStatementType type : {BAPSTParallel, BAPSTSerial, BAPSTIf, BAPSTWhile, BAPSTWeaponWrapper,
+                                  BAPSTChangeWeapon, BAPSTICTurnLock})
+        EXPECT_TRUE(plane->getAllowedTypes(BLLFull) & (1u << type)) << type;
 }
 
 TEST_F(AiSampleLevelTest, ALevelWithoutAiLeavesTheAiScriptsOut)

@@ -1,6 +1,6 @@
 // The sample level's committed search maps, loaded as its AI script declares them: paths
 // across the level keep to the land map's free cells round the south-west lake, and a boat's
-// path across the lake keeps to the sea map's.
+// path across the lake keeps to the sea map's; the tank's map leaves out gaps it does not fit.
 #include "AiTestSupport.h"
 
 #include "ai/pathfinding/SearchMapManager.h"
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +42,7 @@ protected:
         maps.addSearchMap("Land", false, 1.0f, 30.0f, 1.0f, 0.5f, 1.5f, false, 0, 2);
         maps.addSearchMap("Sea", true, 1.5f, 90.0f, 1.0f, 0.5f, 1.5f, false, 0, 2);
         maps.addSearchType("Soldier", 0, 0);
-        maps.addSearchType("Tank", 0, 1);
+        maps.addSearchType("Tank", 0, 2);
         maps.addSearchType("Boat", 1, 0);
         maps.numAStarResources(1);
     }
@@ -115,6 +116,28 @@ TEST_F(SampleSearchMapsTest, PathsKeepToTheirMapsFreeCells)
             }
         }
     }
+    // The house at (232, 236) and the birch at (244, 230) leave a gap of 6 m, which a soldier
+    // walks through; the tank's map, of 4 m cells, closes it, and the tank goes round the birch.
+    const auto throughTheGap = [](const std::vector<MapPos>& points)
+    {
+        for (size_t i = 1; i < points.size(); ++i)
+        {
+            const MapPos& a = points[i - 1];
+            const MapPos& b = points[i];
+            // A leg that crosses z 231 between the house's east wall and the birch's trunk.
+            if ((a.z <= 231) != (b.z <= 231) && std::min(a.x, b.x) >= 236 && std::max(a.x, b.x) <= 243) return true;
+        }
+        return false;
+    };
+    const MapPos south{238, 0, 222}, north{240, 0, 248};
+    const std::vector<MapPos> walked = path(Soldier, south, north);
+    const std::vector<MapPos> driven = path(Tank, south, north);
+    ASSERT_GE(walked.size(), 2u);
+    ASSERT_GE(driven.size(), 2u);
+    EXPECT_TRUE(throughTheGap(walked));
+    EXPECT_FALSE(throughTheGap(driven));
+    EXPECT_FALSE(maps.traceFreeLine(Tank, Vec2(239.5f, 226.0f), Vec2(239.5f, 236.0f), nullptr));
+    EXPECT_TRUE(maps.traceFreeLine(Soldier, Vec2(239.5f, 226.0f), Vec2(239.5f, 236.0f), nullptr));
     // The lake's middle is water for the land map and the only water deep enough for boats.
     EXPECT_FALSE(maps.isFree(Soldier, {120, 0, 170}));
     EXPECT_TRUE(maps.isFree(Boat, {120, 0, 170}));

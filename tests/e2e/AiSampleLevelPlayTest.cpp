@@ -58,10 +58,10 @@ std::string behaviourBlock(const char* avoid, const char* fire, const char* bail
 const std::string SampleSettings =
     "Number of vehicle types: 5\nMaximum number of bots: 8\nNumber of behaviours: 11\n"
     "World size (x,z): (512, 512)\nVehicle 'kv_soldier'\n" +
-    behaviourBlock("FALSE", "TRUE", "FALSE", "TRUE", "TRUE", "TRUE", "TRUE") + "\nVehicle 'Tank'\n" +
+    behaviourBlock("TRUE", "TRUE", "FALSE", "TRUE", "TRUE", "TRUE", "TRUE") + "\nVehicle 'Tank'\n" +
     behaviourBlock("TRUE", "TRUE", "TRUE", "TRUE", "FALSE", "TRUE", "FALSE") + "\nVehicle 'Car'\n" +
     behaviourBlock("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE") + "\nVehicle 'Plane'\n" +
-    behaviourBlock("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE") + "\nVehicle 'Boat'\n" +
+    behaviourBlock("TRUE", "TRUE", "FALSE", "TRUE", "FALSE", "FALSE", "FALSE") + "\nVehicle 'Boat'\n" +
     behaviourBlock("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE");
 
 class AiSampleLevelPlay : public e2etest::SampleLevelPeers

@@ -262,7 +262,6 @@ protected:
         EXPECT_EQ(log.find("AI::Allocation failed"), std::string::npos);
     }
 
-    static constexpr const char* StaticObjects = "Kv2031/Levels/Sample/StaticObjects.con";
     // The AI counts its one bot as bot 0.
     static constexpr int BotIndex = 0;
     int vehicle = 0;
@@ -287,16 +286,11 @@ TEST_F(BotVehicleRoute, ABotCalledIntoTheCarDrivesItUpTheHillAndAJoinedClientSee
 }
 
 // The tank in the yard, its entry beside it (see SampleLevelDrive): turned round and up the
-// southern hill, between the car and the house at (232, 236). The copy's level has no birch at
-// (244, 230): the gap between it and the house is free on the tank's search map though the tank
-// does not fit through, and a search cut short by its time budget under load may lead there.
+// southern hill, between the car and the house at (232, 236), on the level as shipped: the tank's
+// search map leaves out the gap between the house and the birch at (244, 230), which it does not
+// fit through.
 TEST_F(BotVehicleRoute, ABotCalledIntoTheTankDrivesItUpTheHillAndAJoinedClientSeesItGo)
 {
-    std::string objects = read(StaticObjects);
-    const std::string birch = "Object.create Birch 244/20.00/230\n";
-    const std::size_t at = objects.find(birch);
-    ASSERT_NE(at, std::string::npos);
-    overwrite(StaticObjects, objects.erase(at, birch.size()));
     botDrivesTheRoute({"Tank",
                        {"Tank", "TankDriverSeat"},
                        "Object.create Team1Base 216/22.64/216\n"

@@ -195,10 +195,7 @@ protected:
                         });
     }
     // The open yard at (262, 232) where a vehicle facing +z has a straight climb up the
-    // southern hill behind it. From the tank's parking place the way back may lead through the
-    // gap between the house at (232, 236) and the birch at (244, 230): free on the tank's
-    // search map, but too narrow for the tank, which sticks there (how far its path search gets
-    // in a frame decides the way).
+    // southern hill behind it.
     static constexpr f32 OpenYardX = 262.0f, OpenYardZ = 232.0f;
     // The vehicle moved to (x, z) a metre above the yard's ground, facing +z.
     static void standFacingNorth(world::IObject* vehicle, f32 x = OpenYardX, f32 z = OpenYardZ)

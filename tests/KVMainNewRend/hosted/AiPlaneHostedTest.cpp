@@ -3,7 +3,8 @@
 // north; a bot the server seats in it gets the plane's interpreter and behaviours, and
 // ordered to a point 330 m away, ahead and to the right, it takes off, climbs wings level,
 // banks and turns toward the point and arrives over it, by its inputs alone. Its roll, pitch
-// and yaw inputs turn it the way the flight control expects.
+// and yaw inputs turn it the way the flight control expects. With an enemy on the ground ahead
+// it attacks him with the plane's gun.
 #include "AiBotsHostedTest.h"
 
 #include "ai/AIMain.h"
@@ -12,9 +13,12 @@
 #include "ai/BehaviourRegistry.h"
 #include "ai/BotManager.h"
 #include "AIInterfaces/IAISettings.h"
+#include "game/KVPlayer.h"
 #include "game/rules/VehicleEntry.h"
+#include "game/weapons/KVFireArms.h"
 #include "input/PlayerInputSnapshot.h"
 #include "world/IObjectManager.h"
+#include "world/NullTerrain.h"
 #include "world/IObjectTemplate.h"
 #include "world/PhysicsInterfaces.h"
 #include "world/PlayerManager.h"
@@ -114,6 +118,76 @@ TEST_F(AiPlaneHostedTest, ABotSeatedInTheParkedPlaneFliesItToAPoint)
     EXPECT_TRUE(bankedRight) << "it banks into the turn";
     EXPECT_TRUE(turnedRight) << "and turns toward the point";
     EXPECT_LE(closest, reach) << "it came within " << closest << " m, highest " << highest;
+}
+
+// A bot seated in the plane, flying level 100 m above the strip towards an enemy soldier standing
+// in the open 350 m ahead: it senses him, its fire behaviour takes over from the move its side
+// ordered, and the gun in the plane's nose fires at him while the plane stays in the air.
+TEST_F(AiPlaneHostedTest, ABotInThePlaneAttacksAnEnemyOnTheGroundWithItsGun)
+{
+    plane = parkedPlane();
+    ASSERT_NE(plane, nullptr);
+    auto* control = vesk::tyr3::queryInterfaceAs<world::IPlayerControlObject>(plane);
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(control->getWeapons().size(), 1u) << "the gun in the nose";
+    kv::game::KVFireArms* gun = kv::game::KVFireArms::from(control->getWeapons()[0]);
+    ASSERT_NE(gun, nullptr);
+    i32 index = -1;
+    seatBot(plane, PlaneVehicleType, index);
+    if (HasFatalFailure()) return;
+    parked = *plane->getAbsolutePosition();
+
+    kv::game::KVPlayer* enemy =
+        kv::game::KVPlayer::from(server->getPlayer(server->createPlayer("Target", 2, nullptr, {}, true)));
+    ASSERT_NE(enemy, nullptr);
+    enemy->setSpawnGroup(2);
+    ASSERT_TRUE(server->spawnPlayer(enemy));
+    Vec3 ahead = plane->getAbsoluteMatrix()->rows[2].xyz();
+    ahead.y = 0.0f;
+    ahead = ahead * (1.0f / ahead.length());
+    // The plane in flight 100 m above the strip at 35 m/s, level, the enemy 350 m ahead.
+    auto* node = vesk::tyr3::interfaceCast<world::IPhysicsNode>(
+        plane->getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID));
+    ASSERT_NE(node, nullptr);
+    vesk::tyr3::Mat4 flying = *plane->getAbsoluteMatrix();
+    flying.rows[3].y += 100.0f;
+    plane->setAbsoluteMatrix(flying);
+    node->setVelocity(ahead * 35.0f);
+    node->setAngularVelocity(Vec3());
+    const Vec3 spot = parked + ahead * 350.0f;
+    vesk::tyr3::Mat4 m = vesk::tyr3::Mat4::identity();
+    m.rows[3] = vesk::tyr3::Vec4(spot.x, vesk::tyr3::geom::currentTerrainInterface().getHeight(spot.x, spot.z) + 1.0f,
+                                 spot.z, 1.0f);
+    enemy->getVehicle()->setAbsoluteMatrix(m);
+
+    const i32 fire = behaviourId("Fire");
+    EXPECT_TRUE(runUntil(10 * 30, [&] { return activeBehaviour(index) == fire; }))
+        << "active: " << activeBehaviour(index);
+    const i32 ammo = gun->getTotalAmmo();
+    f32 offAtShot = -1.0f;
+    f32 lowest = flying.rows[3].y;
+    // A minute of play at most.
+    const bool fired = runUntil(60 * 30,
+                                [&]
+                                {
+                                    lowest = std::min(lowest, plane->getAbsolutePosition()->y);
+                                    if (gun->getTotalAmmo() == ammo) return false;
+                                    world::IObject* body = enemy->getVehicle();
+                                    if (body)
+                                    {
+                                        const vesk::tyr3::Mat4 at = *plane->getAbsoluteMatrix();
+                                        Vec3 to = *body->getAbsolutePosition() - at.rows[3].xyz();
+                                        to = to * (1.0f / to.length());
+                                        offAtShot = std::acos(std::fmax(-1.0f, std::fmin(1.0f, to.dot(at.rows[2].xyz())))) *
+                                                    57.29578f;
+                                    }
+                                    return true;
+                                });
+    EXPECT_TRUE(fired) << "the gun fired; active " << activeBehaviour(index);
+    EXPECT_GE(offAtShot, 0.0f);
+    EXPECT_LT(offAtShot, 20.0f) << "the nose pointed at him when the gun fired";
+    EXPECT_GT(lowest, parked.y + 10.0f) << "it stayed in the air";
+    EXPECT_EQ(playerNamed("Driver")->getVehicle()->getRootParent(), plane) << "the bot stayed in the plane";
 }
 
 // The plane's stick as the flight control reads it: 150 m up at 35 m/s, level and heading north,

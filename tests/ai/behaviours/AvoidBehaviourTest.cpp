@@ -94,6 +94,18 @@ TEST_F(Avoidance, HeadOnCourseHandsTheCollisionOverAndScoresItsDanger)
     EXPECT_NEAR(behaviour.think(&cbot, false, 1.0f), 2.0f * 100.0f * 10.0f / 30.0f, 1e-3f);
 }
 
+// A vehicle every side knows of has only the common entry, filed in the side-0 unit grid: it is
+// avoided as one of the side's own view is.
+TEST_F(Avoidance, AnOncomingVehicleEverySideKnowsOfIsAvoidedToo)
+{
+    AiHandle car;
+    oncoming(&car);
+    units1.remove(car);
+    units0.insertOrUpdate(car);
+    EXPECT_NEAR(think(), 100.0f * 10.0f / 30.0f, 1e-3f);
+    EXPECT_EQ(avoid.obstacle, car);
+}
+
 TEST_F(Avoidance, TheMostDangerousCollisionIsHandedOverAndEveryOneIsSummed)
 {
     AiHandle car;
