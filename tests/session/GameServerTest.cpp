@@ -143,6 +143,45 @@ TEST_F(GameServerTest, TheFirstFrameCountsFromTheServersCreation)
     EXPECT_LE(f64(fresh->getLastFrameTime()), after - before + 1e-6);
 }
 
+// A frame capped at three ticks folds the host's inputs beyond the third into its last tick:
+// the mouse's turns add up and a press counts, so nothing the player did is lost.
+TEST_F(GameServerTest, ACappedFrameFoldsTheInputsOfItsDroppedTicksIntoItsLastTick)
+{
+    const i32 a = server->createPlayer("a", 1, nullptr, Vec3(), false);
+    ASSERT_GE(a, 0);
+    kv::game::PlayerActionQueue* actions = player(a)->getActionBuffer();
+    ASSERT_TRUE(actions);
+    const auto input = [](f32 look, f32 fire, f32 throttle)
+    {
+        io::PlayerInputSnapshot in;
+        for (io::PlayerInputId id : {io::c_PIMouseLookY, io::c_PIFire, io::c_PIThrottle})
+            in.mappedMask |= u64(1) << id;
+        in.analogMask = (u64(1) << io::c_PIMouseLookY) | (u64(1) << io::c_PIThrottle);
+        in.values[io::c_PIMouseLookY] = look;
+        in.values[io::c_PIFire] = fire;
+        in.values[io::c_PIThrottle] = throttle;
+        return in;
+    };
+    struct Case
+    {
+        i32 ticks;
+        f32 lastLook, lastFire, lastThrottle;
+    };
+    // Five inputs: looks 1..5, fire pressed in the fourth only, throttle 0.1..0.5.
+    for (const Case c : {Case{5, 3 + 4 + 5, 1, 0.5f}, Case{2, 2 + 3 + 4 + 5, 1, 0.5f}, Case{1, 15, 1, 0.5f}})
+    {
+        SCOPED_TRACE(c.ticks);
+        for (int i = 1; i <= 5; ++i)
+            server->addPlayerInput(a, input(f32(i), i == 4 ? 1.0f : 0.0f, 0.1f * f32(i)));
+        server->update(c.ticks, 1.0f / 30.0f);
+        io::PlayerInputSnapshot last;
+        ASSERT_TRUE(net::decodePlayerAction(actions->current.action, last));
+        EXPECT_NEAR(last.values[io::c_PIMouseLookY], c.lastLook, 0.02f);
+        EXPECT_NEAR(last.values[io::c_PIFire], c.lastFire, 0.02f);
+        EXPECT_NEAR(last.values[io::c_PIThrottle], c.lastThrottle, 0.02f);
+    }
+}
+
 TEST_F(GameServerTest, UpdateEmptiesInputQueuesAndRemovesDeadPendingPlayers)
 {
     const i32 a = server->createPlayer("a", 1, nullptr, Vec3(), false);
