@@ -1,5 +1,6 @@
 // Leaving a hosted game from the menus, as a player does in the full-screen game: the program
-// ends and starts again at the menus, a new process that the test follows to its end.
+// ends and starts again at the menus, a new process that the test follows to its end. Neither
+// run writes into the install.
 #include "RelaunchFollower.h"
 
 #include <gtest/gtest.h>
