@@ -182,6 +182,7 @@ bool Setup::openLogFile()
         }
     }
     logFile.open(path, io::CreateAlways, io::Write, 0);
+    logFilePath = path;
 
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -192,8 +193,8 @@ bool Setup::openLogFile()
     KV_LOG_AT(LogLog) << "--------------------------\n";
     if (!otherLog.empty())
     {
-        const std::string note = "Another KV2031 is running on these folders and writes " + otherLog +
-                                 "; this one logs to " + path;
+        const std::string note = "Another KV2031 is running on these folders and writes " +
+                                 machinePath(otherLog) + "; this one logs to " + machinePath(path);
         KV_LOG_AT(LogLog) << note;
         std::cerr << "KV2031: " << note << std::endl;
     }

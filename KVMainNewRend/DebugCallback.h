@@ -1,9 +1,10 @@
 // The application's log sink. Every log message of the program passes debugCallback,
 // which the start-up installs for all six levels: the formatted line goes to the debugger
-// output, level Log text to the log file ("Logs/KvLog_<computer>.log"), Info and Warning
-// texts to the main console. An Error or Assert is logged and the program goes on: its
-// "Debug asertion failed!" report goes to the log file, its text to the main console and its
-// line to stderr (an error while a content file is read names the file as damaged instead).
+// output, level Log text to the log file ("Logs/KvLog_<computer>.log" of the per-user
+// folder), Info and Warning texts to the main console. An Error or Assert is logged and the
+// program goes on: its "Debug asertion failed!" report goes to the log file, its text to the
+// main console and its line to stderr (an error while a content file is read names the file
+// as damaged instead).
 // Only the failures of FatalFailure.h end a run.
 //
 //   setup.installDebugCallback();

@@ -6,6 +6,7 @@
 #include "foundation/Log.h"
 #include "foundation/SharedHelpers.h"
 #include "io/FileHandle.h"
+#include "io/GamePathCheck.h"
 #include "platform/win32/DisplayModes.h"
 #include "platform/win32/ProcessStart.h"
 #include "platform/win32/Registry.h"
@@ -87,7 +88,7 @@ void Setup::restart(std::string extra)
 void Setup::restartWith(std::vector<std::string> extra)
 {
     // Where a failed start is written: this run's log, found while the file manager is up.
-    const std::string logPath = logFileName.empty() ? std::string() : machinePath(resolveWritePath("Logs/" + logFileName));
+    const std::string logPath = logFilePath.empty() ? std::string() : machinePath(logFilePath);
     stopGame();
     const bool dedicatedRelaunch = relaunchesDedicated();
     {
@@ -106,7 +107,7 @@ void Setup::restartWith(std::vector<std::string> extra)
         if (pw::getDesktopDisplayMode(desktop))
         {
             io::FileHandle file;
-            if (file.open("cache/orgDisplayMode.dat", io::CreateAlways, io::Write, 0))
+            if (file.open(io::perUserPath(SavedDisplayModeFile), io::CreateAlways, io::Write, 0))
             {
                 const auto record = pw::encodeDisplayMode(desktop);
                 file.write(record.data(), u32(record.size()));

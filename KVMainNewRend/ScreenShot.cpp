@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "io/FileHandle.h"
 #include "io/FileManager.h"
+#include "io/GamePathCheck.h"
 #include "platform/d3d8/Device.h"
 #include "platform/d3d8/Resources.h"
 
@@ -90,7 +91,7 @@ void ScreenShots::findFirstFree()
 {
     io::FileManager* files = io::fileManager();
     if (!files) return;
-    while (files->exists(fileName(counter)))
+    while (files->exists(io::perUserPath(fileName(counter))))
         ++counter;
 }
 
@@ -102,7 +103,7 @@ bool ScreenShots::takeIfRequested()
     if (!readBackBuffer(picture)) return false;
     const std::vector<u8> file = encodeTarga(picture);
     io::FileHandle out;
-    if (!out.open(fileName(counter), io::CreateAlways, io::Write, 0))
+    if (!out.open(io::perUserPath(fileName(counter)), io::CreateAlways, io::Write, 0))
     {
         KV_LOG_AT(LogLog) << "Cannot write the screenshot \"" << fileName(counter) << "\"";
         return false;

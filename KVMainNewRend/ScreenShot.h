@@ -1,7 +1,7 @@
 // Screenshots: the back buffer of the frame just drawn, saved as an uncompressed Targa file
-// "ScreenShots/ScreenShot<n>.tga" through the file manager. The counter starts at the first
-// number without a file (findFirstFree at graphics start-up) and only grows afterwards;
-// taking a screenshot does not look at existing files.
+// "ScreenShots/ScreenShot<n>.tga" of the per-user folder through the file manager. The
+// counter starts at the first number without a file (findFirstFree at graphics start-up) and
+// only grows afterwards; taking a screenshot does not look at existing files.
 //
 //   screenshots.findFirstFree();   // start-up
 //   screenshots.request();         // console "renderer.createBackBufferImage", screenshot key
@@ -39,7 +39,7 @@ bool readBackBuffer(ScreenPicture& picture);
 class ScreenShots
 {
 public:
-    // "ScreenShots/ScreenShot%d.tga" of a number.
+    // "ScreenShots/ScreenShot%d.tga" of a number (below the per-user folder).
     static std::string fileName(i32 number);
 
     // Advances the counter past every existing file from the current number on.

@@ -70,8 +70,10 @@ std::string resolveWritePath(std::string path)
 
 std::string logWritePath(std::string path)
 {
-    if (probeOpen(path, io::OpenExisting) || probeOpen(path, io::CreateNew)) return path;
-    return userSettingsPrefix() + path;
+    const std::string user = resolveWritePath(path);
+    if (user == path || probeOpen(user, io::OpenExisting) || probeOpen(user, io::CreateNew)) return user;
+    KV_LOG_AT(LogWarning) << "The per-user folder cannot take " << path << ": it is written in the program folder";
+    return path;
 }
 
 std::string getSettingsRoot()

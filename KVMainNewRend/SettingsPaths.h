@@ -28,8 +28,8 @@ std::string machinePath(const std::string& path);
 std::string resolveReadPath(std::string path);
 // The per-user path; the path unchanged when there is no per-user folder.
 std::string resolveWritePath(std::string path);
-// The log files' path: unchanged when it can be written in the program folder, else the
-// per-user path.
+// The log files' path: the per-user path when it can be written there, else unchanged (the
+// program folder).
 std::string logWritePath(std::string path);
 // The per-user prefix; without a per-user folder empty when the program folder is writable
 // (probe "Settings/TempFileName").

@@ -405,6 +405,8 @@ public:
     std::string playerName;
     std::string password;
     std::string logFileName;
+    // The game path the log file was opened at (the per-user "Logs/" folder as a rule).
+    std::string logFilePath;
     std::string computerName;
     f32 nameTagDistance = 75.0f;
     f32 nameTagDistanceScope = 300.0f;
@@ -438,7 +440,8 @@ private:
     void updatePressFlag(PressKey key);
     void showTooltipNotice(bool tooltipsOn);
 
-    // The saved display mode of "cache/orgDisplayMode.dat".
+    // The desktop's display mode, saved in the per-user folder before a full-screen restart.
+    static constexpr const char* SavedDisplayModeFile = "cache/orgDisplayMode.dat";
     std::array<u8, 16> savedDisplayMode{};
     bool savedDisplayModePresent = false;
     u32 frameNumber = 0;

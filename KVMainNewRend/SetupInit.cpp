@@ -23,6 +23,7 @@
 #include "foundation/Profiler.h"
 #include "foundation/SharedHelpers.h"
 #include "io/FileManager.h"
+#include "io/GamePathCheck.h"
 #include "io/InputDeviceManager.h"
 #include "platform/win32/DisplayModes.h"
 
@@ -220,7 +221,7 @@ bool Setup::stopRemoteConsole()
 
 void Setup::readSavedDisplayMode()
 {
-    const std::string path = "cache/orgDisplayMode.dat";
+    const std::string path = io::perUserPath(SavedDisplayModeFile);
     io::FileManager* files = io::fileManager();
     if (!graphics || !graphics->isFullscreen())
     {

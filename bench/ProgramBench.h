@@ -20,13 +20,10 @@ namespace benchsupport
 // Every log file the programs of the install wrote, one after the other.
 inline std::string allLogs(const testsupport::ProgramInstall& made)
 {
-    namespace fs = std::filesystem;
     std::string text;
-    std::error_code ec;
-    const fs::path logs = fs::path(made.install) / "Logs";
-    for (fs::directory_iterator it(logs, ec), end; !ec && it != end; it.increment(ec))
+    for (const std::filesystem::path& file : testsupport::logFilesOf(made))
     {
-        std::ifstream in(it->path(), std::ios::binary);
+        std::ifstream in(file, std::ios::binary);
         std::stringstream part;
         part << in.rdbuf();
         text += part.str();

@@ -49,7 +49,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$work/sanitize
   exec "$program" +restart 1 +dedicated 1 >"$work/server.out" 2>"$work/server.err") &
 server=$!
 
-hosted() { grep -qs "Hosting level" "$work"/install/Logs/*.log; }
+hosted() { grep -qs "Hosting level" "$work"/home/Logs/*.log; }
 for _ in $(seq 1 900); do
   hosted && break
   kill -0 "$server" 2>/dev/null || break
@@ -72,7 +72,7 @@ else
 fi
 
 # How the players left, by the reason the server logged (10: timed out, 13: disconnected).
-cat "$work"/install/Logs/*.log 2>/dev/null | grep -o "left the game (reason [0-9]*)" | sort | uniq -c |
+cat "$work"/home/Logs/*.log 2>/dev/null | grep -o "left the game (reason [0-9]*)" | sort | uniq -c |
   sed 's/^ */churn-server: /'
 
 crashed=""

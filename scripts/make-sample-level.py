@@ -629,8 +629,8 @@ quit
 
 def merge_lightmaps(program, work):
     """Runs the program's own light-map merge over the level's tiles, headless, on a copy of
-    data/ in the folder work (the program writes its settings and logs where it runs): it
-    writes Textures/lightmaps/Merged/Tile*.tga and the shadow bits
+    data/ in the folder work (its settings and logs go to work/home): it writes
+    Textures/lightmaps/Merged/Tile*.tga and the shadow bits
     Textures/LightmapShadowBits.lsb, which is copied back. Answers the folder of the merged
     tiles."""
     data = os.path.join(work, "data")

@@ -30,7 +30,7 @@ start=$(date +%s%N)
 (cd "$work/data" && KV2031_HOME="$work/home" SDL_VIDEODRIVER=offscreen "$root/$build/KV2031" +restart 1 +dedicated 1)
 echo "make-sample-search-maps: the program ran $(( ($(date +%s%N) - start) / 1000000 )) ms"
 if [ ! -d "$work/data/Kv2031/Levels/Sample/Pathfinding" ]; then
-  echo "make-sample-search-maps: no maps were written; see $work/data/Logs" >&2
+  echo "make-sample-search-maps: no maps were written; see $work/home/Logs" >&2
   exit 1
 fi
 rm -rf data/Kv2031/Levels/Sample/Pathfinding

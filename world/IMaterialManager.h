@@ -102,7 +102,7 @@ public:
     virtual void setCellWithEffect(u32 defGroup, float damageMod, const std::string& effectTemplateName) = 0;
     virtual void setCell(u32 defGroup, float damageMod) = 0;
     virtual void reserved() = 0;
-    // Writes the table as console script to "Logs/materialList.con".
+    // Writes the table as console script to "Logs/materialList.con" of the per-user folder.
     virtual void dumpMaterialList() = 0;
 
 protected:

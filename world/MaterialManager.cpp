@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
 #include "io/FileHandle.h"
+#include "io/GamePathCheck.h"
 #include "world/IObjectTemplate.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/WorldConsoleModule.h"
@@ -257,7 +258,7 @@ std::string MaterialManager::materialListText()
 void MaterialManager::dumpMaterialList()
 {
     io::FileHandle file;
-    if (!file.open(DumpFileName, io::CreateAlways, io::Write, 0))
+    if (!file.open(io::perUserPath(DumpFileName), io::CreateAlways, io::Write, 0))
     {
         KV_LOG_ERROR << "MaterialManager: cannot open " << DumpFileName << " for writing";
         return;

@@ -16,7 +16,7 @@ class MaterialManager final : public RefCounted<IMaterialManager>
 {
 public:
     static constexpr u32 ClassId = 50351;
-    // Where dumpMaterialList writes.
+    // Where dumpMaterialList writes, below the per-user folder.
     static constexpr const char* DumpFileName = "Logs/materialList.con";
 
     // Releases the current manager, then makes the program's manager through the class

@@ -202,9 +202,9 @@ TEST_F(ConsoleWindowTest, WindowTextWithoutGraphics)
 
 TEST_F(ConsoleWindowTest, ScreenshotFromAScriptShowsTheBand)
 {
-    std::filesystem::create_directories(*folder / "ScreenShots");
-    folder->write("ScreenShots/ScreenShot0.tga", "old");
-    folder->write("ScreenShots/ScreenShot1.tga", "old");
+    std::filesystem::create_directories(*folder / "home/ScreenShots");
+    folder->write("home/ScreenShots/ScreenShot0.tga", "old");
+    folder->write("home/ScreenShots/ScreenShot1.tga", "old");
     side->screenshots.counter = 0;
     side->screenshots.findFirstFree();
     EXPECT_EQ(side->screenshots.counter, 2);
@@ -221,7 +221,7 @@ TEST_F(ConsoleWindowTest, ScreenshotFromAScriptShowsTheBand)
     EXPECT_FALSE(side->screenshots.isRequested());
     EXPECT_EQ(side->screenshots.counter, 3);
 
-    const std::vector<u8> file = readFile(*folder / "ScreenShots/ScreenShot2.tga");
+    const std::vector<u8> file = readFile(*folder / "home/ScreenShots/ScreenShot2.tga");
     ASSERT_EQ(file.size(), 18u + 640u * 480u * 4u);
     EXPECT_EQ(file[2], 2);   // uncompressed true colour
     EXPECT_EQ(file[16], 32); // bits per pixel
@@ -242,14 +242,15 @@ TEST_F(ConsoleWindowTest, ScreenshotFromAScriptShowsTheBand)
     // A second request writes the next number; the files already there are not looked at.
     side->requestScreenshot();
     ASSERT_TRUE(side->renderFrame());
-    EXPECT_TRUE(folder->exists("ScreenShots/ScreenShot3.tga"));
-    EXPECT_EQ(folder->read("ScreenShots/ScreenShot0.tga"), "old");
+    EXPECT_TRUE(folder->exists("home/ScreenShots/ScreenShot3.tga"));
+    EXPECT_EQ(folder->read("home/ScreenShots/ScreenShot0.tga"), "old");
+    EXPECT_FALSE(folder->exists("ScreenShots")) << "the install is left as shipped";
 }
 
 TEST_F(ConsoleWindowTest, ScreenshotThatCannotBeWrittenKeepsTheNumber)
 {
-    // "ScreenShots" is a file: the screenshot cannot be created.
-    folder->write("ScreenShots", "not a folder");
+    // The per-user "ScreenShots" is a file: the screenshot cannot be created.
+    folder->write("home/ScreenShots", "not a folder");
     side->requestScreenshot();
     LogCapture log;
     ASSERT_TRUE(side->renderFrame());

@@ -178,7 +178,8 @@ TEST_F(DebugCallbackTest, OpenLogFileWritesTheHead)
     for (int level = 0; level < vesk::tyr3::LogLevelCount; ++level)
         vesk::tyr3::setLogSink(level, nullptr);
     setup->logFile.close();
-    const std::string text = folder.read("Logs/" + setup->logFileName);
+    EXPECT_EQ(setup->logFilePath, "user:/Logs/" + setup->logFileName);
+    const std::string text = folder.read("home/Logs/" + setup->logFileName);
     EXPECT_EQ(text.rfind("Version KV2031 (Ver:25929/2002-08-28, 16:04)\nLog created ", 0), 0u) << text;
     EXPECT_NE(text.find("\n--------------------------\n\nafter head\n"), std::string::npos) << text;
 }
@@ -224,11 +225,12 @@ TEST_F(DebugCallbackTest, ALogThatAnotherSetupHoldsIsLeftToItAndTheNextNumberTak
     EXPECT_EQ(second->logFileName, first + "_2.log");
     second.reset(); // lets go of its log
     setup->logFile.close();
-    const std::string text = folder.read("Logs/" + first + ".log");
+    const std::string text = folder.read("home/Logs/" + first + ".log");
     EXPECT_EQ(text.find("Another KV2031"), std::string::npos) << text;
-    EXPECT_NE(folder.read("Logs/" + first + "_2.log")
-                  .find("Another KV2031 is running on these folders and writes Logs/" + first +
-                        ".log; this one logs to Logs/" + first + "_2.log"),
+    const std::string logs = folder.home() + "/Logs/";
+    EXPECT_NE(folder.read("home/Logs/" + first + "_2.log")
+                  .find("Another KV2031 is running on these folders and writes " + logs + first +
+                        ".log; this one logs to " + logs + first + "_2.log"),
               std::string::npos);
 }
 

@@ -108,16 +108,21 @@ TEST_F(ProfilesTest, ReadOnlyProgramFolderUsesThePerUserFolder)
     fs::permissions(folder / "Settings/Profiles", fs::perms::owner_all, fs::perm_options::add);
 }
 
-// Settings are written to the per-user folder and read from there first; logs stay in a
-// writable program folder.
+// Settings and logs are written to the per-user folder; settings are read from there first.
 TEST_F(ProfilesTest, ResolversWriteToThePerUserFolder)
 {
     EXPECT_EQ(resolveWritePath("Settings/maplist.con"), "user:/Settings/maplist.con");
     EXPECT_EQ(getSettingsRoot(), "user:/");
     EXPECT_EQ(resolveReadPath("Settings/Default.con"), "Settings/Default.con");
-    EXPECT_EQ(logWritePath("Logs/KvLog_x.log"), "Logs/KvLog_x.log");
+    EXPECT_EQ(logWritePath("Logs/KvLog_x.log"), "user:/Logs/KvLog_x.log");
     folder.write("home/Settings/Default.con", "rem per-user copy\n");
     EXPECT_EQ(resolveReadPath("Settings/Default.con"), "user:/Settings/Default.con");
+}
+
+TEST_F(ProfilesTest, ALogThePerUserFolderCannotTakeIsWrittenInTheProgramFolder)
+{
+    folder.write("home/Logs", "not a folder");
+    EXPECT_EQ(logWritePath("Logs/KvLog_x.log"), "Logs/KvLog_x.log");
 }
 
 TEST_F(ProfilesTest, ClearReadOnlyFilesMakesFilesWritable)

@@ -120,7 +120,7 @@ TEST_F(ProgramRun, TheSampleLevelRendersLikeItsReferenceImagesFromTwoCameras)
     {
         SCOPED_TRACE(view);
         kv::ScreenPicture shot;
-        ASSERT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(view), shot));
+        ASSERT_TRUE(levelimages::readPicture(shotFile(view), shot));
         ASSERT_GE(shot.width, 320u);
         const kv::ScreenPicture small = levelimages::shrink(shot);
         // The scene is there: far more than the clear colour and a sky.
@@ -562,7 +562,7 @@ TEST_F(ProgramRun, WithoutRestartOptionTheGameStartsItself)
     EXPECT_NE(logText().find("Shutdown complete"), std::string::npos) << logText();
     EXPECT_FALSE(fs::exists(marker));
     kv::ScreenPicture picture;
-    ASSERT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(0), picture));
+    ASSERT_TRUE(levelimages::readPicture(shotFile(0), picture));
     levelimages::expectLikeReference(levelimages::shrink(picture),
                                      fs::path(KV_TEST_DATA_DIR) / "e2e" / "MainMenu.tga");
 }

@@ -31,7 +31,7 @@ protected:
     kv::ScreenPicture shot(int index) const
     {
         kv::ScreenPicture picture;
-        EXPECT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(index), picture))
+        EXPECT_TRUE(levelimages::readPicture(shotFile(index), picture))
             << "no screenshot " << index;
         return levelimages::shrink(picture);
     }
@@ -213,9 +213,9 @@ TEST_F(FreeCameraShow, PortalStatsOutlineTheHousesDoorways)
     EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
     // The left house's door lies left of this column, the house ahead right of it.
     constexpr int Split = 200;
-    const PortalPixels before = portalPixels(fs::path(install) / kv::ScreenShots::fileName(0), Split);
-    const PortalPixels shown = portalPixels(fs::path(install) / kv::ScreenShots::fileName(1), Split);
-    const PortalPixels after = portalPixels(fs::path(install) / kv::ScreenShots::fileName(2), Split);
+    const PortalPixels before = portalPixels(shotFile(0), Split);
+    const PortalPixels shown = portalPixels(shotFile(1), Split);
+    const PortalPixels after = portalPixels(shotFile(2), Split);
     RecordProperty("outlinePixels", std::to_string(shown.outlineLeft) + "/" + std::to_string(shown.outlineRight));
     EXPECT_EQ(before.total(), 0);
     EXPECT_GT(shown.outlineLeft, 10) << "no outline in the left house's door";

@@ -115,7 +115,7 @@ protected:
         const e2etest::RunResult result = run({"+restart", "1", "+hostServer", "1"}, 170);
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 0);
-        const fs::path shot = fs::path(install) / kv::ScreenShots::fileName(0);
+        const fs::path shot = shotFile(0);
         ASSERT_TRUE(fs::exists(shot)) << logText();
         fs::rename(shot, fs::path(install) / picture);
     }

@@ -106,6 +106,8 @@ protected:
     using Clock = std::chrono::steady_clock;
 
     std::string folderOf(const Peer& peer) const { return "Tests/" + peer.name + "/"; }
+    // The peer's home folder, where it writes its log, screenshots and settings.
+    std::string homeOf(const Peer& peer) const { return root + "/home-" + peer.name; }
 
     // Every few frames the program takes Next.con (moved to Now.con), runs it and deletes it
     // (a script runs other scripts by paths relative to its own folder). Its output and error
@@ -114,7 +116,7 @@ protected:
     {
         namespace fs = std::filesystem;
         const std::string folder = folderOf(peer);
-        const std::string home = root + "/home-" + peer.name;
+        const std::string home = homeOf(peer);
         fs::create_directories(fs::path(home) / "Settings");
         fs::create_directories(fs::path(install) / folder);
         // (A condition holds no path: its slashes would read as divisions.)
@@ -251,12 +253,11 @@ protected:
     // Waits until the peer's last clicks are done; false when they were not within the time.
     bool clicksDone(Peer& peer, int seconds) { return chainDone(peer, "Clicked.txt", seconds); }
 
-    // A screenshot of the peer, empty when none was written in time. The peers' screenshots
-    // share one folder: one peer at a time.
+    // A screenshot of the peer, empty when none was written in time.
     kv::ScreenPicture screenshotOf(Peer& peer)
     {
         // The shot is taken at the next frame's end; written, it is the newest file there.
-        const std::filesystem::path folder = std::filesystem::path(install) / "ScreenShots";
+        const std::filesystem::path folder = std::filesystem::path(homeOf(peer)) / "ScreenShots";
         const auto asked = std::filesystem::file_time_type::clock::now();
         ask(peer, e2etest::Shot);
         kv::ScreenPicture shot;
@@ -328,10 +329,9 @@ protected:
     // The log of the peer: the one that holds its mark.
     std::string logOf(const Peer& peer) const
     {
-        namespace fs = std::filesystem;
-        for (const auto& entry : fs::directory_iterator(fs::path(install) / "Logs"))
+        for (const std::filesystem::path& file : logFiles())
         {
-            const std::string text = read("Logs/" + entry.path().filename().string());
+            const std::string text = readFile(file);
             if (text.find(peer.logMark) != std::string::npos) return text;
         }
         return {};
@@ -382,15 +382,6 @@ protected:
                 (*it)->pid = 0;
             }
         ProgramRun::TearDown();
-    }
-
-    std::string allLogs() const
-    {
-        namespace fs = std::filesystem;
-        std::string text;
-        for (const auto& entry : fs::directory_iterator(fs::path(install) / "Logs"))
-            text += read("Logs/" + entry.path().filename().string());
-        return text;
     }
 
     // The last answer to Debug.logNetworkObjects, for the failure messages.

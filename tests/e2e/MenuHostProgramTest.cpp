@@ -109,7 +109,7 @@ TEST_F(MenuHostProgram, ThreeMenuFilesShowTheMainMenu)
     EXPECT_EQ(log.find("No menu files"), std::string::npos) << log;
 
     kv::ScreenPicture shot;
-    const std::string bytes = read(kv::ScreenShots::fileName(0));
+    const std::string bytes = readFile(shotFile(0));
     ASSERT_TRUE(kv::decodeTarga(std::vector<kv::u8>(bytes.begin(), bytes.end()), shot)) << "no screenshot";
     const std::size_t centre = (std::size_t(shot.height / 2) * shot.width + shot.width / 2) * 4;
     // Blue, green, red: the main menu's picture.

@@ -127,12 +127,12 @@ protected:
         return std::nullopt;
     }
 
-    // The host's next screenshot: the file written after the request (the peers number their
-    // shots apiece in one folder, and the spawn screens' checks took shots there too).
+    // The host's next screenshot: the file written after the request (the spawn screens'
+    // checks took shots there too).
     kv::ScreenPicture screenshot()
     {
         kv::ScreenPicture shot;
-        const fs::path folder = fs::path(install) / fs::path(kv::ScreenShots::fileName(0)).parent_path();
+        const fs::path folder = fs::path(homeOf(host)) / fs::path(kv::ScreenShots::fileName(0)).parent_path();
         const auto asked = fs::file_time_type::clock::now();
         if (!ask(host, "renderer.createBackBufferImage") || !waitFrames(host, 3))
         {
@@ -204,9 +204,9 @@ TEST_F(NameTagEndToEnd, AnAimedEnemyIsTaggedInHisTeamsColourAndTheDebugSwitchTag
     const std::string joined = [&]
     {
         std::smatch m;
-        for (const auto& entry : fs::directory_iterator(fs::path(install) / "Logs"))
+        for (const fs::path& file : logFiles())
         {
-            const std::string text = read("Logs/" + entry.path().filename().string());
+            const std::string text = readFile(file);
             if (std::regex_search(text, m, std::regex(R"(Joined as player (\d+) )"))) return m[1].str();
         }
         return std::string();

@@ -36,7 +36,7 @@ protected:
     kv::ScreenPicture shot(int index) const
     {
         kv::ScreenPicture picture;
-        EXPECT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(index), picture))
+        EXPECT_TRUE(levelimages::readPicture(shotFile(index), picture))
             << "no screenshot " << index;
         return picture;
     }

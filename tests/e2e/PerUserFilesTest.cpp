@@ -43,14 +43,14 @@ const std::string ToHost = moveBy(-192, -90);
 using Snapshot = std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>>;
 
 // Every file below the folder with its size and time of last change, but the test's own
-// scripts (Tests/) and the log files, which stay in a program folder that can be written.
+// scripts (Tests/).
 Snapshot snapshot(const fs::path& folder)
 {
     Snapshot files;
     for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
     {
         const std::string relative = it->path().lexically_relative(folder).generic_string();
-        if (relative.rfind("Tests", 0) == 0 || relative.rfind("Logs", 0) == 0) continue;
+        if (relative.rfind("Tests", 0) == 0) continue;
         files[relative] = {it->is_regular_file() ? it->file_size() : 0, it->last_write_time()};
     }
     return files;
@@ -90,18 +90,6 @@ protected:
         setWritable(install, true);
         ProgramRun::TearDown();
     }
-    // The log of the run: in the home folder when the install could not take it.
-    std::string runLog() const
-    {
-        const std::string own = logText();
-        if (!own.empty()) return own;
-        const fs::path logs = fs::path(home) / "Logs";
-        if (fs::exists(logs))
-            for (const auto& entry : fs::directory_iterator(logs))
-                if (entry.path().filename().string().rfind("KvLog_", 0) == 0)
-                    return readUser("Logs/" + entry.path().filename().string());
-        return {};
-    }
 };
 
 TEST_F(PerUserFiles, APlayersSessionOnAReadOnlyInstallWritesOnlyToThePerUserFolder)
@@ -128,8 +116,8 @@ TEST_F(PerUserFiles, APlayersSessionOnAReadOnlyInstallWritesOnlyToThePerUserFold
     setWritable(install, false);
     RunResult result = run({"+restart", "1"}, 150);
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0) << runLog();
-    EXPECT_NE(runLog().find("Hosting level SampleRoam on port"), std::string::npos) << runLog();
+    EXPECT_EQ(result.exitCode, 0) << logText();
+    EXPECT_NE(logText().find("Hosting level SampleRoam on port"), std::string::npos) << logText();
 
     EXPECT_EQ(changes(before, snapshot(install)), "") << "the run wrote into the install";
     for (const char* file : {"Settings/Profile.con", "Settings/Profiles/Custom/GeneralOptions.con",
@@ -142,7 +130,7 @@ TEST_F(PerUserFiles, APlayersSessionOnAReadOnlyInstallWritesOnlyToThePerUserFold
     // hosted game's player is "wren".
     setWritable(install, true);
     fs::remove_all(fs::path(install) / "Tests");
-    fs::remove_all(fs::path(install) / "Logs");
+    fs::remove_all(fs::path(home) / "Logs");
     fs::copy_file(fs::path(KV_DATA_DIR) / "Settings/Default.con", fs::path(install) / "Settings/Default.con",
                   fs::copy_options::overwrite_existing);
     runSteps({{"", 60}, {"Player.saveAll Tests/players.con", 5}, {"quit"}});
@@ -150,9 +138,9 @@ TEST_F(PerUserFiles, APlayersSessionOnAReadOnlyInstallWritesOnlyToThePerUserFold
     setWritable(install, false);
     result = run({"+restart", "1", "+hostServer", "1"}, 150);
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0) << runLog();
+    EXPECT_EQ(result.exitCode, 0) << logText();
     EXPECT_EQ(changes(second, snapshot(install)), "") << "the second run wrote into the install";
-    EXPECT_EQ(runLog().find("Wrong syntax"), std::string::npos) << runLog();
+    EXPECT_EQ(logText().find("Wrong syntax"), std::string::npos) << logText();
     EXPECT_NE(readUser("Tests/players.con").find(" wren\n"), std::string::npos) << readUser("Tests/players.con");
 }
 } // namespace peruserrun

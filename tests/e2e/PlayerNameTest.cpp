@@ -81,7 +81,7 @@ TEST_F(PlayerNameRun, ANameTypedOnTheProfilePageAndLeftWithBackIsThePlayersNameA
 
     // The next start runs the saved options without a complaint and shows the name again.
     fs::remove_all(fs::path(install) / "Tests");
-    fs::remove_all(fs::path(install) / "Logs");
+    fs::remove_all(fs::path(home) / "Logs");
     fs::copy_file(fs::path(KV_DATA_DIR) / "Settings/Default.con", fs::path(install) / "Settings/Default.con",
                   fs::copy_options::overwrite_existing);
     quitAfterFrames(60);

@@ -308,6 +308,7 @@ TEST_F(ProgramConditions, WithoutItsDataFolderTheProgramSaysWhereItLookedAndWrit
               std::string::npos)
         << errors;
     EXPECT_FALSE(fs::exists(fs::path(install) / "Logs"));
+    EXPECT_TRUE(logFiles().empty());
 }
 
 TEST_F(ProgramConditions, ASecondRunOnTheSameFoldersSaysSoAndKeepsALogOfItsOwn)
@@ -330,15 +331,13 @@ TEST_F(ProgramConditions, ASecondRunOnTheSameFoldersSaysSoAndKeepsALogOfItsOwn)
     EXPECT_EQ(firstResult.exitCode, 0);
     EXPECT_EQ(secondResult.exitCode, 0) << read("stderr.txt");
 
-    std::vector<std::string> logs;
-    for (const auto& entry : fs::directory_iterator(fs::path(install) / "Logs"))
-        logs.push_back(entry.path().filename().string());
-    std::sort(logs.begin(), logs.end());
+    const std::vector<fs::path> logs = logFiles();
     ASSERT_EQ(logs.size(), 2u);
-    const std::string firstLog = read("Logs/" + logs[0]), secondLog = read("Logs/" + logs[1]);
-    EXPECT_EQ(logs[1], logs[0].substr(0, logs[0].size() - 4) + "_2.log");
-    const std::string note = "Another KV2031 is running on these folders and writes Logs/" + logs[0] +
-                             "; this one logs to Logs/" + logs[1];
+    const std::string firstLog = readFile(logs[0]), secondLog = readFile(logs[1]);
+    const std::string firstName = logs[0].filename().string();
+    EXPECT_EQ(logs[1].filename().string(), firstName.substr(0, firstName.size() - 4) + "_2.log");
+    const std::string note = "Another KV2031 is running on these folders and writes " + logs[0].string() +
+                             "; this one logs to " + logs[1].string();
     EXPECT_NE(secondLog.find(note), std::string::npos) << secondLog;
     EXPECT_NE(read("stderr.txt").find(note), std::string::npos);
     // The first run's log is whole: its own start and its own end.
@@ -350,20 +349,6 @@ TEST_F(ProgramConditions, ASecondRunOnTheSameFoldersSaysSoAndKeepsALogOfItsOwn)
 
 namespace
 {
-// Every log file of the install, one after the other.
-std::string allLogs(const std::string& install)
-{
-    std::string text;
-    for (const auto& entry : fs::directory_iterator(fs::path(install) / "Logs"))
-    {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream part;
-        part << in.rdbuf();
-        text += part.str();
-    }
-    return text;
-}
-
 // A dedicated server on the loopback port, started and running (the runs of the install leave
 // Tests/Running.txt a few frames after their start; the server's is removed).
 class DedicatedServerRun : public ProgramConditions
@@ -397,12 +382,12 @@ TEST_F(DedicatedServerRun, ASecondProgramJoinsTheDedicatedServerOverLoopbackAndL
     if (client != 0) kill(client, SIGTERM);
     EXPECT_EQ(waitFor(client, 90).exitCode, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (allLogs(install).find(" left the game") == std::string::npos &&
+    while (allLogs().find(" left the game") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(server, SIGTERM);
     EXPECT_EQ(waitFor(server, 90).exitCode, 0);
-    const std::string logs = allLogs(install);
+    const std::string logs = allLogs();
     EXPECT_NE(logs.find(" left the game"), std::string::npos) << "the server did not let him go\n" << logs;
     EXPECT_NE(logs.find("Hosting level Sample on port " + std::to_string(port)), std::string::npos) << logs;
     EXPECT_NE(logs.find("Joined the server at " + address), std::string::npos) << logs;
@@ -434,7 +419,7 @@ TEST_F(DedicatedServerRun, AClientThatCannotLoadTheServersLevelLeavesTheJoinAndR
     kill(server, SIGTERM);
     EXPECT_EQ(waitFor(client, 90).exitCode, 0) << read("stderr.txt");
     EXPECT_EQ(waitFor(server, 90).exitCode, 0);
-    const std::string logs = allLogs(install);
+    const std::string logs = allLogs();
     EXPECT_NE(logs.find("Not a script file: Kv2031/Levels/Sample/Init.con holds the byte 1"),
               std::string::npos)
         << logs;

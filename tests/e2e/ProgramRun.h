@@ -2,6 +2,7 @@
 // KV2031 program run in it headless with a time-out, and its log file and output files read.
 #pragma once
 
+#include "KVMainNewRend/ScreenShot.h"
 #include "platform/win32/Registry.h"
 #include "support/ProgramInstall.h"
 #include "support/TestPaths.h"
@@ -281,33 +282,36 @@ protected:
             << places;
     }
 
-    std::string read(const std::string& relative) const
-    {
-        std::ifstream in(fs::path(install) / relative, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string read(const std::string& relative) const { return readFile(fs::path(install) / relative); }
     // A file of the home folder, where the program writes settings, profiles and what its
     // editors save.
-    std::string readUser(const std::string& relative) const
+    std::string readUser(const std::string& relative) const { return readFile(fs::path(home) / relative); }
+
+    // The log files of the run's programs (in home/ or a peer's home-<name>/), sorted.
+    std::vector<fs::path> logFiles() const { return testsupport::logFilesOf(*this); }
+    static std::string readFile(const fs::path& path)
     {
-        std::ifstream in(fs::path(home) / relative, std::ios::binary);
+        std::ifstream in(path, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
-
-    // The log file of this computer (the only one in Logs/).
+    // The log file of the run's program (the first when several ran).
     std::string logText() const
     {
-        const fs::path logs = fs::path(install) / "Logs";
-        if (!fs::exists(logs)) return {};
-        for (const auto& entry : fs::directory_iterator(logs))
-            if (entry.path().filename().string().rfind("KvLog_", 0) == 0)
-                return read("Logs/" + entry.path().filename().string());
-        return {};
+        const std::vector<fs::path> files = logFiles();
+        return files.empty() ? std::string() : readFile(files.front());
     }
+    // Every log file of the run, one after the other.
+    std::string allLogs() const
+    {
+        std::string text;
+        for (const fs::path& file : logFiles())
+            text += readFile(file);
+        return text;
+    }
+    // Screenshot number `index` of the run's program, in its home folder.
+    fs::path shotFile(int index) const { return fs::path(home) / kv::ScreenShots::fileName(index); }
 
     // Starts the program in the install folder; 0 when it could not be started.
     // When set, the started program's error output goes to stderr.txt in the install folder.

@@ -88,10 +88,10 @@ protected:
         }
     }
     // The relaunched run's screenshot looks like the reference picture of tests/data/e2e.
-    void expectRelaunchedShotLike(const std::string& reference)
+    void expectRelaunchedShotLike(const std::string& reference, int shot = 0)
     {
         kv::ScreenPicture picture;
-        ASSERT_TRUE(levelimages::readPicture(std::filesystem::path(install) / kv::ScreenShots::fileName(0), picture));
+        ASSERT_TRUE(levelimages::readPicture(shotFile(shot), picture));
         levelimages::expectLikeReference(levelimages::shrink(picture),
                                          std::filesystem::path(KV_TEST_DATA_DIR) / "e2e" / reference);
     }

@@ -87,10 +87,7 @@ TEST_F(SampleLevelDrive, AJoinedPlayerEntersTheLevelsTankAndDrivesIt)
         EXPECT_EQ(joined->onlyObjectOf(point), hosted.onlyObjectOf(point)) << point << "\n" << lastReply;
     // The client ran the game's material settings as well: its material list holds them.
     ASSERT_TRUE(ask(client, "MaterialManager.dumpMaterialList"));
-    std::string materials;
-    for (const fs::path& folder : {fs::path(install), fs::path(root) / "home-a"})
-        if (std::ifstream in{folder / "Logs/materialList.con"})
-            materials.assign(std::istreambuf_iterator<char>(in), {});
+    const std::string materials = readFile(fs::path(homeOf(client)) / "Logs/materialList.con");
     EXPECT_NE(materials.find("MaterialManager.material 52\n"), std::string::npos) << materials;
     EXPECT_NE(materials.find("MaterialManager.attGroup 1\n"), std::string::npos) << materials;
 

@@ -126,7 +126,7 @@ protected:
     kv::ScreenPicture shot(int index) const
     {
         kv::ScreenPicture picture;
-        EXPECT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(index), picture))
+        EXPECT_TRUE(levelimages::readPicture(shotFile(index), picture))
             << "no screenshot " << index;
         return picture;
     }
@@ -140,7 +140,7 @@ protected:
     {
         std::ofstream(fs::path(install) / "Settings/Default.con", std::ios::trunc) << defaults;
         fs::remove_all(fs::path(install) / "Tests");
-        fs::remove_all(fs::path(install) / "ScreenShots");
+        fs::remove_all(fs::path(home) / "ScreenShots");
         write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
                                                  std::to_string(e2etest::freeLoopbackPort()) + "\n");
         runSteps(steps);

@@ -76,7 +76,7 @@ TEST_F(SearchMapsRun, CreateAllMapsWritesTheMapsAndALaterStartLoadsThem)
     ASSERT_EQ(written.size(), std::size(MapFiles));
 
     // The next start's AI script loads them; nothing writes them again.
-    fs::remove_all(fs::path(install) / "Logs");
+    fs::remove_all(fs::path(home) / "Logs");
     host("");
     EXPECT_EQ(writeTimes(), written);
     const std::string log = logText();
@@ -98,7 +98,7 @@ TEST_F(SearchMapsRun, ADamagedMapFileIsReportedAndTheServerRunsOn)
     for (const auto& d : damages)
     {
         SCOPED_TRACE(d.file);
-        fs::remove_all(fs::path(install) / "Logs");
+        fs::remove_all(fs::path(home) / "Logs");
         std::ofstream(mapFile(d.file), std::ios::binary | std::ios::trunc) << d.bytes;
         host("");
         const std::string log = logText();

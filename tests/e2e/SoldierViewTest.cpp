@@ -1,8 +1,9 @@
 // What a hosting player sees of his own soldier on the sample level: spawned from the spawn
 // screen by clicks, he holds the rifle in his hands at the bottom right of his first-person
-// view; killed, his death view rises above his body and looks down on the level around it
-// instead of staying inside his body. The rifle is told by its gun-metal colour in the
-// screenshots, the view's place by the host's replicated objects.
+// view; shot dead by a joined player of the other team, his death view rises above his body
+// and looks down on the level around it instead of staying inside his body. The rifle is told
+// by its gun-metal colour in the screenshots, the view's place by the host's replicated
+// objects.
 #include "ReferencePictures.h"
 #include "SampleLevelPeers.h"
 
@@ -45,14 +46,25 @@ protected:
     }
     std::string failureText() const { return lastReply + read(folderOf(player) + "stderr.txt") + allLogs(); }
 
-    e2etest::Peer player{"player", "Hosting level"};
+    // One spawn point a team; team 2's stands 8 m behind team 1's on the same level of
+    // ground, out of the view of a player spawned there and facing him. Players spawn at once.
+    void writeFacingSpawnsScript()
+    {
+        writeConquestScript("Object.create Team1Base 216/22.64/216\n"
+                            "Object.create Team1Spawn 214/23.30/212\nObject.rotation 45/0/0\n"
+                            "Object.create Team2Base 296/24.62/296\n"
+                            "Object.create Team2Spawn 216.07/23.25/204.27\nObject.rotation 345/0/0\n",
+                            "game.spawnWaves 0\ngame.spawnDelay 0\ngame.autoBalanceTeam 0\n");
+    }
+
+    e2etest::Peer player{"player", "Hosting level"}, shooter{"shooter", "Joined as player "};
 };
 
 TEST_F(SoldierView, ThePlayerHoldsHisRifleInViewAndKilledLooksDownOnHisBodyFromAbove)
 {
-    ASSERT_FALSE(serveOnFreePort().empty());
-    // A death keeps him out for half a minute, longer than the death view takes.
-    writeOnePointConquestScript(30);
+    serverAddress = serveOnFreePort();
+    ASSERT_FALSE(serverAddress.empty());
+    writeFacingSpawnsScript();
     ASSERT_TRUE(startPeer(player, {"+restart", "1", "+hostServer", "1"}, "offscreen"));
     const std::optional<Snapshot> hosting =
         waitFor(player, 180, [](const Snapshot& s) { return s.players.size() == 1; });
@@ -72,10 +84,30 @@ TEST_F(SoldierView, ThePlayerHoldsHisRifleInViewAndKilledLooksDownOnHisBodyFromA
                                       << gunMetalShare(alive, 0.72, 0.66, 1.0, 0.86);
     EXPECT_LT(gunMetalShare(alive, 0.0, 0.0, 0.5, 1.0), 0.01) << "the rifle shows on the left";
 
-    // Killed (by the server's console, as an administrator kills a player), his view rises
-    // 30 m above his body within three seconds, looking straight down.
+    // A second player joins on team 2 and spawns behind him, facing him, and holds the fire
+    // button down until he falls.
+    ASSERT_TRUE(join(shooter));
+    const std::optional<Snapshot> joined =
+        waitFor(player, 120, [](const Snapshot& s) { return s.players.size() == 2; });
+    ASSERT_TRUE(joined) << failureText();
+    const int other = joined->players[0].id == me ? joined->players[1].id : joined->players[0].id;
+    ASSERT_EQ(teamOf(player, other), 2) << failureText();
+    // His point on the spawn screen's map lies just below the other team's, then Spawn.
+    ASSERT_NE(spawnAtThePoint(shooter, player, other, "80 29", "174 -30"), 0) << failureText();
+    // A death keeps him out for half a minute, longer than the death view takes.
+    ASSERT_TRUE(ask(player, "game.spawnDelay 30"));
     const Position body = snapshot(player).objects.at(soldier).at;
-    ASSERT_TRUE(ask(player, "game.killPlayer " + std::to_string(me)));
+    ASSERT_TRUE(ask(shooter, e2etest::Press));
+    const bool fell = waitFor(player, 30, [&](const Snapshot& s) { return soldierOf(s, me) == 0; }).has_value();
+    ASSERT_TRUE(ask(shooter, e2etest::Release));
+    ASSERT_TRUE(fell) << failureText();
+    // The host counts the shot as the other player's kill.
+    std::string killer, killed;
+    for (const e2etest::ListedPlayer& p : e2etest::playersOf(lastReply))
+        (p.id == me ? killed : killer) = p.name;
+    EXPECT_NE(logOf(player).find(killer + " killed " + killed), std::string::npos) << failureText();
+
+    // Killed, his view rises 30 m above his body within three seconds, looking straight down.
     const std::optional<Snapshot> above = waitFor(
         player, 60,
         [&](const Snapshot& s)
@@ -93,6 +125,7 @@ TEST_F(SoldierView, ThePlayerHoldsHisRifleInViewAndKilledLooksDownOnHisBodyFromA
     const kv::ScreenPicture dead = screenshotOf(player);
     ASSERT_NE(dead.width, 0u);
     EXPECT_LT(gunMetalShare(dead, 0.2, 0.3, 0.8, 0.7), 0.01);
+    stop(shooter);
     stop(player);
     EXPECT_EQ(read(folderOf(player) + "stderr.txt").find("Sanitizer"), std::string::npos);
 }

@@ -84,8 +84,8 @@ TEST_F(TerrainEditorRun, HoldingThePrimaryButtonInEditRaisesAHillThatASaveKeepsO
     // The status lines at the bottom (the value at the left, camera and mode from x 680) came
     // with the editor.
     kv::ScreenPicture off, on;
-    ASSERT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(0), off));
-    ASSERT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(1), on));
+    ASSERT_TRUE(levelimages::readPicture(shotFile(0), off));
+    ASSERT_TRUE(levelimages::readPicture(shotFile(1), on));
     ASSERT_GT(off.width, 680);
     const auto bottomRight = [](const kv::ScreenPicture& p)
     { return levelimages::crop(p, 680, p.height - 44, p.width - 680, 44); };

@@ -5,6 +5,7 @@
 
 #include "support/TestPaths.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -83,6 +84,26 @@ inline bool makeProgramInstall(const std::string& prefix, ProgramInstall& made)
     }
     fs::create_directories(made.home);
     return true;
+}
+
+// The log files of the programs run on the install, sorted: each writes
+// Logs/KvLog_<computer>.log (a number added while another holds that name) in its home folder,
+// the install's home/ or a home-<name>/ beside it.
+inline std::vector<std::filesystem::path> logFilesOf(const ProgramInstall& made)
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator folder(made.root, ec), end; !ec && folder != end; folder.increment(ec))
+    {
+        const std::string name = folder->path().filename().string();
+        const fs::path logs = folder->path() / "Logs";
+        if ((name != "home" && name.rfind("home-", 0) != 0) || !fs::is_directory(logs)) continue;
+        for (const auto& entry : fs::directory_iterator(logs))
+            if (entry.path().filename().string().rfind("KvLog_", 0) == 0) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 inline void removeProgramInstall(const ProgramInstall& made)

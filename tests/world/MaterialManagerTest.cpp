@@ -308,6 +308,14 @@ TEST_F(MaterialManagerTest, DumpWritesTheTableInAscendingOrder)
     EXPECT_EQ(m().findCell(1, 2)->pickEffectTemplate(0.1f), templates().findTemplate("smoke"));
 }
 
+TEST_F(MaterialManagerTest, TheDumpGoesToThePerUserFolderWhenThereIsOne)
+{
+    worldtest::installTestFiles(tmp.path(), tmp / "home");
+    line("MaterialManager.dumpMaterialList");
+    EXPECT_TRUE(tmp.exists("home/Logs/materialList.con"));
+    EXPECT_FALSE(tmp.exists("Logs/materialList.con"));
+}
+
 TEST_F(MaterialManagerTest, DumpOfAFreshManagerIsEmptyAndLargeNumbersReadBack)
 {
     line("MaterialManager.dumpMaterialList");
