@@ -264,8 +264,8 @@ private:
 // finishes (or goes out of scope); the stream is not used meanwhile. Writes the stream
 // cannot take at once (read mode, an error, the capacity or budget reached, earlier bits
 // written over) go through the stream's own checked writes, with their errors and log lines.
-// The compound codings (signed values, vectors, relative positions, quantised floats and
-// rotations) are the stream's own.
+// The compound codings (vectors, relative positions, ranged floats and rotations) are the
+// stream's own.
 //
 //   {
 //       BitStream::Appender out(stream);
@@ -296,14 +296,11 @@ public:
             put(value - min, value - min, rangedBits(min, max)); // it fits its width
     }
     void writeBool(bool value) { writeUInt(value ? 1u : 0u, 1); }
-    void writeSigned(i32 value, u32 numBits) { coding::writeSigned(*this, value, numBits); }
     void writeVec3(const Vec3& value) { coding::writeVec3(*this, value); }
     void writeRelativePosition(const Vec3& position, const Vec3& base, float precision)
     {
         coding::writeRelativePosition(*this, position, base, precision);
     }
-    void writeUnitFraction(float t, u32 numBits) { coding::writeUnitFraction(*this, t, numBits); }
-    void writeUnitFloat(float v, u32 numBits) { coding::writeRangedFloat(*this, v, numBits, 1.0f); }
     void writeRangedFloat(float v, u32 numBits, float range) { coding::writeRangedFloat(*this, v, numBits, range); }
     void writeQuat(const Quat& q, u32 numBits) { coding::writeQuat(*this, q, numBits); }
     void failValueRange() { state = failRange(stream, state); }

@@ -470,9 +470,9 @@ TEST(BitStream, anAppenderWritesWhatTheStreamsOwnWritesWould)
 {
     struct Op
     {
-        // 'r' ranged, 'u' plain, 'b' bool, 's' signed (value in a bits), 'p' relative position
-        // (x, y, z against (1, 1, 1) at precision w), 'q' rotation (x, y, z, w in a bits), 'f'
-        // ranged float (x in a bits, range y)
+        // 'r' ranged, 'u' plain, 'b' bool, 'p' relative position (x, y, z against (1, 1, 1) at
+        // precision w), 'q' rotation (x, y, z, w in a bits), 'f' ranged float (x in a bits,
+        // range y)
         char kind;
         u32 value, a, b;
         float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
@@ -486,8 +486,7 @@ TEST(BitStream, anAppenderWritesWhatTheStreamsOwnWritesWould)
     std::vector<Op> outOfRange = mixed;
     outOfRange.insert(outOfRange.begin() + 4, {'r', 11, 0, 10});
     const std::vector<Op> compound = {
-        {'s', u32(-5), 8, 0},
-        {'s', 77, 12, 0},
+        {'u', 5, 8, 0},
         {'p', 0, 0, 0, 1.5f, -2.0f, 3.25f, 0.001f},
         {'b', 1, 0, 0},
         {'p', 0, 0, 0, 4000.0f, 1.0f, 1.0f, 0.001f},
@@ -552,8 +551,6 @@ TEST(BitStream, anAppenderWritesWhatTheStreamsOwnWritesWould)
             out.writeRanged(op.value, op.a, op.b);
         else if (op.kind == 'u')
             out.writeUInt(op.value, op.a);
-        else if (op.kind == 's')
-            out.writeSigned(i32(op.value), op.a);
         else if (op.kind == 'p')
             out.writeRelativePosition(Vec3(op.x, op.y, op.z), Vec3(1.0f, 1.0f, 1.0f), op.w);
         else if (op.kind == 'q')
