@@ -301,7 +301,10 @@ public:
     {
         coding::writeRelativePosition(*this, position, base, precision);
     }
-    void writeRangedFloat(float v, u32 numBits, float range) { coding::writeRangedFloat(*this, v, numBits, range); }
+    void writeRangedFloat(float v, u32 numBits, float range)
+    {
+        coding::writeRangedFloat(*this, v, numBits, range);
+    }
     void writeQuat(const Quat& q, u32 numBits) { coding::writeQuat(*this, q, numBits); }
     void failValueRange() { state = failRange(stream, state); }
     // The stream's base point of relative positions.

@@ -25,7 +25,8 @@ Vec3 hermiteInterpolate(const Vec3& p0, const Vec3& m0, const Vec3& p1, const Ve
 // An object's position on the wire: against the saved one (with a state buffer), else
 // against the stream's relative base, else raw (size class 0 and three floats). Out: a
 // BitStream or its appender.
-template <class Out> void writeObjectPosition(Out& out, const Vec3& position, const Vec3* saved, float precision)
+template <class Out>
+void writeObjectPosition(Out& out, const Vec3& position, const Vec3* saved, float precision)
 {
     if (saved)
         out.writeRelativePosition(position, *saved, precision);

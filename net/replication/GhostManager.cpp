@@ -423,7 +423,8 @@ void GhostManager::prepareCandidates(u32 stamp)
                 continue;
             }
             // A live ghost sent at a lower rate waits for its packet.
-            if (ghost->state == GhostWire::KindUpdate && packetCount - ghost->updatedAtPacket < ghost->packetsPerUpdate)
+            if (ghost->state == GhostWire::KindUpdate &&
+                packetCount - ghost->updatedAtPacket < ghost->packetsPerUpdate)
                 continue;
             ghost->priority += ghost->basePriority;
             candidates.push_back({ghost->priority, ghost});

@@ -129,7 +129,8 @@ public:
     // A ghost of the descriptor; a ghost of another descriptor under its id is taken over
     // as a new one. Its changes go out at most every packetsPerUpdate packets (kept with
     // keepPriority, as the priority is).
-    void addGhost(NetworkableDescriptor* descriptor, f32 priority, bool keepPriority, u32 packetsPerUpdate = 1);
+    void addGhost(NetworkableDescriptor* descriptor, f32 priority, bool keepPriority,
+                  u32 packetsPerUpdate = 1);
     // Marks the descriptor's ghost for removal and forgets the descriptor, which its owner
     // is about to delete.
     void removeGhost(NetworkableDescriptor* descriptor);

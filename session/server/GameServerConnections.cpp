@@ -48,8 +48,8 @@ constexpr f32 DefaultAspect = 0.75f;
 constexpr f32 SpeedTermFactor = 6.4e-05f;
 constexpr f32 TeamMatePriority = 0.001f;
 // How often an object's changes go to a player: every packet while he sees it within
-// FullRateRange, or it closes in fast; every second packet when he sees it further away;
-// every fourth when it is out of his view. His client predicts it in between.
+// FullRateRange, or while it moves fast against him; every second packet when he sees it
+// further away; every fourth when it is out of his view. His client predicts it in between.
 constexpr u32 FarPacketsPerUpdate = 2;
 constexpr u32 UnseenPacketsPerUpdate = 4;
 constexpr f32 FullRateRange = 32.0f;
