@@ -36,7 +36,10 @@
 #include "game/PlayerActionQueue.h"
 #include "game/classes/KVClassModule.h"
 #include "game/weapons/KVFireArmsTemplate.h"
+#include "game/networkables/NetworkableMath.h"
 #include "game/networkables/SoldierNetworkable.h"
+#include "net/replication/GhostSection.h"
+#include "world/IArmor.h"
 #include "geom/animation/AnimationModule.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "input/PlayerInputSnapshot.h"
@@ -732,6 +735,103 @@ struct TrafficSplit
     std::map<u32, u64> messages;
 };
 
+// The bits of each part of the soldiers' updates the clients received: the soldier's own
+// entry taken apart part by part in its wire order, and what follows it in the update (its
+// kit's entries).
+struct SoldierFieldBits
+{
+    static constexpr std::size_t PartCount = 14;
+    static constexpr const char* Names[PartCount] = {
+        "entry_header", "mask", "position", "rotation", "velocity", "acceleration", "secondary_acceleration",
+        "aim2", "aim1", "anim_states", "health", "selected_item", "state_flags", "other_entries"};
+    std::array<u64, PartCount> bits{};
+    std::array<u64, PartCount> updates{}; // updates that carried the part
+
+    // The update of `soldier` starting at the stream's read position.
+    void count(net::BitStream& in, world::IObject* soldier)
+    {
+        using Part = net::KVSoldierNetworkable;
+        u32 at = in.getReadPosition();
+        auto took = [&](std::size_t part)
+        {
+            bits[part] += in.getReadPosition() - at;
+            ++updates[part];
+            at = in.getReadPosition();
+        };
+        // Kind, id, first-update flag and size came before.
+        bits[0] += GhostWireEntryBits;
+        ++updates[0];
+        const u32 mask = in.readUInt(Part::MaskBits);
+        in.readBool();
+        took(1);
+        const Vec3 zero;
+        const std::pair<u32, std::size_t> vectors[] = {{Part::Position, 2},     {Part::Rotation, 3},
+                                                       {Part::Velocity, 4},     {Part::Acceleration, 5},
+                                                       {Part::SecondaryAcceleration, 6}};
+        for (const auto& [bit, part] : vectors)
+            if (mask & bit)
+            {
+                if (bit == Part::Rotation)
+                    in.readQuat(32);
+                else
+                    in.readRelativePosition(zero, 1.0f);
+                took(part);
+            }
+        for (const auto& [bit, part] : {std::pair<u32, std::size_t>{Part::AimAngle2, 7}, {Part::AimAngle1, 8}})
+            if (mask & bit)
+            {
+                in.readUInt(16);
+                took(part);
+            }
+        const u32 states = geom::AnimationStateMachine::get() ? geom::AnimationStateMachine::get()->getStateCount() : 0;
+        if ((mask & (Part::AnimState0 | Part::AnimState1)) && states > 0)
+        {
+            for (u32 bit : {u32(Part::AnimState0), u32(Part::AnimState1)})
+                if (mask & bit) in.readRanged(0, states - 1);
+            took(9);
+        }
+        world::IArmor* armor = net::armorOf(soldier);
+        if (armor && (mask & Part::Health))
+        {
+            in.readRanged(0, u32(std::max(0.0f, armor->getMaxHitPoints())));
+            took(10);
+        }
+        if (mask & Part::SelectedItem)
+        {
+            in.readUInt(32);
+            took(11);
+        }
+        if (mask & Part::StateFlags)
+        {
+            in.readUInt(Part::StateFlagBits);
+            took(12);
+        }
+    }
+    // Bytes a client a second of each part since `before`, as counters and on stderr; what the
+    // soldiers' updates held beyond the parts (entryBits of them all) is their other entries.
+    void report(benchmark::State& state, const SoldierFieldBits& before, u64 entryBits, f64 clientSeconds) const
+    {
+        std::array<u64, PartCount> part{};
+        u64 sum = 0;
+        for (std::size_t k = 0; k + 1 < PartCount; ++k)
+            sum += part[k] = bits[k] - before.bits[k];
+        part[PartCount - 1] = entryBits > sum ? entryBits - sum : 0;
+        const u64 n = updates[0] - before.updates[0];
+        std::fprintf(stderr, "soldier updates by part (B/s a client, share of the updates that carry it):");
+        for (std::size_t k = 0; k < PartCount; ++k)
+        {
+            const f64 rate = f64(part[k]) / 8.0 / clientSeconds;
+            state.counters[std::string("B/s_soldier_") + Names[k]] = rate;
+            std::fprintf(stderr, "%s %s %.0f, %.2f", k % 5 == 0 ? "\n " : "", Names[k], rate,
+                         n && k + 1 < PartCount ? f64(updates[k] - before.updates[k]) / f64(n) : 1.0);
+        }
+        std::fprintf(stderr, "\n");
+    }
+
+    static constexpr u32 GhostWireEntryBits = net::GhostWire::KindBits + net::GhostWire::NetworkIdBits + 1 +
+                                              net::GhostWire::UpdateSizeBits;
+};
+
 void BM_ServerFrame_32PlayersReplicated(benchmark::State& state)
 {
     FrameBenchServer bench(PlayerCount, true, false, true);
@@ -748,9 +848,25 @@ void BM_ServerFrame_32PlayersReplicated(benchmark::State& state)
         state.SkipWithError("the tanks were not made");
         return;
     }
+    std::map<u16, world::IObject*> soldierIds;
+    auto networkIdOf = [](world::IObject* object) -> u16
+    {
+        auto* n = queryInterfaceAs<net::INetworkable>(
+            object->getComponent(world::ComponentId::Networkable, world::ComponentId::Networkable));
+        return n ? n->getNetworkId() : 0;
+    };
+    for (world::IObject* soldier : bench.soldiers)
+        soldierIds[networkIdOf(soldier)] = soldier;
+    SoldierFieldBits soldierParts;
+    for (auto& client : bench.clients)
+        client->ghosts().inspectUpdate = [&](u16 id, net::BitStream& in)
+        {
+            if (const auto found = soldierIds.find(id); found != soldierIds.end()) soldierParts.count(in, found->second);
+        };
     const u64 bytesBefore = bench.bytesReceived();
     const u64 shotsBefore = bench.shotsFired();
     const TrafficSplit trafficBefore = TrafficSplit::of(bench.clients);
+    const SoldierFieldBits soldierPartsBefore = soldierParts;
     const f64 began = getTime();
     f64 next = began;
     f64 serverSeconds = 0.0;
@@ -782,17 +898,23 @@ void BM_ServerFrame_32PlayersReplicated(benchmark::State& state)
     state.counters["bytes/client/s"] =
         f64(bench.bytesReceived() - bytesBefore) / f64(bench.clients.size()) / seconds;
     std::map<u16, std::string> labels;
-    auto label = [&](world::IObject* object, const char* kind)
-    {
-        if (auto* n = queryInterfaceAs<net::INetworkable>(
-                object->getComponent(world::ComponentId::Networkable, world::ComponentId::Networkable)))
-            labels[n->getNetworkId()] = kind;
-    };
     for (world::IObject* soldier : bench.soldiers)
-        label(soldier, "soldier");
+        labels[networkIdOf(soldier)] = "soldier";
     for (world::IObject* tank : bench.tanks_)
-        label(tank, "tank");
-    TrafficSplit::of(bench.clients).report(state, trafficBefore, f64(bench.clients.size()) * seconds, labels);
+        labels[networkIdOf(tank)] = "tank";
+    const TrafficSplit traffic = TrafficSplit::of(bench.clients);
+    const f64 clientSeconds = f64(bench.clients.size()) * seconds;
+    traffic.report(state, trafficBefore, clientSeconds, labels);
+    u64 soldierEntryBits = 0;
+    for (const auto& [id, b] : traffic.ghostBits)
+        if (soldierIds.count(id))
+        {
+            const auto was = trafficBefore.ghostBits.find(id);
+            soldierEntryBits += b - (was == trafficBefore.ghostBits.end() ? 0 : was->second);
+        }
+    soldierParts.report(state, soldierPartsBefore, soldierEntryBits, clientSeconds);
+    for (auto& client : bench.clients)
+        client->ghosts().inspectUpdate = nullptr;
     bench.reportDistances(state);
     bench.reportShots(state, shotsBefore);
 }

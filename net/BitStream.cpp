@@ -17,9 +17,6 @@ static_assert(std::endian::native == std::endian::little, "fields are merged thr
 
 namespace
 {
-// Bits per component of the relative-position size classes; class 0 is three raw floats.
-constexpr u32 RelativeClassBits[4] = {32, 20, 16, 12};
-
 // Reads of what peers sent: a stream of short packets must not grow the log without bound.
 void logUnderrun(u32 numBits)
 {
@@ -193,9 +190,7 @@ u32 BitStream::readUIntChecked(u32 numBits)
 
 void BitStream::writeSigned(i32 value, u32 numBits)
 {
-    const u32 magnitude = value < 0 ? 0u - u32(value) : u32(value);
-    writeBool(value < 0);
-    if (numBits > 1) writeUInt(magnitude, numBits - 1);
+    coding::writeSigned(*this, value, numBits);
 }
 
 i32 BitStream::readSigned(u32 numBits)
@@ -207,9 +202,7 @@ i32 BitStream::readSigned(u32 numBits)
 
 void BitStream::writeVec3(const Vec3& value)
 {
-    writeUInt(std::bit_cast<u32>(value.x), 32);
-    writeUInt(std::bit_cast<u32>(value.y), 32);
-    writeUInt(std::bit_cast<u32>(value.z), 32);
+    coding::writeVec3(*this, value);
 }
 
 Vec3 BitStream::readVec3()
@@ -223,29 +216,7 @@ Vec3 BitStream::readVec3()
 
 void BitStream::writeRelativePosition(const Vec3& position, const Vec3& base, float precision)
 {
-    const float scale = 1.0f / precision;
-    const float d[3] = {position.x - base.x, position.y - base.y, position.z - base.z};
-    // A negative precision flips every component twice (write and read), so only its size counts.
-    const float m = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * std::fabs(scale);
-    u32 sizeClass = 0;
-    if (relativeCompressionEnabled)
-    {
-        if (2048.0f > m)
-            sizeClass = 3;
-        else if (32768.0f > m)
-            sizeClass = 2;
-        else if (524288.0f > m)
-            sizeClass = 1;
-    }
-    writeUInt(sizeClass, 2);
-    if (sizeClass == 0)
-    {
-        writeVec3(position);
-        return;
-    }
-    const u32 bits = RelativeClassBits[sizeClass];
-    for (float component : d)
-        writeSigned(i32(component * scale), bits);
+    coding::writeRelativePosition(*this, position, base, precision);
 }
 
 Vec3 BitStream::readRelativePosition(const Vec3& base, float precision)
@@ -268,7 +239,7 @@ Vec3 BitStream::readRelativePosition(const Vec3& base, float precision)
         }
         return raw;
     }
-    const u32 bits = RelativeClassBits[sizeClass];
+    const u32 bits = coding::RelativeClassBits[sizeClass];
     const float x = float(readSigned(bits));
     const float y = float(readSigned(bits));
     const float z = float(readSigned(bits));
@@ -414,29 +385,40 @@ void BitStream::skipBits(u32 numBits)
     advanceWrite(writePosition + numBits);
 }
 
-BitStream::Appender::State BitStream::Appender::begin(const BitStream& stream)
+BitStream::Appender::State BitStream::Appender::begin(BitStream& stream)
 {
     State state;
-    // Appending needs a stream in write mode without an error, at or past everything written
-    // since it was cleared (the bits from there on are zero), within its end.
+    // Appending needs a stream in write mode without an error, within its end, at or past
+    // everything written since it was cleared (the bits from there on are zero) or at the end
+    // of its data.
     const u32 endBits = u32(std::min<u64>(stream.writeEndBits, 0xFFFFFFFFu - 32));
-    if (stream.buffer == nullptr || stream.mode == ReadMode || stream.hasError ||
-        stream.writePosition < stream.touchedBits || stream.writePosition > endBits)
-    {
-        state.at = 1; // past the end of 0, even with a zero width
+    const u32 at = stream.writePosition;
+    if (stream.buffer == nullptr || stream.mode == ReadMode || stream.hasError || at > endBits ||
+        (at < stream.touchedBits && at != stream.endOfData))
         return state;
+    const u32 slotStart = at & ~31u;
+    state.out = stream.buffer + slotStart / 8;
+    state.word = readLE32(state.out);
+    if (at < stream.touchedBits)
+    {
+        // Taken back (a cancelled write): the bits past the end of data become zero again.
+        state.word &= (u64(1) << (at - slotStart)) - 1;
+        writeLE32(state.out, u32(state.word));
+        const u32 touchedEnd = (stream.touchedBits + 7) / 8;
+        const u32 from = slotStart / 8 + 4;
+        if (touchedEnd > from) std::memset(stream.buffer + from, 0, touchedEnd - from);
+        stream.touchedBits = at;
     }
-    state.at = stream.writePosition;
-    state.word = readLE32(stream.buffer + ((state.at >> 5) << 2));
-    state.endBits = endBits;
+    state.filled = at - slotStart;
+    state.room = endBits - slotStart;
     return state;
 }
 
 void BitStream::Appender::end(BitStream& stream, State state)
 {
-    if (state.endBits == 0) return; // every write went through the stream
-    writeLE32(stream.buffer + ((state.at >> 5) << 2), u32(state.word));
-    stream.advanceWrite(state.at);
+    if (state.out == nullptr) return; // every write went through the stream
+    writeLE32(state.out, u32(state.word));
+    stream.advanceWrite(u32(state.out - stream.buffer) * 8 + state.filled);
 }
 
 BitStream::Appender::State BitStream::Appender::writeChecked(BitStream& stream, State state, u32 value,
@@ -456,72 +438,31 @@ BitStream::Appender::State BitStream::Appender::failRange(BitStream& stream, Sta
 
 // ---- quantised floats
 
-namespace
-{
-// M(n) = 2^n - 1 for n up to 32, in the extended precision the products are formed in.
-long double unitSteps(u32 numBits)
-{
-    return numBits >= 32 ? 4294967295.0L : static_cast<long double>((u64(1) << numBits) - 1);
-}
-} // namespace
-
 void BitStream::writeUnitFraction(float t, u32 numBits)
 {
-    if (!(t >= 0.0f && t <= 1.0f) || numBits == 0 || numBits > 32)
-    {
-        failRange();
-        return;
-    }
-    const long double product = static_cast<long double>(t) * unitSteps(numBits);
-    writeUInt(static_cast<u32>(product), numBits);
+    coding::writeUnitFraction(*this, t, numBits);
 }
 
 void BitStream::writeUnitFloat(float v, u32 numBits)
 {
-    writeRangedFloat(v, numBits, 1.0f);
+    coding::writeRangedFloat(*this, v, numBits, 1.0f);
 }
 
 void BitStream::writeRangedFloat(float v, u32 numBits, float range)
 {
-    const float unit = v / range;
-    if (!(v >= -range && v <= range) || !(unit >= -1.0f && unit <= 1.0f))
-    {
-        failRange();
-        return;
-    }
-    writeUnitFraction((unit + 1.0f) / 2.0f, numBits);
+    coding::writeRangedFloat(*this, v, numBits, range);
 }
 
 float BitStream::readUnitFraction(u32 numBits)
 {
     if (numBits == 0 || numBits > 32) return 0.0f;
     const u32 q = readUInt(numBits);
-    return static_cast<float>(static_cast<long double>(q) / unitSteps(numBits));
+    return static_cast<float>(static_cast<long double>(q) / coding::unitSteps(numBits));
 }
 
 void BitStream::writeQuat(const Quat& q, u32 numBits)
 {
-    writeBool(q.w < 0.0f);
-    float c[3] = {q.x, q.y, q.z};
-    const bool unit = std::fabs(c[0]) <= 1.0f && std::fabs(c[1]) <= 1.0f && std::fabs(c[2]) <= 1.0f;
-    if (unit)
-    {
-        for (float v : c)
-            writeUnitFloat(v, numBits);
-        return;
-    }
-    // A rotation stored unnormalised: scale by its length so that the parts fit.
-    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    for (float v : c)
-    {
-        const float scaled = length > 0.0f ? v / length : v;
-        if (!(scaled >= -1.0f && scaled <= 1.0f))
-        {
-            failRange();
-            return;
-        }
-        writeUnitFraction((scaled + 1.0f) / 2.0f, numBits);
-    }
+    coding::writeQuat(*this, q, numBits);
 }
 
 Quat BitStream::readQuat(u32 numBits)

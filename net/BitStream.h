@@ -22,6 +22,7 @@
 
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
+#include "net/BitStreamCoding.h"
 
 #include <bit>
 #include <cstring>
@@ -263,6 +264,8 @@ private:
 // finishes (or goes out of scope); the stream is not used meanwhile. Writes the stream
 // cannot take at once (read mode, an error, the capacity or budget reached, earlier bits
 // written over) go through the stream's own checked writes, with their errors and log lines.
+// The compound codings (vectors, relative positions, ranged floats and rotations) are the
+// stream's own.
 //
 //   {
 //       BitStream::Appender out(stream);
@@ -293,6 +296,20 @@ public:
             put(value - min, value - min, rangedBits(min, max)); // it fits its width
     }
     void writeBool(bool value) { writeUInt(value ? 1u : 0u, 1); }
+    void writeVec3(const Vec3& value) { coding::writeVec3(*this, value); }
+    void writeRelativePosition(const Vec3& position, const Vec3& base, float precision)
+    {
+        coding::writeRelativePosition(*this, position, base, precision);
+    }
+    void writeRangedFloat(float v, u32 numBits, float range)
+    {
+        coding::writeRangedFloat(*this, v, numBits, range);
+    }
+    void writeQuat(const Quat& q, u32 numBits) { coding::writeQuat(*this, q, numBits); }
+    void failValueRange() { state = failRange(stream, state); }
+    // The stream's base point of relative positions.
+    bool hasRelativeBasePoint() const { return stream.hasRelativeBasePoint(); }
+    const Vec3& getRelativeBase() const { return stream.getRelativeBase(); }
     // Brings the stream up to date; the writer is not used afterwards.
     void finish()
     {
@@ -304,34 +321,37 @@ private:
     // bits: value in numBits (at most 32) bits.
     void put(u32 value, u64 bits, u32 numBits)
     {
-        const u32 end = state.at + numBits; // endBits leaves room for 32 more: no wrap
-        if (end > state.endBits)
+        u32 next = state.filled + numBits;
+        if (next > state.room)
         {
             state = writeChecked(stream, state, value, numBits);
             return;
         }
-        const u32 shift = state.at & 31;
-        state.word |= bits << shift;
-        if (shift + numBits >= 32)
+        state.word |= bits << state.filled;
+        if (next >= 32)
         {
             // 32 bits are complete: stored, and the rest moves down.
             const u32 full = u32(state.word);
-            std::memcpy(stream.buffer + ((state.at >> 5) << 2), &full, sizeof full);
+            std::memcpy(state.out, &full, sizeof full);
+            state.out += sizeof full;
             state.word >>= 32;
+            state.room -= 32;
+            next -= 32;
         }
-        state.at = end;
+        state.filled = next;
     }
-    // The bits from the last 32-bit boundary on, the run's place and where appending ends
-    // (0, with the place 1: every write goes through the stream). Sixteen bytes: it travels
-    // in two registers, to the out-of-line side and back.
+    // The bits of the 32-bit slot being filled and the slot, the bits it holds and the bits
+    // from its start to where appending ends (room 0 with a bit filled: every write goes
+    // through the stream).
     struct State
     {
         u64 word = 0;
-        u32 at = 0;
-        u32 endBits = 0;
+        u8* out = nullptr;
+        u32 filled = 1;
+        u32 room = 0;
     };
     // The state at the stream's write position, which every bit from there on is zero.
-    static State begin(const BitStream& stream);
+    static State begin(BitStream& stream);
     static void end(BitStream& stream, State state);
     static State writeChecked(BitStream& stream, State state, u32 value, u32 numBits);
     static State failRange(BitStream& stream, State state);

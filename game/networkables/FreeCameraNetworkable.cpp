@@ -57,7 +57,7 @@ bool FreeCameraNetworkable::write(BitStream* stream, GhostBaseline*, u32 mask, u
     const CameraStateRecord& r = ring.newest();
     mask &= (1u << MaskBits) - 1;
     stream->writeUInt(mask, MaskBits);
-    if (mask & Position) writeObjectPosition(stream, r.position, nullptr, CameraPositionPrecision);
+    if (mask & Position) writeObjectPosition(*stream, r.position, nullptr, CameraPositionPrecision);
     if (mask & Rotation) stream->writeQuat(r.rotation, CameraQuatBits);
     if (mask & FollowedPlayer)
     {

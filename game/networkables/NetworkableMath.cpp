@@ -28,19 +28,6 @@ Vec3 hermiteInterpolate(const Vec3& p0, const Vec3& m0, const Vec3& p1, const Ve
                 a * p0.z + b * m0.z + c * p1.z + d * m1.z);
 }
 
-void writeObjectPosition(BitStream* stream, const Vec3& position, const Vec3* saved, float precision)
-{
-    if (saved)
-        stream->writeRelativePosition(position, *saved, precision);
-    else if (stream->hasRelativeBasePoint())
-        stream->writeRelativePosition(position, stream->getRelativeBase(), precision);
-    else
-    {
-        stream->writeUInt(0, 2);
-        stream->writeVec3(position);
-    }
-}
-
 Vec3 readObjectPosition(BitStream* stream, const Vec3* saved, float precision)
 {
     const Vec3 base = saved ? *saved : stream->hasRelativeBasePoint() ? stream->getRelativeBase() : Vec3();

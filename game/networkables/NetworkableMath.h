@@ -23,8 +23,21 @@ void setObjectTransformationFromQuat(world::IObject* object, const Quat& q, floa
 Vec3 hermiteInterpolate(const Vec3& p0, const Vec3& m0, const Vec3& p1, const Vec3& m1, float t);
 
 // An object's position on the wire: against the saved one (with a state buffer), else
-// against the stream's relative base, else raw (size class 0 and three floats).
-void writeObjectPosition(BitStream* stream, const Vec3& position, const Vec3* saved, float precision);
+// against the stream's relative base, else raw (size class 0 and three floats). Out: a
+// BitStream or its appender.
+template <class Out>
+void writeObjectPosition(Out& out, const Vec3& position, const Vec3* saved, float precision)
+{
+    if (saved)
+        out.writeRelativePosition(position, *saved, precision);
+    else if (out.hasRelativeBasePoint())
+        out.writeRelativePosition(position, out.getRelativeBase(), precision);
+    else
+    {
+        out.writeUInt(0, 2);
+        out.writeVec3(position);
+    }
+}
 Vec3 readObjectPosition(BitStream* stream, const Vec3* saved, float precision);
 
 // The object's armour component, or null.

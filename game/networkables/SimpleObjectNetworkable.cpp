@@ -142,30 +142,34 @@ bool SimpleObjectNetworkable::write(BitStream* stream, GhostBaseline* baseline, 
         std::memcpy(static_cast<void*>(&saved), slot, sizeof saved);
     }
     mask &= (1u << MaskBits) - 1;
-    stream->writeUInt(mask, MaskBits);
-    if (mask & Position)
-        writeObjectPosition(stream, r.position, baseline ? &saved.position : nullptr, PositionPrecision);
-    if (mask & Rotation) stream->writeQuat(r.rotation, QuatBits);
-    if (world::physics::physicsNodeOf(object))
     {
-        const Vec3 zero;
-        if (mask & Velocity)
-            stream->writeRelativePosition(r.velocity, baseline ? saved.velocity : zero, VelocityPrecision);
-        if (mask & Acceleration) stream->writeRelativePosition(r.acceleration, zero, AccelerationPrecision);
-        if (mask & RotationalVelocity)
-            stream->writeRelativePosition(r.rotationalVelocity, baseline ? saved.rotationalVelocity : zero,
+        // The fields in one run.
+        BitStream::Appender out(*stream);
+        out.writeUInt(mask, MaskBits);
+        if (mask & Position)
+            writeObjectPosition(out, r.position, baseline ? &saved.position : nullptr, PositionPrecision);
+        if (mask & Rotation) out.writeQuat(r.rotation, QuatBits);
+        if (world::physics::physicsNodeOf(object))
+        {
+            const Vec3 zero;
+            if (mask & Velocity)
+                out.writeRelativePosition(r.velocity, baseline ? saved.velocity : zero, VelocityPrecision);
+            if (mask & Acceleration) out.writeRelativePosition(r.acceleration, zero, AccelerationPrecision);
+            if (mask & RotationalVelocity)
+                out.writeRelativePosition(r.rotationalVelocity, baseline ? saved.rotationalVelocity : zero,
                                           VelocityPrecision);
-        if (mask & RotationalAcceleration)
-            stream->writeRelativePosition(r.rotationalAcceleration, zero, AccelerationPrecision);
-        if (mask & SecondaryAcceleration)
-            stream->writeRelativePosition(r.secondaryAcceleration, zero, AccelerationPrecision);
-        if (mask & SecondaryRotationalAcceleration)
-            stream->writeRelativePosition(r.secondaryRotationalAcceleration, zero, AccelerationPrecision);
-        if (mask & AtRest) stream->writeBool(r.atRest != 0);
+            if (mask & RotationalAcceleration)
+                out.writeRelativePosition(r.rotationalAcceleration, zero, AccelerationPrecision);
+            if (mask & SecondaryAcceleration)
+                out.writeRelativePosition(r.secondaryAcceleration, zero, AccelerationPrecision);
+            if (mask & SecondaryRotationalAcceleration)
+                out.writeRelativePosition(r.secondaryRotationalAcceleration, zero, AccelerationPrecision);
+            if (mask & AtRest) out.writeBool(r.atRest != 0);
+        }
+        if (world::IArmor* armor = armorOf(object); armor && (mask & HitPoints))
+            out.writeRanged(u32(r.hitPoints), 0, maxHitPointsOf(armor));
+        if (mask & Team) out.writeUInt(r.team, TeamBits);
     }
-    if (world::IArmor* armor = armorOf(object); armor && (mask & HitPoints))
-        stream->writeRanged(u32(r.hitPoints), 0, maxHitPointsOf(armor));
-    if (mask & Team) stream->writeUInt(r.team, TeamBits);
     if (!stream->hasFailed()) return true;
     stream->getAndClearError();
     return false;

@@ -2,11 +2,11 @@
 
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
+#include "game/networkables/NetworkableHelpers.h"
+#include "game/networkables/NetworkableMath.h"
 #include "game/soldier/KVSoldier.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "net/BitStream.h"
-#include "game/networkables/NetworkableHelpers.h"
-#include "game/networkables/NetworkableMath.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "world/IArmor.h"
 #include "world/IObject.h"
@@ -176,41 +176,45 @@ bool KVSoldierNetworkable::write(BitStream* stream, GhostBaseline* baseline, u32
         std::memcpy(static_cast<void*>(&saved), slot, sizeof saved);
     }
 
-    stream->writeUInt(mask, MaskBits);
-    stream->writeBool((mask & Acceleration) && r.specialPredict);
-    const Vec3 zero;
-    if (mask & Position)
-        writeObjectPosition(stream, r.position, baseline ? &saved.position : nullptr,
-                            SoldierPositionPrecision);
-    if (mask & Rotation) stream->writeQuat(r.rotation, SoldierQuatBits);
-    if (mask & Velocity)
-        stream->writeRelativePosition(r.velocity, baseline ? saved.velocity : zero, SoldierVelocityPrecision);
-    if (mask & Acceleration)
-        stream->writeRelativePosition(r.acceleration, baseline ? saved.acceleration : zero,
+    {
+        // The fields in one run.
+        BitStream::Appender out(*stream);
+        out.writeUInt(mask, MaskBits);
+        out.writeBool((mask & Acceleration) && r.specialPredict);
+        const Vec3 zero;
+        if (mask & Position)
+            writeObjectPosition(out, r.position, baseline ? &saved.position : nullptr,
+                                SoldierPositionPrecision);
+        if (mask & Rotation) out.writeQuat(r.rotation, SoldierQuatBits);
+        if (mask & Velocity)
+            out.writeRelativePosition(r.velocity, baseline ? saved.velocity : zero, SoldierVelocityPrecision);
+        if (mask & Acceleration)
+            out.writeRelativePosition(r.acceleration, baseline ? saved.acceleration : zero,
                                       SoldierAccelerationPrecision);
-    if (mask & SecondaryAcceleration)
-        stream->writeRelativePosition(r.secondaryAcceleration, baseline ? saved.secondaryAcceleration : zero,
+        if (mask & SecondaryAcceleration)
+            out.writeRelativePosition(r.secondaryAcceleration, baseline ? saved.secondaryAcceleration : zero,
                                       SoldierAccelerationPrecision);
 
-    const float range = aimRange();
-    if (mask & AimAngle2) stream->writeRangedFloat(r.aimAngle2, SoldierAimBits, range);
-    if (mask & AimAngle1) stream->writeRangedFloat(r.aimAngle1, SoldierAimBits, range);
-    if (mask & (AnimState0 | AnimState1))
-    {
-        const u32 n = animationStateCount();
-        if (n == 0)
-            stream->writeRanged(1, 0, 0); // no machine: an index out of range fails the write
-        else
+        const float range = aimRange();
+        if (mask & AimAngle2) out.writeRangedFloat(r.aimAngle2, SoldierAimBits, range);
+        if (mask & AimAngle1) out.writeRangedFloat(r.aimAngle1, SoldierAimBits, range);
+        if (mask & (AnimState0 | AnimState1))
         {
-            // An index of -1 (no valid state) is out of range and fails the write.
-            if (mask & AnimState0) stream->writeRanged(u32(r.animState0), 0, n - 1);
-            if (mask & AnimState1) stream->writeRanged(u32(r.animState1), 0, n - 1);
+            const u32 n = animationStateCount();
+            if (n == 0)
+                out.writeRanged(1, 0, 0); // no machine: an index out of range fails the write
+            else
+            {
+                // An index of -1 (no valid state) is out of range and fails the write.
+                if (mask & AnimState0) out.writeRanged(u32(r.animState0), 0, n - 1);
+                if (mask & AnimState1) out.writeRanged(u32(r.animState1), 0, n - 1);
+            }
         }
+        if (world::IArmor* armor = armorOf(object); armor && (mask & Health))
+            out.writeRanged(u32(r.health), 0, soldierMaxHealth(armor));
+        if (mask & SelectedItem) out.writeUInt(r.selectedItem, 32);
+        if (mask & StateFlags) out.writeUInt(r.stateFlags, StateFlagBits);
     }
-    if (world::IArmor* armor = armorOf(object); armor && (mask & Health))
-        stream->writeRanged(u32(r.health), 0, soldierMaxHealth(armor));
-    if (mask & SelectedItem) stream->writeUInt(r.selectedItem, 32);
-    if (mask & StateFlags) stream->writeUInt(r.stateFlags, StateFlagBits);
     if (!stream->hasFailed()) return true;
     stream->getAndClearError();
     return false;

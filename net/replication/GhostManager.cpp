@@ -255,8 +255,10 @@ u16 GhostManager::takeGhostId()
     return id;
 }
 
-void GhostManager::addGhost(NetworkableDescriptor* descriptor, f32 priority, bool keepPriority)
+void GhostManager::addGhost(NetworkableDescriptor* descriptor, f32 priority, bool keepPriority,
+                            u32 packetsPerUpdate)
 {
+    const u8 interval = u8(std::clamp<u32>(packetsPerUpdate, 1, 0xFF));
     INetworkable* lead = descriptor ? descriptor->lead() : nullptr;
     if (!lead) return;
     const u16 networkId = lead->getNetworkId();
@@ -274,10 +276,15 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, f32 priority, boo
             // The id names another unit now (a player id taken again before the removal of
             // the last one's ghost went out): the ghost speaks for the new unit, whole.
             startGhost(known, descriptor, priority);
+            known->packetsPerUpdate = interval;
             return;
         }
         known->state = GhostWire::KindUpdate;
-        if (!keepPriority) known->basePriority = priority;
+        if (!keepPriority)
+        {
+            known->basePriority = priority;
+            known->packetsPerUpdate = interval;
+        }
         return;
     }
     if (!idsInitialized)
@@ -297,6 +304,7 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, f32 priority, boo
     ghost->networkId = networkId;
     ghost->priority = 0.0f;
     startGhost(ghost, descriptor, priority);
+    ghost->packetsPerUpdate = interval;
     ghostsById[ghost->ghostId] = ghost;
     if (networkId >= ghostSlotOfNetworkId.size()) ghostSlotOfNetworkId.resize(size_t(networkId) + 1, 0);
     ghostSlotOfNetworkId[networkId] = u16(ghost->ghostId + 1);
@@ -310,6 +318,7 @@ void GhostManager::startGhost(GhostRecord* ghost, NetworkableDescriptor* descrip
     ghost->descriptor = descriptor;
     ghost->dirty.fill(0xFFFFFFFFu);
     ghost->dirty.blockCount = u32(descriptor->entries.size());
+    ghost->updatedAtPacket = packetCount - 0x100;
     ghost->persistent = priority < 0.0f;
     // Also a unit another player controls: every client in range sees other players' and
     // bots' soldiers and vehicles move, whether the player took the unit before or after
@@ -400,6 +409,7 @@ void GhostManager::prepareCandidates(u32 stamp)
 {
     candidates.clear();
     timeStamp = stamp;
+    ++packetCount;
     const auto lower = [](const Candidate& a, const Candidate& b) { return a.priority < b.priority; };
     for (u32 w = 0; w < maybeCandidates.size(); ++w)
         for (u64 bits = maybeCandidates[w]; bits != 0; bits &= bits - 1)
@@ -412,6 +422,10 @@ void GhostManager::prepareCandidates(u32 stamp)
                 maybeCandidates[w] &= ~(u64(1) << (id & 63));
                 continue;
             }
+            // A live ghost sent at a lower rate waits for its packet.
+            if (ghost->state == GhostWire::KindUpdate &&
+                packetCount - ghost->updatedAtPacket < ghost->packetsPerUpdate)
+                continue;
             ghost->priority += ghost->basePriority;
             candidates.push_back({ghost->priority, ghost});
             std::push_heap(candidates.begin(), candidates.end(), lower);
@@ -649,6 +663,7 @@ i32 GhostManager::write(BitStream* stream, SentPacketRecord* record, u32 budgetB
             {
                 recordEntry(GhostWire::KindUpdate, ghost->ghostId, ghost->networkId, &sent);
                 ghost->dirty.fill(0);
+                ghost->updatedAtPacket = packetCount;
             }
             else
                 recordEntry(GhostWire::KindRemoval, ghost->ghostId, ghost->networkId, nullptr);

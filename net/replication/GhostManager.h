@@ -47,6 +47,10 @@ struct GhostRecord
     f32 basePriority = 0.0f;
     f32 priority = 0.0f;
     bool inScope = false;
+    // A changed live ghost waits this many packets between updates (1: every packet).
+    u8 packetsPerUpdate = 1;
+    // The manager's packet count at its last update; a new ghost goes out at once.
+    u32 updatedAtPacket = 0;
 };
 
 struct GhostPacketEntry
@@ -123,8 +127,10 @@ public:
 
     // ---- server side
     // A ghost of the descriptor; a ghost of another descriptor under its id is taken over
-    // as a new one.
-    void addGhost(NetworkableDescriptor* descriptor, f32 priority, bool keepPriority);
+    // as a new one. Its changes go out at most every packetsPerUpdate packets (kept with
+    // keepPriority, as the priority is).
+    void addGhost(NetworkableDescriptor* descriptor, f32 priority, bool keepPriority,
+                  u32 packetsPerUpdate = 1);
     // Marks the descriptor's ghost for removal and forgets the descriptor, which its owner
     // is about to delete.
     void removeGhost(NetworkableDescriptor* descriptor);
@@ -186,6 +192,8 @@ private:
     std::vector<GhostRecord*> ghostsById;
     std::vector<u16> ghostSlotOfNetworkId;
     u32 ghostCount = 0;
+    // Packets prepared so far (the clock of the ghosts' update rates).
+    u32 packetCount = 0;
     // Set when a ghost may be waiting for its removal; cleared by a purge that finds none.
     bool removalsMayWait = false;
     u32 entriesWritten = 0;

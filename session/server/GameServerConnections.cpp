@@ -47,6 +47,13 @@ constexpr f32 DefaultFieldOfView = 60.0f * 3.14159265f / 180.0f;
 constexpr f32 DefaultAspect = 0.75f;
 constexpr f32 SpeedTermFactor = 6.4e-05f;
 constexpr f32 TeamMatePriority = 0.001f;
+// How often an object's changes go to a player: every packet while he sees it within
+// FullRateRange, or while it moves fast against him; every second packet when he sees it
+// further away; every fourth when it is out of his view. His client predicts it in between.
+constexpr u32 FarPacketsPerUpdate = 2;
+constexpr u32 UnseenPacketsPerUpdate = 4;
+constexpr f32 FullRateRange = 32.0f;
+constexpr f32 FastSpeedTerm = 0.25f; // a relative speed of 62.5 units a second
 
 net::GhostManager* ghostsOf(net::NetStreamConnection* endpoint)
 {
@@ -509,7 +516,11 @@ bool GameServer::scopeDescriptor(net::NetStreamConnection* endpoint, KVPlayer* p
                            SpeedTermFactor);
     const f32 priority = (speedTerm + viewTerm + distanceTerm) * lead->getBasePriority();
     if (priority <= 0.0f) return false;
-    ghostsOf(endpoint)->addGhost(descriptor, priority, false);
+    const u32 packets = speedTerm >= FastSpeedTerm ? 1
+                        : viewTerm == 0.0f         ? UnseenPacketsPerUpdate
+                        : d > FullRateRange        ? FarPacketsPerUpdate
+                                                   : 1;
+    ghostsOf(endpoint)->addGhost(descriptor, priority, false, packets);
     return true;
 }
 

@@ -464,13 +464,18 @@ TEST(BitStream, vectorsTravelAsRawFloats)
 // A run through the appender leaves the stream as the same writes one call each would:
 // the bytes, the position, the end of data, the error and the log lines, from every kind of
 // stream state (fresh, at a 32-bit or word boundary, patching earlier bits, after a cancelled
-// item, in read mode, at the budget) and through range errors.
+// item, in read mode, at the budget) and through range errors, for plain fields and for the
+// compound codings.
 TEST(BitStream, anAppenderWritesWhatTheStreamsOwnWritesWould)
 {
     struct Op
     {
-        char kind; // 'r' ranged, 'u' plain, 'b' bool
+        // 'r' ranged, 'u' plain, 'b' bool, 'p' relative position (x, y, z against (1, 1, 1) at
+        // precision w), 'q' rotation (x, y, z, w in a bits), 'f' ranged float (x in a bits,
+        // range y)
+        char kind;
         u32 value, a, b;
+        float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
     };
     const std::vector<Op> mixed = {
         {'u', 1, 0, 0},        {'r', 7, 0, 8},        {'r', 200, 0, 255},  {'u', 0xDEADBEEF, 32, 0}, {'b', 1, 0, 0},
@@ -480,6 +485,18 @@ TEST(BitStream, anAppenderWritesWhatTheStreamsOwnWritesWould)
     };
     std::vector<Op> outOfRange = mixed;
     outOfRange.insert(outOfRange.begin() + 4, {'r', 11, 0, 10});
+    const std::vector<Op> compound = {
+        {'u', 5, 8, 0},
+        {'p', 0, 0, 0, 1.5f, -2.0f, 3.25f, 0.001f},
+        {'b', 1, 0, 0},
+        {'p', 0, 0, 0, 4000.0f, 1.0f, 1.0f, 0.001f},
+        {'q', 0, 32, 0, 0.1f, -0.7f, 0.1f, -0.7f},
+        {'q', 0, 16, 0, 2.0f, 0.0f, 0.0f, 0.5f},
+        {'f', 0, 16, 0, -30.0f, 80.0f},
+        {'u', 0x3FF, 10, 0},
+    };
+    std::vector<Op> compoundOutOfRange = compound;
+    compoundOutOfRange.insert(compoundOutOfRange.begin() + 3, {'f', 0, 16, 0, 2.0f, 1.0f});
     struct Case
     {
         const char* name;
@@ -515,6 +532,18 @@ TEST(BitStream, anAppenderWritesWhatTheStreamsOwnWritesWould)
         {"a range error on the way", [](BitStream&) {}, &outOfRange, 0},
         {"up to the budget", [](BitStream& s) { s.writeUInt(0, 20); }, &mixed, 20},
         {"with an error already set", [](BitStream& s) { s.writeRanged(3, 0, 2); }, &mixed, 0},
+        {"compound codings", [](BitStream& s) { s.writeUInt(3, 2); }, &compound, 0},
+        {"compound codings after a cancelled item",
+         [](BitStream& s)
+         {
+             s.writeUInt(1, 3);
+             s.beginMarkedWrite();
+             s.writeVec3(Vec3(-1.0f, -2.0f, -3.0f));
+             s.cancelMarkedWrite();
+         },
+         &compound, 0},
+        {"compound codings up to the budget", [](BitStream&) {}, &compound, 30},
+        {"a compound range error on the way", [](BitStream&) {}, &compoundOutOfRange, 0},
     };
     auto apply = [](auto& out, const Op& op)
     {
@@ -522,6 +551,12 @@ TEST(BitStream, anAppenderWritesWhatTheStreamsOwnWritesWould)
             out.writeRanged(op.value, op.a, op.b);
         else if (op.kind == 'u')
             out.writeUInt(op.value, op.a);
+        else if (op.kind == 'p')
+            out.writeRelativePosition(Vec3(op.x, op.y, op.z), Vec3(1.0f, 1.0f, 1.0f), op.w);
+        else if (op.kind == 'q')
+            out.writeQuat(Quat(op.x, op.y, op.z, op.w), op.a);
+        else if (op.kind == 'f')
+            out.writeRangedFloat(op.x, op.a, op.y);
         else
             out.writeBool(op.value != 0);
     };

@@ -23,6 +23,7 @@
 #include "net/replication/StandardStreamManagers.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +55,8 @@ public:
 
     std::map<u16, u32> updates;
     std::map<u16, u32> removals;
+    // Shown each update's payload before it is skipped (where it starts is kept).
+    std::function<void(u16 networkId, net::BitStream& payload)> inspectUpdate;
     // The bits of each id's entries: from its entry's update on to the next entry's.
     std::map<u16, vesk::tyr3::u64> entryBits;
 
@@ -71,6 +74,14 @@ private:
     {
         ++updates[networkId];
         mark(networkId);
+        if (inspectUpdate && reading)
+        {
+            net::BitStreamPosition start;
+            reading->getPosition(start);
+            inspectUpdate(networkId, *reading);
+            reading->setPosition(start);
+            reading->getAndClearError();
+        }
         return false;
     }
     bool readUpdate(net::BitStream&, u16, bool, u32) override { return true; }

@@ -30,7 +30,8 @@ protected:
         m.rows[3] = Vec4(x, 0.0f, 0.0f, 1.0f);
         n->getOwnerObject()->setAbsoluteMatrix(m);
     }
-    // Whether updates of the unit reach the client while it moves near the client's player.
+    // Whether updates of the unit reach the client while it moves near the client's player
+    // (beside him, out of his view: every fourth packet carries them).
     bool updatesArrive(LoopbackClient& client, servertest::TestNetworkable* n)
     {
         const u32 before = client.ghosts().updates[n->getNetworkId()];
@@ -41,7 +42,7 @@ protected:
                 moveTo(n, x += 0.1f);
                 return client.ghosts().updates[n->getNetworkId()] >= before + 3;
             },
-            300);
+            1200);
     }
 };
 

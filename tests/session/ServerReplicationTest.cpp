@@ -103,6 +103,41 @@ TEST_F(ServerReplicationTest, ScopingTakesTheObjectsWithinRange)
     EXPECT_FALSE(server->scopeObjectsForClient(empty.endpoint.get(), &camera, 100.0f));
 }
 
+// The camera looks along +z: what the player sees near goes every packet, what he sees
+// further away every second, what is out of his view every fourth.
+TEST_F(ServerReplicationTest, ScopingSendsWhatThePlayerSeesNearMoreOftenThanWhatHeDoesNot)
+{
+    start();
+    kv::session::ServerClient& client = realClient(1);
+    client.joined = true;
+    ASSERT_TRUE(server->joinClient(1, "Viper", 1));
+    const struct
+    {
+        const char* name;
+        Vec3 at;
+        u32 packetsPerUpdate;
+    } cases[] = {{"Ahead", Vec3(0.0f, 0.0f, 10.0f), 1},
+                 {"AheadFar", Vec3(2.0f, 0.0f, 60.0f), 2},
+                 {"Behind", Vec3(0.0f, 0.0f, -5.0f), 4},
+                 {"Aside", Vec3(30.0f, 0.0f, 0.0f), 4}};
+    std::vector<world::IObject*> boxes;
+    for (const auto& c : cases)
+        boxes.push_back(boxAt(c.name, c.at));
+    auto* ghosts = dynamic_cast<net::GhostManager*>(client.endpoint->ghostManager);
+    ASSERT_NE(ghosts, nullptr);
+    ghosts->resetGhosts();
+    server->collectStateChanges();
+    const Mat4 camera = Mat4::identity();
+    ASSERT_TRUE(server->scopeObjectsForClient(client.endpoint.get(), &camera, 100.0f));
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        const net::GhostRecord* ghost = ghosts->findGhost(idOf(boxes[i]));
+        ASSERT_NE(ghost, nullptr);
+        EXPECT_EQ(ghost->packetsPerUpdate, cases[i].packetsPerUpdate);
+    }
+}
+
 TEST_F(ServerReplicationTest, SettingsGoToTheJoinedClientsEachTimeTheyChange)
 {
     server->setTimeLimit(600);

@@ -183,6 +183,40 @@ TEST_F(GhostManagerTest, APassedOverGhostIsACandidateAgainAfterEachChangeThatNee
     EXPECT_EQ(candidates(), 1u);
 }
 
+// A ghost sent every third packet that changes before each one: it goes out at once when
+// new, then in every third packet; a removal goes at once.
+TEST_F(GhostManagerTest, AGhostWithALowerRateWaitsForItsPacketButNotWhenNewOrRemoved)
+{
+    const u16 slow = spawn(1), fast = spawn(2);
+    server->addGhost(descriptor(slow), 1.0f, false, 3);
+    server->addGhost(descriptor(fast), 1.0f, false);
+    std::string sent;
+    for (int packet = 0; packet < 7; ++packet)
+    {
+        server->markDirty({{descriptor(slow), StateMask{{1}, 1}}, {descriptor(fast), StateMask{{1}, 1}}});
+        writeSection();
+        report(true);
+        sent += server->findGhost(slow)->dirty.words[0] == 0 ? 's' : '.';
+        sent += server->findGhost(fast)->dirty.words[0] == 0 ? 'f' : '.';
+        sent += ' ';
+    }
+    EXPECT_EQ(sent, "sf .f .f sf .f .f sf ");
+
+    // Scoped again at the full rate: the next packet takes it.
+    server->addGhost(descriptor(slow), 1.0f, false, 1);
+    server->markDirty({{descriptor(slow), StateMask{{1}, 1}}});
+    writeSection();
+    EXPECT_EQ(server->findGhost(slow)->dirty.words[0], 0u);
+
+    server->addGhost(descriptor(slow), 1.0f, false, 3);
+    server->markDirty({{descriptor(slow), StateMask{{1}, 1}}});
+    writeSection();
+    report(true);
+    server->removeGhost(descriptor(slow));
+    server->prepareCandidates(0);
+    EXPECT_EQ(server->getCandidateCount(), 1u);
+}
+
 TEST_F(GhostManagerTest, WhenOnlyOneEntryFitsTheMostUrgentGhostGoes)
 {
     const u16 a = spawn(1), b = spawn(2);
