@@ -12,12 +12,16 @@
 #include "ai/BehaviourSelector.h"
 #include "ai/BotOrders.h"
 #include "ai/pathfinding/AStarLocalSearch.h"
+#include "ai/pathfinding/PathfindingDebugDrawing.h"
 #include "ai/pathfinding/SearchMapManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
+#include <list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace vesk::tyr3;
@@ -310,6 +314,50 @@ TEST_F(BotMovementTest, TheStrategicPathLeavesOnlyTheWaypointsBetweenStartAndGoa
         EXPECT_EQ(bot->getLocalWaypointCount(), c.left) << c.delivered;
         EXPECT_EQ(bot->getLocalWaypointStart(), c.left ? 0 : -1);
     }
+}
+
+// The path drawing reads the bot's path state as the debug view does: the local waypoints are
+// the yellow path, the route waypoints the orange one, and the circle marks the route waypoint
+// the follower steers to.
+TEST_F(BotMovementTest, ThePathDrawingShowsLocalWaypointsYellowAndTheRouteOrangeWithItsSteeringPoint)
+{
+    maps.scripted = true;
+    maps.strategicPath = {{100, 0, 100}, {100, 0, 230}, {150, 0, 230}, {150, 0, 100}};
+    const Vec3 target(150.0f, 0.0f, 100.0f);
+    ASSERT_TRUE(bot->requestRoute(&target, 0, 0.0f));
+    const f64 budget = 1.0;
+    bool pending = false;
+    ASSERT_TRUE(bot->updatePathSearch(&budget, &pending, nullptr)); // the strategic step
+    ASSERT_TRUE(bot->updatePathSearch(&budget, &pending, nullptr)); // the first leg
+    BotPathRequest& r = *bot->getCurrentPath();
+    ASSERT_EQ(r.localQueue.size(), 2u);
+    ASSERT_GT(r.routeQueue.size(), 3u);
+    r.lookahead = 2;
+
+    const auto xzOf = [](const std::list<Vec3>& points) {
+        std::vector<MapPos> cells;
+        for (const Vec3& p : points)
+            cells.push_back({i32(p.x), 0, i32(p.z)});
+        return cells;
+    };
+    const auto flat = [](const std::deque<MapPos>& queue) {
+        std::vector<MapPos> cells;
+        for (const MapPos& p : queue)
+            cells.push_back({p.x, 0, p.z});
+        return cells;
+    };
+    EXPECT_EQ(xzOf(botLocalPathPoints(*bot)), flat(r.localQueue));
+    EXPECT_EQ(xzOf(botStrategicPathPoints(*bot)), flat(r.routeQueue));
+    const std::optional<Vec3> circle = botStrategicWaypointCentre(*bot);
+    ASSERT_TRUE(circle.has_value());
+    EXPECT_EQ(circle->x, f32(r.routeQueue[2].x) + 0.5f);
+    EXPECT_EQ(circle->z, f32(r.routeQueue[2].z) + 0.5f);
+
+    r.lookahead = u32(r.routeQueue.size());
+    EXPECT_FALSE(botStrategicWaypointCentre(*bot).has_value()) << "a steering index past the route";
+    r.routeQueue.clear();
+    EXPECT_TRUE(botStrategicPathPoints(*bot).empty());
+    EXPECT_FALSE(botStrategicWaypointCentre(*bot).has_value());
 }
 
 TEST_F(BotMovementTest, StartAndGoalInOneBlockGoStraightToTheFinalLeg)
