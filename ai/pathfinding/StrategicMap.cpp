@@ -53,8 +53,9 @@ struct Region
 
 // Floods every free region of the cell at origin, seeds every 2^minLevel units (z outer, x
 // inner), 4-connected: the region number of each unit (-1 blocked) and the regions in the
-// order found, with their sizes and representative offsets.
-void floodRegions(const LocalMap& map, const MapPos& origin, std::vector<i16>& regionOf, std::vector<Region>& regions)
+// order found, with their sizes and (withPoints) representative offsets.
+void floodRegions(const LocalMap& map, const MapPos& origin, std::vector<i16>& regionOf, std::vector<Region>& regions,
+                  bool withPoints = true)
 {
     const i32 minLevel = map.getMinLevel();
     const i32 maxLevel = map.getMaxLevel();
@@ -84,6 +85,11 @@ void floodRegions(const LocalMap& map, const MapPos& origin, std::vector<i16>& r
                 if (regionOf[size_t(oz * Side + ox)] >= 0) continue;
                 regionOf[size_t(oz * Side + ox)] = number;
                 ++region.units;
+                const std::array<std::pair<i32, i32>, 4> next = {
+                    {{ox - 1, oz}, {ox + 1, oz}, {ox, oz - 1}, {ox, oz + 1}}};
+                for (const auto& [nx, nz] : next)
+                    if (enterable(nx, nz)) queue.emplace_back(nx, nz);
+                if (!withPoints) continue;
                 // The unit proposes its largest free level's cell centre.
                 i32 level = minLevel;
                 for (i32 l = maxLevel; l > minLevel; --l)
@@ -100,10 +106,6 @@ void floodRegions(const LocalMap& map, const MapPos& origin, std::vector<i16>& r
                     region.repX = cellCentre(ox, level);
                     region.repZ = cellCentre(oz, level);
                 }
-                const std::array<std::pair<i32, i32>, 4> next = {
-                    {{ox - 1, oz}, {ox + 1, oz}, {ox, oz - 1}, {ox, oz + 1}}};
-                for (const auto& [nx, nz] : next)
-                    if (enterable(nx, nz)) queue.emplace_back(nx, nz);
             }
             regions.push_back(region);
         }
@@ -319,7 +321,7 @@ void StrategicMap::computeCellComponents(const MapPos& origin)
 void StrategicMap::componentMap(const MapPos& origin, std::vector<i16>& ids, std::vector<u8>* extraOffsets) const
 {
     std::vector<Region> regions;
-    floodRegions(*localMap, origin, ids, regions);
+    floodRegions(*localMap, origin, ids, regions, extraOffsets != nullptr);
     const std::vector<i32> numberOf = componentNumbers(regions);
     for (i16& id : ids)
         if (id >= 0) id = i16(numberOf[size_t(id)]);
