@@ -399,7 +399,7 @@ LongGrid longGridOf(int terrain)
     StrategicMap& strategic = strategicOf(terrain);
     const auto pick = [&](i32 x, i32 z) {
         MapPos p = nearestFree(g, x, z);
-        if (strategic.getStrategicCellInfoNo(p) < 0 && strategic.cell(p).componentExists(0))
+        if (strategic.componentOf(p) < 0 && strategic.cell(p).componentExists(0))
             p = strategic.representativePoint(p, 0);
         p.y = 0;
         return p;
@@ -448,8 +448,8 @@ void BM_LongSearch(benchmark::State& state)
     {
         AStarStrategicSearch strategicSearch;
         AStarLocalSearch localSearch;
-        const MapPos start{lg.start.x, strategic.getStrategicCellInfoNo(lg.start), lg.start.z};
-        const MapPos goal{lg.goal.x, strategic.getStrategicCellInfoNo(lg.goal), lg.goal.z};
+        const MapPos start{lg.start.x, strategic.componentOf(lg.start), lg.start.z};
+        const MapPos goal{lg.goal.x, strategic.componentOf(lg.goal), lg.goal.z};
         strategicSearch.init(local, start, goal, 1.0f, {}, {});
         localSearch.init(local, lg.start, lg.goal, 1.0f);
         const AStarSearch& problem = kind == 0 ? static_cast<const AStarSearch&>(strategicSearch) : localSearch;
@@ -491,8 +491,8 @@ ChainResult chainedSearch(StrategicMap& strategic, const MapPos& from, const Map
     ChainResult r;
     LocalMap* local = strategic.getLocalMap();
     AStarStrategicSearch strategicSearch;
-    strategicSearch.init(local, {from.x, strategic.getStrategicCellInfoNo(from), from.z},
-                         {to.x, strategic.getStrategicCellInfoNo(to), to.z}, 0.01f, {}, {});
+    strategicSearch.init(local, {from.x, strategic.componentOf(from), from.z}, {to.x, strategic.componentOf(to), to.z},
+                         0.01f, {}, {});
     if (!engine.runToEnd(strategicSearch)) return r;
     r.expansions += engine.dumpSearchedNodes(closed.data(), AStarEngine::MaxNodes, nullptr);
     const i32 n = engine.getPath(path.data(), i32(path.size()), nullptr);
@@ -519,13 +519,14 @@ ChainResult chainedSearch(StrategicMap& strategic, const MapPos& from, const Map
     return r;
 }
 
-// A 512^2 map between two far points: arg 0 the terrain, arg 1 0 the chained search of a bot
-// (strategic search and local legs), 1 one local search, 2 the textbook 4-connected A*.
+// A 2^arg 2 square map between two far points: arg 0 the terrain, arg 1 0 the
+// chained search of a bot (strategic search and local legs), 1 one local search, 2 the
+// textbook 4-connected A*.
 void BM_ChainedSearch(benchmark::State& state)
 {
     const int terrain = int(state.range(0));
     const int kind = int(state.range(1));
-    const i32 bits = 9;
+    const i32 bits = i32(state.range(2));
     StrategicMap& strategic = strategicOf(terrain, nullptr, bits);
     const Grid& g = gridOf(bits, terrain);
     AStarEngine engine;
@@ -566,19 +567,19 @@ void BM_ChainedSearch(benchmark::State& state)
     }
     const char* const kinds[] = {"strategic search and local legs", "one local search levels 0..4",
                                  "textbook 4-connected A*"};
-    state.SetLabel(std::string(TerrainNames[terrain]) + " 512^2 " + kinds[kind]);
+    state.SetLabel(std::string(TerrainNames[terrain]) + " " + std::to_string(1 << bits) + "^2 " + kinds[kind]);
     state.counters["found"] = f64(found) / f64(std::max<i64>(searches, 1));
     state.counters["expansions"] = found ? f64(expansions) / f64(found) : 0.0;
     state.counters["length"] = found ? f64(length) / f64(found) : 0.0;
     if (kind == 0)
     {
-        // A strategic cell keeps four regions: the others, and the ways through them, are lost.
+        // Cells of more than four regions: the regions beyond the four are kept in memory only.
         i64 crowded = 0;
         for (const StrategicCell& c : strategic.getCells())
             crowded += c.hasMoreThanFour();
         state.counters["legs"] = found ? f64(legs) / f64(found) : 0.0;
         state.counters["cells_over_four"] = f64(crowded);
-        state.counters["start_component"] = f64(strategic.getStrategicCellInfoNo(g.start));
+        state.counters["start_component"] = f64(strategic.componentOf(g.start));
     }
     state.counters["plain_length"] = optimumOf(g, terrain);
 }
@@ -630,7 +631,9 @@ BENCHMARK(BM_LocalSearchSlice)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongSearch)
     ->ArgsProduct({{Open, Random10, Maze}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ChainedSearch)->ArgsProduct({{Maze16, Maze, Winding}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChainedSearch)->ArgsProduct({{Maze16, Maze, Winding}, {0, 1, 2}, {9}})->Unit(benchmark::kMicrosecond);
+// 40 per cent obstacles on 2048^2, 192 units apart: beyond one local search's nodes.
+BENCHMARK(BM_ChainedSearch)->ArgsProduct({{Random40}, {0, 1, 2}, {11}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrategicMapBuild)
     ->Arg(Open)
     ->Arg(Random10)

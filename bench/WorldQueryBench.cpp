@@ -3,7 +3,8 @@
 // ray query, each beside the plain alternative, a loop over every object with the same
 // sphere and geometry tests and no index; and the blocked-segment question of the AI's sight
 // lines over 4,000 boxes of triangles (collision meshes), beside a loop over every triangle
-// of every box.
+// of every box; and the moving objects' culler (a quad tree) alone with 4,000 objects: its
+// sphere and segment queries.
 #include "BenchWorld.h"
 #include "foundation/Allocator.h"
 #include "foundation/ClassRegistry.h"
@@ -13,6 +14,7 @@
 #include "world/GeometryContracts.h"
 #include "world/ObjectFlagFilter.h"
 #include "world/ObjectManager.h"
+#include "world/QuadTreeCuller.h"
 #include "world/WorldConsoleModule.h"
 
 #include <benchmark/benchmark.h>
@@ -350,5 +352,55 @@ void BM_SegmentBlocked_BruteForce(benchmark::State& state)
 }
 BENCHMARK(BM_SegmentBlocked_BruteForce);
 } // namespace
+
+// The quad-tree culler of moving objects alone, holding the level's 4,000 objects: sphere
+// queries round the query centres, and segment queries along the rays.
+struct MovingCuller
+{
+    // The level first: it starts the world whose classes make the culler.
+    MovingCuller() : balls(level().balls), culler(classRegistry().create<ICuller>(QuadTreeCuller::ClassId))
+    {
+        const Vec3 centre;
+        culler->init(&centre, 0.0f, 32.0f, HalfSize * 1.5f);
+        for (QueryBall* b : balls)
+            culler->addObject(b->getAbsolutePosition(), b->getRadius(), b);
+    }
+    std::vector<QueryBall*> balls;
+    ICuller* culler;
+};
+
+MovingCuller& movingCuller()
+{
+    static MovingCuller* c = new MovingCuller;
+    return *c;
+}
+
+void BM_MovingCuller_Sphere(benchmark::State& state)
+{
+    ICuller& culler = *movingCuller().culler;
+    const std::vector<Vec3> centres = queryCentres();
+    std::vector<IObject*> out;
+    std::size_t i = 0, found = 0;
+    for (auto _ : state)
+    {
+        out.clear();
+        culler.querySphere(&centres[i++ % centres.size()], 20.0f, &out, nullptr);
+        found += out.size();
+    }
+    state.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_MovingCuller_Sphere);
+
+void BM_MovingCuller_Segment(benchmark::State& state)
+{
+    ICuller& culler = *movingCuller().culler;
+    std::vector<SegmentHit> hits;
+    countOverLines(state, queryRays(), "spheres_met", [&](const Vec3& start, const Vec3& delta) {
+        hits.clear();
+        culler.querySegment(&start, &delta, &hits);
+        return hits.size();
+    });
+}
+BENCHMARK(BM_MovingCuller_Segment);
 
 BENCHMARK_MAIN();

@@ -31,6 +31,10 @@ struct QuadTreeEntry : CullerEntry
     };
     Vec3 position;
     IObject* object = nullptr;
+    // The object's absolute matrix (an object keeps it in one place) and its radius, taken
+    // when the object is added, updated or placed again: the queries make no virtual call.
+    const Mat4* matrix = nullptr;
+    float radius = 0.0f;
     u32 stamp = 0;
     std::vector<Membership> memberships;
 };
@@ -83,9 +87,16 @@ float horizontalDistanceSquared(const Vec3& a, float x, float z)
     return dx * dx + dz * dz;
 }
 
-Vec3 objectPosition(IObject* o)
+Vec3 objectPosition(const QuadTreeEntry* e)
 {
-    return o->getAbsoluteMatrix()->rows[3].xyz();
+    return e->matrix->rows[3].xyz();
+}
+
+// Takes the object's matrix and radius at hand.
+void keepAtHand(QuadTreeEntry* e)
+{
+    e->matrix = e->object->getAbsoluteMatrix();
+    e->radius = e->object->getRadius();
 }
 } // namespace
 
@@ -186,7 +197,10 @@ void QuadTreeCuller::init(const Vec3* centre, float, float minRadius, float worl
     }
     buildNode(root, std::sqrt(r * r * 0.5f) * 0.5f, minRadius, 1);
     for (QuadTreeEntry* e : stored)
-        if (!placeEntry(e, e->object->getRadius())) unplaced.push_back(e);
+    {
+        keepAtHand(e);
+        if (!placeEntry(e, e->radius)) unplaced.push_back(e);
+    }
 }
 
 float QuadTreeCuller::getRootRadius() const
@@ -245,6 +259,7 @@ CullerEntry* QuadTreeCuller::addObject(const Vec3* position, float radius, IObje
     auto* entry = new (block) QuadTreeEntry;
     entry->position = *position;
     entry->object = object;
+    keepAtHand(entry);
     if (!placeEntry(entry, radius))
     {
         freeEntry(entry);
@@ -277,9 +292,9 @@ CullerEntry* QuadTreeCuller::updateObject(CullerEntry* handle, const Vec3* posit
 {
     if (!handle || handle == CullerEntryUnchanged || !position) return handle;
     auto* entry = static_cast<QuadTreeEntry*>(handle);
-    IObject* object = entry->object;
-    if ((objectPosition(object) - entry->position).lengthSquared() < 1.0f) return CullerEntryUnchanged;
-    if (radius < 0.0f) radius = object->getRadius();
+    keepAtHand(entry);
+    if ((objectPosition(entry) - entry->position).lengthSquared() < 1.0f) return CullerEntryUnchanged;
+    if (radius < 0.0f) radius = entry->radius;
     // The entry is placed again in place of a new one: the handle may stay the same.
     if (entry->memberships.empty()) std::erase(unplaced, entry);
     unlinkEntry(entry);
@@ -315,8 +330,8 @@ void QuadTreeCuller::visitSphere(QuadTreeNode* node)
         if (e->stamp == queryStamp) continue;
         e->stamp = queryStamp;
         if (sphere.filter && !sphere.filter->test(e->object)) continue;
-        const Vec3 v = objectPosition(e->object) - sphere.centre;
-        const float r = e->object->getRadius() + sphere.radius;
+        const Vec3 v = objectPosition(e) - sphere.centre;
+        const float r = e->radius + sphere.radius;
         if (r * r > v.lengthSquared()) sphere.out->push_back(e->object);
     }
     for (QuadTreeNode* child : node->children)
@@ -401,8 +416,8 @@ void QuadTreeCuller::collectInside(QuadTreeNode* subtreeRoot, QuadTreeNode* node
             frustum.inside->push_back(e->object);
             continue;
         }
-        const Vec3 p = objectPosition(e->object);
-        const float reach = e->object->getRadius() + subtreeRoot->radius;
+        const Vec3 p = objectPosition(e);
+        const float reach = e->radius + subtreeRoot->radius;
         const bool within = reach * reach > horizontalDistanceSquared(subtreeRoot->centre, p.x, p.z);
         (within ? frustum.inside : frustum.partial)->push_back(e->object);
     }
@@ -460,9 +475,8 @@ void QuadTreeCuller::visitSegment(QuadTreeNode* node)
     {
         if (e->stamp == queryStamp) continue;
         e->stamp = queryStamp;
-        const float radius = e->object->getRadius();
-        const float r2 = radius * radius;
-        const Vec3 p = objectPosition(e->object);
+        const float r2 = e->radius * e->radius;
+        const Vec3 p = objectPosition(e);
         const Vec3 a = p - q.start;
         const Vec3 b = p - q.end;
         const float t = a.dot(q.direction);

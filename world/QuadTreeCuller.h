@@ -5,7 +5,9 @@
 // is stored in every node it overlaps that is a leaf or no larger than the object, so a
 // large object sits high in one node and a small one in one or a few leaves. Adding,
 // moving and removing never reshape the tree; node counts let queries skip empty
-// subtrees and a query stamp reports an object stored in several nodes once.
+// subtrees and a query stamp reports an object stored in several nodes once. Each entry
+// keeps its object's matrix and radius at hand, taken again at every add, update and init,
+// so a query reads the object's current position and the radius it last reported.
 //
 // Nodes and entries come from two pools shared by every quad-tree culler; each culler
 // holds a reference on them, so the last culler to go gives them back.

@@ -1,6 +1,7 @@
 #include "ai/pathfinding/AStarStrategicSearch.h"
 
 #include "AIInterfaces/AiFixedPool.h"
+#include "ai/pathfinding/AStarEngine.h"
 #include "ai/pathfinding/StrategicMap.h"
 #include "foundation/Log.h"
 
@@ -20,12 +21,13 @@ i32 manhattan(i32 ax, i32 az, i32 bx, i32 bz)
 void AStarStrategicSearch::init(LocalMap* map, const MapPos& startPosition, const MapPos& goalPosition, f32 radius,
                                 const MapPos& min, const MapPos& max)
 {
-    successorSlots = 32;
+    const StrategicMap& strategic = *map->getStrategicMap();
+    // A region of a crowded cell may touch many regions across the cell borders.
+    successorSlots = strategic.hasCrowdedCells() ? AStarEngine::SuccessorSlotCount : 32;
     iterationLimit = 16892;
     boundMin = min;
     boundMax = max;
     localMap = map;
-    const StrategicMap& strategic = *map->getStrategicMap();
     start = strategic.representativePoint(startPosition, startPosition.y);
     goal = strategic.representativePoint(goalPosition, goalPosition.y);
     goalTolerance = i32(radius * 5.0f);
@@ -65,7 +67,7 @@ bool AStarStrategicSearch::isGoal(AStarNode& node)
         (node.z >> StrategicMap::CellShift) != (goal.z >> StrategicMap::CellShift))
         return false;
     const StrategicMap& strategic = *localMap->getStrategicMap();
-    return strategic.cell({node.x, 0, node.z}).componentExists(node.y) && node.y == goal.y &&
+    return strategic.hasComponent({node.x, 0, node.z}, node.y) && node.y == goal.y &&
            manhattan(node.x, node.z, goal.x, goal.z) <= goalTolerance;
 }
 
@@ -136,6 +138,30 @@ i32 AStarStrategicSearch::expand(const AStarNode& node, AStarNode** slots, f32* 
         successor.level = successor.y;
         successor.h = h;
         costs[count] = f32(cost);
+        ++count;
+    }
+    // The links of crowded cells that the link bits do not hold.
+    const StrategicMap& strategic = *localMap->getStrategicMap();
+    if (!strategic.hasCrowdedCells()) return count;
+    const i32 cx = node.x >> StrategicMap::CellShift;
+    const i32 cz = node.z >> StrategicMap::CellShift;
+    static constexpr i32 stepX[4] = {0, 1, 0, -1};
+    static constexpr i32 stepZ[4] = {1, 0, -1, 0};
+    for (const StrategicMap::BorderLink& link : strategic.borderLinks(cx, cz))
+    {
+        if (link.from != node.y) continue;
+        if (count >= successorSlots) break;
+        const MapPos point = strategic.representativePoint(
+            {(cx + stepX[link.side]) << StrategicMap::CellShift, 0, (cz + stepZ[link.side]) << StrategicMap::CellShift},
+            link.to);
+        if (!inBounds(point)) continue;
+        AStarNode& successor = *slots[count];
+        successor.x = point.x;
+        successor.y = link.to;
+        successor.z = point.z;
+        successor.level = link.to;
+        successor.h = manhattan(point.x, point.z, goal.x, goal.z);
+        costs[count] = f32(manhattan(point.x, point.z, node.x, node.z));
         ++count;
     }
     return count;

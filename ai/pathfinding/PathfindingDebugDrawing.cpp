@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace vesk::tyr3::ai
 {
@@ -308,22 +309,35 @@ void drawBotPlanPath(const AiBot& bot)
     drawDebugPath(botPlanPathPoints(bot), DebugColour::PlanPath, PathHalfWidth);
 }
 
+// The bot's local waypoints (the strategic search's, still ahead) are its local path; its
+// route waypoints, which the follower steers along, its strategic path.
 std::list<Vec3> botLocalPathPoints(const AiBot& bot)
 {
+    AiBot& b = const_cast<AiBot&>(bot);
     std::list<Vec3> points;
-    if (const BotPathRequest* path = const_cast<AiBot&>(bot).getCurrentPath())
-        for (const MapPos& p : path->routeQueue)
-            points.push_back(liftedCell(p, 0.0f));
+    if (!b.getCurrentPath()) return points;
+    for (i32 i = 0; i < i32(b.getLocalWaypointCount()); ++i)
+        points.push_back(liftedCell(*b.getLocalWaypoint(i), 0.0f));
     return points;
 }
 
 std::list<Vec3> botStrategicPathPoints(const AiBot& bot)
 {
+    AiBot& b = const_cast<AiBot&>(bot);
     std::list<Vec3> points;
-    if (const BotPathRequest* path = const_cast<AiBot&>(bot).getCurrentPath())
-        for (const MapPos& p : path->localQueue)
-            points.push_back(liftedCell(p, 0.0f));
+    if (!b.getCurrentPath()) return points;
+    for (i32 i = 0; i < i32(b.getRouteWaypointCount()); ++i)
+        points.push_back(liftedCell(*b.getRouteWaypoint(i), 0.0f));
     return points;
+}
+
+std::optional<Vec3> botStrategicWaypointCentre(const AiBot& bot)
+{
+    AiBot& b = const_cast<AiBot&>(bot);
+    if (!b.getCurrentPath()) return std::nullopt;
+    const MapPos* waypoint = b.getRouteWaypoint(b.getRouteWaypointStart());
+    if (!waypoint) return std::nullopt;
+    return liftedCell(*waypoint, 0.5f);
 }
 
 void drawBotPaths(const AiBot& bot)
@@ -333,8 +347,8 @@ void drawBotPaths(const AiBot& bot)
     drawDebugPath(botLocalPathPoints(bot), DebugColour::LocalPath, PathHalfWidth);
     drawDebugPath(botStrategicPathPoints(bot), DebugColour::StrategicPath, PathHalfWidth);
     const Vec3 up(0.0f, 1.0f, 0.0f);
-    if (!path->localQueue.empty())
-        drawDebugCircle(liftedCell(path->localQueue.front(), 0.5f), up, 0.5f, DebugColour::StrategicWaypoint);
+    if (const std::optional<Vec3> waypoint = botStrategicWaypointCentre(bot))
+        drawDebugCircle(*waypoint, up, 0.5f, DebugColour::StrategicWaypoint);
     const MapPos target{i32(path->target.x), 0, i32(path->target.y)};
     drawDebugCircle(liftedCell(target, 0.5f), up, 0.5f, DebugColour::MoveTarget);
 }

@@ -16,6 +16,7 @@
 #include "foundation/Types.h"
 
 #include <list>
+#include <optional>
 #include <vector>
 
 namespace vesk::tyr3::ai
@@ -51,13 +52,15 @@ void drawDebugCircle(const Vec3& centre, const Vec3& normal, f32 radius, u32 col
 std::list<Vec3> liftMapPath(const MapPos* positions, u16 count);
 void drawDebugMapPath(const MapPos* positions, u16 count, u32 colour);
 
-// A bot's drawings: the movement points of its current plan statement (red), its local
-// (yellow) and strategic (orange) paths with circles round its strategic waypoint and move
-// target, and its own debug points.
+// A bot's drawings: the movement points of its current plan statement (red), its local path
+// (yellow: its local waypoints) and strategic path (orange: its route waypoints) with circles
+// round the route waypoint it steers to and its move target, and its own debug points.
 std::list<Vec3> botPlanPathPoints(const AiBot& bot);
 void drawBotPlanPath(const AiBot& bot);
 std::list<Vec3> botLocalPathPoints(const AiBot& bot);
 std::list<Vec3> botStrategicPathPoints(const AiBot& bot);
+// The lifted cell centre of the route waypoint the bot steers to; none without route waypoints.
+std::optional<Vec3> botStrategicWaypointCentre(const AiBot& bot);
 void drawBotPaths(const AiBot& bot);
 // The bot's own debug points as one ribbon, drawn with this frame's AI debug drawing.
 void drawBotDebugPoints(const AiBot& bot);

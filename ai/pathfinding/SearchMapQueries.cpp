@@ -339,8 +339,8 @@ bool SearchMapManager::searchStrategicPathWorld(u32 resource, u32 v, const Vec3&
     MapPos a = worldToMapPos(from);
     MapPos b = worldToMapPos(to);
     if (!type || !insideMap(a) || !insideMap(b)) return false;
-    a.y = type->strategicMap->getStrategicCellInfoNo(a);
-    b.y = type->strategicMap->getStrategicCellInfoNo(b);
+    a.y = type->strategicMap->componentOf(a);
+    b.y = type->strategicMap->componentOf(b);
     return searchStrategicPath(resource, v, a, b, maxPoints, out, count, radius);
 }
 
@@ -410,7 +410,7 @@ bool SearchMapManager::getStrategicPosition(u32 v, const MapPos& p, MapPos& resu
 {
     SearchType* type = typeOf(v);
     if (!type || !insideMap(p)) return false;
-    const i32 c = type->strategicMap->getStrategicCellInfoNo(p);
+    const i32 c = type->strategicMap->componentOf(p);
     if (c < 0) return false;
     result = {p.x, c, p.z};
     return true;
@@ -582,8 +582,8 @@ bool SearchMapManager::cellsConnected(u32 v, const MapPos& a, const MapPos& b)
     SearchType* type = typeOf(v);
     if (!type || !usable(*type, a) || !usable(*type, b)) return false;
     StrategicMap& strategic = *type->strategicMap;
-    const MapPos from{a.x, strategic.getStrategicCellInfoNo(a), a.z};
-    const MapPos to{b.x, strategic.getStrategicCellInfoNo(b), b.z};
+    const MapPos from{a.x, strategic.componentOf(a), a.z};
+    const MapPos to{b.x, strategic.componentOf(b), b.z};
     if (from.y < 0 || to.y < 0) return false;
     if (strategic.sameComponent(from, to)) return true;
     AStarStrategicSearch search;
@@ -603,7 +603,7 @@ bool SearchMapManager::inSameBlock(u32 v, const MapPos& a, const MapPos& b)
 {
     SearchType* type = typeOf(v);
     if (!type || !usable(*type, a) || !usable(*type, b)) return false;
-    const i32 c = type->strategicMap->getStrategicCellInfoNo(a);
-    return c >= 0 && type->strategicMap->sameComponent({a.x, c, a.z}, {b.x, type->strategicMap->getStrategicCellInfoNo(b), b.z});
+    const i32 c = type->strategicMap->componentOf(a);
+    return c >= 0 && type->strategicMap->sameComponent({a.x, c, a.z}, {b.x, type->strategicMap->componentOf(b), b.z});
 }
 } // namespace vesk::tyr3::ai

@@ -4,6 +4,12 @@
 // components of the cells at +z and +x. A two-bit Info grid tells the component of any
 // position. The strategic search plans routes over it.
 //
+// A cell with more than four regions (a maze of narrow corridors cuts many) keeps the others
+// too, in memory only: they are numbered 4, 5, ... in the order they were found, and the
+// regions of such a cell and of its neighbours link to the regions they touch across the
+// cell border. They are made from the local map when first asked for; the files hold only
+// the four.
+//
 //   StrategicMap strategic("Tank", localMap, bitsX, bitsZ);
 //   localMap->setStrategicMap(&strategic);
 //   strategic.buildStrategicMap();                       // after the level grids are filled
@@ -64,7 +70,9 @@ public:
     // Ignored unless it holds cellsX * cellsZ records.
     void setCells(std::vector<StrategicCell> records)
     {
-        if (records.size() == cells.size()) cells = std::move(records);
+        if (records.size() != cells.size()) return;
+        cells = std::move(records);
+        dropExtras();
     }
 
     // The cell that holds (x, z).
@@ -73,7 +81,8 @@ public:
     // Cell coordinates (x >> 6, z >> 6); null outside the map.
     StrategicCell* cellAt(i32 cx, i32 cz);
 
-    // (origin.x + offset x, c, origin.z + offset z) of component c of the position's cell.
+    // (origin.x + offset x, c, origin.z + offset z) of component c of the position's cell; a
+    // region beyond the four that the cell does not have reads as component 3.
     MapPos representativePoint(const MapPos& position, i32 c) const;
     // Existing components of the position's cell; moreThanFour (may be null) gets its flag.
     i32 componentCount(const MapPos& position, bool* moreThanFour) const;
@@ -84,6 +93,22 @@ public:
     // The component of a position: 0..3, or -1 when it is blocked or lies in a region that did
     // not rank among the cell's four largest.
     i32 getStrategicCellInfoNo(const MapPos& position) const;
+    // The region of a position for a route: as getStrategicCellInfoNo, and in a cell of more
+    // than four regions 4, 5, ... for a region beyond the four. -1 when blocked.
+    i32 componentOf(const MapPos& position) const;
+    // Component c of the position's cell exists (c of 4 and more: a region beyond the four).
+    bool hasComponent(const MapPos& position, i32 c) const;
+    // Whether any cell has more than four regions.
+    bool hasCrowdedCells() const;
+    // The cell-border links of region c of the cell (cx, cz) that the link bits do not hold:
+    // side 0 toward z + 64, 1 toward x + 64, 2 toward z - 64, 3 toward x - 64.
+    struct BorderLink
+    {
+        i16 from;
+        i16 to;
+        u8 side;
+    };
+    const std::vector<BorderLink>& borderLinks(i32 cx, i32 cz) const;
 
     // Computes every cell and the Info grid from the local map's level grids.
     void buildStrategicMap();
@@ -101,8 +126,21 @@ public:
                           const MapPos& target, std::vector<u8>* visited, bool& reached) const;
 
 private:
+    // The regions beyond the four of a cell and the border links, made on first use.
+    struct CellExtras
+    {
+        bool made = false;
+        std::vector<u8> offsets; // x, z of regions 4, 5, ...
+        std::vector<BorderLink> links;
+    };
+
     size_t cellIndex(i32 cx, i32 cz) const { return (size_t(cz) << log2CellsX) + size_t(cx); }
     bool isFreeUnit(i32 x, i32 z) const;
+    // The component number of every unit of the cell at origin (-1 blocked); extraOffsets (may
+    // be null) gets the representative offsets of the regions beyond the four.
+    void componentMap(const MapPos& origin, std::vector<i16>& ids, std::vector<u8>* extraOffsets) const;
+    const CellExtras& extrasAt(i32 cx, i32 cz) const;
+    void dropExtras();
 
     std::string name;
     std::vector<StrategicCell> cells;
@@ -114,5 +152,8 @@ private:
     i32 cellsZ = 0;
     // Runs the link searches of a build.
     std::unique_ptr<AStarEngine> linkEngine;
+    mutable std::vector<CellExtras> extras;
+    // -1 not yet known, else whether a cell has more than four regions.
+    mutable i32 crowded = -1;
 };
 } // namespace vesk::tyr3::ai

@@ -12,12 +12,18 @@
 #include "ai/BehaviourSelector.h"
 #include "ai/BotOrders.h"
 #include "ai/pathfinding/AStarLocalSearch.h"
+#include "ai/pathfinding/PathfindingDebugDrawing.h"
 #include "ai/pathfinding/SearchMapManager.h"
+#include "ai/pathfinding/StrategicMap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
+#include <list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace vesk::tyr3;
@@ -187,6 +193,28 @@ protected:
         return false;
     }
 
+    // A new route from the cell to the cell, searched to its end: its Manhattan length, each
+    // step between waypoints a free line; -1 when the search fails.
+    i32 routeLength(const MapPos& from, const MapPos& to)
+    {
+        vehicle->position = Vec3(f32(from.x) + 0.5f, 0.0f, f32(from.z) + 0.5f);
+        const Vec3 target(f32(to.x) + 0.5f, 0.0f, f32(to.z) + 0.5f);
+        bot->getCurrentPath()->flags |= BotPathRequest::ObstaclesChangedFlag; // never the route before
+        if (!bot->requestRoute(&target, 0, 0.0f) || !searchToEnd()) return -1;
+        const BotPathRequest& r = *bot->getCurrentPath();
+        EXPECT_GT(r.routeQueue.size(), 2u);
+        EXPECT_EQ(r.routeQueue.back(), (MapPos{to.x, r.routeQueue.back().y, to.z}));
+        i32 length = 0;
+        for (size_t i = 0; i + 1 < r.routeQueue.size(); ++i)
+        {
+            const MapPos& a = r.routeQueue[i];
+            const MapPos& b = r.routeQueue[i + 1];
+            EXPECT_TRUE(maps.traceFreeLine(0, mapPosToVec2(a), mapPosToVec2(b), nullptr)) << "leg " << i;
+            length += std::abs(b.x - a.x) + std::abs(b.z - a.z);
+        }
+        return length;
+    }
+
     SearchMapDimensions savedDimensions;
     i32 savedRandom;
     TestClock clock;
@@ -266,23 +294,44 @@ TEST_F(BotMovementTest, ARouteBeyondOneLocalSearchIsFoundLegByLeg)
     AStarEngine engine;
     EXPECT_FALSE(engine.runToEnd(alone)) << "beyond one local search";
 
-    vehicle->position = Vec3(f32(from.x), 0.0f, f32(from.z));
-    const Vec3 target(f32(to.x), 0.0f, f32(to.z));
-    ASSERT_TRUE(bot->requestRoute(&target, 0, 0.0f));
-    ASSERT_TRUE(searchToEnd());
-    const BotPathRequest& r = *bot->getCurrentPath();
-    ASSERT_GT(r.routeQueue.size(), 2u);
-    EXPECT_EQ(r.routeQueue.back(), (MapPos{to.x, r.routeQueue.back().y, to.z}));
-    i32 length = 0;
-    for (size_t i = 0; i + 1 < r.routeQueue.size(); ++i)
-    {
-        const MapPos& a = r.routeQueue[i];
-        const MapPos& b = r.routeQueue[i + 1];
-        EXPECT_TRUE(maps.traceFreeLine(0, mapPosToVec2(a), mapPosToVec2(b), nullptr)) << "leg " << i;
-        length += std::abs(b.x - a.x) + std::abs(b.z - a.z);
-    }
+    const i32 length = routeLength(from, to);
     EXPECT_GE(length + 8, reference);
     EXPECT_LE(length * 5, reference * 7) << "plain length " << reference;
+}
+
+// Mazes of corridors 4 and 2 cells wide cut most blocks into more than four regions: the
+// route runs through the regions beyond each block's four, corner to corner, through free
+// cells only and near the plain shortest length.
+TEST_F(BotMovementTest, ARouteThroughAMazeOfNarrowCorridorsCrossesBlocksOfManyRegions)
+{
+    struct Case
+    {
+        i32 pitch, width, offset;
+        u32 seed;
+    };
+    for (const Case c : {Case{8, 4, 2, 1}, Case{8, 4, 0, 2}, Case{4, 2, 1, 4}})
+    {
+        const auto cells = pathtest::carveMaze(c.pitch, c.width, c.offset, c.seed);
+        const auto blocked = [&cells](i32 x, i32 z) { return cells[size_t(z * 256 + x)] != 0; };
+        pathtest::fillPyramid(*maps.getSearchMapEntry(0)->searchMap, blocked);
+        StrategicMap& strategic = *maps.getStrategicMap(0);
+        strategic.buildStrategicMap();
+        const i32 crowded = i32(std::count_if(strategic.getCells().begin(), strategic.getCells().end(),
+                                              [](const StrategicCell& cell) { return cell.hasMoreThanFour(); }));
+        const MapPos from{c.offset + 1, 0, c.offset + 1};
+        const i32 far = (256 / c.pitch - 1) * c.pitch + c.offset + c.width - 2;
+        const MapPos to{far, 0, far};
+        const i32 reference = pathtest::plainPathLength(blocked, from, to);
+        SCOPED_TRACE("pitch " + std::to_string(c.pitch) + ", width " + std::to_string(c.width) + ", offset " +
+                     std::to_string(c.offset) + ", plain length " + std::to_string(reference) + ", " +
+                     std::to_string(crowded) + " blocks of more than four regions");
+        ASSERT_GT(reference, 0);
+        ASSERT_GE(crowded, 8);
+
+        const i32 length = routeLength(from, to);
+        EXPECT_GE(length + 8, reference);
+        EXPECT_LE(length * 2, reference * 3) << "route length " << length;
+    }
 }
 
 TEST_F(BotMovementTest, TheStrategicPathLeavesOnlyTheWaypointsBetweenStartAndGoalBlocks)
@@ -310,6 +359,50 @@ TEST_F(BotMovementTest, TheStrategicPathLeavesOnlyTheWaypointsBetweenStartAndGoa
         EXPECT_EQ(bot->getLocalWaypointCount(), c.left) << c.delivered;
         EXPECT_EQ(bot->getLocalWaypointStart(), c.left ? 0 : -1);
     }
+}
+
+// The path drawing reads the bot's path state as the debug view does: the local waypoints are
+// the yellow path, the route waypoints the orange one, and the circle marks the route waypoint
+// the follower steers to.
+TEST_F(BotMovementTest, ThePathDrawingShowsLocalWaypointsYellowAndTheRouteOrangeWithItsSteeringPoint)
+{
+    maps.scripted = true;
+    maps.strategicPath = {{100, 0, 100}, {100, 0, 230}, {150, 0, 230}, {150, 0, 100}};
+    const Vec3 target(150.0f, 0.0f, 100.0f);
+    ASSERT_TRUE(bot->requestRoute(&target, 0, 0.0f));
+    const f64 budget = 1.0;
+    bool pending = false;
+    ASSERT_TRUE(bot->updatePathSearch(&budget, &pending, nullptr)); // the strategic step
+    ASSERT_TRUE(bot->updatePathSearch(&budget, &pending, nullptr)); // the first leg
+    BotPathRequest& r = *bot->getCurrentPath();
+    ASSERT_EQ(r.localQueue.size(), 2u);
+    ASSERT_GT(r.routeQueue.size(), 3u);
+    r.lookahead = 2;
+
+    const auto xzOf = [](const std::list<Vec3>& points) {
+        std::vector<MapPos> cells;
+        for (const Vec3& p : points)
+            cells.push_back({i32(p.x), 0, i32(p.z)});
+        return cells;
+    };
+    const auto flat = [](const std::deque<MapPos>& queue) {
+        std::vector<MapPos> cells;
+        for (const MapPos& p : queue)
+            cells.push_back({p.x, 0, p.z});
+        return cells;
+    };
+    EXPECT_EQ(xzOf(botLocalPathPoints(*bot)), flat(r.localQueue));
+    EXPECT_EQ(xzOf(botStrategicPathPoints(*bot)), flat(r.routeQueue));
+    const std::optional<Vec3> circle = botStrategicWaypointCentre(*bot);
+    ASSERT_TRUE(circle.has_value());
+    EXPECT_EQ(circle->x, f32(r.routeQueue[2].x) + 0.5f);
+    EXPECT_EQ(circle->z, f32(r.routeQueue[2].z) + 0.5f);
+
+    r.lookahead = u32(r.routeQueue.size());
+    EXPECT_FALSE(botStrategicWaypointCentre(*bot).has_value()) << "a steering index past the route";
+    r.routeQueue.clear();
+    EXPECT_TRUE(botStrategicPathPoints(*bot).empty());
+    EXPECT_FALSE(botStrategicWaypointCentre(*bot).has_value());
 }
 
 TEST_F(BotMovementTest, StartAndGoalInOneBlockGoStraightToTheFinalLeg)

@@ -83,6 +83,42 @@ TEST_F(StrategicMapTest, CellsRankTheirRegionsIntoComponents)
     EXPECT_TRUE(strategic->cellAt(0, 0)->linkedUp(1, 0));
 }
 
+// The fifth region of the crowded cell gets number 4 for routes, with a point of its own, and
+// links to the free cell above it across the border; the files' view stays as it was.
+TEST_F(StrategicMapTest, ARegionBeyondTheFourIsNumberedOnForRoutesWithItsPointAndBorderLinks)
+{
+    // The 4-unit region of cell 1 reaches the cell's top border, under the free cell above.
+    build([](i32 x, i32 z) { return cellsLayout(x, z) && !(x >= 64 + 50 && x < 64 + 52 && z >= 50 && z < 64); });
+    const MapPos fifth{64 + 50, 0, 55};
+    EXPECT_EQ(strategic->getStrategicCellInfoNo(fifth), -1);
+    EXPECT_EQ(strategic->componentOf(fifth), 4);
+    EXPECT_EQ(strategic->componentOf({64 + 5, 0, 5}), 0) << "a ranked region keeps its number";
+    EXPECT_EQ(strategic->componentOf({64, 0, 0}), -1) << "blocked";
+    EXPECT_TRUE(strategic->hasCrowdedCells());
+    EXPECT_TRUE(strategic->hasComponent(fifth, 4));
+    EXPECT_FALSE(strategic->hasComponent(fifth, 5));
+    const MapPos point = strategic->representativePoint(fifth, 4);
+    EXPECT_EQ(point.y, 4);
+    EXPECT_EQ(local->getGrid()->get(point), 0u);
+    EXPECT_EQ(strategic->componentOf(point), 4) << "the point lies in its region";
+
+    const auto& links = strategic->borderLinks(1, 0);
+    const auto up = std::find_if(links.begin(), links.end(), [](const auto& l) { return l.from == 4; });
+    ASSERT_NE(up, links.end());
+    EXPECT_EQ(up->side, 0);
+    EXPECT_EQ(up->to, 0);
+    EXPECT_TRUE(std::any_of(strategic->borderLinks(1, 1).begin(), strategic->borderLinks(1, 1).end(),
+                            [](const auto& l) { return l.side == 2 && l.from == 0 && l.to == 4; }))
+        << "and back from the cell above";
+    EXPECT_TRUE(strategic->borderLinks(3, 3).empty()) << "far from it";
+
+    // A route from the fifth region to the free cell at the far corner.
+    AStarStrategicSearch search;
+    search.init(local.get(), {fifth.x, 4, fifth.z}, {250, strategic->componentOf({250, 0, 250}), 250}, 1.0f, {}, {});
+    AStarEngine engine;
+    EXPECT_TRUE(engine.runToEnd(search));
+}
+
 TEST_F(StrategicMapTest, FreeCellHasOneComponentAtItsCoarsestCentre)
 {
     build([](i32, i32) { return false; });

@@ -161,6 +161,32 @@ TEST_F(QuadTreeCullerTest, UpdateReplacesOnlyMovesOfAtLeastOneUnit)
     EXPECT_EQ(entryOf(b), nullptr) << "moved out of the root circle";
 }
 
+// Queries read the object's own matrix as it is now, and the radius the object gave at its
+// last add or update, also an update that did not place it again.
+TEST_F(QuadTreeCullerTest, QueriesReadThePositionAsItIsAndTheRadiusAsLastUpdated)
+{
+    layOut();
+    Ball* b = add({100, 5, 100}, 1.0f);
+    const auto segmentHits = [&](const Vec3& start, const Vec3& delta) {
+        std::vector<SegmentHit> hits;
+        culler->querySegment(&start, &delta, &hits);
+        return hits.size();
+    };
+
+    b->setAbsolutePosition({100.8f, 5, 100});
+    EXPECT_EQ(sphere({101.9f, 5, 100}, 0.2f).size(), 1u) << "moved, not yet updated";
+    EXPECT_TRUE(sphere({99.1f, 5, 100}, 0.2f).empty());
+    EXPECT_EQ(segmentHits({101.7f, 5, -50}, {0, 0, 300}), 1u);
+
+    b->ballRadius = 3.0f;
+    EXPECT_TRUE(sphere({103.0f, 5, 100}, 0.2f).empty()) << "the radius of the last update";
+    const Vec3 there(100.8f, 5, 100);
+    EXPECT_EQ(culler->updateObject(entryOf(b), &there, -1.0f), CullerEntryUnchanged);
+    EXPECT_EQ(sphere({103.0f, 5, 100}, 0.2f).size(), 1u) << "an update short of a unit takes the radius";
+    EXPECT_EQ(segmentHits({103.5f, 5, -50}, {0, 0, 300}), 1u);
+    EXPECT_EQ(segmentHits({104.0f, 5, -50}, {0, 0, 300}), 0u);
+}
+
 TEST_F(QuadTreeCullerTest, SphereQueriesReportEachObjectOnce)
 {
     layOut();
