@@ -62,6 +62,8 @@ struct Program
 {
     GLuint id = 0;
     GLint location[UCount] = {};
+    // The bytes last sent to each uniform: a draw sends only what changed since.
+    std::array<std::vector<unsigned char>, UCount> sent;
 };
 
 struct Element

@@ -238,6 +238,15 @@ void BaseTexture::releaseGL()
 {
     if (glTexture_ && getDevice() && getDevice()->makeCurrent()) gl().DeleteTextures(1, &glTexture_);
     glTexture_ = 0;
+    samplingSet_ = false;
+}
+
+bool BaseTexture::takeSampling(const Sampling& wanted)
+{
+    if (samplingSet_ && std::memcmp(&sampling_, &wanted, sizeof wanted) == 0) return false;
+    sampling_ = wanted;
+    samplingSet_ = true;
+    return true;
 }
 
 uint32_t BaseTexture::setLOD(uint32_t lod)
@@ -252,6 +261,7 @@ void BaseTexture::createGL()
     if (!valid() || !getDevice() || !getDevice()->makeCurrent()) return;
     GLFunctions& g = gl();
     g.GenTextures(1, &glTexture_);
+    samplingSet_ = false;
     g.BindTexture(glTarget_, glTexture_);
     g.TexParameteri(glTarget_, GL_TEXTURE_BASE_LEVEL, 0);
     g.TexParameteri(glTarget_, GL_TEXTURE_MAX_LEVEL, GLint(levels_ - 1));

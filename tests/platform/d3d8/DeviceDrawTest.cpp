@@ -620,5 +620,70 @@ TEST_F(DeviceDraw, BadArgumentsGiveErrors)
     EXPECT_EQ(passes, 1u);
 }
 
+// The device sends a uniform or a texture's sampling parameters only when they changed since
+// the program's or texture's last draw: each change between draws of one program and one
+// texture shows, and so does going back to an earlier value.
+TEST_F(DeviceDraw, StatesChangedBetweenDrawsOfOneProgramAndTextureTakeEffect)
+{
+    Texture* tex = nullptr;
+    ASSERT_EQ(device_->createTexture(2, 1, 1, 0, FmtA8R8G8B8, PoolManaged, &tex), Ok);
+    LockedRect lr;
+    ASSERT_EQ(tex->lockRect(0, &lr, nullptr, 0), Ok);
+    const uint32_t texels[2] = {0xFFFF0000u, 0xFF0000FFu};
+    std::memcpy(lr.bits, texels, 8);
+    ASSERT_EQ(tex->unlockRect(0), Ok);
+    struct V
+    {
+        float x, y, z, rhw, u, v;
+    };
+    // A strip over columns [l, r) whose u runs from 0.6 to 2.6: texel 1 first, then past u = 1
+    // texel 0 again when wrapping or still texel 1 when clamped.
+    auto strip = [&](float l, float r)
+    {
+        const float h = float(kHeight);
+        const V v[4] = {{l, 0, 0.5f, 1, 0.6f, 0}, {r, 0, 0.5f, 1, 2.6f, 0}, {l, h, 0.5f, 1, 0.6f, 0},
+                        {r, h, 0.5f, 1, 2.6f, 0}};
+        ASSERT_EQ(device_->drawPrimitiveUP(PtTriangleStrip, 2, v, sizeof(V)), Ok) << device_->lastError();
+    };
+    device_->setTexture(0, tex);
+    device_->setVertexShader(FvfXyzRhw | (1u << FvfTexCountShift));
+    device_->setTextureStageState(0, TssColorOp, TopModulate);
+    device_->setTextureStageState(0, TssColorArg1, TaTexture);
+    device_->setTextureStageState(0, TssColorArg2, TaTFactor);
+    struct Step
+    {
+        uint32_t address, factor;
+    };
+    const Step steps[] = {{TaddressWrap, 0xFFFFFFFFu},
+                          {TaddressClamp, 0xFFFFFFFFu},
+                          {TaddressWrap, 0xFF808080u},
+                          {TaddressWrap, 0xFFFFFFFFu}};
+    const float w = float(kWidth) / 4;
+    device_->beginScene();
+    for (int i = 0; i < 4; ++i)
+    {
+        device_->setTextureStageState(0, TssAddressU, steps[i].address);
+        device_->setRenderState(RsTextureFactor, steps[i].factor);
+        strip(w * float(i), w * float(i + 1));
+    }
+    device_->endScene();
+    const std::vector<uint32_t> f = frame();
+    ASSERT_EQ(f.size(), size_t(kWidth) * kHeight);
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE("strip " + std::to_string(i));
+        const uint32_t scale = steps[i].factor & 0xFF;
+        const auto scaled = [&](uint32_t texel)
+        { return 0xFF000000u | (((texel >> 16 & 0xFF) * scale / 255) << 16) | ((texel & 0xFF) * scale / 255); };
+        // Columns at u 0.79 (texel 1) and u 1.16 (past the edge).
+        const uint32_t y = kHeight / 2, first = uint32_t(w * float(i)) + 1, past = uint32_t(w * float(i)) + 4;
+        EXPECT_TRUE(colorNear(f[y * kWidth + first] | 0xFF000000u, scaled(texels[1])));
+        const uint32_t beyond = steps[i].address == TaddressWrap ? texels[0] : texels[1];
+        EXPECT_TRUE(colorNear(f[y * kWidth + past] | 0xFF000000u, scaled(beyond)));
+    }
+    device_->setTexture(0, nullptr);
+    tex->release();
+}
+
 } // namespace
 } // namespace platform::d3d8::test
