@@ -342,6 +342,55 @@ TEST_F(DeviceDraw, VertexAndPixelShaderProgramsDraw)
     tex->release();
 }
 
+// Vertex shader constants read directly, through a0, from a def and past the last register
+// (which reads zero), each in a program of its own.
+TEST_F(DeviceDraw, VertexShadersReadTheirConstantsDirectlyRelativelyAndFromDefs)
+{
+    struct Case
+    {
+        const char* name;
+        const char* body;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"direct", "mov oD0, c4\n", 0xFFFF80FFu},
+        {"relative", "mov a0.x, c5.x\nmov oD0, c[a0.x + 4]\n", 0xFF00FF00u},
+        {"def", "def c7, 0, 0, 1, 1\nmov oD0, c7\n", 0xFF0000FFu},
+        {"relative to a def", "def c8, 1, 1, 0, 1\nmov a0.x, c5.x\nmov oD0, c[a0.x + 6]\n", 0xFFFFFF00u},
+        {"past the last", "mov a0.x, c5.x\nmov oD0, c[a0.x + 95]\nmov oD0.w, c4.w\n", 0xFF000000u},
+    };
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float c4[4] = {1.0f, 0.5f, 1.0f, 1.0f}, c5[4] = {2, 0, 0, 0}, c6[4] = {0, 1, 0, 1};
+    device_->setVertexShaderConstant(0, identity, 4);
+    device_->setVertexShaderConstant(4, c4, 1);
+    device_->setVertexShaderConstant(5, c5, 1);
+    device_->setVertexShaderConstant(6, c6, 1);
+    device_->setRenderState(RsCullMode, CullNone);
+    device_->setTextureStageState(0, TssColorOp, TopSelectArg1);
+    device_->setTextureStageState(0, TssColorArg1, TaDiffuse);
+    const float tri[3][3] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}};
+    const uint32_t decl[] = {declStream(0), declReg(0, DeclFloat3), declEnd()};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> tokens;
+        std::string messages;
+        ASSERT_TRUE(assembleShader(std::string("vs.1.1\nm4x4 oPos, v0, c0\n") + c.body, tokens, messages))
+            << messages;
+        uint32_t vs = 0;
+        ASSERT_EQ(device_->createVertexShader(decl, 3, tokens.data(), tokens.size(), &vs, 0), Ok)
+            << device_->lastError();
+        ASSERT_EQ(device_->setVertexShader(vs), Ok);
+        device_->clear(0, nullptr, ClearTarget, 0xFF404040u, 1.0f, 0);
+        device_->beginScene();
+        ASSERT_EQ(device_->drawPrimitiveUP(PtTriangleList, 1, tri, sizeof tri[0]), Ok) << device_->lastError();
+        device_->endScene();
+        EXPECT_TRUE(colorNear(pixel(8, 8), c.expected, 2));
+        device_->setVertexShader(FvfXyz);
+        EXPECT_EQ(device_->deleteVertexShader(vs), Ok);
+    }
+}
+
 TEST_F(DeviceDraw, DamagedShaderFunctionsAreRefused)
 {
     std::vector<uint32_t> good;
