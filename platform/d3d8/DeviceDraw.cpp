@@ -342,14 +342,23 @@ private:
         ProgramKey key;
         vertexProgramKey(key);
         pixelProgramKey(key);
-        auto found = d.gl_->programs.find(key);
-        if (found == d.gl_->programs.end())
+        if (d.gl_->lastProgram && key == d.gl_->lastKey)
         {
-            Program built;
-            if (Result e = buildProgram(built); e != Ok) return e;
-            found = d.gl_->programs.emplace(key, built).first;
+            program = d.gl_->lastProgram;
         }
-        program = &found->second;
+        else
+        {
+            auto found = d.gl_->programs.find(key);
+            if (found == d.gl_->programs.end())
+            {
+                Program built;
+                if (Result e = buildProgram(built); e != Ok) return e;
+                found = d.gl_->programs.emplace(key, built).first;
+            }
+            program = &found->second;
+            d.gl_->lastKey = key;
+            d.gl_->lastProgram = program;
+        }
         g.UseProgram(program->id);
         return Ok;
     }

@@ -123,6 +123,9 @@ struct DeviceGL
     bool s3tc = false;
     GLuint vao = 0, streamVertices = 0, streamIndices = 0, drawFbo = 0, readFbo = 0;
     std::unordered_map<ProgramKey, detail::Program, ProgramKeyHash> programs;
+    // The last draw's program: the next draw of the same state skips the look-up.
+    ProgramKey lastKey;
+    detail::Program* lastProgram = nullptr;
     std::unordered_map<uint32_t, detail::VertexShaderObject> vertexShaders;
     std::unordered_map<uint32_t, detail::PixelShaderObject> pixelShaders;
     uint32_t nextVertexShader = 1, nextPixelShader = 1;
