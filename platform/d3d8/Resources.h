@@ -112,7 +112,6 @@ private:
     uint32_t glBuffer_ = 0;
     uint32_t locks_ = 0;
     uint32_t dirtyBegin_ = 0, dirtyEnd_ = 0; // written bytes of the open locks
-    bool discard_ = false;
 };
 
 class VertexBuffer : public Buffer

@@ -277,6 +277,47 @@ TEST_F(DeviceDraw, IndexedDrawsFromBuffersStayInsideTheirBuffers)
     ib->release();
 }
 
+// A dynamic buffer used as a ring: each strip is written by a no-overwrite lock after the
+// last, or by a discarding lock from the start, and drawn at once. Each draw shows the
+// vertices its lock wrote, also when a later discard rewrites the same bytes in the frame.
+TEST_F(DeviceDraw, DiscardAndNoOverwriteLocksDrawWhatEachLockWrote)
+{
+    VertexBuffer* vb = nullptr;
+    ASSERT_EQ(device_->createVertexBuffer(8 * sizeof(TlVertex), UsageDynamic | UsageWriteOnly, kTlFvf,
+                                          PoolDefault, &vb),
+              Ok);
+    struct Step
+    {
+        uint32_t first, flags, color;
+    };
+    const Step steps[] = {{0, LockDiscard, 0xFFFF0000u},
+                          {4, LockNoOverwrite, 0xFF00FF00u},
+                          {0, LockDiscard, 0xFF0000FFu},
+                          {4, LockNoOverwrite, 0xFFFFFF00u}};
+    device_->clear(0, nullptr, ClearTarget, 0xFF000000u, 1.0f, 0);
+    device_->setVertexShader(kTlFvf);
+    device_->setStreamSource(0, vb, sizeof(TlVertex));
+    device_->beginScene();
+    for (int i = 0; i < 4; ++i)
+    {
+        const float l = float(i * 16), r = l + 16;
+        const uint32_t c = steps[i].color;
+        const TlVertex strip[4] = {{l, 0, 0.5f, 1, c}, {r, 0, 0.5f, 1, c}, {l, 48, 0.5f, 1, c}, {r, 48, 0.5f, 1, c}};
+        uint8_t* bytes = nullptr;
+        ASSERT_EQ(vb->lock(steps[i].first * sizeof(TlVertex), sizeof strip, &bytes, steps[i].flags), Ok);
+        std::memcpy(bytes, strip, sizeof strip);
+        ASSERT_EQ(vb->unlock(), Ok);
+        ASSERT_EQ(device_->drawPrimitive(PtTriangleStrip, steps[i].first, 2), Ok) << device_->lastError();
+    }
+    device_->endScene();
+    const std::vector<uint32_t> f = frame();
+    ASSERT_EQ(f.size(), size_t(kWidth) * kHeight);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(f[24 * kWidth + uint32_t(i * 16 + 8)] | 0xFF000000u, steps[i].color) << "strip " << i;
+    device_->setStreamSource(0, nullptr, 0);
+    vb->release();
+}
+
 TEST_F(DeviceDraw, VertexAndPixelShaderProgramsDraw)
 {
     const char* vsText = "vs.1.1\n"
