@@ -199,8 +199,7 @@ private:
     Result bindStreams()
     {
         g.BindVertexArray(d.gl_->vao);
-        for (GLuint loc = 0; loc < 16; ++loc)
-            g.DisableVertexAttribArray(loc);
+        uint32_t wanted = 0;
         if (r.userVertices)
         {
             const uint64_t bytes = (lastVertex + 1) * r.userStride;
@@ -228,13 +227,24 @@ private:
                 g.BindBuffer(GL_ARRAY_BUFFER, d.gl_->streamVertices);
             }
             const AttributeFormat f = attributeFormatOf(e.type);
-            g.EnableVertexAttribArray(e.reg);
+            wanted |= 1u << e.reg;
             g.VertexAttribPointer(e.reg, f.size, f.type, f.normalized, GLsizei(stride),
                                   reinterpret_cast<const void*>(uintptr_t(e.offset)));
             noteFixedInput(e);
         }
+        // Only the arrays whose use changed are switched. An attribute without an array reads
+        // (0, 0, 0, 1); GL leaves the value undefined after drawing from an array, so an
+        // attribute that had one is given the value again.
+        DeviceGL& s = *d.gl_;
         for (GLuint loc = 0; loc < 16; ++loc)
-            g.VertexAttrib4f(loc, 0, 0, 0, 1);
+        {
+            const uint32_t bit = 1u << loc;
+            if ((wanted & bit) && !(s.enabledAttributes & bit)) g.EnableVertexAttribArray(loc);
+            if (!(wanted & bit) && (s.enabledAttributes & bit)) g.DisableVertexAttribArray(loc);
+            if (!(wanted & bit) && (s.attributesToReset & bit)) g.VertexAttrib4f(loc, 0, 0, 0, 1);
+        }
+        s.enabledAttributes = wanted & 0xFFFFu;
+        s.attributesToReset = s.enabledAttributes;
         return Ok;
     }
 

@@ -123,6 +123,8 @@ struct DeviceGL
     bool s3tc = false;
     GLuint vao = 0, streamVertices = 0, streamIndices = 0, drawFbo = 0, readFbo = 0;
     std::unordered_map<ProgramKey, detail::Program, ProgramKeyHash> programs;
+    // Vertex attribute arrays on in the VAO, and the attributes whose value is to be set again.
+    uint32_t enabledAttributes = 0, attributesToReset = 0xFFFFu;
     // The last draw's program: the next draw of the same state skips the look-up.
     ProgramKey lastKey;
     detail::Program* lastProgram = nullptr;

@@ -432,6 +432,33 @@ TEST_F(DeviceDraw, VertexShadersReadTheirConstantsDirectlyRelativelyAndFromDefs)
     }
 }
 
+// An input the vertex declaration gives no array reads (0, 0, 0, 1), also right after a draw
+// that had an array for it.
+TEST_F(DeviceDraw, AnInputWithoutAnArrayReadsZeroZeroZeroOneAfterADrawThatHadOne)
+{
+    std::vector<uint32_t> tokens;
+    std::string messages;
+    ASSERT_TRUE(assembleShader("vs.1.1\nmov oPos, v0\nmov oD0, v5\n", tokens, messages)) << messages;
+    const uint32_t decl[] = {declStream(0), declReg(0, DeclFloat3), declEnd()};
+    uint32_t vs = 0;
+    ASSERT_EQ(device_->createVertexShader(decl, 3, tokens.data(), tokens.size(), &vs, 0), Ok)
+        << device_->lastError();
+    device_->setRenderState(RsCullMode, CullNone);
+    device_->setTextureStageState(0, TssColorOp, TopSelectArg1);
+    device_->setTextureStageState(0, TssColorArg1, TaDiffuse);
+    device_->clear(0, nullptr, ClearTarget, 0xFF404040u, 1.0f, 0);
+    device_->beginScene();
+    drawTl(quad(0, 0, float(kWidth), float(kHeight), 0xFFFF0000u));
+    const float tri[3][3] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}};
+    ASSERT_EQ(device_->setVertexShader(vs), Ok);
+    ASSERT_EQ(device_->drawPrimitiveUP(PtTriangleList, 1, tri, sizeof tri[0]), Ok) << device_->lastError();
+    device_->endScene();
+    EXPECT_EQ(pixel(8, 8), 0xFF000000u) << "the shaded triangle";
+    EXPECT_EQ(pixel(kWidth - 4, kHeight - 4), 0xFFFF0000u) << "the quad before it";
+    device_->setVertexShader(FvfXyz);
+    EXPECT_EQ(device_->deleteVertexShader(vs), Ok);
+}
+
 TEST_F(DeviceDraw, DamagedShaderFunctionsAreRefused)
 {
     std::vector<uint32_t> good;
