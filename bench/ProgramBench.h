@@ -49,10 +49,11 @@ inline std::string linesWith(const std::string& text, const std::string& what)
     return found;
 }
 
-// The user and system CPU seconds of a process, from /proc/<pid>/stat; negative when unreadable.
-inline double processCpuSeconds(pid_t pid)
+// The user and system CPU seconds of a process (/proc/<pid>/stat) or, with statFile
+// /proc/<pid>/task/<pid>/stat, of its main thread; negative when unreadable.
+inline double cpuSecondsOf(const std::string& statFile)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::ifstream in(statFile);
     std::string stat;
     std::getline(in, stat);
     // The command name is in parentheses and may hold spaces: the fields follow the last ')'.
@@ -65,6 +66,17 @@ inline double processCpuSeconds(pid_t pid)
     for (int i = 3; i <= 13 && fields >> field; ++i) {}
     if (!(fields >> utime >> stime)) return -1.0;
     return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+}
+
+inline double processCpuSeconds(pid_t pid)
+{
+    return cpuSecondsOf("/proc/" + std::to_string(pid) + "/stat");
+}
+
+// The CPU seconds of the process's main thread (the one that draws).
+inline double mainThreadCpuSeconds(pid_t pid)
+{
+    return cpuSecondsOf("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
 }
 
 // The process's CPU seconds per wall second over the stretch (waited for); negative when its

@@ -4,12 +4,15 @@
 // the run time it. Beside it the plain alternative: the same program drawing the same run
 // of frames with no level loaded (clear colour and overlays only). And the level hosted
 // (`+hostServer 1`) with its one local player: the run is timed once he has spawned.
+// `main_ms` is the processor time of the program's main thread a timed frame (the engine and
+// the GL driver's own work on it, not the driver's rasterising threads).
 #include "ProgramBench.h"
 #include "support/ProgramInstall.h"
 #include "support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -39,18 +42,25 @@ bool localPlayerSpawned(const testsupport::ProgramInstall& made)
     return std::regex_search(benchsupport::allLogs(made), spawned);
 }
 
-// One run of the program: the seconds the timed frames took, or a negative value on failure.
-double timedRun(Run run)
+struct Timed
 {
+    double seconds = -1.0;    // the timed frames, negative on failure
+    double mainThread = -1.0; // the main thread's processor seconds over them
+};
+
+// One run of the program.
+Timed timedRun(Run run)
+{
+    Timed failed;
     testsupport::ProgramInstall made;
     try
     {
-        if (!testsupport::makeProgramInstall("kv2031-bench", made)) return -1.0;
+        if (!testsupport::makeProgramInstall("kv2031-bench", made)) return failed;
     }
     catch (const fs::filesystem_error&)
     {
         testsupport::removeProgramInstall(made);
-        return -1.0;
+        return failed;
     }
     const fs::path install = made.install;
     fs::create_directories(install / "Bench");
@@ -68,7 +78,7 @@ double timedRun(Run run)
         if (port == 0)
         {
             testsupport::removeProgramInstall(made);
-            return -1.0;
+            return failed;
         }
         std::ofstream(install / "Settings/ServerSettings.con", std::ios::app)
             << "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " << port << "\n";
@@ -90,10 +100,11 @@ double timedRun(Run run)
     if (pid == 0)
     {
         testsupport::removeProgramInstall(made);
-        return -1.0;
+        return failed;
     }
 
     Clock::time_point started{}, ended{};
+    double mainAtStart = -1.0, mainAtEnd = -1.0;
     bool haveStart = false, haveEnd = false, go = run != Run::Hosted;
     Clock::time_point lookedAtLog{};
     testsupport::waitForProgram(pid, std::chrono::seconds(300), std::chrono::microseconds(500),
@@ -111,35 +122,42 @@ double timedRun(Run run)
                                     if (!haveStart && fs::exists(install / "Bench/Started.txt"))
                                     {
                                         started = Clock::now();
+                                        mainAtStart = benchsupport::mainThreadCpuSeconds(pid);
                                         haveStart = true;
                                     }
                                     if (haveStart && !haveEnd && fs::exists(install / "Bench/Ended.txt"))
                                     {
                                         ended = Clock::now();
+                                        mainAtEnd = benchsupport::mainThreadCpuSeconds(pid);
                                         haveEnd = true;
                                     }
                                 });
     testsupport::removeProgramInstall(made);
-    if (!haveStart || !haveEnd) return -1.0;
-    return std::chrono::duration<double>(ended - started).count();
+    if (!haveStart || !haveEnd) return failed;
+    Timed timed;
+    timed.seconds = std::chrono::duration<double>(ended - started).count();
+    if (mainAtStart >= 0.0 && mainAtEnd >= 0.0) timed.mainThread = mainAtEnd - mainAtStart;
+    return timed;
 }
 
 void runFrames(benchmark::State& state, Run run)
 {
-    double frames = 0, seconds = 0;
+    double frames = 0, seconds = 0, mainThread = 0;
     for (auto _ : state)
     {
-        const double s = timedRun(run);
-        if (s <= 0.0)
+        const Timed t = timedRun(run);
+        if (t.seconds <= 0.0)
         {
             state.SkipWithError("the program did not run its timed frames");
             return;
         }
-        state.SetIterationTime(s);
-        seconds += s;
+        state.SetIterationTime(t.seconds);
+        seconds += t.seconds;
+        mainThread += std::max(t.mainThread, 0.0);
         frames += TimedFrames;
     }
     state.counters["fps"] = seconds > 0 ? frames / seconds : 0.0;
+    state.counters["main_ms"] = frames > 0 ? mainThread * 1000.0 / frames : 0.0;
 }
 
 void BM_SampleLevelFrames(benchmark::State& state)

@@ -171,6 +171,7 @@ void PatchCellCache::init(u32 size, u32 count, i32 entryLevel)
 {
     unbookEntries();
     entries.clear();
+    byPlace.clear();
     front = back = nullptr;
     cellSize = size;
     level = std::clamp(entryLevel, 0, 3);
@@ -206,22 +207,33 @@ PatchCellCacheEntry* PatchCellCache::lookup(PatchCell& cell, i32 x, i32 z, i32 e
 {
     const i32 l = std::clamp(entryLevel, 0, 3);
     cell.lastLevel = l;
+    const auto holds = [&](const PatchCellCacheEntry* e)
+    { return e && e->owner == &cell && e->cellX == x && e->cellZ == z && e->level == l; };
     PatchCellCacheEntry* e = cell.entries[l];
-    const bool hit = e && e->cellX == x && e->cellZ == z && e->level == l;
-    if (!hit)
+    if (!holds(e))
     {
-        if (!e || !isFree(e))
+        const auto found = byPlace.find(placeKey(x, z));
+        if (found != byPlace.end() && holds(found->second))
         {
-            e = front && isFree(front) ? front : newEntry();
-            if (e->owner && e->owner != &cell) e->owner->entries[l] = nullptr;
-            e->owner = &cell;
-            cell.entries[l] = e;
+            e = found->second;
         }
-        e->cellX = x;
-        e->cellZ = z;
-        e->level = l;
-        e->geometry = nullptr;
-        e->triangleCount = 0;
+        else
+        {
+            // The cell's idle entry moves with it; otherwise the least recently used idle one
+            // or a new one.
+            if (!e || !isFree(e)) e = front && isFree(front) ? front : newEntry();
+            const auto old = byPlace.find(placeKey(e->cellX, e->cellZ));
+            if (old != byPlace.end() && old->second == e) byPlace.erase(old);
+            if (e->owner && e->owner != &cell && e->owner->entries[l] == e) e->owner->entries[l] = nullptr;
+            e->owner = &cell;
+            e->cellX = x;
+            e->cellZ = z;
+            e->level = l;
+            e->geometry = nullptr;
+            e->triangleCount = 0;
+            byPlace[placeKey(x, z)] = e;
+        }
+        cell.entries[l] = e;
     }
     if (e->lastUsedFrame != frame)
     {

@@ -2,8 +2,9 @@
 // the drawing asks the cache of the cell's level of detail for the cell's entry, which owns
 // a small vertex and index buffer sized for the level's largest pattern and is refilled
 // from a pattern and the height map only when the cell's pattern changes or the entry went
-// to another cell. Entries unused for more than five frames are recycled, least recently
-// used first; the cache grows by one entry when none is free.
+// to another cell. Entries are found by the cell's unwrapped position, so the wrapped copies
+// of one cell in view keep an entry each. Entries unused for more than five frames are
+// recycled, least recently used first; the cache grows by one entry when none is free.
 //
 //   caches[l].advanceFrame();                        // once per drawn frame
 //   PatchCellCacheEntry* e = caches[l].lookup(cell, x, z, l);
@@ -16,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vesk::tyr3::rend
@@ -121,10 +123,13 @@ private:
     void pushFront(PatchCellCacheEntry* e);
     void pushBack(PatchCellCacheEntry* e);
     bool isFree(const PatchCellCacheEntry* e) const { return e->lastUsedFrame + 5 < frame; }
+    static u64 placeKey(i32 x, i32 z) { return u64(u32(x)) << 32 | u32(z); }
 
     PatchCellCacheEntry* front = nullptr;
     PatchCellCacheEntry* back = nullptr;
     std::vector<std::unique_ptr<PatchCellCacheEntry>> entries;
+    // The entry holding each unwrapped cell position.
+    std::unordered_map<u64, PatchCellCacheEntry*> byPlace;
     u32 cellSize = 16;
     u32 frame = 0;
     i32 level = 0;

@@ -199,8 +199,7 @@ private:
     Result bindStreams()
     {
         g.BindVertexArray(d.gl_->vao);
-        for (GLuint loc = 0; loc < 16; ++loc)
-            g.DisableVertexAttribArray(loc);
+        uint32_t wanted = 0;
         if (r.userVertices)
         {
             const uint64_t bytes = (lastVertex + 1) * r.userStride;
@@ -228,13 +227,24 @@ private:
                 g.BindBuffer(GL_ARRAY_BUFFER, d.gl_->streamVertices);
             }
             const AttributeFormat f = attributeFormatOf(e.type);
-            g.EnableVertexAttribArray(e.reg);
+            wanted |= 1u << e.reg;
             g.VertexAttribPointer(e.reg, f.size, f.type, f.normalized, GLsizei(stride),
                                   reinterpret_cast<const void*>(uintptr_t(e.offset)));
             noteFixedInput(e);
         }
+        // Only the arrays whose use changed are switched. An attribute without an array reads
+        // (0, 0, 0, 1); GL leaves the value undefined after drawing from an array, so an
+        // attribute that had one is given the value again.
+        DeviceGL& s = *d.gl_;
         for (GLuint loc = 0; loc < 16; ++loc)
-            g.VertexAttrib4f(loc, 0, 0, 0, 1);
+        {
+            const uint32_t bit = 1u << loc;
+            if ((wanted & bit) && !(s.enabledAttributes & bit)) g.EnableVertexAttribArray(loc);
+            if (!(wanted & bit) && (s.enabledAttributes & bit)) g.DisableVertexAttribArray(loc);
+            if (!(wanted & bit) && (s.attributesToReset & bit)) g.VertexAttrib4f(loc, 0, 0, 0, 1);
+        }
+        s.enabledAttributes = wanted & 0xFFFFu;
+        s.attributesToReset = s.enabledAttributes;
         return Ok;
     }
 
@@ -342,14 +352,23 @@ private:
         ProgramKey key;
         vertexProgramKey(key);
         pixelProgramKey(key);
-        auto found = d.gl_->programs.find(key);
-        if (found == d.gl_->programs.end())
+        if (d.gl_->lastProgram && key == d.gl_->lastKey)
         {
-            Program built;
-            if (Result e = buildProgram(built); e != Ok) return e;
-            found = d.gl_->programs.emplace(key, built).first;
+            program = d.gl_->lastProgram;
         }
-        program = &found->second;
+        else
+        {
+            auto found = d.gl_->programs.find(key);
+            if (found == d.gl_->programs.end())
+            {
+                Program built;
+                if (Result e = buildProgram(built); e != Ok) return e;
+                found = d.gl_->programs.emplace(key, built).first;
+            }
+            program = &found->second;
+            d.gl_->lastKey = key;
+            d.gl_->lastProgram = program;
+        }
         g.UseProgram(program->id);
         return Ok;
     }
@@ -390,17 +409,32 @@ private:
         return Ok;
     }
 
+    // True when the program has the uniform and its value differs from the one last sent.
+    bool changed(int u, const void* value, size_t bytes)
+    {
+        if (program->location[u] < 0) return false;
+        std::vector<unsigned char>& last = program->sent[u];
+        const auto* b = static_cast<const unsigned char*>(value);
+        if (last.size() == bytes && std::equal(b, b + bytes, last.begin())) return false;
+        last.assign(b, b + bytes);
+        return true;
+    }
     void setMatrix(int u, const Matrix& m)
     {
-        if (program->location[u] >= 0) g.UniformMatrix4fv(program->location[u], 1, GL_FALSE, &m.m[0][0]);
+        if (changed(u, &m.m[0][0], sizeof m.m))
+            g.UniformMatrix4fv(program->location[u], 1, GL_FALSE, &m.m[0][0]);
     }
     void setVec(int u, const float* v, int n = 1)
     {
-        if (program->location[u] >= 0) g.Uniform4fv(program->location[u], n, v);
+        if (changed(u, v, size_t(n) * 4 * sizeof(float))) g.Uniform4fv(program->location[u], n, v);
     }
     void setFloat(int u, float value)
     {
-        if (program->location[u] >= 0) g.Uniform1f(program->location[u], value);
+        if (changed(u, &value, sizeof value)) g.Uniform1f(program->location[u], value);
+    }
+    void setInt(int u, GLint value)
+    {
+        if (changed(u, &value, sizeof value)) g.Uniform1i(program->location[u], value);
     }
     void setColor(int u, uint32_t argb)
     {
@@ -417,7 +451,7 @@ private:
         setMatrix(UWorldView, worldView);
         setMatrix(UProjection, d.projection_);
         setMatrix(UNormalMatrix, normalMatrix(worldView));
-        if (loc[UTexMatrix] >= 0)
+        if (changed(UTexMatrix, &d.textureMatrices_[0].m[0][0], sizeof d.textureMatrices_[0].m * MaxTextureStages))
             g.UniformMatrix4fv(loc[UTexMatrix], MaxTextureStages, GL_FALSE, &d.textureMatrices_[0].m[0][0]);
         const Viewport& vp = d.viewport_;
         const float viewportRect[4] = {float(vp.x), float(vp.y), float(vp.width), float(vp.height)};
@@ -429,11 +463,8 @@ private:
         const float w = float(std::max(vp.width, 1u)), h = float(std::max(vp.height, 1u));
         const float offset[4] = {1.0f / w, (-1.0f + 2.0f * nudge) / h, 0.5f - nudge, 0};
         setVec(UPixelOffset, offset);
-        if (loc[UDepthRange] >= 0)
-        {
-            const float depthRange[2] = {vp.minZ, vp.maxZ};
-            g.Uniform2fv(loc[UDepthRange], 1, depthRange);
-        }
+        const float depthRange[2] = {vp.minZ, vp.maxZ};
+        if (changed(UDepthRange, depthRange, sizeof depthRange)) g.Uniform2fv(loc[UDepthRange], 1, depthRange);
     }
 
     // The enabled lights, in view space.
@@ -473,7 +504,7 @@ private:
             spot[n][3] = float(l.type);
             ++n;
         }
-        if (program->location[ULightCount] >= 0) g.Uniform1i(program->location[ULightCount], n);
+        setInt(ULightCount, n);
         if (n == 0) return;
         setVec(ULightDiffuse, diffuse[0], n);
         setVec(ULightSpecular, specular[0], n);
@@ -535,27 +566,34 @@ private:
             const GLenum target = t->glTarget();
             g.ActiveTexture(GL_TEXTURE0 + s);
             g.BindTexture(target, t->glTexture());
-            if (program->location[USampler0 + s] >= 0)
-                g.Uniform1i(program->location[USampler0 + s], GLint(s));
-            g.TexParameteri(target, GL_TEXTURE_WRAP_S, glAddress(ts[TssAddressU]));
-            g.TexParameteri(target, GL_TEXTURE_WRAP_T, glAddress(ts[TssAddressV]));
-            g.TexParameteri(target, GL_TEXTURE_WRAP_R, glAddress(ts[TssAddressW]));
-            float border[4];
-            colorToFloats(ts[TssBorderColor], border);
-            g.TexParameterfv(target, GL_TEXTURE_BORDER_COLOR, border);
+            setInt(USampler0 + int(s), GLint(s));
+            BaseTexture::Sampling wanted;
+            wanted.wrap[0] = GLint(glAddress(ts[TssAddressU]));
+            wanted.wrap[1] = GLint(glAddress(ts[TssAddressV]));
+            wanted.wrap[2] = GLint(glAddress(ts[TssAddressW]));
+            colorToFloats(ts[TssBorderColor], wanted.border);
             const bool magLinear = ts[TssMagFilter] >= TexfLinear;
             const bool minLinear = ts[TssMinFilter] >= TexfLinear;
-            GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+            wanted.minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
             if (ts[TssMipFilter] == TexfPoint)
-                minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+                wanted.minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
             else if (ts[TssMipFilter] >= TexfLinear)
-                minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-            g.TexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
-            g.TexParameteri(target, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+                wanted.minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+            wanted.magFilter = magLinear ? GL_LINEAR : GL_NEAREST;
             const float bias = asFloat(ts[TssMipMapLodBias]);
-            g.TexParameterf(target, GL_TEXTURE_LOD_BIAS, std::isfinite(bias) ? bias : 0.0f);
+            wanted.bias = std::isfinite(bias) ? bias : 0.0f;
             const uint32_t base = std::max(ts[TssMaxMipLevel], t->getLOD());
-            g.TexParameteri(target, GL_TEXTURE_BASE_LEVEL, GLint(std::min(base, t->getLevelCount() - 1)));
+            wanted.baseLevel = GLint(std::min(base, t->getLevelCount() - 1));
+            // GL keeps these with the texture object: only a change is sent.
+            if (!t->takeSampling(wanted)) continue;
+            g.TexParameteri(target, GL_TEXTURE_WRAP_S, wanted.wrap[0]);
+            g.TexParameteri(target, GL_TEXTURE_WRAP_T, wanted.wrap[1]);
+            g.TexParameteri(target, GL_TEXTURE_WRAP_R, wanted.wrap[2]);
+            g.TexParameterfv(target, GL_TEXTURE_BORDER_COLOR, wanted.border);
+            g.TexParameteri(target, GL_TEXTURE_MIN_FILTER, wanted.minFilter);
+            g.TexParameteri(target, GL_TEXTURE_MAG_FILTER, wanted.magFilter);
+            g.TexParameterf(target, GL_TEXTURE_LOD_BIAS, wanted.bias);
+            g.TexParameteri(target, GL_TEXTURE_BASE_LEVEL, wanted.baseLevel);
         }
         g.ActiveTexture(GL_TEXTURE0);
     }
@@ -680,7 +718,7 @@ private:
     PixelFrameKey frame;
     FixedPixelKey fixedPixel;
     const PixelShaderObject* ps = nullptr;
-    const Program* program = nullptr;
+    Program* program = nullptr;
 };
 
 Result Device::draw(const DrawRequest& request)

@@ -62,6 +62,8 @@ struct Program
 {
     GLuint id = 0;
     GLint location[UCount] = {};
+    // The bytes last sent to each uniform: a draw sends only what changed since.
+    std::array<std::vector<unsigned char>, UCount> sent;
 };
 
 struct Element
@@ -121,6 +123,11 @@ struct DeviceGL
     bool s3tc = false;
     GLuint vao = 0, streamVertices = 0, streamIndices = 0, drawFbo = 0, readFbo = 0;
     std::unordered_map<ProgramKey, detail::Program, ProgramKeyHash> programs;
+    // Vertex attribute arrays on in the VAO, and the attributes whose value is to be set again.
+    uint32_t enabledAttributes = 0, attributesToReset = 0xFFFFu;
+    // The last draw's program: the next draw of the same state skips the look-up.
+    ProgramKey lastKey;
+    detail::Program* lastProgram = nullptr;
     std::unordered_map<uint32_t, detail::VertexShaderObject> vertexShaders;
     std::unordered_map<uint32_t, detail::PixelShaderObject> pixelShaders;
     uint32_t nextVertexShader = 1, nextPixelShader = 1;

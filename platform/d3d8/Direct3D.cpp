@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include <SDL2/SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/d3d8/Device.h"
 #include "platform/d3d8/Formats.h"
@@ -232,6 +235,22 @@ Result Direct3D::getDeviceCaps(uint32_t adapter, uint32_t deviceType, Caps* caps
     return Ok;
 }
 
+namespace
+{
+// The software GL driver allocates a frame's binned triangles and its buffers' storage as it
+// draws and frees them when the frame is done. The C library by default maps large blocks
+// afresh and gives a freed heap top back to the system, so each frame faulted the same memory
+// in again (with 10,000 particles 25 ms of a 30 ms main thread). Blocks under 4 MiB come from
+// the heap and up to 16 MiB of freed heap is kept for the next frame.
+void keepFreedHeapForFrames()
+{
+#if defined(__GLIBC__)
+    static const bool kept = mallopt(M_MMAP_THRESHOLD, 4 << 20) != 0 && mallopt(M_TRIM_THRESHOLD, 16 << 20) != 0;
+    (void)kept;
+#endif
+}
+} // namespace
+
 Result Direct3D::createDevice(uint32_t adapter, uint32_t deviceType, void* window, uint32_t flags,
                               PresentParameters* parameters, Device** device)
 {
@@ -248,6 +267,7 @@ Result Direct3D::createDevice(uint32_t adapter, uint32_t deviceType, void* windo
         createErrorText() = "only the hardware device type exists";
         return ErrNotAvailable;
     }
+    keepFreedHeapForFrames();
     Device* d = new Device(this, window, flags);
     Result r = d->initialise(parameters);
     if (failed(r))

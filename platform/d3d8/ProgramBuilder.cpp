@@ -256,9 +256,13 @@ std::string shaderVertexSource(const TranslatedShader& shader, bool flat)
     std::string s = "#version 330 core\n";
     for (int i = 0; i < 16; ++i)
         if (shader.inputsRead & (1u << i)) s += "layout(location = " + n(i) + ") in vec4 v" + n(i) + ";\n";
-    s += "uniform vec4 c[96];\nuniform float kvPointSize;\nuniform vec4 kvPixelOffset;\nvec4 kvCL[96];\n";
+    s += "uniform vec4 c[96];\nuniform float kvPointSize;\nuniform vec4 kvPixelOffset;\n";
+    // Constants that def instructions write are read from a local copy; the others straight
+    // from the uniform (a copy of all 96 per vertex is costly on a software vertex stage).
+    const char* constants = shader.definesConstants ? "kvCL" : "c";
+    if (shader.definesConstants) s += "vec4 kvCL[96];\n";
     s += varyings("out", flat);
-    s += "vec4 kvC(int i) { return (i >= 0 && i < 96) ? kvCL[i] : vec4(0.0); }\n"
+    s += std::string("vec4 kvC(int i) { return (i >= 0 && i < 96) ? ") + constants + "[i] : vec4(0.0); }\n" +
          "float kvRcp(float x) { return x == 0.0 ? 1e38 : 1.0 / x; }\n"
          "float kvRsq(float x) { x = abs(x); return x == 0.0 ? 1e38 : inversesqrt(x); }\n"
          "float kvLog(float x) { x = abs(x); return x == 0.0 ? -1e38 : log2(x); }\n"
@@ -274,9 +278,9 @@ std::string shaderVertexSource(const TranslatedShader& shader, bool flat)
          "  float sp = (s.x > 0.0 && s.y > 0.0) ? pow(s.y, p) : 0.0;\n"
          "  return vec4(1.0, max(s.x, 0.0), sp, 1.0);\n"
          "}\n";
-    s += "void main() {\n"
-         "for (int i = 0; i < 96; ++i) kvCL[i] = c[i];\n"
-         "vec4 oPos = vec4(0.0, 0.0, 0.0, 1.0);\nvec4 oD0 = vec4(1.0);\nvec4 oD1 = vec4(0.0);\n"
+    s += "void main() {\n";
+    if (shader.definesConstants) s += "for (int i = 0; i < 96; ++i) kvCL[i] = c[i];\n";
+    s += "vec4 oPos = vec4(0.0, 0.0, 0.0, 1.0);\nvec4 oD0 = vec4(1.0);\nvec4 oD1 = vec4(0.0);\n"
          "vec4 oT[8];\nfor (int i = 0; i < 8; ++i) oT[i] = vec4(0.0);\n"
          "vec4 oFog = vec4(1.0);\nvec4 oPts = vec4(kvPointSize);\n";
     s += shader.body;

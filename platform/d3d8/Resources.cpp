@@ -79,7 +79,6 @@ Result Buffer::lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t fla
     if (size == 0) size = total - offset;
     if (size > total - offset) return ErrInvalidCall;
     ++locks_;
-    if (flags & LockDiscard) discard_ = true;
     if (!(flags & LockReadOnly) && size > 0)
     {
         if (dirtyBegin_ == dirtyEnd_)
@@ -102,17 +101,10 @@ Result Buffer::unlock()
     if (locks_ == 0) return ErrInvalidCall;
     if (--locks_ > 0) return Ok;
     if (dirtyEnd_ > dirtyBegin_) written(dirtyBegin_, dirtyEnd_);
-    if (discard_ && glBuffer_ && getDevice() && getDevice()->makeCurrent())
-    {
-        // Fresh storage with the whole CPU copy: draws queued on the old storage keep it.
-        gl().BindBuffer(GL_ARRAY_BUFFER, glBuffer_);
-        gl().BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data_.size()), data_.data(), GL_DYNAMIC_DRAW);
-    }
-    else
-    {
-        upload(dirtyBegin_, dirtyEnd_ - dirtyBegin_);
-    }
-    discard_ = false;
+    // Only what was written goes to GL, after a discard too: GL keeps the bytes that queued
+    // draws read, so fresh storage is not needed (giving GL the whole buffer at each discard
+    // made the driver allocate, clear and free that much memory every time).
+    upload(dirtyBegin_, dirtyEnd_ - dirtyBegin_);
     dirtyBegin_ = dirtyEnd_ = 0;
     return Ok;
 }
@@ -238,6 +230,15 @@ void BaseTexture::releaseGL()
 {
     if (glTexture_ && getDevice() && getDevice()->makeCurrent()) gl().DeleteTextures(1, &glTexture_);
     glTexture_ = 0;
+    samplingSet_ = false;
+}
+
+bool BaseTexture::takeSampling(const Sampling& wanted)
+{
+    if (samplingSet_ && std::memcmp(&sampling_, &wanted, sizeof wanted) == 0) return false;
+    sampling_ = wanted;
+    samplingSet_ = true;
+    return true;
 }
 
 uint32_t BaseTexture::setLOD(uint32_t lod)
@@ -252,6 +253,7 @@ void BaseTexture::createGL()
     if (!valid() || !getDevice() || !getDevice()->makeCurrent()) return;
     GLFunctions& g = gl();
     g.GenTextures(1, &glTexture_);
+    samplingSet_ = false;
     g.BindTexture(glTarget_, glTexture_);
     g.TexParameteri(glTarget_, GL_TEXTURE_BASE_LEVEL, 0);
     g.TexParameteri(glTarget_, GL_TEXTURE_MAX_LEVEL, GLint(levels_ - 1));

@@ -112,7 +112,6 @@ private:
     uint32_t glBuffer_ = 0;
     uint32_t locks_ = 0;
     uint32_t dirtyBegin_ = 0, dirtyEnd_ = 0; // written bytes of the open locks
-    bool discard_ = false;
 };
 
 class VertexBuffer : public Buffer
@@ -184,6 +183,17 @@ public:
     void upload(uint32_t face, uint32_t level);
     // Re-expands P8 levels whose GL copy was made with another palette.
     void refreshPalette();
+    // The GL sampling parameters of the texture object.
+    struct Sampling
+    {
+        int32_t wrap[3] = {};
+        float border[4] = {};
+        int32_t minFilter = 0, magFilter = 0;
+        float bias = 0.0f;
+        int32_t baseLevel = 0;
+    };
+    // Records the parameters; false when the GL object already has them.
+    bool takeSampling(const Sampling& wanted);
 
 protected:
     BaseTexture(Device* device, ResourceType type, uint32_t width, uint32_t height, uint32_t depth,
@@ -212,6 +222,8 @@ private:
     std::vector<bool> lockReadOnly_;
     uint32_t glTexture_ = 0;
     uint32_t glTarget_ = 0;
+    Sampling sampling_;
+    bool samplingSet_ = false;
 };
 
 class Texture : public BaseTexture

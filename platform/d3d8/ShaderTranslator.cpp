@@ -143,7 +143,10 @@ private:
         std::string value = "vec4(" + floatText(v[0]) + ", " + floatText(v[1]) + ", " + floatText(v[2]) +
                             ", " + floatText(v[3]) + ")";
         if (vertex_)
+        {
             defs_ += "kvCL[" + std::to_string(paramRegister(dest)) + "] = " + value + ";\n";
+            out_.definesConstants = true;
+        }
         else
             defs_ += "pc[" + std::to_string(paramRegister(dest)) + "] = " + value + ";\n";
         return true;

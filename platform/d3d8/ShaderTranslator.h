@@ -22,6 +22,7 @@ struct TranslatedShader
     uint32_t inputsRead = 0;    // vertex: v registers read (bit n)
     uint32_t stagesSampled = 0; // pixel: texture stages sampled (bit n)
     bool usesAddress = false;
+    bool definesConstants = false; // vertex: def instructions write constant registers
 };
 
 bool translateShader(const uint32_t* tokens, size_t count, bool expectVertex, TranslatedShader& out,

@@ -77,6 +77,44 @@ TEST(PatchCellCache, AnIdleEntryOfTheSameCellIsReusedInPlace)
     EXPECT_EQ(cache.getFront() != e, true) << "the touched entry moved to the back";
 }
 
+// A view wider than the map sees wrapped copies of a cell: each keeps its own entry, filled
+// once, however the copies' lookups alternate.
+TEST(PatchCellCache, TheWrappedCopiesOfACellInViewKeepAnEntryEach)
+{
+    PatchCellCache cache;
+    cache.init(16, 4, 1);
+    PatchCell cell;
+    PatchCellGeometry pattern;
+    PatchCellCacheEntry* a = cache.lookup(cell, 1, 2, 1);
+    PatchCellCacheEntry* b = cache.lookup(cell, 17, 2, 1);
+    ASSERT_NE(a, b);
+    a->geometry = b->geometry = &pattern; // as after a fill
+    for (int f = 0; f < 10; ++f)
+    {
+        cache.advanceFrame();
+        EXPECT_EQ(cache.lookup(cell, 1, 2, 1), a);
+        EXPECT_EQ(cache.lookup(cell, 17, 2, 1), b);
+        EXPECT_EQ(cell.entries[1], b) << "the slot holds the copy looked up last";
+    }
+    EXPECT_EQ(a->geometry, &pattern) << "not to be refilled";
+    EXPECT_EQ(b->geometry, &pattern);
+    EXPECT_EQ(cache.getEntryCount(), 4u);
+    // Out of view for more than five frames, a copy's entry goes to another cell.
+    for (int f = 0; f < 6; ++f)
+    {
+        cache.advanceFrame();
+        cache.lookup(cell, 1, 2, 1);
+    }
+    PatchCell other;
+    cache.lookup(other, 3, 3, 1);
+    cache.lookup(other, 4, 3, 1);
+    cache.lookup(other, 5, 3, 1);
+    EXPECT_EQ(b->owner, &other);
+    EXPECT_EQ(cache.getEntryCount(), 4u);
+    EXPECT_NE(cache.lookup(cell, 17, 2, 1), b) << "the copy back in view takes an entry afresh";
+    EXPECT_EQ(cache.lookup(cell, 1, 2, 1), a);
+}
+
 TEST(PatchCellCache, VerticesLieAtTheUnwrappedCellWithWrappedHeights)
 {
     RefPtr<HeightMap> heights(new HeightMap);

@@ -277,6 +277,47 @@ TEST_F(DeviceDraw, IndexedDrawsFromBuffersStayInsideTheirBuffers)
     ib->release();
 }
 
+// A dynamic buffer used as a ring: each strip is written by a no-overwrite lock after the
+// last, or by a discarding lock from the start, and drawn at once. Each draw shows the
+// vertices its lock wrote, also when a later discard rewrites the same bytes in the frame.
+TEST_F(DeviceDraw, DiscardAndNoOverwriteLocksDrawWhatEachLockWrote)
+{
+    VertexBuffer* vb = nullptr;
+    ASSERT_EQ(device_->createVertexBuffer(8 * sizeof(TlVertex), UsageDynamic | UsageWriteOnly, kTlFvf,
+                                          PoolDefault, &vb),
+              Ok);
+    struct Step
+    {
+        uint32_t first, flags, color;
+    };
+    const Step steps[] = {{0, LockDiscard, 0xFFFF0000u},
+                          {4, LockNoOverwrite, 0xFF00FF00u},
+                          {0, LockDiscard, 0xFF0000FFu},
+                          {4, LockNoOverwrite, 0xFFFFFF00u}};
+    device_->clear(0, nullptr, ClearTarget, 0xFF000000u, 1.0f, 0);
+    device_->setVertexShader(kTlFvf);
+    device_->setStreamSource(0, vb, sizeof(TlVertex));
+    device_->beginScene();
+    for (int i = 0; i < 4; ++i)
+    {
+        const float l = float(i * 16), r = l + 16;
+        const uint32_t c = steps[i].color;
+        const TlVertex strip[4] = {{l, 0, 0.5f, 1, c}, {r, 0, 0.5f, 1, c}, {l, 48, 0.5f, 1, c}, {r, 48, 0.5f, 1, c}};
+        uint8_t* bytes = nullptr;
+        ASSERT_EQ(vb->lock(steps[i].first * sizeof(TlVertex), sizeof strip, &bytes, steps[i].flags), Ok);
+        std::memcpy(bytes, strip, sizeof strip);
+        ASSERT_EQ(vb->unlock(), Ok);
+        ASSERT_EQ(device_->drawPrimitive(PtTriangleStrip, steps[i].first, 2), Ok) << device_->lastError();
+    }
+    device_->endScene();
+    const std::vector<uint32_t> f = frame();
+    ASSERT_EQ(f.size(), size_t(kWidth) * kHeight);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(f[24 * kWidth + uint32_t(i * 16 + 8)] | 0xFF000000u, steps[i].color) << "strip " << i;
+    device_->setStreamSource(0, nullptr, 0);
+    vb->release();
+}
+
 TEST_F(DeviceDraw, VertexAndPixelShaderProgramsDraw)
 {
     const char* vsText = "vs.1.1\n"
@@ -340,6 +381,82 @@ TEST_F(DeviceDraw, VertexAndPixelShaderProgramsDraw)
     EXPECT_EQ(device_->deletePixelShader(ps), Ok);
     EXPECT_EQ(device_->deletePixelShader(ps), ErrInvalidCall);
     tex->release();
+}
+
+// Vertex shader constants read directly, through a0, from a def and past the last register
+// (which reads zero), each in a program of its own.
+TEST_F(DeviceDraw, VertexShadersReadTheirConstantsDirectlyRelativelyAndFromDefs)
+{
+    struct Case
+    {
+        const char* name;
+        const char* body;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"direct", "mov oD0, c4\n", 0xFFFF80FFu},
+        {"relative", "mov a0.x, c5.x\nmov oD0, c[a0.x + 4]\n", 0xFF00FF00u},
+        {"def", "def c7, 0, 0, 1, 1\nmov oD0, c7\n", 0xFF0000FFu},
+        {"relative to a def", "def c8, 1, 1, 0, 1\nmov a0.x, c5.x\nmov oD0, c[a0.x + 6]\n", 0xFFFFFF00u},
+        {"past the last", "mov a0.x, c5.x\nmov oD0, c[a0.x + 95]\nmov oD0.w, c4.w\n", 0xFF000000u},
+    };
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float c4[4] = {1.0f, 0.5f, 1.0f, 1.0f}, c5[4] = {2, 0, 0, 0}, c6[4] = {0, 1, 0, 1};
+    device_->setVertexShaderConstant(0, identity, 4);
+    device_->setVertexShaderConstant(4, c4, 1);
+    device_->setVertexShaderConstant(5, c5, 1);
+    device_->setVertexShaderConstant(6, c6, 1);
+    device_->setRenderState(RsCullMode, CullNone);
+    device_->setTextureStageState(0, TssColorOp, TopSelectArg1);
+    device_->setTextureStageState(0, TssColorArg1, TaDiffuse);
+    const float tri[3][3] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}};
+    const uint32_t decl[] = {declStream(0), declReg(0, DeclFloat3), declEnd()};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> tokens;
+        std::string messages;
+        ASSERT_TRUE(assembleShader(std::string("vs.1.1\nm4x4 oPos, v0, c0\n") + c.body, tokens, messages))
+            << messages;
+        uint32_t vs = 0;
+        ASSERT_EQ(device_->createVertexShader(decl, 3, tokens.data(), tokens.size(), &vs, 0), Ok)
+            << device_->lastError();
+        ASSERT_EQ(device_->setVertexShader(vs), Ok);
+        device_->clear(0, nullptr, ClearTarget, 0xFF404040u, 1.0f, 0);
+        device_->beginScene();
+        ASSERT_EQ(device_->drawPrimitiveUP(PtTriangleList, 1, tri, sizeof tri[0]), Ok) << device_->lastError();
+        device_->endScene();
+        EXPECT_TRUE(colorNear(pixel(8, 8), c.expected, 2));
+        device_->setVertexShader(FvfXyz);
+        EXPECT_EQ(device_->deleteVertexShader(vs), Ok);
+    }
+}
+
+// An input the vertex declaration gives no array reads (0, 0, 0, 1), also right after a draw
+// that had an array for it.
+TEST_F(DeviceDraw, AnInputWithoutAnArrayReadsZeroZeroZeroOneAfterADrawThatHadOne)
+{
+    std::vector<uint32_t> tokens;
+    std::string messages;
+    ASSERT_TRUE(assembleShader("vs.1.1\nmov oPos, v0\nmov oD0, v5\n", tokens, messages)) << messages;
+    const uint32_t decl[] = {declStream(0), declReg(0, DeclFloat3), declEnd()};
+    uint32_t vs = 0;
+    ASSERT_EQ(device_->createVertexShader(decl, 3, tokens.data(), tokens.size(), &vs, 0), Ok)
+        << device_->lastError();
+    device_->setRenderState(RsCullMode, CullNone);
+    device_->setTextureStageState(0, TssColorOp, TopSelectArg1);
+    device_->setTextureStageState(0, TssColorArg1, TaDiffuse);
+    device_->clear(0, nullptr, ClearTarget, 0xFF404040u, 1.0f, 0);
+    device_->beginScene();
+    drawTl(quad(0, 0, float(kWidth), float(kHeight), 0xFFFF0000u));
+    const float tri[3][3] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}};
+    ASSERT_EQ(device_->setVertexShader(vs), Ok);
+    ASSERT_EQ(device_->drawPrimitiveUP(PtTriangleList, 1, tri, sizeof tri[0]), Ok) << device_->lastError();
+    device_->endScene();
+    EXPECT_EQ(pixel(8, 8), 0xFF000000u) << "the shaded triangle";
+    EXPECT_EQ(pixel(kWidth - 4, kHeight - 4), 0xFFFF0000u) << "the quad before it";
+    device_->setVertexShader(FvfXyz);
+    EXPECT_EQ(device_->deleteVertexShader(vs), Ok);
 }
 
 TEST_F(DeviceDraw, DamagedShaderFunctionsAreRefused)
@@ -618,6 +735,71 @@ TEST_F(DeviceDraw, BadArgumentsGiveErrors)
     device_->setTextureStageState(0, TssColorOp, TopModulate);
     EXPECT_EQ(device_->validateDevice(&passes), Ok);
     EXPECT_EQ(passes, 1u);
+}
+
+// The device sends a uniform or a texture's sampling parameters only when they changed since
+// the program's or texture's last draw: each change between draws of one program and one
+// texture shows, and so does going back to an earlier value.
+TEST_F(DeviceDraw, StatesChangedBetweenDrawsOfOneProgramAndTextureTakeEffect)
+{
+    Texture* tex = nullptr;
+    ASSERT_EQ(device_->createTexture(2, 1, 1, 0, FmtA8R8G8B8, PoolManaged, &tex), Ok);
+    LockedRect lr;
+    ASSERT_EQ(tex->lockRect(0, &lr, nullptr, 0), Ok);
+    const uint32_t texels[2] = {0xFFFF0000u, 0xFF0000FFu};
+    std::memcpy(lr.bits, texels, 8);
+    ASSERT_EQ(tex->unlockRect(0), Ok);
+    struct V
+    {
+        float x, y, z, rhw, u, v;
+    };
+    // A strip over columns [l, r) whose u runs from 0.6 to 2.6: texel 1 first, then past u = 1
+    // texel 0 again when wrapping or still texel 1 when clamped.
+    auto strip = [&](float l, float r)
+    {
+        const float h = float(kHeight);
+        const V v[4] = {{l, 0, 0.5f, 1, 0.6f, 0}, {r, 0, 0.5f, 1, 2.6f, 0}, {l, h, 0.5f, 1, 0.6f, 0},
+                        {r, h, 0.5f, 1, 2.6f, 0}};
+        ASSERT_EQ(device_->drawPrimitiveUP(PtTriangleStrip, 2, v, sizeof(V)), Ok) << device_->lastError();
+    };
+    device_->setTexture(0, tex);
+    device_->setVertexShader(FvfXyzRhw | (1u << FvfTexCountShift));
+    device_->setTextureStageState(0, TssColorOp, TopModulate);
+    device_->setTextureStageState(0, TssColorArg1, TaTexture);
+    device_->setTextureStageState(0, TssColorArg2, TaTFactor);
+    struct Step
+    {
+        uint32_t address, factor;
+    };
+    const Step steps[] = {{TaddressWrap, 0xFFFFFFFFu},
+                          {TaddressClamp, 0xFFFFFFFFu},
+                          {TaddressWrap, 0xFF808080u},
+                          {TaddressWrap, 0xFFFFFFFFu}};
+    const float w = float(kWidth) / 4;
+    device_->beginScene();
+    for (int i = 0; i < 4; ++i)
+    {
+        device_->setTextureStageState(0, TssAddressU, steps[i].address);
+        device_->setRenderState(RsTextureFactor, steps[i].factor);
+        strip(w * float(i), w * float(i + 1));
+    }
+    device_->endScene();
+    const std::vector<uint32_t> f = frame();
+    ASSERT_EQ(f.size(), size_t(kWidth) * kHeight);
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE("strip " + std::to_string(i));
+        const uint32_t scale = steps[i].factor & 0xFF;
+        const auto scaled = [&](uint32_t texel)
+        { return 0xFF000000u | (((texel >> 16 & 0xFF) * scale / 255) << 16) | ((texel & 0xFF) * scale / 255); };
+        // Columns at u 0.79 (texel 1) and u 1.16 (past the edge).
+        const uint32_t y = kHeight / 2, first = uint32_t(w * float(i)) + 1, past = uint32_t(w * float(i)) + 4;
+        EXPECT_TRUE(colorNear(f[y * kWidth + first] | 0xFF000000u, scaled(texels[1])));
+        const uint32_t beyond = steps[i].address == TaddressWrap ? texels[0] : texels[1];
+        EXPECT_TRUE(colorNear(f[y * kWidth + past] | 0xFF000000u, scaled(beyond)));
+    }
+    device_->setTexture(0, nullptr);
+    tex->release();
 }
 
 } // namespace
