@@ -9,6 +9,7 @@
 #include "net/replication/Networkable.h"
 #include "session/server/GameServer.h"
 #include "session/server/ServerServices.h"
+#include "world/SimpleObjectTemplate.h"
 
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ using namespace vesk::tyr3;
 namespace world = vesk::tyr3::world;
 
 constexpr u32 NetBoxClassId = 99821;
+constexpr u32 NetWreckClassId = 99822;
 
 // A networkable bound to its object whose state is one 16-bit value: a changed value marks
 // it dirty.
@@ -73,6 +75,14 @@ public:
     world::IObject* createObject() override;
 };
 
+// A simple object (destroyed, damaged, its time after death counting) that carries a
+// TestNetworkable.
+class NetWreckTemplate final : public world::SimpleObjectTemplate
+{
+public:
+    world::IObject* createObject() override;
+};
+
 // Every message as one line: "<connection> <kind> <fields>".
 class RecordingMessages final : public kv::session::ServerMessages
 {
@@ -119,6 +129,7 @@ protected:
 
     // A NetBox template of that name.
     world::IObjectTemplate* netBox(const std::string& name);
+    world::SimpleObjectTemplate* netWreck(const std::string& name);
     // The camera template becomes a NetBox, so that cameras get network ids.
     void useNetworkedCameras();
     kv::game::KVPlayer* player(i32 id);
