@@ -1,7 +1,7 @@
 // Destroyed objects on the game server: once the time after death of a destroyed object runs
 // out it leaves the world and the joined clients' ghosts, and a player who kept it as his body
 // falls back to his camera; an object that comes back when removed, or stays as destroyed,
-// stays in the world.
+// stays in the world. A wreck takes the crew's bodies in its seats along.
 #include "LoopbackServerFixture.h"
 
 #include "game/KVPlayer.h"
@@ -38,6 +38,15 @@ protected:
         w.id = w.object ? kv::session::GameServer::networkIdOf(o) : 0;
         return w;
     }
+    // A joined client and a bot; the bot's camera.
+    LoopbackClient& joinedClient()
+    {
+        start();
+        LoopbackClient& client = connect("Viper", 1);
+        EXPECT_TRUE(run([&] { return joined(client) && server->getClients().begin()->second.ready; }));
+        return client;
+    }
+    kv::game::KVPlayer* aBot() { return player(server->createPlayer("Bot", 2, nullptr, Vec3(), true)); }
     static bool registered(u16 id)
     {
         net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
@@ -47,11 +56,10 @@ protected:
 
 TEST_F(ServerDestroyedObjectsTest, AnObjectWhoseTimeAfterDeathRanOutLeavesTheWorldAndTheClients)
 {
-    start();
-    LoopbackClient& client = connect("Viper", 1);
-    ASSERT_TRUE(run([&] { return joined(client) && server->getClients().begin()->second.ready; }));
+    LoopbackClient& client = joinedClient();
+    ASSERT_FALSE(HasFailure());
     // A bot keeps the wreck as his body.
-    kv::game::KVPlayer* bot = player(server->createPlayer("Bot", 2, nullptr, Vec3(), true));
+    kv::game::KVPlayer* bot = aBot();
     ASSERT_NE(bot, nullptr);
     world::IObject* camera = bot->getEntryPointObject();
 
@@ -89,6 +97,31 @@ TEST_F(ServerDestroyedObjectsTest, AnObjectWhoseTimeAfterDeathRanOutLeavesTheWor
     EXPECT_TRUE(registered(stays.id));
     EXPECT_FALSE(stays.object->isRemoved());
     EXPECT_TRUE(stays.object->getIsDestroyed());
+    EXPECT_EQ(client.badPackets, 0u);
+}
+
+TEST_F(ServerDestroyedObjectsTest, AWreckTakesTheBodyInItsSeatAlong)
+{
+    LoopbackClient& client = joinedClient();
+    ASSERT_FALSE(HasFailure());
+    kv::game::KVPlayer* bot = aBot();
+    ASSERT_NE(bot, nullptr);
+    world::IObject* camera = bot->getEntryPointObject();
+    const Wreck hull = wreck("Hull", 0.5f, false, false);
+    ASSERT_NE(hull.id, 0);
+    // The bot died in its seat: his body, a replicated object of its own, stays there.
+    world::IObject* body = server->createReplicatedObject(netBody("Crew"), Vec3(5.0f, 0.0f, 0.0f), Vec3(), true, 0);
+    ASSERT_NE(body, nullptr);
+    const u16 bodyId = kv::session::GameServer::networkIdOf(body);
+    ASSERT_NE(bodyId, 0);
+    hull.object->addChild(body);
+    bot->setSecondaryObject(body);
+
+    ASSERT_TRUE(run([&] { return !registered(hull.id); }));
+    EXPECT_FALSE(registered(bodyId)) << "no registered body is left in the removed wreck";
+    EXPECT_EQ(bot->getSecondaryObject(), camera);
+    EXPECT_TRUE(run([&] { return client.count(net::DestroyObjectMessage::TypeId) == 2; }))
+        << "the client hears of both";
     EXPECT_EQ(client.badPackets, 0u);
 }
 } // namespace

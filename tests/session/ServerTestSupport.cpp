@@ -5,6 +5,7 @@
 #include "game/Game.h"
 #include "game/GameModule.h"
 #include "game/KVPlayer.h"
+#include "game/classes/GameClassIds.h"
 #include "net/BitStream.h"
 #include "net/replication/NetMessage.h"
 #include "net/replication/NetworkableDescriptorManager.h"
@@ -19,6 +20,7 @@ namespace
 KV_MODULE_CLASS_LIST(serverTestClasses)
 KV_REGISTER_CLASS(serverTestClasses, NetBoxTemplate, NetBoxClassId, "test.kv.NetBox");
 KV_REGISTER_CLASS(serverTestClasses, NetWreckTemplate, NetWreckClassId, "test.kv.NetWreck");
+KV_REGISTER_CLASS(serverTestClasses, NetBodyTemplate, NetBodyClassId, "test.kv.NetBody");
 } // namespace
 
 void startSession()
@@ -36,6 +38,7 @@ void startSession()
     (void)started;
     world::objectTemplateManager()->registerTypeName(NetBoxClassId, "NetBox");
     world::objectTemplateManager()->registerTypeName(NetWreckClassId, "NetWreck");
+    world::objectTemplateManager()->registerTypeName(NetBodyClassId, "NetBody");
 }
 
 namespace
@@ -67,6 +70,16 @@ world::IObject* withTestNetworkable(world::IObject* o)
 } // namespace
 
 world::IObject* NetBoxTemplate::createObject()
+{
+    return withTestNetworkable(TestBoxTemplate::createObject());
+}
+
+u32 NetBodyTemplate::getClassId()
+{
+    return kv::game::ClassIds::KVSoldier;
+}
+
+world::IObject* NetBodyTemplate::createObject()
 {
     return withTestNetworkable(TestBoxTemplate::createObject());
 }
@@ -170,6 +183,11 @@ ServerFixture::~ServerFixture()
 world::IObjectTemplate* ServerFixture::netBox(const std::string& name)
 {
     return templates().createTemplateByTypeName("NetBox", name);
+}
+
+world::IObjectTemplate* ServerFixture::netBody(const std::string& name)
+{
+    return templates().createTemplateByTypeName("NetBody", name);
 }
 
 world::SimpleObjectTemplate* ServerFixture::netWreck(const std::string& name)

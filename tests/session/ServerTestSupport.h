@@ -21,6 +21,7 @@ namespace world = vesk::tyr3::world;
 
 constexpr u32 NetBoxClassId = 99821;
 constexpr u32 NetWreckClassId = 99822;
+constexpr u32 NetBodyClassId = 99823;
 
 // A networkable bound to its object whose state is one 16-bit value: a changed value marks
 // it dirty.
@@ -71,6 +72,18 @@ public:
     world::IObjectTemplate* castTo(u32 id) override
     {
         return id == NetBoxClassId ? this : TestBoxTemplate::castTo(id);
+    }
+    world::IObject* createObject() override;
+};
+
+// Objects of a NetBody template are NetBoxes that pass for soldiers by their template class.
+class NetBodyTemplate final : public worldtest::TestBoxTemplate
+{
+public:
+    u32 getClassId() override;
+    world::IObjectTemplate* castTo(u32 id) override
+    {
+        return id == getClassId() ? this : TestBoxTemplate::castTo(id);
     }
     world::IObject* createObject() override;
 };
@@ -130,6 +143,7 @@ protected:
     // A NetBox template of that name.
     world::IObjectTemplate* netBox(const std::string& name);
     world::SimpleObjectTemplate* netWreck(const std::string& name);
+    world::IObjectTemplate* netBody(const std::string& name);
     // The camera template becomes a NetBox, so that cameras get network ids.
     void useNetworkedCameras();
     kv::game::KVPlayer* player(i32 id);
