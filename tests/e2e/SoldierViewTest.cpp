@@ -1,7 +1,8 @@
 // What a hosting player sees of his own soldier on the sample level: spawned from the spawn
 // screen by clicks, he holds the rifle in his hands at the bottom right of his first-person
 // view; killed, his death view rises above his body and looks down on the level around it
-// instead of staying inside his body. The rifle is told by its gun-metal colour in the
+// instead of staying inside his body; his body leaves the world while he waits, and he
+// spawns again. The rifle is told by its gun-metal colour in the
 // screenshots, the view's place by the host's replicated objects.
 #include "ReferencePictures.h"
 #include "SampleLevelPeers.h"
@@ -45,14 +46,24 @@ protected:
     }
     std::string failureText() const { return lastReply + read(folderOf(player) + "stderr.txt") + allLogs(); }
 
+    // The kits the snapshot lists.
+    static int kitsIn(const Snapshot& s)
+    {
+        int kits = 0;
+        for (const auto& [id, o] : s.objects)
+            kits += o.templateName.ends_with("_kit") ? 1 : 0;
+        return kits;
+    }
+
     e2etest::Peer player{"player", "Hosting level"};
 };
 
 TEST_F(SoldierView, ThePlayerHoldsHisRifleInViewAndKilledLooksDownOnHisBodyFromAbove)
 {
     ASSERT_FALSE(serveOnFreePort().empty());
-    // A death keeps him out for half a minute, longer than the death view takes.
-    writeOnePointConquestScript(30);
+    // A death keeps him out for 15 seconds, longer than the death view takes and his body
+    // lies.
+    writeOnePointConquestScript(15);
     ASSERT_TRUE(startPeer(player, {"+restart", "1", "+hostServer", "1"}, "offscreen"));
     const std::optional<Snapshot> hosting =
         waitFor(player, 180, [](const Snapshot& s) { return s.players.size() == 1; });
@@ -74,7 +85,8 @@ TEST_F(SoldierView, ThePlayerHoldsHisRifleInViewAndKilledLooksDownOnHisBodyFromA
 
     // Killed (by the server's console, as an administrator kills a player), his view rises
     // 30 m above his body within three seconds, looking straight down.
-    const Position body = snapshot(player).objects.at(soldier).at;
+    const Snapshot before = snapshot(player);
+    const Position body = before.objects.at(soldier).at;
     ASSERT_TRUE(ask(player, "game.killPlayer " + std::to_string(me)));
     const std::optional<Snapshot> above = waitFor(
         player, 60,
@@ -93,6 +105,24 @@ TEST_F(SoldierView, ThePlayerHoldsHisRifleInViewAndKilledLooksDownOnHisBodyFromA
     const kv::ScreenPicture dead = screenshotOf(player);
     ASSERT_NE(dead.width, 0u);
     EXPECT_LT(gunMetalShare(dead, 0.2, 0.3, 0.8, 0.7), 0.01);
+
+    // While he waits to spawn again, his body leaves the world and the kit it held with it; his
+    // view stays above where he died, and after the wait he is back.
+    const std::optional<Snapshot> gone =
+        waitFor(player, 60, [&](const Snapshot& s) { return !s.objects.count(soldier); });
+    ASSERT_TRUE(gone) << failureText();
+    EXPECT_EQ(kitsIn(*gone), kitsIn(before) - 1);
+    const auto waiting = gone->player(me);
+    ASSERT_TRUE(waiting && gone->objects.count(waiting->controls)) << failureText();
+    EXPECT_GT(gone->objects.at(waiting->controls).at.y, body.y + 28.0f);
+    // His point stays chosen: when the wait is over he is back, in a new soldier.
+    const std::optional<Snapshot> back = waitFor(player, 120,
+                                                 [&](const Snapshot& s)
+                                                 {
+                                                     const int now = e2etest::soldierOf(s, me);
+                                                     return now != 0 && now != soldier;
+                                                 });
+    EXPECT_TRUE(back) << failureText();
     stop(player);
     EXPECT_EQ(read(folderOf(player) + "stderr.txt").find("Sanitizer"), std::string::npos);
 }
