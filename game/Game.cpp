@@ -323,6 +323,20 @@ bool Game::detachAllPlayers()
     return true;
 }
 
+void Game::releaseFromPlayers(IObject* object)
+{
+    world::IPlayerManager* m = world::playerManager();
+    if (!m || !object) return;
+    for (IPlayer* p : std::vector<IPlayer*>(m->getPlayers()))
+    {
+        KVPlayer* k = KVPlayer::from(p);
+        if (!k) continue;
+        IObject* camera = k->getEntryPointObject() != object ? k->getEntryPointObject() : nullptr;
+        if (k->getSecondaryObject() == object) k->setSecondaryObject(camera);
+        if (k->getVehicle() == object) k->setVehicle(camera, -1);
+    }
+}
+
 i32 Game::createPlayer(const std::string&, i32, rend::IRenderView*, const Vec3&, bool)
 {
     KV_LOG_ERROR << "createPlayer in Game are not in use any more, use client or Server version!";

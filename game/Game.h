@@ -194,6 +194,9 @@ public:
     bool init() override;
     bool loadGameLevel() override { return true; }
     bool detachAllPlayers() override;
+    // An object leaves the world: a player who keeps it as his body or still holds it as his
+    // control object falls back to his own camera (none when the object is that camera).
+    static void releaseFromPlayers(IObject* object);
     bool shutdown() override { return true; }
     i32 createPlayer(const std::string& name, i32 value, vesk::tyr3::rend::IRenderView* view,
                      const Vec3& vector, bool bot) override;

@@ -211,6 +211,7 @@ bool GameClient::destroyRequestedObject(IObject* object)
     IObject* vehicle = world->enclosingVehicle(object);
     world::IPlayerControlObject* control = queryInterfaceAs<world::IPlayerControlObject>(vehicle);
     if (control && control->getDriver() == object) control->releasePlayer();
+    releaseFromPlayers(object);
     if (net::INetworkable* n = net::networkableOf(object))
         if (net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager())
             descriptors->unregister(n->getNetworkId());

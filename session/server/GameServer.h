@@ -284,6 +284,8 @@ public:
     IObject* createReplicatedObject(IObjectTemplate* objectTemplate, const Vec3& position,
                                     const Vec3& rotation, bool joinedOnly, u16 networkId);
     bool destroyObjectById(u16 networkId);
+    // A destroyed object whose time after death ran out leaves the world and every client.
+    void removeDestroyedObject(IObject* object);
     const std::vector<IObject*>& getMultiSpawnedObjects() const { return multiSpawnedObjects; }
     // Players to remove once they are no longer alive.
     void addPendingRemoval(kv::game::KVPlayer* player) { pendingRemovalPlayers.push_back(player); }

@@ -133,6 +133,7 @@ public:
         server.handleExplosion(centre, radius, material, damage, attackerId, excluded, attackerTeam,
                                weaponTemplateId, force, ignored, verticalScale, noStatistics);
     }
+    void removeDestroyedObject(IObject* object) override { server.removeDestroyedObject(object); }
     void countDestroyedTemplate(i32 attackerId, u32 templateId) override
     {
         if (KVPlayer* attacker = KVPlayer::from(attackerId >= 0 ? server.getPlayer(attackerId) : nullptr))

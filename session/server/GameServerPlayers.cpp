@@ -6,7 +6,10 @@
 #include "foundation/Locale.h"
 #include "foundation/Log.h"
 #include "game/KVPlayer.h"
+#include "game/classes/GameClassIds.h"
+#include "game/classes/GameObjectHelpers.h"
 #include "game/networkables/GameStateNetworkable.h"
+#include "game/soldier/KVSoldier.h"
 #include "input/PlayerInputSnapshot.h"
 #include "net/NetServer.h"
 #include "net/replication/Networkable.h"
@@ -16,6 +19,7 @@
 #include "world/ICamera.h"
 #include "world/IObjectTemplate.h"
 #include "world/ObjectTemplateManager.h"
+#include "world/ObjectWalk.h"
 #include "world/PlayerControl.h"
 #include "world/WorldEnvironment.h"
 
@@ -26,6 +30,9 @@ namespace kv::session
 {
 using namespace vesk::tyr3;
 using kv::game::KVPlayer;
+using kv::game::KVSoldier;
+using kv::game::templateClassIdOf;
+namespace ClassIds = kv::game::ClassIds;
 
 namespace
 {
@@ -402,6 +409,21 @@ bool GameServer::destroyObjects(IObject* object)
         for (IPlayer* p : occupantsOf(control))
             killPlayer(p);
     }
+    // The crew's bodies left in its seats are replicated objects of their own: they go first.
+    std::vector<IObject*> bodies;
+    world::walkDescendants(object, [&](IObject* c)
+    {
+        if (templateClassIdOf(c) != ClassIds::KVSoldier || !networkIdOf(c)) return true;
+        bodies.push_back(c);
+        return false;
+    });
+    for (IObject* body : bodies)
+        destroyObjects(body);
+    // A body takes the empty kit it holds along; nobody keeps it as his soldier.
+    if (templateClassIdOf(object) == ClassIds::KVSoldier)
+        if (auto* body = dynamic_cast<KVSoldier*>(object); body && body->getKitId() != -1)
+            if (IObject* kit = objectById(u32(body->getKitId())); kit && kit != object) destroyObjects(kit);
+    releaseFromPlayers(object);
     if (const u16 id = networkIdOf(object))
     {
         runtimeObjects.erase(id);
@@ -413,6 +435,12 @@ bool GameServer::destroyObjects(IObject* object)
     }
     object->remove();
     return true;
+}
+
+void GameServer::removeDestroyedObject(IObject* object)
+{
+    // A part, or a body in a seat, goes with the object it belongs to.
+    if (object && !object->getParent()) destroyObjects(object);
 }
 
 bool GameServer::destroyObjectById(u16 networkId)

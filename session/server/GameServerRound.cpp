@@ -176,8 +176,7 @@ void GameServer::resetPlayersForRound()
     }
     // What the round made and left lying (bodies, dropped kits, vehicles) goes; the spawners
     // make the vehicles again.
-    // The players' own cameras and what they control now stay; a body a player keeps as his
-    // soldier gives way to his camera again.
+    // The players' own cameras and what they control now stay.
     net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
     if (!descriptors) return;
     std::set<IObject*> kept;
@@ -194,8 +193,6 @@ void GameServer::resetPlayersForRound()
         if (!o || o->getParent() || o->isRemoved() || kept.count(o) ||
             (t && t->getName() == CameraTemplateName))
             continue;
-        for (KVPlayer* p : players)
-            if (p->getSecondaryObject() == o) p->setSecondaryObject(p->getEntryPointObject());
         destroyObjects(o);
     }
 }

@@ -151,6 +151,10 @@ struct RoundSeen
     std::optional<RoundState> round;
     bool yardTaken = false, botInTank = false;
     int yardTeam = 0; // the team that took it first
+    // The soldiers nobody controls (bodies) ever seen, the most lying at once, the most kits
+    // at once and the most players listed.
+    std::set<int> bodies;
+    std::size_t mostBodies = 0, mostKits = 0, mostPlayers = 0;
 };
 
 class AiTwoTeamRound : public e2etest::SampleLevelPeers
@@ -234,9 +238,26 @@ protected:
             seen.yardTeam = yard;
         }
         std::vector<ListedPlayer> listed = playersOf(lastReply);
+        std::set<int> controlled;
         for (const ListedPlayer& p : listed)
+        {
+            controlled.insert(p.controls);
             seen.botInTank = seen.botInTank || (p.bot && s.objects.count(p.controls) &&
                                                 s.objects.at(p.controls).templateName == "Tank");
+        }
+        std::size_t bodies = 0, kits = 0;
+        for (const auto& [id, o] : s.objects)
+        {
+            if (o.templateName == "kv_soldier" && !controlled.count(id))
+            {
+                ++bodies;
+                seen.bodies.insert(id);
+            }
+            if (o.templateName == "kv_assault_kit" || o.templateName == "kv_medic_kit") ++kits;
+        }
+        seen.mostBodies = std::max(seen.mostBodies, bodies);
+        seen.mostKits = std::max(seen.mostKits, kits);
+        seen.mostPlayers = std::max(seen.mostPlayers, listed.size());
         return listed;
     }
 
@@ -300,6 +321,11 @@ TEST_F(AiTwoTeamRound, BotsTakeTheYardFightAndTheRoundEnds)
     EXPECT_TRUE(seen.yardTaken);
     // (4) A bot took a tank: the level's, or the one the yard's spawner gives its holder.
     EXPECT_TRUE(seen.botInTank);
+    // The bodies leave the world some seconds after each death, their kits with them: never
+    // more lie at once than there are players, however many died; each soldier, living or
+    // dead, holds one kit.
+    EXPECT_LE(seen.mostBodies, seen.mostPlayers) << seen.bodies.size() << " bodies in the round";
+    EXPECT_LE(seen.mostKits, 2 * seen.mostPlayers) << seen.bodies.size() << " bodies in the round";
 
     // The AI's answers: the bots stood and were sent only where their search maps let them
     // (water at most 1 m deep, slopes up to 30 degrees); the side that took the yard owned its

@@ -1,9 +1,9 @@
 // What a hosting player sees of his own soldier on the sample level: spawned from the spawn
 // screen by clicks, he holds the rifle in his hands at the bottom right of his first-person
 // view; shot dead by a joined player of the other team, his death view rises above his body
-// and looks down on the level around it instead of staying inside his body. The rifle is told
-// by its gun-metal colour in the screenshots, the view's place by the host's replicated
-// objects.
+// and looks down on the level around it instead of staying inside his body; his body leaves
+// the world while he waits, and he spawns again. The rifle is told by its gun-metal colour in
+// the screenshots, the view's place by the host's replicated objects.
 #include "ReferencePictures.h"
 #include "SampleLevelPeers.h"
 
@@ -45,6 +45,15 @@ protected:
         return pictureUntil(seconds, [this] { return screenshotOf(player); }, ok);
     }
     std::string failureText() const { return lastReply + read(folderOf(player) + "stderr.txt") + allLogs(); }
+
+    // The kits the snapshot lists.
+    static int kitsIn(const Snapshot& s)
+    {
+        int kits = 0;
+        for (const auto& [id, o] : s.objects)
+            kits += o.templateName.ends_with("_kit") ? 1 : 0;
+        return kits;
+    }
 
     // One spawn point a team; team 2's stands 8 m behind team 1's on the same level of
     // ground, out of the view of a player spawned there and facing him. Players spawn at once.
@@ -94,9 +103,11 @@ TEST_F(SoldierView, ThePlayerHoldsHisRifleInViewAndKilledLooksDownOnHisBodyFromA
     ASSERT_EQ(teamOf(player, other), 2) << failureText();
     // His point on the spawn screen's map lies just below the other team's, then Spawn.
     ASSERT_NE(spawnAtThePoint(shooter, player, other, "80 29", "174 -30"), 0) << failureText();
-    // A death keeps him out for half a minute, longer than the death view takes.
-    ASSERT_TRUE(ask(player, "game.spawnDelay 30"));
-    const Position body = snapshot(player).objects.at(soldier).at;
+    // A death keeps him out for 15 seconds, longer than the death view takes and his body
+    // lies.
+    ASSERT_TRUE(ask(player, "game.spawnDelay 15"));
+    const Snapshot before = snapshot(player);
+    const Position body = before.objects.at(soldier).at;
     ASSERT_TRUE(ask(shooter, e2etest::Press));
     const bool fell = waitFor(player, 30, [&](const Snapshot& s) { return soldierOf(s, me) == 0; }).has_value();
     ASSERT_TRUE(ask(shooter, e2etest::Release));
@@ -125,6 +136,23 @@ TEST_F(SoldierView, ThePlayerHoldsHisRifleInViewAndKilledLooksDownOnHisBodyFromA
     const kv::ScreenPicture dead = screenshotOf(player);
     ASSERT_NE(dead.width, 0u);
     EXPECT_LT(gunMetalShare(dead, 0.2, 0.3, 0.8, 0.7), 0.01);
+    // While he waits to spawn again, his body leaves the world and the kit it held with it; his
+    // view stays above where he died, and after the wait he is back.
+    const std::optional<Snapshot> gone =
+        waitFor(player, 60, [&](const Snapshot& s) { return !s.objects.count(soldier); });
+    ASSERT_TRUE(gone) << failureText();
+    EXPECT_EQ(kitsIn(*gone), kitsIn(before) - 1);
+    const auto waiting = gone->player(me);
+    ASSERT_TRUE(waiting && gone->objects.count(waiting->controls)) << failureText();
+    EXPECT_GT(gone->objects.at(waiting->controls).at.y, body.y + 28.0f);
+    // His point stays chosen: when the wait is over he is back, in a new soldier.
+    const std::optional<Snapshot> back = waitFor(player, 120,
+                                                 [&](const Snapshot& s)
+                                                 {
+                                                     const int now = e2etest::soldierOf(s, me);
+                                                     return now != 0 && now != soldier;
+                                                 });
+    EXPECT_TRUE(back) << failureText();
     stop(shooter);
     stop(player);
     EXPECT_EQ(read(folderOf(player) + "stderr.txt").find("Sanitizer"), std::string::npos);

@@ -5,6 +5,7 @@
 #include "game/Game.h"
 #include "game/GameModule.h"
 #include "game/KVPlayer.h"
+#include "game/classes/GameClassIds.h"
 #include "net/BitStream.h"
 #include "net/replication/NetMessage.h"
 #include "net/replication/NetworkableDescriptorManager.h"
@@ -18,6 +19,8 @@ namespace
 {
 KV_MODULE_CLASS_LIST(serverTestClasses)
 KV_REGISTER_CLASS(serverTestClasses, NetBoxTemplate, NetBoxClassId, "test.kv.NetBox");
+KV_REGISTER_CLASS(serverTestClasses, NetWreckTemplate, NetWreckClassId, "test.kv.NetWreck");
+KV_REGISTER_CLASS(serverTestClasses, NetBodyTemplate, NetBodyClassId, "test.kv.NetBody");
 } // namespace
 
 void startSession()
@@ -34,6 +37,8 @@ void startSession()
     }();
     (void)started;
     world::objectTemplateManager()->registerTypeName(NetBoxClassId, "NetBox");
+    world::objectTemplateManager()->registerTypeName(NetWreckClassId, "NetWreck");
+    world::objectTemplateManager()->registerTypeName(NetBodyClassId, "NetBody");
 }
 
 namespace
@@ -51,14 +56,37 @@ IBase* TestNetworkable::queryInterface(u32 iid)
     return nullptr;
 }
 
-world::IObject* NetBoxTemplate::createObject()
+namespace
 {
-    world::IObject* o = TestBoxTemplate::createObject();
+// The object, when there is one, with a TestNetworkable.
+world::IObject* withTestNetworkable(world::IObject* o)
+{
     if (!o) return nullptr;
     auto* n = new TestNetworkable(o);
     o->setComponent(world::ComponentId::Networkable, static_cast<net::INetworkable*>(n));
     n->release();
     return o;
+}
+} // namespace
+
+world::IObject* NetBoxTemplate::createObject()
+{
+    return withTestNetworkable(TestBoxTemplate::createObject());
+}
+
+u32 NetBodyTemplate::getClassId()
+{
+    return kv::game::ClassIds::KVSoldier;
+}
+
+world::IObject* NetBodyTemplate::createObject()
+{
+    return withTestNetworkable(TestBoxTemplate::createObject());
+}
+
+world::IObject* NetWreckTemplate::createObject()
+{
+    return withTestNetworkable(SimpleObjectTemplate::createObject());
 }
 
 void RecordingMessages::postPlayerInfo(u8 c, IPlayer* p, u8 flag)
@@ -155,6 +183,16 @@ ServerFixture::~ServerFixture()
 world::IObjectTemplate* ServerFixture::netBox(const std::string& name)
 {
     return templates().createTemplateByTypeName("NetBox", name);
+}
+
+world::IObjectTemplate* ServerFixture::netBody(const std::string& name)
+{
+    return templates().createTemplateByTypeName("NetBody", name);
+}
+
+world::SimpleObjectTemplate* ServerFixture::netWreck(const std::string& name)
+{
+    return dynamic_cast<world::SimpleObjectTemplate*>(templates().createTemplateByTypeName("NetWreck", name));
 }
 
 void ServerFixture::useNetworkedCameras()

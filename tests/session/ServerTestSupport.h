@@ -9,6 +9,7 @@
 #include "net/replication/Networkable.h"
 #include "session/server/GameServer.h"
 #include "session/server/ServerServices.h"
+#include "world/SimpleObjectTemplate.h"
 
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ using namespace vesk::tyr3;
 namespace world = vesk::tyr3::world;
 
 constexpr u32 NetBoxClassId = 99821;
+constexpr u32 NetWreckClassId = 99822;
+constexpr u32 NetBodyClassId = 99823;
 
 // A networkable bound to its object whose state is one 16-bit value: a changed value marks
 // it dirty.
@@ -73,6 +76,26 @@ public:
     world::IObject* createObject() override;
 };
 
+// Objects of a NetBody template are NetBoxes that pass for soldiers by their template class.
+class NetBodyTemplate final : public worldtest::TestBoxTemplate
+{
+public:
+    u32 getClassId() override;
+    world::IObjectTemplate* castTo(u32 id) override
+    {
+        return id == getClassId() ? this : TestBoxTemplate::castTo(id);
+    }
+    world::IObject* createObject() override;
+};
+
+// A simple object (destroyed, damaged, its time after death counting) that carries a
+// TestNetworkable.
+class NetWreckTemplate final : public world::SimpleObjectTemplate
+{
+public:
+    world::IObject* createObject() override;
+};
+
 // Every message as one line: "<connection> <kind> <fields>".
 class RecordingMessages final : public kv::session::ServerMessages
 {
@@ -119,6 +142,8 @@ protected:
 
     // A NetBox template of that name.
     world::IObjectTemplate* netBox(const std::string& name);
+    world::SimpleObjectTemplate* netWreck(const std::string& name);
+    world::IObjectTemplate* netBody(const std::string& name);
     // The camera template becomes a NetBox, so that cameras get network ids.
     void useNetworkedCameras();
     kv::game::KVPlayer* player(i32 id);
