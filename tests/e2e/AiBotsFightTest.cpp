@@ -176,7 +176,7 @@ protected:
     {
         ASSERT_TRUE(startServer()) << allLogs();
         ASSERT_TRUE(ask(server, "AIBotManager.enableBotScriptDebugger 1"));
-        ASSERT_TRUE(runTheGameAtSpeed(BotsAlone));
+        ASSERT_TRUE(runTheGameAtSpeed(server, BotsAlone));
         ASSERT_TRUE(waitFor(server, 90,
                             [&](const e2etest::Snapshot&)
                             {

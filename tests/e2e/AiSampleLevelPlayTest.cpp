@@ -113,7 +113,7 @@ TEST_F(AiSampleLevelPlay, BotsFillTheTeamsMeetAJoinedPlayerAndComeBackAfterTheir
     // fills the places.
     write(ServerAutoexec, "AI.spawnBot 2\n");
     ASSERT_TRUE(startServer()) << allLogs();
-    ASSERT_TRUE(runTheGameAtSpeed(BotsAlone));
+    ASSERT_TRUE(runTheGameAtSpeed(server, BotsAlone));
     EXPECT_NE(logOf(server).find("AIMain initiated."), std::string::npos);
     EXPECT_EQ(answerOf("aiSettings.showAISettings"), SampleSettings);
 
@@ -132,7 +132,7 @@ TEST_F(AiSampleLevelPlay, BotsFillTheTeamsMeetAJoinedPlayerAndComeBackAfterTheir
 
     // A player joins on team 1 (the ratio sends a newcomer there) and spawns at his base; the
     // game runs at its own pace while he plays, and he need not wait for a spawn wave.
-    ASSERT_TRUE(runTheGameAtSpeed(1));
+    ASSERT_TRUE(runTheGameAtSpeed(server, 1));
     ask(server, "game.setTeamRatio 2 1\ngame.spawnWaves 0");
     ASSERT_TRUE(join(client));
     list = waitForPlayers(90, [](const std::vector<ListedPlayer>& l)
@@ -165,7 +165,7 @@ TEST_F(AiSampleLevelPlay, BotsFillTheTeamsMeetAJoinedPlayerAndComeBackAfterTheir
     EXPECT_TRUE(waitForPlayers(30, [&](const std::vector<ListedPlayer>& l)
                                { return named(l, botName) && !named(l, botName)->alive; }))
         << lastReply;
-    ASSERT_TRUE(runTheGameAtSpeed(BotsAlone));
+    ASSERT_TRUE(runTheGameAtSpeed(server, BotsAlone));
     list = waitForPlayers(90, botsStandAtTheirSpawnPoints);
     EXPECT_TRUE(list) << lastReply;
     if (list)

@@ -127,7 +127,7 @@ protected:
         std::ostringstream order;
         order << "AI.botMoveTo " << OrderReach << " " << to.x << "/" << to.y << "/" << to.z << " 0";
         arrived = false;
-        if (!runTheGameAtSpeed(4) || !ask(server, order.str())) return {};
+        if (!runTheGameAtSpeed(server, ClientWatching) || !ask(server, order.str())) return {};
         const auto deadline = Clock::now() + std::chrono::seconds(seconds * 4 + 60);
         std::vector<Sample> samples;
         const auto over = [&]
@@ -147,7 +147,7 @@ protected:
             if (arrived) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
-        runTheGameAtSpeed(1);
+        runTheGameAtSpeed(server, 1);
         return samples;
     }
 

@@ -4,7 +4,8 @@
 // by its keys, and gets out again; the bot beside him takes the empty vehicle. Out on the lake
 // the bot spawns into the boat from a spawn point of its own group. Then the host
 // orders the bot to a point of the route (AI.botMoveTo) and the vehicle reaches it, on the
-// server and on the client. The level's sides have no strategies and one bot only.
+// server and on the client; while it goes, the player stands and the game runs faster than the
+// wall clock. The level's sides have no strategies and one bot only.
 #include "RadioCall.h"
 #include "SampleLevelPeers.h"
 #include "VehicleDrivePeers.h"
@@ -186,9 +187,11 @@ protected:
         botName = listed(true)->name;
     }
 
-    // The host's order to the bot (AI.botMoveTo with the order's reach).
+    // The host's order to the bot (AI.botMoveTo with the order's reach); the game runs faster
+    // until the test looked at what came of it.
     void orderTo(const Position& target, float reach = OrderReach)
     {
+        ASSERT_TRUE(runTheGameAtSpeed(server, ClientWatching));
         ASSERT_TRUE(ask(server, "AI.botMoveTo " + std::to_string(reach) + " " + std::to_string(target.x) +
                                     "/" + std::to_string(target.y) + "/" + std::to_string(target.z) + " " +
                                     std::to_string(BotIndex)));
@@ -331,10 +334,14 @@ TEST_F(BotVehicleRoute, ABoatOrderedOntoTheLandStaysAfloatOnTheLake)
     orderTo({100.0f, 25.0f, 70.0f});
     if (HasFatalFailure()) return;
     // Twenty seconds of play: the boat neither runs ashore nor leaves the water.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline)
+    std::optional<double> from, now;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(from && now && *now - *from >= 20.0))
     {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the server's game stands still";
         const Snapshot s = snapshot(server);
+        now = e2etest::gameTimeOf(lastReply);
+        if (!from) from = now;
         ASSERT_TRUE(s.objects.count(vehicle)) << lastReply;
         const Position at = s.objects.at(vehicle).at;
         EXPECT_LT(across(at, start), 10.0f) << at.x << "/" << at.z;
@@ -355,8 +362,8 @@ TEST_F(BotVehicleRoute, ABoatOrderedOntoTheLandStaysAfloatOnTheLake)
 // The plane at the south end of its strip, heading north: a bot spawns into it and, ordered to
 // a point 330 m off, ahead and to the right, takes off and flies over it. To a flying bot the
 // order's reach (40 m) is the horizontal radius, the vertical tolerance and the clearance it
-// keeps alike. The snapshots come a second or so apart, some 40 m of flight: the plane counts as
-// over the point within the reach and one such step.
+// keeps alike. The snapshots come half a second of game time or so apart, some 20 m of flight:
+// the plane counts as over the point within the reach and 40 m.
 TEST_F(BotVehicleRoute, ABotFliesThePlaneOverAPointAndAJoinedClientSeesItGo)
 {
     const Route plane =
@@ -380,7 +387,7 @@ TEST_F(BotVehicleRoute, ABotFliesThePlaneOverAPointAndAJoinedClientSeesItGo)
                                  closest = std::min(closest, across(at, plane.target));
                                  return closest < over && highest > start.y + 20.0f;
                              },
-                             std::chrono::milliseconds(250))
+                             std::chrono::milliseconds(60))
                              .has_value();
     EXPECT_TRUE(arrived) << "it came within " << closest << " m of its point, " << highest
                          << " m high at most: " << flown.str();

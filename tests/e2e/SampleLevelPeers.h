@@ -173,16 +173,6 @@ protected:
         return answers;
     }
 
-    // The server's game up to `times` times as fast as the wall clock (Debug.framesBackToBack;
-    // 1: at its own pace). A joined client keeps up with four times: he sees a walking soldier
-    // within a metre of where the server has it.
-    bool runTheGameAtSpeed(int times)
-    {
-        return ask(server, "Debug.framesBackToBack " + std::to_string(times));
-    }
-    // Nobody but bots plays: eight times.
-    static constexpr int BotsAlone = 8;
-
     // The server's game clock now; none when it did not answer.
     std::optional<double> gameTime()
     {

@@ -46,7 +46,7 @@ protected:
         // The bots follow the console's orders alone: the sides' strategic AI sends them nowhere.
         keepBotsWithoutStrategies();
         if (!startServer() || !ask(server, "AIBotManager.enableBotScriptDebugger 1") ||
-            !runTheGameAtSpeed(BotsAlone))
+            !runTheGameAtSpeed(server, BotsAlone))
             return std::nullopt;
         const auto allBotsAlive = [&](const Snapshot&)
         {
@@ -205,7 +205,7 @@ TEST_F(SoldierBotWalk, APatrollingBotReachesEachPointInTurnAndAJoinedClientSeesI
     // A player joins on team 1 (the ratio sends a newcomer there), the side of the bot, and
     // spawns at his base; the game runs at its own pace while he joins, and he need not wait
     // for a spawn wave.
-    ASSERT_TRUE(runTheGameAtSpeed(1));
+    ASSERT_TRUE(runTheGameAtSpeed(server, 1));
     ask(server, "game.setTeamRatio 2 1\ngame.spawnWaves 0");
     ASSERT_TRUE(join(client));
     const auto human = [&]() -> std::optional<ListedPlayer>
@@ -228,7 +228,7 @@ TEST_F(SoldierBotWalk, APatrollingBotReachesEachPointInTurnAndAJoinedClientSeesI
     constexpr float ListingStep = 2.0f;
     const Position first{240.0f, 21.2f, 220.0f}, second{270.0f, 21.0f, 270.0f};
     // The patrol at four times the pace, which the client keeps up with.
-    ASSERT_TRUE(runTheGameAtSpeed(4));
+    ASSERT_TRUE(runTheGameAtSpeed(server, ClientWatching));
     ASSERT_TRUE(ask(server, "AI.botSetWaypoints_Patrol " + std::to_string(bot->index) +
                                 " 12 2 240/21.2/220 270/21/270"));
     // The legs of the patrol as the bot's goal turns: each leg's goal, the closest the server
