@@ -1,7 +1,8 @@
 // Debug.logNetworkObjects: writes the replicated objects (network id, template, position, and
 // a control point's team), the players with the network id of the object each controls and
-// the game state with the round's tickets and winner to the log file, so that runs of a server
-// and its clients can be compared line by line; the same lines, joined by "; ", are its result.
+// the game state with the round's tickets, its winner and (on a server) its game clock to the
+// log file, so that runs of a server and its clients can be compared line by line; the same
+// lines, joined by "; ", are its result.
 #include "console/ConsoleBinding.h"
 #include "foundation/Log.h"
 #include "game/Game.h"
@@ -15,6 +16,7 @@
 #include "net/replication/Networkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "session/SessionModule.h"
+#include "session/server/GameServer.h"
 #include "world/IObject.h"
 #include "world/IPlayer.h"
 #include "world/ObjectTemplate.h"
@@ -81,6 +83,13 @@ std::string logNetworkObjects()
             lines.back() += " tickets " + std::to_string(scores->getTeamScore(1).tickets) + " " +
                             std::to_string(scores->getTeamScore(2).tickets) + " winner " +
                             std::to_string(scores->getWinner());
+        // Game time, which runs faster than the wall clock when frames run back to back.
+        if (const auto* server = dynamic_cast<GameServer*>(game))
+        {
+            char time[32];
+            std::snprintf(time, sizeof time, " time %.2f", server->getGameTime());
+            lines.back() += time;
+        }
     }
     std::string all;
     for (const std::string& line : lines)

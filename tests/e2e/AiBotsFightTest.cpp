@@ -3,7 +3,8 @@
 // points. Two bots of opposite teams in sight of each other fire in bursts, reload and fight
 // until one is killed; a medic bot walks up to its wounded teammate and heals him; a bot beside
 // the empty car gets in and drives it to an order's point; an idle bot keeps its controls
-// released. The server's frames log its players and soldiers (Debug.logNetworkObjects,
+// released. Nobody but bots plays: the server's game runs faster than the wall clock, and its
+// frames log its players, its soldiers and its game clock (Debug.logNetworkObjects,
 // Debug.logSoldiers) every few frames, so the limits count game time; within them, things
 // happen in whatever order the random draws give.
 #include "SampleLevelPeers.h"
@@ -31,8 +32,6 @@ using e2etest::ListedPlayer;
 using e2etest::playersOf;
 using e2etest::Position;
 
-constexpr int FramesASecond = 30;
-
 // A soldier as Debug.logSoldiers lists it.
 struct SoldierState
 {
@@ -41,11 +40,12 @@ struct SoldierState
     bool reloading = false;
 };
 
-// One look at the server: its players and their soldiers.
+// One look at the server: its players, their soldiers and its game clock.
 struct Sample
 {
     std::vector<ListedPlayer> players;
     std::map<int, SoldierState> soldiers; // by player id
+    std::optional<double> time;
 };
 
 // The looks in the log text, each begun by its "Network snapshot" line.
@@ -69,6 +69,8 @@ std::vector<Sample> samplesOf(const std::string& text)
         else if (std::smatch m; std::regex_search(line, m, soldier))
             samples.back().soldiers[std::stoi(m[1])] = {std::stof(m[2]), std::stoi(m[3]), std::stoi(m[4]),
                                                         std::stoi(m[5]), m[6] == "1"};
+        else if (const std::optional<double> time = e2etest::gameTimeOf(line))
+            samples.back().time = time;
     }
     return samples;
 }
@@ -168,12 +170,13 @@ protected:
         std::ofstream(fs::path(install) / soldier, std::ios::trunc) << body;
     }
 
-    // The server up with its plans traced and all `count` bots alive; their indexes by player
-    // name. Fatal failures otherwise.
+    // The server up with its plans traced, its game faster than the wall clock and all `count`
+    // bots alive; their indexes by player name. Fatal failures otherwise.
     void startWithBotsAlive(std::size_t count)
     {
         ASSERT_TRUE(startServer()) << allLogs();
         ASSERT_TRUE(ask(server, "AIBotManager.enableBotScriptDebugger 1"));
+        ASSERT_TRUE(runTheGameAtSpeed(server, BotsAlone));
         ASSERT_TRUE(waitFor(server, 90,
                             [&](const e2etest::Snapshot&)
                             {
@@ -192,29 +195,32 @@ protected:
         watchedFrom = logOf(server).size();
     }
 
-    // The server logs its players and soldiers every `every` frames for `seconds` of game time;
-    // answers once `done` holds for the looks so far, or with all of them at the end.
-    std::vector<Sample> watch(int seconds, int every, const std::function<bool(const std::vector<Sample>&)>& done)
+    // The server logs its players and soldiers every `every` seconds of game time until `done`
+    // holds for the looks so far, or for `seconds` of game time; answers the looks.
+    std::vector<Sample> watch(double seconds, double every,
+                              const std::function<bool(const std::vector<Sample>&)>& done)
     {
-        const int count = seconds * FramesASecond / every;
-        const std::string tag = "Watch" + std::to_string(++watches) + "_";
-        std::vector<e2etest::ProgramStep> steps;
-        for (int i = 0; i < count; ++i)
-            steps.push_back({"Debug.logNetworkObjects\nDebug.logSoldiers", every});
-        steps.back().lines += "\nFileManager.copyFile " + folderOf(server) + "Poll.con " + folderOf(server) + tag +
-                              "done.txt";
-        runInTurn(server, tag, steps, 1);
-        const fs::path finished = fs::path(install) / (folderOf(server) + tag + "done.txt");
-        // Slow frames stretch the wall time; the game time is the frames'.
-        const auto deadline = Clock::now() + std::chrono::seconds(seconds * 4 + 60);
+        // Back to back, a frame is a tick of the game's 30 a second.
+        if (!watchEvery(server, "Debug.logNetworkObjects\nDebug.logSoldiers",
+                        std::max(1, int(every * 30 + 0.5))))
+            return {};
+        // The time-out is only reached when the server stalls.
+        const auto deadline = Clock::now() + std::chrono::seconds(int(seconds) * 4 + 60);
         std::vector<Sample> samples;
         while (Clock::now() < deadline)
         {
-            const bool last = fs::exists(finished);
             samples = samplesOf(logOf(server).substr(watchedFrom));
-            if (last || done(samples)) return samples;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            // The last look may be only partly written: it is taken at the next read.
+            if (!samples.empty()) samples.pop_back();
+            const bool over = samples.size() > 1 && *samples.back().time - *samples.front().time >= seconds;
+            if (over || done(samples))
+            {
+                stopWatching(server);
+                return samples;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
+        stopWatching(server);
         ADD_FAILURE() << "the server did not run " << seconds << " s of game time";
         return samples;
     }
@@ -287,7 +293,6 @@ protected:
     static constexpr const char* Conquest = "Kv2031/Levels/Sample/conquest.con";
     std::map<std::string, int> botIndex;
     std::size_t watchedFrom = 0;
-    int watches = 0;
 };
 
 // The two riflemen's places in the open yard, 30 m apart with nothing between them, each
@@ -336,7 +341,7 @@ TEST_F(AiBotsFight, TwoRiflemenInSightFireInBurstsReloadAndOneIsKilled)
             }
         return std::any_of(fighters.begin(), fighters.end(), [](const auto& f) { return f.second.died; });
     };
-    const std::vector<Sample> samples = watch(120, 6, fightOver);
+    const std::vector<Sample> samples = watch(120, 0.1, fightOver);
     fightOver(samples);
     ASSERT_EQ(fighters.size(), 2u) << shown(samples);
     const auto dead = std::find_if(fighters.begin(), fighters.end(), [](const auto& f) { return f.second.died; });
@@ -398,25 +403,31 @@ TEST_F(AiBotsFight, AMedicWalksUpToHisWoundedTeammateAndHealsHim)
         }
         return false;
     };
-    const std::vector<Sample> samples = watch(120, 15, healed);
+    const std::vector<Sample> samples = watch(120, 0.25, healed);
     ASSERT_TRUE(healed(samples)) << "health " << health << ", nearest " << nearestWhileHurt << " m\n"
                                  << shown(samples) << planHeads();
     EXPECT_NEAR(healthAtStart, 0.5f, 0.05f);
     // Spawned apart (both may take one point, one run in nine), the medic walked up to him.
     EXPECT_LE(nearestWhileHurt, 5.0f) << "from " << apartAtStart << " m";
     EXPECT_GE(planTraces(medic, "MedicAssist"), 1);
-    // Healed, the medic's plan ends: another behaviour takes over within five seconds.
+    // Healed, the medic's plan ends: another behaviour takes over within 20 s of game time.
     std::istringstream list(answerOf("AI.getBotBehaviourList " + std::to_string(botIndex.at(medic))));
     int medicAssist = -1;
     for (std::string name; list >> medicAssist >> name && name != "MedicAssist";)
         medicAssist = -1;
     ASSERT_GE(medicAssist, 0);
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    const std::optional<double> healedAt = samples.back().time;
+    ASSERT_TRUE(healedAt);
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
     std::string active;
+    std::optional<double> now;
     do
+    {
         active = answerOf("AI.getActiveBehaviour " + std::to_string(botIndex.at(medic)));
-    while (active == std::to_string(medicAssist) && Clock::now() < deadline);
-    EXPECT_NE(active, std::to_string(medicAssist));
+        now = gameTime();
+    } while (active == std::to_string(medicAssist) && now && *now - *healedAt < 20.0 &&
+             Clock::now() < deadline);
+    EXPECT_NE(active, std::to_string(medicAssist)) << "game time " << (now ? *now - *healedAt : -1.0) << " s";
     expectNoFaultLines();
     stop(server);
 }
@@ -430,7 +441,7 @@ TEST_F(AiBotsFight, AnIdleBotKeepsItsControlsReleased)
     startWithBotsAlive(1);
     if (HasFatalFailure()) return;
     const std::string idler = botIndex.begin()->first;
-    const std::vector<Sample> samples = watch(10, 15, [](const std::vector<Sample>&) { return false; });
+    const std::vector<Sample> samples = watch(10, 0.25, [](const std::vector<Sample>&) { return false; });
     std::optional<ListedPlayer> first;
     int looks = 0;
     for (const Sample& s : samples)

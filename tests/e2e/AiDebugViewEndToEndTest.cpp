@@ -95,12 +95,19 @@ TEST_F(AiDebugView, TheBlockOverASingleBotLooksLikeItsReference)
     serveWithStartDelay(0);
     write("Settings/Default.con", "\nRenderer.lockFps 20\n");
     runSteps({
-        {"rem the bot is in", 400},
+        {"rem waits for the bot", 0},
         {"Debug.showMenus 0\nAI.botMoveTo 1 246/21/246 0\ngame.showAIStats 1", 60},
         {e2etest::Shot + "\nDebug.logNetworkObjects", 40},
         {e2etest::Shot, 3},
         {"quit", 0},
     });
+    // The first step looks every few frames until the bot is in (the AI has it, and it acts),
+    // then hands over to the next a second later (not after a count of frames that a loaded
+    // machine may not reach in time).
+    overwrite("Tests/Step0.con", "var v_bots = 0\nvar v_acts = -1\nAI.getBotCount -> v_bots\n"
+                                 "AI.getActiveBehaviour 0 -> v_acts\nif v_bots == 0\nv_acts = -1\nendIf\n"
+                                 "if v_acts == -1\nDebug.runScriptAfterFrames 5 Tests/Step0.con\n"
+                                 "else\nDebug.runScriptAfterFrames 20 Tests/Step1.con\nendIf\n");
     ASSERT_TRUE(hostedRun());
     const std::string log = logText();
     ASSERT_EQ(botLines(log), 1u) << log;

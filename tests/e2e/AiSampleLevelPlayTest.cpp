@@ -2,8 +2,9 @@
 // server admin and a player see them: the AI starts with the level's settings, a script asks
 // for a bot, the server fills both teams with bots that spawn at their teams' spawn points,
 // the joined player sees their soldiers, a bot takes a move order, the bots die and respawn,
-// and come back after the AI is reset and set up again. The console's answers are read from
-// the server's log.
+// and come back after the AI is reset and set up again. While nobody but bots plays, the
+// server's game runs faster than the wall clock. The console's answers are read from the
+// server's log.
 #include "SampleLevelPeers.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,7 @@ TEST_F(AiSampleLevelPlay, BotsFillTheTeamsMeetAJoinedPlayerAndComeBackAfterTheir
     // fills the places.
     write(ServerAutoexec, "AI.spawnBot 2\n");
     ASSERT_TRUE(startServer()) << allLogs();
+    ASSERT_TRUE(runTheGameAtSpeed(server, BotsAlone));
     EXPECT_NE(logOf(server).find("AIMain initiated."), std::string::npos);
     EXPECT_EQ(answerOf("aiSettings.showAISettings"), SampleSettings);
 
@@ -128,8 +130,10 @@ TEST_F(AiSampleLevelPlay, BotsFillTheTeamsMeetAJoinedPlayerAndComeBackAfterTheir
     const std::optional<ListedPlayer> bot = named(*list, botName);
     ASSERT_TRUE(bot && bot->team == 2) << lastReply;
 
-    // A player joins on team 1 (the ratio sends a newcomer there) and spawns at his base.
-    ask(server, "game.setTeamRatio 2 1");
+    // A player joins on team 1 (the ratio sends a newcomer there) and spawns at his base; the
+    // game runs at its own pace while he plays, and he need not wait for a spawn wave.
+    ASSERT_TRUE(runTheGameAtSpeed(server, 1));
+    ask(server, "game.setTeamRatio 2 1\ngame.spawnWaves 0");
     ASSERT_TRUE(join(client));
     list = waitForPlayers(90, [](const std::vector<ListedPlayer>& l)
                           { return std::any_of(l.begin(), l.end(), [](const ListedPlayer& p) { return !p.bot; }); });
@@ -138,6 +142,7 @@ TEST_F(AiSampleLevelPlay, BotsFillTheTeamsMeetAJoinedPlayerAndComeBackAfterTheir
     ASSERT_EQ(teamOf(server, human.id), 1) << lastReply;
     const int soldier = spawnAtTheBase(client, server, human.id);
     ASSERT_NE(soldier, 0) << lastReply << allLogs();
+    ask(server, "game.spawnWaves 1");
 
     // His own snapshot holds the bots' soldiers, about where the server has them.
     list = players();
@@ -153,12 +158,14 @@ TEST_F(AiSampleLevelPlay, BotsFillTheTeamsMeetAJoinedPlayerAndComeBackAfterTheir
     // A move order's goal.
     ask(server, "AI.botMoveTo 5 280/20/280 0");
     EXPECT_EQ(answerOf("AI.getBotGoalPosition 0"), "280/20/280");
+    stop(client);
 
     // Killed, the bots wait for their spawn and come back through the game's spawn rules.
     ask(server, "AI.killAllBots");
     EXPECT_TRUE(waitForPlayers(30, [&](const std::vector<ListedPlayer>& l)
                                { return named(l, botName) && !named(l, botName)->alive; }))
         << lastReply;
+    ASSERT_TRUE(runTheGameAtSpeed(server, BotsAlone));
     list = waitForPlayers(90, botsStandAtTheirSpawnPoints);
     EXPECT_TRUE(list) << lastReply;
     if (list)
@@ -166,8 +173,6 @@ TEST_F(AiSampleLevelPlay, BotsFillTheTeamsMeetAJoinedPlayerAndComeBackAfterTheir
         EXPECT_NE(named(*list, botName)->controls, bot->controls) << "a new soldier";
     }
     EXPECT_NE(answerOf("AI.getBotVehicle 0"), "") << "set up for the new soldier";
-
-    stop(client);
 
     // Reset, the AI set up again by its scripts brings the bots back.
     ask(server, "AI.reset\nrun /Kv2031/Levels/Sample/objects/ai/AISettings.con\n"

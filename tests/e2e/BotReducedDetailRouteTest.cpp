@@ -9,8 +9,9 @@
 // well inside his 60 m: the bot is at full detail, and ordered on, it drives by its inputs with
 // its physics awake. (A car driven into the sphere stalls at its edge for a while: its level
 // changes back and forth with every few frames, and each medium update sets it down anew.) The
-// server logs its objects and its bots' detail (Debug.logBots) every few frames, so the limits
-// count game time.
+// server logs its objects, its game clock and its bots' detail (Debug.logBots) every few
+// frames, so the limits count game time; while the car drives, the game runs faster than the
+// wall clock.
 #include "SampleLevelPeers.h"
 
 #include <gtest/gtest.h>
@@ -31,21 +32,22 @@ using e2etest::ListedPlayer;
 using e2etest::playersOf;
 using e2etest::Position;
 
-// One look at the server: where the car and the player's soldier stand, and the bot's detail.
+// One look at the server: where the car and the player's soldier stand, the bot's detail and
+// the game clock.
 struct Sample
 {
     std::optional<Position> car, soldier;
     std::string detail, physics;
     float throttle = 0.0f;
+    std::optional<double> time;
 };
 
 constexpr float LodDistance = 60.0f;
 // The order's reach; the car counts as there within it plus its own radius (as BotVehicleRoute).
 constexpr float OrderReach = 5.0f;
 constexpr float Within = 11.0f;
-// The frames between two looks, and the frames of a second at the most the program paces.
+// The frames between two looks.
 constexpr int Every = 15;
-constexpr int FramesASecond = 60;
 
 // East of the yard, 100 m from the player; where the player walks to, some 45 m from the car
 // there; and the yard's south-east corner, within 30 m of him.
@@ -80,17 +82,6 @@ protected:
         write("Settings/ServerSettings.con", "\ngame.serverRedTeamRatio 1\ngame.serverBlueTeamRatio 0\n");
     }
 
-    // The server logs its objects and bots every few frames until the test stops it.
-    void watchTheServer()
-    {
-        const std::string folder = folderOf(server);
-        write(folder + "Watch.con", "Debug.logNetworkObjects\nDebug.logBots\nif FileManager.fileExists " +
-                                        folder + "Stop.txt\nelse\nDebug.runScriptAfterFrames " +
-                                        std::to_string(Every) + " " + folder + "Watch.con\nendIf\n");
-        ASSERT_TRUE(ask(server, "run Watch.con"));
-    }
-    void stopWatching() { write(folderOf(server) + "Stop.txt", "stop\n"); }
-
     // The looks logged after the offset of the server's log.
     std::vector<Sample> samplesFrom(std::size_t from)
     {
@@ -111,6 +102,8 @@ protected:
                 const std::vector<ListedPlayer> one = playersOf(line);
                 if (!one.empty()) samples.back().soldier = one.front().at;
             }
+            else if (const std::optional<double> time = e2etest::gameTimeOf(line))
+                samples.back().time = time;
             else if (std::smatch m; std::regex_search(line, m, botLine))
             {
                 samples.back().detail = m[1];
@@ -126,28 +119,35 @@ protected:
     }
 
     // The host orders the bot to the point; the looks from the order until the car came within
-    // reach of it, or until `seconds` of game time passed.
+    // reach of it, or until `seconds` of game time passed. The game runs four times as fast
+    // meanwhile: the player stands.
     std::vector<Sample> drive(const Position& to, int seconds, bool& arrived)
     {
         const std::size_t from = logOf(server).size();
         std::ostringstream order;
         order << "AI.botMoveTo " << OrderReach << " " << to.x << "/" << to.y << "/" << to.z << " 0";
         arrived = false;
-        if (!ask(server, order.str())) return {};
-        const std::size_t looks = std::size_t(seconds * FramesASecond / Every);
+        if (!runTheGameAtSpeed(server, ClientWatching) || !ask(server, order.str())) return {};
         const auto deadline = Clock::now() + std::chrono::seconds(seconds * 4 + 60);
         std::vector<Sample> samples;
-        while (Clock::now() < deadline && samples.size() < looks)
+        const auto over = [&]
+        {
+            return samples.size() > 1 && samples.front().time && samples.back().time &&
+                   *samples.back().time - *samples.front().time >= seconds;
+        };
+        while (Clock::now() < deadline && !over())
         {
             samples = samplesFrom(from);
             for (const Sample& s : samples)
                 if (s.car && across(*s.car, to) < Within)
                 {
                     arrived = true;
-                    return samples;
+                    break;
                 }
+            if (arrived) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
+        runTheGameAtSpeed(server, 1);
         return samples;
     }
 
@@ -202,8 +202,8 @@ TEST_F(BotReducedDetailRoute, ACarBotFarFromThePlayerMovesFrozenAtMediumDetailAn
         << "the bot is not in the car\n"
         << lastReply;
     const Position start = snapshot(server).objects.at(car).at;
-    watchTheServer();
-    if (HasFatalFailure()) return;
+    // The server logs its objects and bots every few frames until the test stops it.
+    ASSERT_TRUE(watchEvery(server, "Debug.logNetworkObjects\nDebug.logBots", Every));
 
     // East, away from the player: at medium detail all the way, moved with its physics not
     // simulated (frozen, or left at rest as it was parked) and no throttle handed to the car.
@@ -234,7 +234,7 @@ TEST_F(BotReducedDetailRoute, ACarBotFarFromThePlayerMovesFrozenAtMediumDetailAn
     }
     EXPECT_TRUE(full) << shown(samplesFrom(walked));
     const std::vector<Sample> on = drive(OnAtFullDetail, 120, arrived);
-    stopWatching();
+    stopWatching(server);
     EXPECT_TRUE(arrived) << shown(on);
     float drivenAwake = 0.0f;
     bool throttled = false;

@@ -4,9 +4,11 @@
 // by its keys, and gets out again; the bot beside him takes the empty vehicle. Out on the lake
 // the bot spawns into the boat from a spawn point of its own group. Then the host
 // orders the bot to a point of the route (AI.botMoveTo) and the vehicle reaches it, on the
-// server and on the client. The level's sides have no strategies and one bot only.
+// server and on the client; while it goes, the player stands and the game runs faster than the
+// wall clock. The level's sides have no strategies and one bot only.
 #include "RadioCall.h"
 #include "SampleLevelPeers.h"
+#include "SceneSteps.h"
 #include "VehicleDrivePeers.h"
 
 #include <gtest/gtest.h>
@@ -186,9 +188,11 @@ protected:
         botName = listed(true)->name;
     }
 
-    // The host's order to the bot (AI.botMoveTo with the order's reach).
+    // The host's order to the bot (AI.botMoveTo with the order's reach); the game runs faster
+    // until the test looked at what came of it.
     void orderTo(const Position& target, float reach = OrderReach)
     {
+        ASSERT_TRUE(runTheGameAtSpeed(server, ClientWatching));
         ASSERT_TRUE(ask(server, "AI.botMoveTo " + std::to_string(reach) + " " + std::to_string(target.x) +
                                     "/" + std::to_string(target.y) + "/" + std::to_string(target.z) + " " +
                                     std::to_string(BotIndex)));
@@ -199,6 +203,16 @@ protected:
     {
         botInTheVehicle(route);
         if (HasFatalFailure()) return;
+        driveTheRoute(route);
+        if (HasFatalFailure()) return;
+        stop(client);
+        stop(server);
+    }
+
+    // The bot in the vehicle drives it to the route's point; fatal failures on the way.
+    void driveTheRoute(const Route& route)
+    {
+        const std::size_t ordered = logOf(server).size();
         const std::optional<Snapshot> standing = waitFor(server, 5, [](const Snapshot&) { return true; });
         ASSERT_TRUE(standing && standing->objects.count(vehicle));
         const Position start = standing->objects.at(vehicle).at;
@@ -229,14 +243,45 @@ protected:
 
         // The vehicle's move plan: the move and the look along the way side by side.
         const std::vector<std::string> trace =
-            e2etest::planTrace(logOf(server), BotIndex, botName, "MoveTo", 4);
+            e2etest::planTrace(logOf(server).substr(ordered), BotIndex, botName, "MoveTo", 4);
         ASSERT_EQ(trace.size(), 4u) << logOf(server);
         EXPECT_EQ(trace[1], "BAPSTParallel");
         EXPECT_EQ(trace[2], "  BAPSTMoveTo");
         EXPECT_EQ(trace[3], "  BAPSTLookAt");
         expectNoFaultLines();
-        stop(client);
-        stop(server);
+    }
+
+    // Ordered onto the land south of the lake, the boat stays afloat where it was; fatal
+    // failures on the way.
+    void orderedOntoTheLand(const Route& route)
+    {
+        const std::size_t ordered = logOf(server).size();
+        const Position start = snapshot(server).objects.at(vehicle).at;
+        orderTo({100.0f, 25.0f, 70.0f});
+        if (HasFatalFailure()) return;
+        // Twenty seconds of play: the boat neither runs ashore nor leaves the water.
+        std::optional<double> from, now;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!(from && now && *now - *from >= 20.0))
+        {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the server's game stands still";
+            const Snapshot s = snapshot(server);
+            now = e2etest::gameTimeOf(lastReply);
+            if (!from) from = now;
+            ASSERT_TRUE(s.objects.count(vehicle)) << lastReply;
+            const Position at = s.objects.at(vehicle).at;
+            EXPECT_LT(across(at, start), 10.0f) << at.x << "/" << at.z;
+            EXPECT_NEAR(at.y, start.y, 0.5f) << "afloat";
+            if (HasFailure()) break;
+        }
+        const std::vector<std::string> trace =
+            e2etest::planTrace(logOf(server).substr(ordered), BotIndex, botName, "MoveTo", 4);
+        ASSERT_EQ(trace.size(), 4u) << "the order was taken up";
+        EXPECT_EQ(trace[2], "  BAPSTMoveTo");
+        const Snapshot onServer = snapshot(server);
+        const std::optional<ListedPlayer> bot = listed(true);
+        EXPECT_TRUE(bot && seatedIn(onServer, bot->controls, route)) << lastReply;
+        expectNoFaultLines();
     }
 
     // The client sees the vehicle more than 20 m from its start, and on the server the bot is
@@ -310,38 +355,18 @@ TEST_F(BotVehicleRoute, ABotCalledIntoTheTankDrivesItUpTheHillAndAJoinedClientSe
 const Route BoatAcrossTheLake =
     seatedOnSpawn("Boat", {"Boat", "BoatDriverSeat"}, "150/14.25/170", {95.0f, 13.0f, 170.0f}, 12.0f);
 
-TEST_F(BotVehicleRoute, ABotSailsTheBoatAcrossTheLakeAndAJoinedClientSeesItGo)
-{
-    botDrivesTheRoute(BoatAcrossTheLake);
-}
-
-// Ordered onto the land south of the lake, where the sea search map has no free cell, the boat
-// gets no route: it stays afloat where it was, and the AI logs no fault.
-TEST_F(BotVehicleRoute, ABoatOrderedOntoTheLandStaysAfloatOnTheLake)
+// One scene for the boat, two steps. Ordered onto the land south of the lake, where the sea
+// search map has no free cell, the boat gets no route: it stays afloat where it was, and the AI
+// logs no fault. Then ordered across the lake's deep water to the west, it sails there.
+TEST_F(BotVehicleRoute, ABoatOrderedOntoTheLandStaysAfloatAndSailsAcrossTheLakeAndAJoinedClientSeesItGo)
 {
     botInTheVehicle(BoatAcrossTheLake);
     if (HasFatalFailure()) return;
-    const Position start = snapshot(server).objects.at(vehicle).at;
-    orderTo({100.0f, 25.0f, 70.0f});
+    e2etest::SceneSteps step;
+    step("ordered onto the land, the boat stays afloat on the lake", [&] { orderedOntoTheLand(BoatAcrossTheLake); });
+    step("the bot sails the boat across the lake and the joined client sees it go",
+         [&] { driveTheRoute(BoatAcrossTheLake); });
     if (HasFatalFailure()) return;
-    // Twenty seconds of play: the boat neither runs ashore nor leaves the water.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        const Snapshot s = snapshot(server);
-        ASSERT_TRUE(s.objects.count(vehicle)) << lastReply;
-        const Position at = s.objects.at(vehicle).at;
-        EXPECT_LT(across(at, start), 10.0f) << at.x << "/" << at.z;
-        EXPECT_NEAR(at.y, start.y, 0.5f) << "afloat";
-        if (HasFailure()) break;
-    }
-    const std::vector<std::string> trace = e2etest::planTrace(logOf(server), BotIndex, botName, "MoveTo", 4);
-    ASSERT_EQ(trace.size(), 4u) << "the order was taken up";
-    EXPECT_EQ(trace[2], "  BAPSTMoveTo");
-    const Snapshot onServer = snapshot(server);
-    const std::optional<ListedPlayer> bot = listed(true);
-    EXPECT_TRUE(bot && seatedIn(onServer, bot->controls, BoatAcrossTheLake)) << lastReply;
-    expectNoFaultLines();
     stop(client);
     stop(server);
 }
@@ -349,8 +374,8 @@ TEST_F(BotVehicleRoute, ABoatOrderedOntoTheLandStaysAfloatOnTheLake)
 // The plane at the south end of its strip, heading north: a bot spawns into it and, ordered to
 // a point 330 m off, ahead and to the right, takes off and flies over it. To a flying bot the
 // order's reach (40 m) is the horizontal radius, the vertical tolerance and the clearance it
-// keeps alike. The snapshots come a second or so apart, some 40 m of flight: the plane counts as
-// over the point within the reach and one such step.
+// keeps alike. The snapshots come half a second of game time or so apart, some 20 m of flight:
+// the plane counts as over the point within the reach and 40 m.
 TEST_F(BotVehicleRoute, ABotFliesThePlaneOverAPointAndAJoinedClientSeesItGo)
 {
     const Route plane =
@@ -374,7 +399,7 @@ TEST_F(BotVehicleRoute, ABotFliesThePlaneOverAPointAndAJoinedClientSeesItGo)
                                  closest = std::min(closest, across(at, plane.target));
                                  return closest < over && highest > start.y + 20.0f;
                              },
-                             std::chrono::milliseconds(250))
+                             std::chrono::milliseconds(60))
                              .has_value();
     EXPECT_TRUE(arrived) << "it came within " << closest << " m of its point, " << highest
                          << " m high at most: " << flown.str();

@@ -91,12 +91,12 @@ TEST_F(DamagedContentNamed, EachDamagedFileTheGameTakesIsNamedAndTheGamePlaysOn)
     ASSERT_NE(port, 0);
     write("Settings/ServerSettings.con",
           "game.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(port) + "\n");
-    // Well into the hosted game the terrain's light maps are merged (which reads the terrain
-    // palette), then the run ends.
-    quitAfterFrames(150);
-    overwrite("Tests/Quit.con",
+    // Once the hosted game shows its spawn screen, a few frames on, the terrain's light maps are
+    // merged (which reads the terrain palette), then the run ends.
+    write("Tests/Marker.txt", "frames turned\n");
+    runPaced({e2etest::WhenPointerShown, e2etest::pauseFrames(10),
               "GeometryTemplate.active SampleTerrain\nGeometryTemplate.mergeLightmaps 1 0.5\n"
-              "FileManager.copyFile Tests/Marker.txt Tests/Done.txt\nquit\n");
+              "FileManager.copyFile Tests/Marker.txt Tests/Done.txt\nquit"});
     captureErrors = true;
     const RunResult result = run({"+restart", "1", "+hostServer", "1"}, 180);
     ASSERT_TRUE(result.finished);

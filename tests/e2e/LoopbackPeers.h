@@ -161,6 +161,16 @@ protected:
     }
     static constexpr int AskSeconds = 300;
 
+    // The dedicated server's game up to `times` times as fast as the wall clock
+    // (Debug.framesBackToBack; 1: at its own pace).
+    bool runTheGameAtSpeed(Peer& dedicated, int times)
+    {
+        return ask(dedicated, "Debug.framesBackToBack " + std::to_string(times));
+    }
+    // Nobody but bots plays: eight times. A joined client whose player stands keeps up with
+    // four times: he sees a walking soldier within a metre or two of where the server has it.
+    static constexpr int BotsAlone = 8, ClientWatching = 4;
+
     // Hands the peer console lines that run one after the other: the first `afterFrames`
     // frames from now, each of the others as many frames after the one before as its step
     // says (files <name><i>.con of the peer's command folder).

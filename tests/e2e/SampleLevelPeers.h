@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -88,6 +89,16 @@ inline std::vector<ListedPlayer> playersOf(const std::string& reply)
     return players;
 }
 
+// The server's game clock (seconds of its round's game time) in an answer of
+// Debug.logNetworkObjects; none in a client's.
+inline std::optional<double> gameTimeOf(const std::string& reply)
+{
+    static const std::regex line(R"(Network game state \d+ .* time (-?[\d.]+))");
+    std::smatch m;
+    if (!std::regex_search(reply, m, line)) return std::nullopt;
+    return std::stod(m[1]);
+}
+
 inline std::optional<ListedPlayer> named(const std::vector<ListedPlayer>& list, const std::string& name)
 {
     for (const ListedPlayer& p : list)
@@ -161,6 +172,40 @@ protected:
         }
         return answers;
     }
+
+    // The server's game clock now; none when it did not answer.
+    std::optional<double> gameTime()
+    {
+        snapshot(server);
+        return gameTimeOf(lastReply);
+    }
+
+    // Waits until `seconds` of the server's game time have passed; false when they did not
+    // within the wall time.
+    bool waitForGameTime(double seconds, int wallSeconds = 120)
+    {
+        const std::optional<double> from = gameTime();
+        return from && waitFor(server, wallSeconds,
+                               [&](const Snapshot&)
+                               {
+                                   const std::optional<double> now = gameTimeOf(lastReply);
+                                   return now && *now - *from >= seconds;
+                               },
+                               std::chrono::milliseconds(100));
+    }
+
+    // The peer runs the lines every `every` frames until stopWatching (files Watch.con and
+    // Stop.txt of its command folder).
+    bool watchEvery(Peer& peer, const std::string& lines, int every)
+    {
+        const std::string folder = folderOf(peer);
+        std::filesystem::remove(std::filesystem::path(install) / (folder + "Stop.txt"));
+        overwrite(folder + "Watch.con", lines + "\nvar v_stop\nFileManager.fileExists " + folder +
+                                        "Stop.txt -> v_stop\nif v_stop == 0\nDebug.runScriptAfterFrames " +
+                                        std::to_string(every) + " " + folder + "Watch.con\nendIf\n");
+        return ask(peer, "run Watch.con");
+    }
+    void stopWatching(Peer& peer) { write(folderOf(peer) + "Stop.txt", "stop\n"); }
 
     // The dedicated server of the shipped settings on a port of the test's own; false when it
     // did not come up.

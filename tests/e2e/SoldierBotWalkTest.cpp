@@ -37,14 +37,17 @@ struct OrderedBot
 class SoldierBotWalk : public e2etest::SampleLevelPeers
 {
 protected:
-    // The shipped sample level with its bots (without strategies), tracing their plans. Once all of them are alive,
-    // respawning is switched off and the bots of team 2 are killed. Answers an alive bot of
-    // team 1, none when the server did not get there.
+    // The shipped sample level with its bots (without strategies), tracing their plans, its
+    // game faster than the wall clock. Once all of them are alive, respawning is switched off
+    // and the bots of team 2 are killed. Answers an alive bot of team 1, none when the server
+    // did not get there.
     std::optional<OrderedBot> serverWithoutEnemies()
     {
         // The bots follow the console's orders alone: the sides' strategic AI sends them nowhere.
         keepBotsWithoutStrategies();
-        if (!startServer() || !ask(server, "AIBotManager.enableBotScriptDebugger 1")) return std::nullopt;
+        if (!startServer() || !ask(server, "AIBotManager.enableBotScriptDebugger 1") ||
+            !runTheGameAtSpeed(server, BotsAlone))
+            return std::nullopt;
         const auto allBotsAlive = [&](const Snapshot&)
         {
             int bots = 0;
@@ -166,7 +169,7 @@ TEST_F(SoldierBotWalk, ABotOrderedFromTheConsoleWalksPastTheHouseToItsPoint)
     ASSERT_TRUE(there) << "the bot did not reach the point: " << lastReply;
     // It stays there: a few seconds on it is still about there, also as the AI answers it (a
     // bot that arrived at the edge of its reach may still take a step while it stops).
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(waitForGameTime(3.0));
     constexpr float Settled = OrderReach + 0.5f;
     const std::optional<ListedPlayer> later = botNamed(bot->name);
     ASSERT_TRUE(later);
@@ -193,9 +196,17 @@ TEST_F(SoldierBotWalk, APatrollingBotReachesEachPointInTurnAndAJoinedClientSeesI
 {
     const std::optional<OrderedBot> bot = serverWithoutEnemies();
     ASSERT_TRUE(bot) << lastReply << allLogs();
+    // The bot walks to the yard between the patrol's points first (it may have been pushed down
+    // a slope while it fought), while nobody but bots plays.
+    ASSERT_TRUE(followOrdersOnly(*bot));
+    ASSERT_TRUE(ask(server, "AI.botMoveTo 2.0 250/20/244 " + std::to_string(bot->index)));
+    ASSERT_TRUE(waitUntilNear(bot->name, {250.0f, 20.0f, 244.0f}, OrderReach, 120)) << lastReply;
+
     // A player joins on team 1 (the ratio sends a newcomer there), the side of the bot, and
-    // spawns at his base.
-    ask(server, "game.setTeamRatio 2 1");
+    // spawns at his base; the game runs at its own pace while he joins, and he need not wait
+    // for a spawn wave.
+    ASSERT_TRUE(runTheGameAtSpeed(server, 1));
+    ask(server, "game.setTeamRatio 2 1\ngame.spawnWaves 0");
     ASSERT_TRUE(join(client));
     const auto human = [&]() -> std::optional<ListedPlayer>
     {
@@ -208,12 +219,6 @@ TEST_F(SoldierBotWalk, APatrollingBotReachesEachPointInTurnAndAJoinedClientSeesI
     ASSERT_EQ(teamOf(server, playerId), 1) << lastReply;
     ASSERT_NE(spawnAtTheBase(client, server, playerId), 0) << lastReply;
 
-    // The bot walks to the yard between the patrol's points first (it may have been pushed down
-    // a slope while it fought).
-    ASSERT_TRUE(followOrdersOnly(*bot));
-    ASSERT_TRUE(ask(server, "AI.botMoveTo 2.0 250/20/244 " + std::to_string(bot->index)));
-    ASSERT_TRUE(waitUntilNear(bot->name, {250.0f, 20.0f, 244.0f}, OrderReach, 120)) << lastReply;
-
     // The patrol's points and the order's radius, 12 m: the soldier's search map has (270, 270)
     // itself blocked, and the walk there ends at the nearest free place, nearly 10 m off.
     constexpr float PatrolRadius = 12.0f;
@@ -222,6 +227,8 @@ TEST_F(SoldierBotWalk, APatrollingBotReachesEachPointInTurnAndAJoinedClientSeesI
     constexpr float PatrolReach = PatrolRadius + 2.0f;
     constexpr float ListingStep = 2.0f;
     const Position first{240.0f, 21.2f, 220.0f}, second{270.0f, 21.0f, 270.0f};
+    // The patrol at four times the pace, which the client keeps up with.
+    ASSERT_TRUE(runTheGameAtSpeed(server, ClientWatching));
     ASSERT_TRUE(ask(server, "AI.botSetWaypoints_Patrol " + std::to_string(bot->index) +
                                 " 12 2 240/21.2/220 270/21/270"));
     // The legs of the patrol as the bot's goal turns: each leg's goal, the closest the server

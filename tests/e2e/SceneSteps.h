@@ -1,0 +1,38 @@
+// Steps of one scene that share its expensive set-up (a server, a joined client), each checking
+// something else: every step is named on the output as it starts, a failure in it carries its
+// name, and after a fatal failure the steps left are named as skipped.
+//
+//   SceneSteps step;
+//   step("ordered onto the land, the boat stays afloat", [&] { ... });
+//   step("ordered across the lake, the boat sails there", [&] { ... });
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <string>
+
+namespace e2etest
+{
+class SceneSteps
+{
+public:
+    // Runs the step unless an earlier one failed fatally; false when it did not run or failed
+    // fatally.
+    bool operator()(const std::string& name, const std::function<void()>& body)
+    {
+        if (::testing::Test::HasFatalFailure())
+        {
+            std::cout << "[ SKIPPED  ] step \"" << name << "\" after a fatal failure" << std::endl;
+            return false;
+        }
+        std::cout << "[ STEP     ] " << name << std::endl;
+        {
+            SCOPED_TRACE("in the step \"" + name + "\"");
+            body();
+        }
+        return !::testing::Test::HasFatalFailure();
+    }
+};
+} // namespace e2etest
