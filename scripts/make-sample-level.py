@@ -522,7 +522,7 @@ def ground_at(hs, x, z):
 def static_objects(hs, terrain="SampleTerrain", plane=False, car=False, roam=False):
     """StaticObjects.con: the terrain object and the objects standing on the ground; with plane,
     the crewable plane parked at the south end of its strip; with car, the crewable car in the
-    yard."""
+    yard; the yard's ammunition store (not on the roaming level)."""
     placed = [
         ("House", 250.0, 262.0, 0),
         ("House", 232.0, 236.0, 90),
@@ -569,6 +569,10 @@ def static_objects(hs, terrain="SampleTerrain", plane=False, car=False, roam=Fal
         lines.append("rem The crewable car in the yard, south-east of the tank, heading east.")
         lines.append(f"Object.create Car {x:g}/{ground_at(hs, x, z) + 1.0:.2f}/{z:g}")
         lines.append("Object.rotation 90/0/0")
+    if not roam:
+        # A level object, so that the object editor saves it with the rest.
+        lines.append("rem The yard's ammunition store (objects/GameRules.con), at its control point.")
+        lines.append(f"Object.create YardAmmunition 256/{ground_at(hs, 256.0, 256.0):.2f}/256")
     return "\n".join(lines) + "\n"
 
 
@@ -578,7 +582,7 @@ def conquest_script(hs):
     clients alike (GameTypes/ only names the game types for the host page).
     It names each team's soldier and kits and places the rule objects: a base with three
     spawn points in the south-west for team 1 and in the north-east for team 2, the yard's
-    control point with two spawn points, the tank's spawner and the yard's ammunition store."""
+    control point with two spawn points, and the tank's spawner."""
     def at(x, z, lift=0.0):
         return f"{x:g}/{ground_at(hs, x, z) + lift:.2f}/{z:g}"
 
@@ -605,15 +609,13 @@ def conquest_script(hs):
         for x, z in spawns:
             lines.append(f"Object.create Team{team}Spawn {at(x, z, 1.0)}")
             lines.append(f"Object.rotation {facing}/0/0")
-    lines.append("rem The yard: its control point, the spawn points of whoever holds it, the tank's spawner and")
-    lines.append("rem the ammunition store.")
+    lines.append("rem The yard: its control point, the spawn points of whoever holds it and the tank's spawner.")
     lines.append(f"Object.create YardPoint {at(256.0, 256.0)}")
     for x, z, facing in ((246.0, 246.0, 45), (264.0, 256.0, 270)):
         lines.append(f"Object.create YardSpawn {at(x, z, 1.0)}")
         lines.append(f"Object.rotation {facing}/0/0")
     lines.append(f"Object.create TankSpawner {at(256.0, 240.0, 0.5)}")
     lines.append("Object.setOSId 1")
-    lines.append(f"Object.create YardAmmunition {at(256.0, 256.0)}")
     return "\n".join(lines) + "\n"
 
 

@@ -89,6 +89,7 @@ const PlacedCase sampleLines[] = {
     {"Object.create Boat 150/14.25/170", {150, 14.25f, 170}, {-90, 0, 0}},
     {"Object.create Plane 172/22.20/210", {172, 22.2f, 210}, {0, 0, 0}},
     {"Object.create Car 272/21.00/234", {272, 21, 234}, {90, 0, 0}},
+    {"Object.create YardAmmunition 256/20.00/256", {256, 20, 256}, {0, 0, 0}},
     {"Object.create SampleCamera 238/29/221", {238, 29, 221}, {25, 6, 0}},
     {"Object.create Team1Base 216/22.64/216", {216, 22.64f, 216}, {0, 0, 0}},
     {"Object.create Team1Spawn 214/23.30/212", {214, 23.3f, 212}, {45, 0, 0}},
