@@ -522,7 +522,7 @@ def ground_at(hs, x, z):
 def static_objects(hs, terrain="SampleTerrain", plane=False, car=False, roam=False):
     """StaticObjects.con: the terrain object and the objects standing on the ground; with plane,
     the crewable plane parked at the south end of its strip; with car, the crewable car in the
-    yard; the yard's ammunition store (not on the roaming level)."""
+    yard."""
     placed = [
         ("House", 250.0, 262.0, 0),
         ("House", 232.0, 236.0, 90),
@@ -569,10 +569,6 @@ def static_objects(hs, terrain="SampleTerrain", plane=False, car=False, roam=Fal
         lines.append("rem The crewable car in the yard, south-east of the tank, heading east.")
         lines.append(f"Object.create Car {x:g}/{ground_at(hs, x, z) + 1.0:.2f}/{z:g}")
         lines.append("Object.rotation 90/0/0")
-    if not roam:
-        # A level object, so that the object editor saves it with the rest.
-        lines.append("rem The yard's ammunition store (objects/GameRules.con), at its control point.")
-        lines.append(f"Object.create YardAmmunition 256/{ground_at(hs, 256.0, 256.0):.2f}/256")
     return "\n".join(lines) + "\n"
 
 
@@ -616,6 +612,10 @@ def conquest_script(hs):
         lines.append(f"Object.rotation {facing}/0/0")
     lines.append(f"Object.create TankSpawner {at(256.0, 240.0, 0.5)}")
     lines.append("Object.setOSId 1")
+    lines.append("rem The yard's ammunition store, a rule object as the spawner is: the object editor does not")
+    lines.append("rem save it with the level's objects.")
+    lines.append(f"Object.create YardAmmunition {at(256.0, 256.0)}")
+    lines.append("Object.isSaveable 0")
     return "\n".join(lines) + "\n"
 
 

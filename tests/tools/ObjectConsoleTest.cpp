@@ -89,7 +89,6 @@ const PlacedCase sampleLines[] = {
     {"Object.create Boat 150/14.25/170", {150, 14.25f, 170}, {-90, 0, 0}},
     {"Object.create Plane 172/22.20/210", {172, 22.2f, 210}, {0, 0, 0}},
     {"Object.create Car 272/21.00/234", {272, 21, 234}, {90, 0, 0}},
-    {"Object.create YardAmmunition 256/20.00/256", {256, 20, 256}, {0, 0, 0}},
     {"Object.create SampleCamera 238/29/221", {238, 29, 221}, {25, 6, 0}},
     {"Object.create Team1Base 216/22.64/216", {216, 22.64f, 216}, {0, 0, 0}},
     {"Object.create Team1Spawn 214/23.30/212", {214, 23.3f, 212}, {45, 0, 0}},
@@ -103,6 +102,7 @@ const PlacedCase sampleLines[] = {
     {"Object.create YardSpawn 246/21.00/246", {246, 21, 246}, {45, 0, 0}},
     {"Object.create YardSpawn 264/21.00/256", {264, 21, 256}, {270, 0, 0}},
     {"Object.create TankSpawner 256/20.50/240", {256, 20.5f, 240}, {0, 0, 0}},
+    {"Object.create YardAmmunition 256/20.00/256", {256, 20, 256}, {0, 0, 0}},
 };
 
 // The create and rotation lines of the sample level's scripts, in order.
