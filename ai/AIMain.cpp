@@ -295,6 +295,8 @@ bool AIMain::deactivateBotOfTeam(u32* key, i32 team)
 
 void AIMain::updateBots(f32 dt)
 {
+    // Records nobody draws (a server, the overlay off) leave all the same: none piles up.
+    if (debugDraw && isDebugDrawDue()) debugDraw->purgeUndrawn();
     if (!botManager) return;
     const u32 count = botManager->getBotCount();
     const auto inPlay = [&](u32 i) {

@@ -191,4 +191,11 @@ void AiDebugDraw::purgeExpired()
     removeExpired(circles, now);
     removeExpired(texts, now);
 }
+
+void AiDebugDraw::purgeUndrawn()
+{
+    purgeExpired();
+    // Without a draw a one-shot polyline would wait for ever.
+    polylines.remove_if([](const PolylineRecord& p) { return p.duration == 0.0f; });
+}
 } // namespace vesk::tyr3::ai

@@ -54,6 +54,8 @@ public:
     void drawTexts(kv::IFont* font, void* context) override;
     void draw3D() override;
     void purgeExpired() override;
+    // purgeExpired while no frame draws the records: one-shot polylines leave too.
+    void purgeUndrawn();
 
     AiDebugDrawTarget& getTarget() { return *target; }
     size_t lineCount() const { return lines.size(); }

@@ -668,6 +668,8 @@ void KVSoldier::placeHeldItem(float dt)
     world::IAnimatedBundle* bundle = animatedBundleOf(item);
     const i32 bone = soldierTemplate->rightHandBoneIndex;
     if (!bundle || bone < 0 || u32(bone) >= skeleton->getBoneCount()) return;
+    // A hidden item (first person without a weapon, behind the scope) is placed once shown.
+    if (!(item->flags & IsVisible) || (item->flags & IsDisabled)) return;
     // The item's own skeleton hangs on the weapon hand: its parts follow it.
     bundle->setBoneLocalMatrix(0, skeleton->getBones()[bone].world);
     if (item->flags & HasPrepareDraw) item->setFlags(0, HasPrepareDraw);

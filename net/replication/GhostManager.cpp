@@ -275,8 +275,7 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, f32 priority, boo
         {
             // The id names another unit now (a player id taken again before the removal of
             // the last one's ghost went out): the ghost speaks for the new unit, whole.
-            startGhost(known, descriptor, priority);
-            known->packetsPerUpdate = interval;
+            startGhost(known, descriptor, priority, interval);
             return;
         }
         known->state = GhostWire::KindUpdate;
@@ -303,15 +302,14 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, f32 priority, boo
     ghost->ghostId = takeGhostId();
     ghost->networkId = networkId;
     ghost->priority = 0.0f;
-    startGhost(ghost, descriptor, priority);
-    ghost->packetsPerUpdate = interval;
+    startGhost(ghost, descriptor, priority, interval);
     ghostsById[ghost->ghostId] = ghost;
     if (networkId >= ghostSlotOfNetworkId.size()) ghostSlotOfNetworkId.resize(size_t(networkId) + 1, 0);
     ghostSlotOfNetworkId[networkId] = u16(ghost->ghostId + 1);
     ++ghostCount;
 }
 
-void GhostManager::startGhost(GhostRecord* ghost, NetworkableDescriptor* descriptor, f32 priority)
+void GhostManager::startGhost(GhostRecord* ghost, NetworkableDescriptor* descriptor, f32 priority, u8 interval)
 {
     ghost->state = GhostWire::KindUpdate;
     ghost->basePriority = NewGhostPriority;
@@ -320,6 +318,7 @@ void GhostManager::startGhost(GhostRecord* ghost, NetworkableDescriptor* descrip
     ghost->dirty.blockCount = u32(descriptor->entries.size());
     ghost->updatedAtPacket = packetCount - 0x100;
     ghost->persistent = priority < 0.0f;
+    ghost->packetsPerUpdate = interval;
     // Also a unit another player controls: every client in range sees other players' and
     // bots' soldiers and vehicles move, whether the player took the unit before or after
     // this ghost was made (a ghost made after it used to stay out of scope for good).

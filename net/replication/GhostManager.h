@@ -161,7 +161,7 @@ private:
 
     u16 takeGhostId();
     // Makes the ghost a new one of the descriptor: live, all dirty, urgent.
-    void startGhost(GhostRecord* ghost, NetworkableDescriptor* descriptor, f32 priority);
+    void startGhost(GhostRecord* ghost, NetworkableDescriptor* descriptor, f32 priority, u8 interval);
     GhostRecord* ghostOfNetworkId(u16 networkId) const
     {
         const u16 slot = networkId < ghostSlotOfNetworkId.size() ? ghostSlotOfNetworkId[networkId] : 0;

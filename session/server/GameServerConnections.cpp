@@ -326,7 +326,6 @@ void foldInput(io::PlayerInputSnapshot& into, const io::PlayerInputSnapshot& lat
         into.analogMask = (into.analogMask & ~bit) | (later.analogMask & bit);
     }
 }
-
 } // namespace
 
 void GameServer::applyBufferedInputs(i32 ticks)
@@ -343,7 +342,6 @@ void GameServer::applyBufferedInputs(i32 ticks)
         kv::game::PlayerActionQueue* actions = player->getActionBuffer();
         if (player->isBot() || !actions || !it->second)
         {
-            if (it->second) it->second->clear();
             ++it;
             continue;
         }

@@ -133,6 +133,22 @@ TEST_F(AiDebugDrawTest, RecordsExpireStrictlyAfterTheirDurationAndAOneShotPolyli
     EXPECT_EQ(target.ribbons.size(), 2u);
 }
 
+// A server (or a hidden overlay) never draws: the AI's frame drops what expired, one-shot
+// polylines included, so that nothing piles up.
+TEST_F(AiDebugDrawTest, RecordsNobodyDrawsLeaveWithTheAisFrame)
+{
+    ASSERT_NE(ai, nullptr);
+    ai->advanceClock(1.0f);
+    draw().addLine(Vec3(), Vec3(1, 1, 1), 1u, 0.0f);
+    draw().addCircle(Vec3(), 1.0f, 1u, 5.0f);
+    draw().addPolyline({Vec3(), Vec3(1, 0, 0)}, 1u, 0.2f, 0.0f);
+    ai->advanceClock(0.5f);
+    ai->updateBots(0.5f);
+    EXPECT_EQ(draw().lineCount(), 0u);
+    EXPECT_EQ(draw().polylineCount(), 0u);
+    EXPECT_EQ(draw().circleCount(), 1u) << "not yet expired";
+}
+
 TEST_F(AiDebugDrawTest, ResetKeepsPolylinesAndDropsTheRest)
 {
     ASSERT_NE(ai, nullptr);

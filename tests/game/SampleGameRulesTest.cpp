@@ -10,25 +10,15 @@
 #include "game/classes/GameTemplates.h"
 #include "game/classes/KVClassModule.h"
 #include "support/LogCapture.h"
+#include "support/ShippedData.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/WorldConsoleModule.h"
-
-#include <fstream>
-#include <sstream>
 
 using namespace vesk::tyr3;
 using namespace kv::game;
 
 namespace
 {
-std::string shippedGameRules(const std::string& relative)
-{
-    std::ifstream in(std::string(KV_DATA_DIR) + "/" + relative, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class SampleGameRulesTest : public gametest::GameFixture
 {
 protected:
@@ -59,7 +49,7 @@ protected:
 
 TEST_F(SampleGameRulesTest, TheObjectsScriptMakesTheSpawnerControlPointAndSpawnGroups)
 {
-    const std::string rules = shippedGameRules("Kv2031/Levels/Sample/objects/GameRules.con");
+    const std::string rules = testsupport::shippedText("Kv2031/Levels/Sample/objects/GameRules.con");
     ASSERT_FALSE(rules.empty());
     const std::string level = "Kv2031/Levels/Test/";
     writeData(level + "Init.con", "");

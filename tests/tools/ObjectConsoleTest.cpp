@@ -6,10 +6,10 @@
 
 #include "console/ConsoleRegistry.h"
 #include "support/LogCapture.h"
+#include "support/ShippedData.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectRotation.h"
 
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -53,14 +53,6 @@ protected:
         return false;
     }
 };
-
-std::string readShipped(const std::string& relative)
-{
-    std::ifstream in(std::string(KV_DATA_DIR) + "/" + relative, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // ---- the sample level's lines
 
@@ -111,7 +103,7 @@ std::vector<std::string> sampleObjectLines()
     std::vector<std::string> out;
     for (const char* file : {"StaticObjects.con", "Camera.con", "conquest.con"})
     {
-        std::istringstream text(readShipped(std::string("Kv2031/Levels/Sample/") + file));
+        std::istringstream text(testsupport::shippedText(std::string("Kv2031/Levels/Sample/") + file));
         for (std::string line; std::getline(text, line);)
         {
             if (!line.empty() && line.back() == '\r') line.pop_back();

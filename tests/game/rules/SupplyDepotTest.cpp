@@ -6,12 +6,11 @@
 #include "game/rules/SupplyDepot.h"
 #include "game/vehicles/PlayerControlObject.h"
 #include "game/weapons/KVFireArms.h"
+#include "support/ShippedData.h"
 #include "world/IArmor.h"
 #include "world/ObjectManager.h"
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 using namespace rulestest;
 using namespace kv::game;
@@ -337,19 +336,10 @@ TEST_F(SupplyDepotTest, OutlandishScriptValuesAreSurvived)
     EXPECT_FLOAT_EQ(armorOf(s)->getHitPoints(), 55.0f);
     EXPECT_EQ(d->getHealthStock(), 0);
 }
-// The shipped text of a data file.
-std::string shippedText(const std::string& relative)
-{
-    std::ifstream in(std::string(KV_DATA_DIR) + "/" + relative, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The lines of one template of a shipped script, from its create line to the next empty line.
 std::string shippedTemplate(const std::string& relative, const std::string& createLine)
 {
-    const std::string text = shippedText(relative);
+    const std::string text = testsupport::shippedText(relative);
     const size_t from = text.find(createLine + "\n");
     if (from == std::string::npos) return {};
     const size_t to = text.find("\n\n", from);
