@@ -66,6 +66,24 @@ protected:
         }
         return false;
     }
+    // As run, with each frame a tick of the wall clock long, as a running server paces them.
+    // The server sends by the wall clock and counts game time by the frame: a wait that needs
+    // both (packets before a game timer runs out) must not run frames faster than ticks.
+    template <class Done> bool runPaced(Done done, int frames)
+    {
+        const auto tick = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<f32>(Tick));
+        auto next = std::chrono::steady_clock::now();
+        return run(
+            [&]
+            {
+                if (done()) return true;
+                next += tick;
+                std::this_thread::sleep_until(next);
+                return false;
+            },
+            frames);
+    }
     void runFor(double seconds)
     {
         const double end = getTime() + seconds;

@@ -71,10 +71,10 @@ TEST_F(ServerDestroyedObjectsTest, AnObjectWhoseTimeAfterDeathRanOutLeavesTheWor
     ASSERT_NE(back.id, 0);
     ASSERT_NE(stays.id, 0);
     bot->setSecondaryObject(gone.object);
-    // Its state changes while it lies there: the client hears of it.
+    // Its state changes while it lies there: the client hears of it before its time runs out.
     auto* state = dynamic_cast<servertest::TestNetworkable*>(net::networkableOf(gone.object));
     ASSERT_NE(state, nullptr);
-    ASSERT_TRUE(run(
+    ASSERT_TRUE(runPaced(
         [&]
         {
             ++state->value;
