@@ -1,7 +1,7 @@
 // A full server list update against the loopback test master listing 500 servers that
 // answer at once (servers of the benchmark's own on loopback), from the request to the
-// report of 100% (the last answer: "answered" says how many were in by then), with 10 and
-// with 25 queries in flight; beside it the same 500 status
+// report of 100% (the last answer or time-out: "answered" says how many answered by then),
+// with 10 and with 25 queries in flight; beside it the same 500 status
 // queries sent and answered one after another on one socket. The ratio of the two is the
 // gain of the concurrent slots less what the list, its parsing and its callbacks cost.
 #include "plugins/LoopbackMaster.h"
@@ -55,8 +55,8 @@ struct Progress
 void onMessage(ServerList&, int message, void* instance, ServerRecord*, int progress)
 {
     auto* p = static_cast<Progress*>(instance);
-    if (message != ListMessageServer) return;
-    ++p->answered;
+    if (message != ListMessageServer && message != ListMessageProgress) return;
+    if (message == ListMessageServer) ++p->answered;
     if (progress == 100) p->full = true;
 }
 

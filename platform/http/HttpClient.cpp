@@ -1,7 +1,8 @@
 #include "platform/http/HttpClient.h"
 
+#include "platform/win32/ResidentLibrary.h"
+
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <mutex>
 
@@ -27,15 +28,15 @@ KV_CURL_FUNCTIONS(KV_CURL_POINTER)
 // The library and its functions, kept loaded for good; false with the reason in error.
 bool loadCurl(std::string& error)
 {
-    void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    platform::win32::LibraryHandle library = platform::win32::residentLibrary("libcurl.so.4", &why);
     if (!library)
     {
-        const char* why = ::dlerror();
-        error = std::string("libcurl cannot be loaded: ") + (why ? why : "unknown");
+        error = "libcurl cannot be loaded: " + why;
         return false;
     }
 #define KV_CURL_RESOLVE(function)                                                                                \
-    function = reinterpret_cast<decltype(function)>(::dlsym(library, #function));                              \
+    function = reinterpret_cast<decltype(function)>(platform::win32::getProcAddress(library, #function));       \
     if (!function)                                                                                               \
     {                                                                                                            \
         error = "libcurl has no " #function;                                                                     \

@@ -1,6 +1,6 @@
 #include "platform/video/FfmpegLibraries.h"
 
-#include <dlfcn.h>
+#include "platform/win32/ResidentLibrary.h"
 
 namespace platform::video
 {
@@ -15,13 +15,11 @@ struct Loaded
 // The library of the major version the layer was built against, kept loaded for good.
 void* openLibrary(const char* name, int major, std::string& error)
 {
-    const std::string file = std::string("lib") + name + ".so." + std::to_string(major);
-    void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-    {
-        const char* why = ::dlerror();
-        error = "the video library " + file + " cannot be loaded: " + (why ? why : "unknown");
-    }
+    std::string file = "lib";
+    file.append(name).append(".so.").append(std::to_string(major));
+    std::string why;
+    void* handle = platform::win32::residentLibrary(file.c_str(), &why);
+    if (!handle) error = "the video library " + file + " cannot be loaded: " + why;
     return handle;
 }
 
@@ -36,7 +34,7 @@ Loaded load()
     if (!avformat) return r;
     bool all = true;
 #define KV_FFMPEG_RESOLVE(library, name)                                                                         \
-    if (void* found = ::dlsym(library, #name))                                                                   \
+    if (void* found = platform::win32::getProcAddress(library, #name))                                           \
         name = reinterpret_cast<decltype(name)>(found);                                                          \
     else if (all)                                                                                                \
     {                                                                                                            \

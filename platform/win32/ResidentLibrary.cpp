@@ -4,9 +4,19 @@
 
 namespace platform::win32
 {
+LibraryHandle residentLibrary(const char* library, std::string* error)
+{
+    void* handle = ::dlopen(library, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr && error != nullptr)
+    {
+        const char* why = ::dlerror();
+        *error = why != nullptr ? why : "unknown";
+    }
+    return handle;
+}
+
 void* residentLibraryFunction(const char* library, const char* function)
 {
-    void* handle = ::dlopen(library, RTLD_LAZY | RTLD_LOCAL);
-    return handle ? ::dlsym(handle, function) : nullptr;
+    return getProcAddress(residentLibrary(library), function);
 }
 } // namespace platform::win32

@@ -154,6 +154,8 @@ enum ListMessage : int
 {
     ListMessageState = 1,  // the state changed (read it from the list)
     ListMessageServer = 2, // a record was answered: the record and the progress in percent
+    // Queries ended unanswered (timed out or given up): no record, the progress in percent.
+    ListMessageProgress = 3,
 };
 
 // Loopback, private (10/8, 172.16/12, 192.168/16) and link-local (169.254/16) addresses.

@@ -624,6 +624,8 @@ ListError ServerList::thinkQuerying()
     std::vector<sockets::WaitEntry> entries;
     std::vector<QuerySlot*> waiting;
     int busy = 0;
+    int unanswered = 0;      // queries ended without an answer in this step
+    int answerProgress = -1; // the progress the step's last answer reported
     for (QuerySlot& slot : slots)
     {
         if (slot.record == nullptr) continue;
@@ -649,6 +651,7 @@ ListError ServerList::thinkQuerying()
             if (error != sockets::Error::None)
             {
                 slot.record = nullptr;
+                ++unanswered;
                 continue;
             }
             if (from != slot.destination) continue;
@@ -661,7 +664,10 @@ ListError ServerList::thinkQuerying()
                 // The server answers in full once the query shows its cookie: asked once more.
                 record->cookie = cookie.substr(0, MaxCookieText);
                 if (slot.askedWithCookie)
+                {
                     slot.record = nullptr;
+                    ++unanswered;
+                }
                 else
                 {
                     slot.askedWithCookie = true;
@@ -676,13 +682,22 @@ ListError ServerList::thinkQuerying()
             if (final)
             {
                 slot.record = nullptr;
-                report(record, progress());
+                answerProgress = progress();
+                report(record, answerProgress);
             }
         }
     }
     const std::uint32_t t = now();
     for (QuerySlot& slot : slots)
-        if (slot.record != nullptr && t - slot.sentAt > net.queryTimeoutMs) slot.record = nullptr;
+        if (slot.record != nullptr && t - slot.sentAt > net.queryTimeoutMs)
+        {
+            slot.record = nullptr;
+            ++unanswered;
+        }
+    // Queries given up count as answers do, so the last of them brings 100 %; reported unless
+    // an answer of this step already said as much.
+    if (const int done = progress(); unanswered > 0 && done != answerProgress && callback != nullptr)
+        callback(*this, ListMessageProgress, instance, nullptr, done);
 
     if (!halted && (nextRecord < count() || busy > 0))
     {

@@ -363,6 +363,7 @@ private:
 class JoinMatchmaking : public Matchmaking
 {
 public:
+    // A server answered (data), or queries ended unanswered (null data): the browse done in percent.
     using NewServerDataCallback = void (*)(ServerData* data, unsigned percent, bool isNew, void* userData);
     using ServerStateCallback = void (*)(unsigned state, void* userData);
 

@@ -149,8 +149,9 @@ protected:
         join = std::make_unique<JoinMatchmaking>(
             [](ServerData* data, unsigned percent, bool isNew, void* self)
             {
+                // Null data: queries ended unanswered, only the browse moved on.
                 static_cast<JoinFixture*>(self)->announced.push_back(
-                    {data->info.get("hostname"), percent, isNew});
+                    {data != nullptr ? data->info.get("hostname") : "", percent, isNew});
             },
             [](unsigned state, void* self) { static_cast<JoinFixture*>(self)->states.push_back(state); }, this,
             10, "kvrath2031d", "kvrath2031d");

@@ -133,8 +133,9 @@ public:
 
 struct Report
 {
-    std::string server; // hostname or "-"
+    std::string server; // hostname or "-"; empty for queries ended unanswered
     int progress;
+    int busy;         // queries still out at the report
 };
 
 class ListFixture : public ::testing::Test
@@ -158,9 +159,10 @@ protected:
     {
         auto* self = static_cast<ListFixture*>(instance);
         if (message == ListMessageState) self->states.push_back(list.state);
-        if (message == ListMessageServer)
+        if (message == ListMessageServer || message == ListMessageProgress)
         {
-            self->reports.push_back({record->getString("hostname", "-"), progress});
+            self->reports.push_back(
+                {record != nullptr ? record->getString("hostname", "-") : "", progress, list.busySlots()});
             if (progress == 100) self->queriesAtFull = self->responders ? self->responders->queries() : 0;
         }
     }
@@ -330,24 +332,30 @@ TEST_F(ListFixture, ProgressCountsAnsweredQueriesSoFullComesWithTheLastAnswer)
 }
 
 // Progress counts the queries answered and those timed out, of all listed: the reports
-// while silent servers are outstanding, then those once their queries time out.
+// while silent servers are outstanding, then those once their queries time out ("~" marks a
+// report of time-outs alone). 100 comes once, with the last answer or the last time-out.
 TEST_F(ListFixture, ProgressCountsAnswersAndTimeOutsAndReachesFullOnlyWhenNoneIsOutstanding)
 {
     struct Case
     {
         const char* servers; // in listing order: 'a' answers, '-' stays silent
         int slots;
-        std::vector<int> beforeTimeOuts;
+        const char* beforeTimeOuts;
         int outstanding;
-        std::vector<int> afterTimeOuts;
+        const char* afterTimeOuts;
     };
     const Case cases[] = {
-        {"aaaa", 4, {25, 50, 75, 100}, 0, {}},
-        {"a-aa", 4, {25, 50, 75}, 1, {}},
-        {"a-aa", 1, {25}, 1, {75, 100}},
-        {"--", 2, {}, 2, {}},
-        {"-a", 1, {}, 1, {100}},
-        {"a--a", 2, {25}, 2, {100}},
+        // the last item answered
+        {"aaaa", 4, "25 50 75 100", 0, ""},
+        {"-a", 1, "", 1, "~50 100"},
+        {"a--a", 2, "25", 2, "~75 100"},
+        // the last item timed out
+        {"a-aa", 4, "25 50 75", 1, "~100"},
+        {"--", 2, "", 2, "~100"},
+        {"-", 1, "", 1, "~100"},
+        // a mixture: time-outs, then answers, then time-outs
+        {"a-aa", 1, "25", 1, "~50 75 100"},
+        {"-a-", 1, "", 1, "~33 66 ~100"},
     };
     for (const Case& c : cases)
     {
@@ -374,17 +382,30 @@ TEST_F(ListFixture, ProgressCountsAnswersAndTimeOutsAndReachesFullOnlyWhenNoneIs
         }
         auto progressOf = [&]
         {
-            std::vector<int> values;
+            std::string text;
             for (const Report& r : reports)
-                values.push_back(r.progress);
+            {
+                if (!text.empty()) text += ' ';
+                if (r.server.empty()) text += '~';
+                text += std::to_string(r.progress);
+                if (r.progress == 100)
+                {
+                    EXPECT_EQ(r.busy, 0) << "100 % with queries still out";
+                }
+            }
             reports.clear();
-            return values;
+            return text;
         };
         EXPECT_EQ(progressOf(), c.beforeTimeOuts);
         EXPECT_EQ(list->busySlots(), c.outstanding);
         EXPECT_EQ(list->state == ListIdle, c.outstanding == 0);
-        listNow += 3001;
-        run();
+        // One step past the time-out at a time: each step's time-outs make one report.
+        for (int i = 0; i < 20000 && list->state != ListIdle; ++i)
+        {
+            listNow += 3001;
+            list->think();
+            responders->pump();
+        }
         EXPECT_EQ(progressOf(), c.afterTimeOuts);
         EXPECT_EQ(list->state, ListIdle);
     }
@@ -410,9 +431,11 @@ TEST_F(ListFixture, ATimedOutQueryCountsTowardsProgress)
         list->think();
         responders->pump();
     }
-    ASSERT_EQ(reports.size(), 2u);
-    EXPECT_EQ(reports[0].progress, 66);
-    EXPECT_EQ(reports[1].progress, 100);
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0].server, ""); // the time-out's own report
+    EXPECT_EQ(reports[0].progress, 33);
+    EXPECT_EQ(reports[1].progress, 66);
+    EXPECT_EQ(reports[2].progress, 100);
 }
 
 TEST_F(ListFixture, AServerThatWantsItsCookieIsAskedOnceMoreWithIt)
@@ -430,8 +453,11 @@ TEST_F(ListFixture, AServerThatWantsItsCookieIsAskedOnceMoreWithIt)
         responders->pump();
     }
     EXPECT_EQ(list->state, ListIdle);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].server, "Server0");
+    // Server0's answer, and Server1 given up in the same step: 100 % is said once, last.
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(std::count_if(reports.begin(), reports.end(), [](const Report& r) { return r.server == "Server0"; }), 1);
+    EXPECT_EQ(std::count_if(reports.begin(), reports.end(), [](const Report& r) { return r.progress == 100; }), 1);
+    EXPECT_EQ(reports.back().progress, 100);
     EXPECT_EQ(responders->all[0].texts,
               (std::vector<std::string>{"\\status\\\\cookie\\", "\\status\\\\cookie\\" + TestCookie}));
     // A server that keeps sending cookies is asked twice, then given up.
@@ -469,8 +495,10 @@ TEST_F(ListFixture, AReplyFromAnotherPortIsIgnoredAndTheSlotTimesOut)
     list->think();
     list->think();
     EXPECT_EQ(list->state, ListIdle);
-    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0].server, "Server0");
+    EXPECT_EQ(reports[1].server, ""); // the time-out brings 100 %
+    EXPECT_EQ(reports[1].progress, 100);
     const ServerRecord* silent = list->nth(list->find(sockets::Address::loopback().networkValue(),
                                                       responders->all[1].port));
     ASSERT_NE(silent, nullptr);

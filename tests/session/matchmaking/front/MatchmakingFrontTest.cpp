@@ -143,6 +143,35 @@ TEST_F(FrontFixture, EveryAddressAndPortGetsOneInternetRow)
     EXPECT_EQ(menu->lanServerList->getNumRows(), 0);
 }
 
+// The internet page estimates the whole browse from its progress. Queries that end
+// unanswered report progress without a server, so the last time-out brings the total down
+// to the rows listed, as the last answer would.
+TEST_F(FrontFixture, TheServerTotalFollowsTheBrowseUpToTheLastUnansweredQuery)
+{
+    loadJoin();
+    menu->internetPageActive = true;
+    for (const auto& [name, port] : {std::pair{"Alpha", 23000u}, std::pair{"Beta", 23001u}})
+    {
+        ServerData* data = front->join->addServerData("internet", 0, "10.0.0.1", port, nullptr);
+        ASSERT_NE(data, nullptr);
+        data->setValue("info", "hostname", name);
+        data->setValue("info", "hostport", std::to_string(port).c_str());
+        front->join->newServerData(data, 25, true);
+    }
+    EXPECT_EQ(menu->numServers, 2);
+    EXPECT_EQ(menu->totServers, 8);
+    front->join->newServerData(nullptr, 50, false);
+    EXPECT_EQ(menu->totServers, 4);
+    front->join->newServerData(nullptr, 100, false);
+    EXPECT_EQ(menu->totServers, 2);
+    EXPECT_EQ(menu->internetServerList->getNumRows(), 2);
+    // Off the internet page such a report changes nothing.
+    menu->internetPageActive = false;
+    menu->totServers = 7;
+    front->join->newServerData(nullptr, 50, false);
+    EXPECT_EQ(menu->totServers, 7);
+}
+
 TEST_F(FrontFixture, LanRowsAndDetailListsWithHostileCounts)
 {
     loadJoin();
