@@ -145,10 +145,11 @@ Attack attackOf(const std::vector<Sample>& samples, const std::string& pilot, co
     return a;
 }
 
-// Disabled: ordered anywhere, the flown plane climbs without end (past 800 m within a minute,
-// its speed past 110 m/s) while its flight control asks for the nose down, and circles high
-// over the point; the rifleman never comes into its sensing cones, so its fire behaviour never
-// takes over. The hosted case that starts the plane level 100 m up attacks.
+// Disabled: the plane never comes low enough for its sensing cones to hold him. It takes off
+// towards 200 m, and on this 512 m level it turns all the time; each banked turn pulls its nose
+// up 20 to 40 degrees at full throttle. Circling near its order's point it climbs past 800 m
+// within a minute (its speed past 110 m/s) while its flight control asks for the nose down, and
+// its fire behaviour never takes over. The hosted case that starts it level 100 m up attacks.
 TEST_F(AiPlaneAttack, DISABLED_ThePilotBotFliesTowardAnEnemyOnTheGroundAndHitsHimWithThePlanesGun)
 {
     pilotAndRifleman();
