@@ -147,9 +147,10 @@ Attack attackOf(const std::vector<Sample>& samples, const std::string& pilot, co
 
 // Disabled: the plane never comes low enough for its sensing cones to hold him. It takes off
 // towards 200 m, and on this 512 m level it turns all the time; each banked turn pulls its nose
-// up 20 to 40 degrees at full throttle. Circling near its order's point it climbs past 800 m
-// within a minute (its speed past 110 m/s) while its flight control asks for the nose down, and
-// its fire behaviour never takes over. The hosted case that starts it level 100 m up attacks.
+// up 20 to 40 degrees at full throttle, and its wings' 5 degree setting climbs it on straight
+// legs too, while its flight control asks for the nose down. Circling near its order's point it
+// passes 800 m within a minute (its speed past 110 m/s); its fire behaviour never takes over.
+// The hosted case that starts it level 100 m up attacks.
 TEST_F(AiPlaneAttack, DISABLED_ThePilotBotFliesTowardAnEnemyOnTheGroundAndHitsHimWithThePlanesGun)
 {
     pilotAndRifleman();
