@@ -32,7 +32,8 @@ public:
     // Queues a line of the ARGB colour for duration seconds of AI time; answers the number
     // of queued lines.
     virtual u32 addLine(const Vec3& from, const Vec3& to, u32 colour, f32 duration) = 0;
-    // Queues a marker (a cross of the size through the point); answers the number of queued markers.
+    // Queues a marker (three crossed lines of the size through the point); answers the number
+    // of queued lines.
     virtual u32 addMarker(const Vec3&, f32, u32, f32) { return 0; }
     // Queues a circle; answers the number of queued circles.
     virtual u32 addCircle(const Vec3&, f32, u32, f32) { return 0; }

@@ -112,8 +112,10 @@ u32 AiDebugDraw::addLine(const Vec3& from, const Vec3& to, u32 colour, f32 durat
 u32 AiDebugDraw::addMarker(const Vec3& position, f32 size, u32 colour, f32 duration)
 {
     if (!enabled) return 0;
-    markers.push_back({position, size, colour, duration, aiTime()});
-    return u32(markers.size());
+    // Three crossed lines of its size along the world axes.
+    for (const Vec3& axis : {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)})
+        addLine(position - axis * (0.5f * size), position + axis * (0.5f * size), colour, duration);
+    return u32(lines.size());
 }
 
 u32 AiDebugDraw::addCircle(const Vec3& centre, f32 radius, u32 colour, f32 duration)
@@ -139,7 +141,6 @@ bool AiDebugDraw::reset()
 {
     makeDrawers();
     lines.clear();
-    markers.clear();
     circles.clear();
     texts.clear();
     return true;
@@ -166,10 +167,6 @@ void AiDebugDraw::draw3D()
     localForwardAxis(forward);
     for (const LineRecord& l : lines)
         target->line(l.from, l.to, l.colour);
-    // A marker is three crossed lines of its size along the world axes.
-    for (const MarkerRecord& m : markers)
-        for (const Vec3& axis : {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)})
-            target->line(m.position - axis * (0.5f * m.size), m.position + axis * (0.5f * m.size), m.colour);
     for (PolylineRecord& p : polylines)
     {
         target->ribbon(p.points, p.colour, p.halfWidth);
@@ -184,7 +181,6 @@ void AiDebugDraw::purgeExpired()
     if (!enabled) return;
     const f32 now = aiTime();
     removeExpired(lines, now);
-    removeExpired(markers, now);
     // A polyline of duration 0 waits for its one draw.
     polylines.remove_if([now](const PolylineRecord& p)
                         { return p.duration != 0.0f && now - p.time > p.duration; });

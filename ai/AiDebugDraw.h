@@ -1,7 +1,7 @@
-// The AI's scratch pad for debug geometry: timed lines, markers, polylines (flat ribbons), circles and
-// texts that any AI code queues through getAiDebugDraw(); the AI main object draws them in its
-// two debug passes (draw3D in the 3-D scene, drawTexts over it) and purges the expired ones
-// once a frame. Records are stamped with the AI clock; a polyline of duration 0 is drawn once.
+// The AI's scratch pad for debug geometry: timed lines (a marker is three of them), polylines
+// (flat ribbons), circles and texts that any AI code queues through getAiDebugDraw(); the AI
+// main object draws them in its two debug passes (draw3D in the 3-D scene, drawTexts over it)
+// and purges the expired ones once a frame. Records are stamped with the AI clock; a polyline of duration 0 is drawn once.
 //
 //   draw->addCircle(goal, 2.0f, 0xFF00FF00, 1.0f);
 //   draw->draw3D(); draw->purgeExpired();          // the frame's 3-D pass
@@ -59,7 +59,6 @@ public:
 
     AiDebugDrawTarget& getTarget() { return *target; }
     size_t lineCount() const { return lines.size(); }
-    size_t markerCount() const { return markers.size(); }
     size_t polylineCount() const { return polylines.size(); }
     size_t circleCount() const { return circles.size(); }
     size_t textCount() const { return texts.size(); }
@@ -68,13 +67,6 @@ private:
     struct LineRecord
     {
         Vec3 from, to;
-        u32 colour;
-        f32 duration, time;
-    };
-    struct MarkerRecord
-    {
-        Vec3 position;
-        f32 size;
         u32 colour;
         f32 duration, time;
     };
@@ -103,7 +95,6 @@ private:
 
     bool enabled = true;
     std::list<LineRecord> lines;
-    std::list<MarkerRecord> markers;
     std::list<PolylineRecord> polylines;
     std::list<CircleRecord> circles;
     std::list<TextRecord> texts;

@@ -59,16 +59,6 @@ world::IObject* rootOf(world::IObject* object)
     return root ? root : object;
 }
 
-// The units side s knows of around the centre: its own view's and those every side knows of
-// (a common-knowledge vehicle has only the side-0 entry).
-void queryKnownUnits(IAiWorld* world, i32 s, Vec2 centre, f32 radius, std::vector<AiHandle>& out,
-                     AiObjectFilter* filter)
-{
-    if (AiObjectGrid* units = world->getGrid(s, true)) units->queryCircle(centre, radius, out, filter);
-    if (s == 0) return;
-    if (AiObjectGrid* common = world->getGrid(0, true)) common->queryCircle(centre, radius, out, filter);
-}
-
 f32 movingSpeedThreshold()
 {
     ISearchMapQueries* maps = searchMapQueries();
@@ -155,7 +145,9 @@ f32 BBAvoid::think(IBot* bot, bool evaluate, f32 weight)
 
     candidates.clear();
     AvoidableFilter filter;
-    queryKnownUnits(world, side, Vec2(C.x, C.z), queryRadius, candidates, &filter);
+    // The units the side knows of, and those every side knows of (a common-knowledge vehicle
+    // has only the side-0 entry).
+    world->queryUnitsInCircle(candidates, C, queryRadius, side, true, &filter);
     if (AiObjectGrid* objects = world->getGrid(0, false))
         objects->queryCircle(Vec2(C.x, C.z), queryRadius, candidates, &filter);
 
@@ -211,8 +203,8 @@ void BBAvoid::registerObstacles(IBot* bot, const OwnView& own, AiHandle obstacle
     const BoundingBox box = physical.getBoundingBox();
     const f32 boxRadius = (box.max - box.min).length() * 0.5f;
     AvoidableFilter filter;
-    queryKnownUnits(own.world, own.side, Vec2(T.getPosition().x, T.getPosition().z),
-                    5.0f * own.mobile->getMaxSpeed() + boxRadius, nearby, &filter);
+    own.world->queryUnitsInCircle(nearby, T.getPosition(), 5.0f * own.mobile->getMaxSpeed() + boxRadius, own.side,
+                                  true, &filter);
     bot->addPotentialObstacle(obstacle);
     for (AiHandle h : nearby)
     {

@@ -73,7 +73,7 @@ TEST_F(AiDebugDrawTest, TheObjectIsPublishedAndEachPrimitiveIsDrawnByItsPass)
     EXPECT_EQ(getAiDebugDraw()->addLine(Vec3(), Vec3(1, 0, 0), 0xFF0000FFu, 1.0f), 1u);
     EXPECT_EQ(getAiDebugDraw()->addLine(Vec3(), Vec3(0, 1, 0), 0xFF00FF00u, 1.0f), 2u);
     EXPECT_EQ(getAiDebugDraw()->addCircle(Vec3(), 2.0f, 0xFFFF0000u, 1.0f), 1u);
-    EXPECT_EQ(getAiDebugDraw()->addMarker(Vec3(5, 6, 7), 0.2f, 0xFFFFFF00u, 1.0f), 1u);
+    EXPECT_EQ(getAiDebugDraw()->addMarker(Vec3(5, 6, 7), 0.2f, 0xFFFFFF00u, 1.0f), 5u) << "its three lines";
     getAiDebugDraw()->addPolyline({Vec3(), Vec3(1, 0, 1), Vec3(2, 0, 2)}, 0xFFFFFF00u, 0.2f, 1.0f);
     getAiDebugDraw()->addText(Vec3(30, 40, 5), "front", 0xFF112233u, 1.0f);
     getAiDebugDraw()->addText(Vec3(30, 40, -5), "behind", 0xFF112233u, 1.0f);
@@ -113,14 +113,12 @@ TEST_F(AiDebugDrawTest, RecordsExpireStrictlyAfterTheirDurationAndAOneShotPolyli
     draw().addMarker(Vec3(), 0.2f, 1u, 0.25f);
     draw().addPolyline({Vec3(), Vec3(1, 0, 0)}, 1u, 0.2f, 0.0f);
     draw().purgeExpired();
-    EXPECT_EQ(draw().lineCount(), 1u) << "age 0 is not more than duration 0";
-    EXPECT_EQ(draw().markerCount(), 1u);
+    EXPECT_EQ(draw().lineCount(), 4u) << "age 0 is not more than duration 0; the marker's three lines";
     EXPECT_EQ(draw().polylineCount(), 1u) << "a one-shot polyline waits for its draw";
 
     ai->advanceClock(0.5f);
     draw().purgeExpired();
     EXPECT_EQ(draw().lineCount(), 0u);
-    EXPECT_EQ(draw().markerCount(), 0u);
     EXPECT_EQ(draw().circleCount(), 1u) << "age equal to its duration stays";
     EXPECT_EQ(draw().polylineCount(), 1u) << "still not drawn";
 
@@ -159,7 +157,6 @@ TEST_F(AiDebugDrawTest, ResetKeepsPolylinesAndDropsTheRest)
     draw().addPolyline({Vec3(), Vec3(1, 0, 0)}, 1u, 0.2f, 5.0f);
     EXPECT_TRUE(draw().reset());
     EXPECT_EQ(draw().lineCount(), 0u);
-    EXPECT_EQ(draw().markerCount(), 0u);
     EXPECT_EQ(draw().circleCount(), 0u);
     EXPECT_EQ(draw().textCount(), 0u);
     EXPECT_EQ(draw().polylineCount(), 1u);

@@ -31,49 +31,8 @@ using e2etest::across;
 using e2etest::ListedPlayer;
 using e2etest::playersOf;
 using e2etest::Position;
-
-// A soldier as Debug.logSoldiers lists it.
-struct SoldierState
-{
-    float health = 0.0f;
-    int shots = 0, rounds = 0, magazines = 0;
-    bool reloading = false;
-};
-
-// One look at the server: its players, their soldiers and its game clock.
-struct Sample
-{
-    std::vector<ListedPlayer> players;
-    std::map<int, SoldierState> soldiers; // by player id
-    std::optional<double> time;
-};
-
-// The looks in the log text, each begun by its "Network snapshot" line.
-std::vector<Sample> samplesOf(const std::string& text)
-{
-    static const std::regex soldier(
-        R"(Soldier of player (\d+) health (-?[\d.]+) shots (\d+) rounds (-?\d+) magazines (\d+) reloading (\d))");
-    std::vector<Sample> samples;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-    {
-        if (line.find("Network snapshot") != std::string::npos)
-            samples.emplace_back();
-        else if (samples.empty())
-            continue;
-        else if (line.find("Network player ") != std::string::npos)
-        {
-            const std::vector<ListedPlayer> one = playersOf(line);
-            samples.back().players.insert(samples.back().players.end(), one.begin(), one.end());
-        }
-        else if (std::smatch m; std::regex_search(line, m, soldier))
-            samples.back().soldiers[std::stoi(m[1])] = {std::stof(m[2]), std::stoi(m[3]), std::stoi(m[4]),
-                                                        std::stoi(m[5]), m[6] == "1"};
-        else if (const std::optional<double> time = e2etest::gameTimeOf(line))
-            samples.back().time = time;
-    }
-    return samples;
-}
+using e2etest::Sample;
+using e2etest::SoldierState;
 
 // A bot placement of the test's copy: its name (the spawn script's player until the spawner
 // renames him), side and kit.
@@ -187,53 +146,15 @@ protected:
                             }))
             << "the bots did not spawn\n"
             << lastReply;
-        std::istringstream all(answerOf("AI.getAllBots"));
-        int index = -1;
-        for (std::string name; all >> index >> name;)
-            botIndex[name] = index;
+        botIndex = botIndexes();
         ASSERT_EQ(botIndex.size(), count) << answerOf("AI.getAllBots");
         watchedFrom = logOf(server).size();
     }
 
-    // The server logs its players and soldiers every `every` seconds of game time until `done`
-    // holds for the looks so far, or for `seconds` of game time; answers the looks.
-    std::vector<Sample> watch(double seconds, double every,
-                              const std::function<bool(const std::vector<Sample>&)>& done)
-    {
-        // Back to back, a frame is a tick of the game's 30 a second.
-        if (!watchEvery(server, "Debug.logNetworkObjects\nDebug.logSoldiers",
-                        std::max(1, int(every * 30 + 0.5))))
-            return {};
-        // The time-out is only reached when the server stalls.
-        const auto deadline = Clock::now() + std::chrono::seconds(int(seconds) * 4 + 60);
-        std::vector<Sample> samples;
-        while (Clock::now() < deadline)
-        {
-            samples = samplesOf(logOf(server).substr(watchedFrom));
-            // The last look may be only partly written: it is taken at the next read.
-            if (!samples.empty()) samples.pop_back();
-            const bool over = samples.size() > 1 && *samples.back().time - *samples.front().time >= seconds;
-            if (over || done(samples))
-            {
-                stopWatching(server);
-                return samples;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        stopWatching(server);
-        ADD_FAILURE() << "the server did not run " << seconds << " s of game time";
-        return samples;
-    }
-
-    // The bot's plan traces of the behaviour in the log: the lines naming the bot and it.
+    // The bot's plan traces of the behaviour in the log.
     int planTraces(const std::string& name, const std::string& behaviour)
     {
-        const std::string head = e2etest::planHead(botIndex.at(name), name, behaviour);
-        const std::string log = logOf(server);
-        int found = 0;
-        for (std::size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1))
-            ++found;
-        return found;
+        return e2etest::planTraceCount(logOf(server), botIndex.at(name), name, behaviour);
     }
 
     // The plan traces' first lines, for failure messages.
@@ -292,7 +213,6 @@ protected:
 
     static constexpr const char* Conquest = "Kv2031/Levels/Sample/conquest.con";
     std::map<std::string, int> botIndex;
-    std::size_t watchedFrom = 0;
 };
 
 // The two riflemen's places in the open yard, 30 m apart with nothing between them, each

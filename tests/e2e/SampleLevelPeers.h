@@ -16,11 +16,13 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace e2etest
@@ -115,6 +117,16 @@ inline std::string planHead(int index, const std::string& name, const std::strin
     return "Plan of bot " + std::to_string(index) + " \"" + name + "\", behaviour " + behaviour + ":";
 }
 
+// How many plans of the behaviour the log traces for the bot.
+inline int planTraceCount(const std::string& log, int index, const std::string& name, const std::string& behaviour)
+{
+    const std::string head = planHead(index, name, behaviour);
+    int found = 0;
+    for (std::size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1))
+        ++found;
+    return found;
+}
+
 inline std::vector<std::string> planTrace(const std::string& log, int index, const std::string& name,
                                           const std::string& behaviour, std::size_t lines)
 {
@@ -126,6 +138,49 @@ inline std::vector<std::string> planTrace(const std::string& log, int index, con
     for (std::string line; trace.size() < lines && std::getline(text, line);)
         trace.push_back(line);
     return trace;
+}
+
+// A soldier as Debug.logSoldiers lists it.
+struct SoldierState
+{
+    float health = 0.0f;
+    int shots = 0, rounds = 0, magazines = 0;
+    bool reloading = false;
+};
+
+// One look at the server: its players, their soldiers and its game clock.
+struct Sample
+{
+    std::vector<ListedPlayer> players;
+    std::map<int, SoldierState> soldiers; // by player id
+    std::optional<double> time;
+};
+
+// The looks in the log text, each begun by its "Network snapshot" line.
+inline std::vector<Sample> samplesOf(const std::string& text)
+{
+    static const std::regex soldier(
+        R"(Soldier of player (\d+) health (-?[\d.]+) shots (\d+) rounds (-?\d+) magazines (\d+) reloading (\d))");
+    std::vector<Sample> samples;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.find("Network snapshot") != std::string::npos)
+            samples.emplace_back();
+        else if (samples.empty())
+            continue;
+        else if (line.find("Network player ") != std::string::npos)
+        {
+            const std::vector<ListedPlayer> one = playersOf(line);
+            samples.back().players.insert(samples.back().players.end(), one.begin(), one.end());
+        }
+        else if (std::smatch m; std::regex_search(line, m, soldier))
+            samples.back().soldiers[std::stoi(m[1])] = {std::stof(m[2]), std::stoi(m[3]), std::stoi(m[4]),
+                                                        std::stoi(m[5]), m[6] == "1"};
+        else if (const std::optional<double> time = gameTimeOf(line))
+            samples.back().time = time;
+    }
+    return samples;
 }
 
 class SampleLevelPeers : public LoopbackPeers
@@ -173,6 +228,17 @@ protected:
         return answers;
     }
 
+    // The server's bots by player name: their AI indexes (AI.getAllBots).
+    std::map<std::string, int> botIndexes()
+    {
+        std::map<std::string, int> indexes;
+        std::istringstream all(answerOf("AI.getAllBots"));
+        int index = -1;
+        for (std::string name; all >> index >> name;)
+            indexes[name] = index;
+        return indexes;
+    }
+
     // The server's game clock now; none when it did not answer.
     std::optional<double> gameTime()
     {
@@ -206,6 +272,37 @@ protected:
         return ask(peer, "run Watch.con");
     }
     void stopWatching(Peer& peer) { write(folderOf(peer) + "Stop.txt", "stop\n"); }
+
+    // The server logs its players and soldiers every `every` seconds of game time until `done`
+    // holds for the looks so far (those logged since `watchedFrom`, a place in its log), or for
+    // `seconds` of game time; answers the looks.
+    std::vector<Sample> watch(double seconds, double every,
+                              const std::function<bool(const std::vector<Sample>&)>& done)
+    {
+        // Back to back, a frame is a tick of the game's 30 a second.
+        if (!watchEvery(server, "Debug.logNetworkObjects\nDebug.logSoldiers",
+                        std::max(1, int(every * 30 + 0.5))))
+            return {};
+        // The time-out is only reached when the server stalls.
+        const auto deadline = Clock::now() + std::chrono::seconds(int(seconds) * 4 + 60);
+        std::vector<Sample> samples;
+        while (Clock::now() < deadline)
+        {
+            samples = samplesOf(logOf(server).substr(watchedFrom));
+            // The last look may be only partly written: it is taken at the next read.
+            if (!samples.empty()) samples.pop_back();
+            const bool over = samples.size() > 1 && *samples.back().time - *samples.front().time >= seconds;
+            if (over || done(samples))
+            {
+                stopWatching(server);
+                return samples;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        stopWatching(server);
+        ADD_FAILURE() << "the server did not run " << seconds << " s of game time";
+        return samples;
+    }
 
     // The dedicated server of the shipped settings on a port of the test's own; false when it
     // did not come up.
@@ -398,5 +495,6 @@ protected:
     std::string serverAddress;
     Peer server{"server", "Dedicated server"};
     int answersAsked = 0; // tags the echoes of each answersOf
+    std::size_t watchedFrom = 0;
 };
 } // namespace e2etest

@@ -17,6 +17,7 @@
 #include "ai/AiControlInfoInstance.h"
 #include "ai/AiHelpers.h"
 #include "ai/AiMobileInstance.h"
+#include "ai/AiObjectGrid.h"
 #include "ai/AiPlugInInstance.h"
 #include "ai/AiWorld.h"
 #include "ai/BehaviourSelector.h"
@@ -375,7 +376,14 @@ public:
         lastRadius = radius;
         out.insert(out.end(), enemies.begin(), enemies.end());
     }
-    void queryUnitsInCircle(std::vector<AiHandle>&, const Vec3&, f32, i32, bool, AiObjectFilter*) override {}
+    // As the AI world: the side-0 grid, then the side's.
+    void queryUnitsInCircle(std::vector<AiHandle>& out, const Vec3& position, f32 radius, i32 side, bool unitGrid,
+                            AiObjectFilter* filter) override
+    {
+        for (i32 s : {0, side})
+            if (AiObjectGrid* grid = getGrid(s, unitGrid))
+                grid->queryCircle(Vec2(position.x, position.z), radius, out, filter);
+    }
     void queryUnitsAroundBot(std::vector<AiHandle>&, f32, IBot*, bool, AiObjectFilter*) override {}
     void queryUnitsInRect(std::vector<AiHandle>&, Vec2, Vec2, i32, bool, AiObjectFilter*) override {}
     void findAiUnitsInRegion(std::vector<AiUnit*>&, const Vec3&, f32, AiUnitFilter*) override {}
