@@ -6,6 +6,7 @@
 #include "ENGINE/RendPCDX8/RenderStateSetters.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererInterfaces.h"
+#include "ENGINE/RendPCDX8/VertexBlockMapper.h"
 #include "foundation/Log.h"
 #include "platform/d3d8/Device.h"
 
@@ -43,6 +44,21 @@ constexpr u32 SpriteIndexCount = TranslucencySorter::MaxBatchParticles * 6;
 constexpr u32 OtherVertexFormat = 0x44;
 constexpr u32 OtherVertexCount = 4096;
 constexpr u32 OtherIndexCount = 6144;
+
+// The index list of MaxBatchParticles quads; a batch of n particles takes its first 6n.
+const std::vector<u16>& quadIndices()
+{
+    static const std::vector<u16> indices = []
+    {
+        std::vector<u16> made;
+        made.reserve(SpriteIndexCount);
+        for (u32 n = 0; n < SpriteVertexCount; n += 4)
+            for (u32 corner : {0u, 1u, 2u, 0u, 2u, 3u})
+                made.push_back(u16(n + corner));
+        return made;
+    }();
+    return indices;
+}
 
 template <class T> void releaseSorterObject(T*& object)
 {
@@ -88,7 +104,6 @@ bool TranslucencySorter::init()
     shutdown();
     ready = true;
     batchParticles.reserve(MaxBatchParticles);
-    batchIndices.reserve(SpriteIndexCount);
     createBlocks();
     loadShaders();
     return true;
@@ -106,7 +121,6 @@ void TranslucencySorter::shutdown()
     for (IVertexShaderProgram*& shader : shaders)
         releaseSorterObject(shader);
     batchParticles.clear();
-    batchIndices.clear();
     releaseSorterObject(spriteVertices);
     releaseSorterObject(spriteIndices);
     releaseSorterObject(otherVertices);
@@ -120,6 +134,10 @@ void TranslucencySorter::createBlocks()
     renderer->beginBlockCluster("TranslucencySorter", 0, 0, "");
     spriteVertices =
         renderer->createVertexBlock(BF_Dynamic | BF_VertexShader, SpriteVertexFormat, SpriteVertexCount);
+    // The ring takes the largest batch in one lock; it is made at the first batch.
+    if (auto* placed = queryInterfaceAs<VertexBlockInternal>(spriteVertices))
+        if (VertexBlockMapper* mapper = placed->getMapper())
+            mapper->setDynamicSize(SpriteVertexCount * SpriteVertexBytes);
     spriteIndices = renderer->createIndexBlock(BF_Dynamic | BF_VertexShader, 0, SpriteIndexCount);
     otherVertices = renderer->createVertexBlock(BF_Dynamic, OtherVertexFormat, OtherVertexCount);
     otherIndices = renderer->createIndexBlock(BF_Dynamic, 0, OtherIndexCount);
@@ -238,10 +256,14 @@ std::vector<TranslucentItem*> TranslucencySorter::bucketItems(u32 bucket) const
     return items;
 }
 
+std::span<const u16> TranslucencySorter::getBatchIndices() const
+{
+    return std::span<const u16>(quadIndices()).first(getBatchIndexCount());
+}
+
 void TranslucencySorter::clearBatch()
 {
     batchParticles.clear();
-    batchIndices.clear();
 }
 
 void TranslucencySorter::drawAll(IRenderView* renderView)
@@ -350,9 +372,6 @@ void TranslucencySorter::walk()
             }
             if (batchParticles.size() >= MaxBatchParticles) flushParticles();
             previous = item;
-            const u16 n = u16(batchParticles.size() * 4);
-            for (u16 index : {u16(n), u16(n + 1), u16(n + 2), u16(n), u16(n + 2), u16(n + 3)})
-                batchIndices.push_back(index);
             batchParticles.push_back(item);
             break;
         }
