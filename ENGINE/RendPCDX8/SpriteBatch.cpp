@@ -19,10 +19,43 @@ namespace d3d = platform::d3d8;
 namespace
 {
 constexpr float MaxSpriteAngle = 1000.0f;
+constexpr std::size_t PrefetchDistance = 8;
 // Modes whose quads stand on the particle instead of being centred on it.
 bool isStandingMode(u32 mode)
 {
     return mode == 4 || mode == 5;
+}
+// The quad's corners; inlined into the batch's fill loop.
+[[gnu::always_inline]] inline void quadCorners(const SpriteParticle& particle, float systemCellSize,
+                                               bool standing, SpriteVertex out[4])
+{
+    // Corners (-w, top), (w, top), (w, bottom), (-w, bottom), in that order.
+    const float w = particle.halfWidth, h = particle.halfHeight;
+    const float top = standing ? 2 * h : h, bottom = standing ? -0.0001f : -h;
+    float angle = particle.rotation;
+    if (!(angle >= -MaxSpriteAngle)) angle = std::isnan(angle) ? 0.0f : -MaxSpriteAngle;
+    if (angle > MaxSpriteAngle) angle = MaxSpriteAngle;
+    const float sine = std::sin(angle), cosine = std::cos(angle);
+
+    // Texture corners (u0, v0), (u1, v0), (u1, v1), (u0, v1), and the third coordinate.
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1, t = particle.time;
+    if (particle.atlasSize > 0)
+    {
+        const i32 n = particle.atlasSize;
+        const i32 frame = ParticleSpriteBatch::atlasFrame(n, particle.time);
+        u0 = float(frame % n) * systemCellSize;
+        v0 = float(frame / n) * systemCellSize;
+        u1 = u0 + particle.cellSize;
+        v1 = v0 + particle.cellSize;
+        t = 0;
+    }
+
+    const float x = particle.position.x, y = particle.position.y, z = particle.position.z;
+    const u32 color = particle.color;
+    out[0] = {x, y, z, color, -w, top, sine, cosine, u0, v0, t};
+    out[1] = {x, y, z, color, w, top, sine, cosine, u1, v0, t};
+    out[2] = {x, y, z, color, w, bottom, sine, cosine, u1, v1, t};
+    out[3] = {x, y, z, color, -w, bottom, sine, cosine, u0, v1, t};
 }
 } // namespace
 
@@ -41,33 +74,7 @@ i32 ParticleSpriteBatch::atlasFrame(i32 atlasSize, float time)
 void ParticleSpriteBatch::writeQuad(const SpriteParticle& particle, float systemCellSize, bool standing,
                                     SpriteVertex out[4])
 {
-    // Corners (-w, top), (w, top), (w, bottom), (-w, bottom), in that order.
-    const float w = particle.halfWidth, h = particle.halfHeight;
-    const float top = standing ? 2 * h : h, bottom = standing ? -0.0001f : -h;
-    float angle = particle.rotation;
-    if (!(angle >= -MaxSpriteAngle)) angle = std::isnan(angle) ? 0.0f : -MaxSpriteAngle;
-    if (angle > MaxSpriteAngle) angle = MaxSpriteAngle;
-    const float sine = std::sin(angle), cosine = std::cos(angle);
-
-    // Texture corners (u0, v0), (u1, v0), (u1, v1), (u0, v1), and the third coordinate.
-    float u0 = 0, v0 = 0, u1 = 1, v1 = 1, t = particle.time;
-    if (particle.atlasSize > 0)
-    {
-        const i32 n = particle.atlasSize;
-        const i32 frame = atlasFrame(n, particle.time);
-        u0 = float(frame % n) * systemCellSize;
-        v0 = float(frame / n) * systemCellSize;
-        u1 = u0 + particle.cellSize;
-        v1 = v0 + particle.cellSize;
-        t = 0;
-    }
-
-    const float x = particle.position.x, y = particle.position.y, z = particle.position.z;
-    const u32 color = particle.color;
-    out[0] = {x, y, z, color, -w, top, sine, cosine, u0, v0, t};
-    out[1] = {x, y, z, color, w, top, sine, cosine, u1, v0, t};
-    out[2] = {x, y, z, color, w, bottom, sine, cosine, u1, v1, t};
-    out[3] = {x, y, z, color, -w, bottom, sine, cosine, u0, v1, t};
+    quadCorners(particle, systemCellSize, standing, out);
 }
 
 void ParticleSpriteBatch::writePoint(const SpriteParticle& particle, SpriteVertex& out)
@@ -171,10 +178,13 @@ bool ParticleSpriteBatch::fillVertices(TranslucencySorter& sorter, bool points, 
     }
     else
     {
-        for (const TranslucentItem* item : particles)
+        const std::size_t count = particles.size();
+        for (std::size_t i = 0; i < count; ++i)
         {
+            // The particles lie about memory in depth order: fetch ahead.
+            if (i + PrefetchDistance < count) __builtin_prefetch(particles[i + PrefetchDistance]);
             SpriteVertex quad[4];
-            writeQuad(*static_cast<const SpriteParticle*>(item), atlasCellSize, standing, quad);
+            quadCorners(*static_cast<const SpriteParticle*>(particles[i]), atlasCellSize, standing, quad);
             std::memcpy(out, quad, QuadBytes);
             out += QuadBytes;
         }

@@ -358,6 +358,8 @@ void TranslucencySorter::walk()
     const std::size_t walked = added.size();
     for (std::size_t i = 0; i < walked; ++i)
     {
+        // The items lie about memory in depth order: fetch ahead.
+        if (i + 8 < walked) __builtin_prefetch(added[i + 8].item);
         TranslucentItem* item = added[i].item;
         if (!item->drawer) continue;
         switch (item->kind())
