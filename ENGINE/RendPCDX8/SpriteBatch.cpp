@@ -136,8 +136,10 @@ void ParticleSpriteBatch::setMaterialStates(TranslucencySorter& sorter)
 
 bool ParticleSpriteBatch::fillIndices(TranslucencySorter& sorter)
 {
+    // Every batch draws from the start of one quad index list, which the block keeps.
+    if (sorter.spriteIndicesWritten()) return true;
     IndexBlock* indices = sorter.getSpriteIndexBlock();
-    const std::span<const u16> list = sorter.getBatchIndices();
+    const std::span<const u16> list = sorter.getQuadIndices();
     void* data = nullptr;
     if (!indices || !indices->lock(&data, 0, u32(list.size() * sizeof(u16))) || !data)
     {

@@ -3,6 +3,7 @@
 
 #include "ENGINE/RendPCDX8/Blocks.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/IndexBlockMapper.h"
 #include "ENGINE/RendPCDX8/RenderStateSetters.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererInterfaces.h"
@@ -258,7 +259,22 @@ std::vector<TranslucentItem*> TranslucencySorter::bucketItems(u32 bucket) const
 
 std::span<const u16> TranslucencySorter::getBatchIndices() const
 {
-    return std::span<const u16>(quadIndices()).first(getBatchIndexCount());
+    return getQuadIndices().first(getBatchIndexCount());
+}
+
+std::span<const u16> TranslucencySorter::getQuadIndices() const
+{
+    return quadIndices();
+}
+
+bool TranslucencySorter::spriteIndicesWritten() const
+{
+    // The block is the only one of its ring and locks it once: a ring with nothing taken is
+    // a buffer not written yet, the first or the one a device reset made.
+    auto* placed = queryInterfaceAs<IndexBlockInternal>(spriteIndices);
+    IndexBlockMapper* mapper = placed ? placed->getMapper() : nullptr;
+    return mapper && placed->getD3DIndexBuffer() && mapper->getUsedBytes() != 0 &&
+           placed->getIndexCount() == SpriteIndexCount;
 }
 
 void TranslucencySorter::clearBatch()

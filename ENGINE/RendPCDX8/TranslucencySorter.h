@@ -7,7 +7,7 @@
 // constants and walks them, gathering consecutive particles of one particle system (or of
 // systems that draw alike) into one batch that the system then draws into the sorter's
 // dynamic blocks (SpriteBatch.h). A batch's index list is the start of one fixed list of
-// quad indexes, never built per particle.
+// quad indexes, written once into the sprite index block.
 //
 //   sorter.add(&item, 37.0f);          // bucket 37; 0 to 9 are left for explicit keys
 //   sorter.drawAll(view);              // once per frame; the buckets are empty afterwards
@@ -75,6 +75,10 @@ public:
     void clearKind1Count() { kind1Count = 0; }
     VertexBlock* getSpriteVertexBlock() const { return spriteVertices; }
     IndexBlock* getSpriteIndexBlock() const { return spriteIndices; }
+    // The index list of MaxBatchParticles quads, which the sprite index block holds once
+    // written (written again after a device reset made its buffer anew).
+    std::span<const u16> getQuadIndices() const;
+    bool spriteIndicesWritten() const;
     VertexBlock* getOtherVertexBlock() const { return otherVertices; }
     IndexBlock* getOtherIndexBlock() const { return otherIndices; }
     // The vertex shader of a sprite mode (0 to 8), or null.

@@ -478,6 +478,33 @@ TEST_F(SpritesOnDevice, TenThousandSpritesOfOneTextureAreOneDrawUntilATextureCha
     }
 }
 
+// The quad indexes are written into the sprite index block once and kept; a device reset
+// makes the block's buffer anew, and the next batch writes them again.
+TEST_F(SpritesOnDevice, SpritesAreDrawnFrameAfterFrameAndAfterADeviceReset)
+{
+    const struct
+    {
+        const char* when;
+        bool resetBefore;
+        u32 colour;
+    } frames[] = {{"the first frame", false, 0xFF00FF00u},
+                  {"the next frame", false, 0xFFFF0000u},
+                  {"after a reset", true, 0xFF0000FFu},
+                  {"the frame after that", false, 0xFF00FF00u}};
+    for (const auto& f : frames)
+    {
+        if (f.resetBefore)
+        {
+            ASSERT_TRUE(renderer->resetDevice(false));
+            ASSERT_TRUE(renderer->resetDevice(true));
+        }
+        drawOneSprite(1, f.colour);
+        expectColour(at(0, 0), int((f.colour >> 16) & 0xFF), int((f.colour >> 8) & 0xFF),
+                     int(f.colour & 0xFF), f.when);
+        EXPECT_TRUE(sorter->spriteIndicesWritten()) << f.when;
+    }
+}
+
 TEST_F(SpritesOnDevice, TheAngleTurnsTheQuadAntiClockwise)
 {
     ParticleSpriteBatch system;
