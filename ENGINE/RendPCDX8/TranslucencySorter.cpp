@@ -218,7 +218,8 @@ void TranslucencySorter::sortAdded()
     std::reverse(added.begin(), added.end());
     if (n < 2) return;
     sortSpace.resize(n);
-    std::vector<u32> counts(Digits * Passes, 0);
+    std::vector<u32>& counts = digitCounts;
+    counts.assign(Digits * Passes, 0);
     for (const Entry& e : added)
         for (u32 pass = 0; pass < Passes; ++pass)
             ++counts[pass * Digits + u32(e.order >> (pass * DigitBits)) % Digits];

@@ -114,6 +114,8 @@ private:
     // The frame's items in add order, then (sortAdded) in drawing order.
     std::vector<Entry> added;
     std::vector<Entry> sortSpace;
+    // The radix sort's digit counts, kept from frame to frame.
+    std::vector<u32> digitCounts;
     IRenderView* view = nullptr;
     VertexBlock* spriteVertices = nullptr;
     IndexBlock* spriteIndices = nullptr;
