@@ -4,13 +4,19 @@
 // of one template, or of 20 templates that share texture and states (their particles
 // interleave in depth: each batch takes the run of alike sprites), beside 20 templates of a
 // white texture each (the same picture, a draw per run of one template's particles).
-// Microseconds per frame; `draws` counts the frame's draws.
+// Microseconds per frame; `draws` counts the frame's draws. The frames of one template also
+// print, side by side, the main thread's processor time of a frame (`main_us`), of the
+// update in it (`update_us`) and of the driver drawing the frame's quads again in one draw
+// (`draw_us`: the same vertices, shader and states, without our work), and the goal
+// `2 x update + draw` (`goal_us`).
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
+#include "ENGINE/RendPCDX8/SpriteBatch.h"
 #include "ENGINE/RendPCDX8/TextureInterfaces.h"
+#include "ENGINE/RendPCDX8/TranslucencySorter.h"
 #include "ENGINE/RendPCDX8/Win32Window.h"
 #include "foundation/Allocator.h"
 #include "foundation/ClassRegistry.h"
@@ -30,6 +36,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -51,6 +58,7 @@ struct Scene
     std::vector<SpriteParticle*> systems;
     std::vector<SpriteParticle*> alikeSystems;
     std::vector<SpriteParticle*> unlikeSystems;
+    SpriteParticleTemplate* shared = nullptr;
     bool ready = false;
 };
 
@@ -163,6 +171,7 @@ Scene& scene()
             made.alikeSystems.push_back(alike);
             made.unlikeSystems.push_back(unlike);
         }
+        made.shared = shared;
         if (white) white->release();
         made.ready = true;
         return made;
@@ -178,11 +187,23 @@ Scene* readyScene(benchmark::State& state)
     return s.ready ? &s : nullptr;
 }
 
-// One frame of the systems (none: the empty frame); the frame's draws.
-u32 drawFrame(Scene& s, const std::vector<SpriteParticle*>& systems)
+// The calling thread's processor time, in microseconds.
+double threadMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+void updateSystems(const std::vector<SpriteParticle*>& systems)
 {
     for (SpriteParticle* system : systems)
         system->update(FrameTime, 0);
+}
+
+// One frame of the systems (none: the empty frame) after their update; the frame's draws.
+u32 drawFrame(Scene& s, const std::vector<SpriteParticle*>& systems, rend::TranslucentItem* extra = nullptr)
+{
     auto* statistics = queryInterfaceAs<rend::IRendererStatistics>(s.renderer);
     const u32 drawsBefore = statistics ? statistics->getDrawCalls() : 0;
     s.renderer->beginScene();
@@ -191,9 +212,44 @@ u32 drawFrame(Scene& s, const std::vector<SpriteParticle*>& systems)
         if (auto* g = interfaceCast<geom::IGeometry>(
                 system->getComponent(ComponentId::Geometry, geom::IGeometry::IID)))
             g->render(s.view, nullptr);
+    if (extra) s.renderer->addTranslucentToList2(extra, s.view->getFarPlane());
     s.renderer->drawTranslucents(s.view);
     s.renderer->endScene();
     return statistics ? statistics->getDrawCalls() - drawsBefore : 0;
+}
+
+// Draws the quads of the last batch again in the sorter's walk (its states and constants set).
+class DrawAgain final : public rend::ITranslucentDrawer
+{
+public:
+    DrawAgain(rend::ParticleSpriteBatch& batch, u32 count) : batch(batch), count(count) {}
+    void draw(rend::TranslucencySorter& sorter) override { batch.drawWritten(sorter, count); }
+    void add(rend::TranslucencySorter&) override {}
+
+private:
+    rend::ParticleSpriteBatch& batch;
+    u32 count;
+};
+
+// The main thread's processor time of a frame that draws the last frame's quads again in
+// one draw, less the empty frame's: the driver's share of one draw of them.
+double driverDrawMicroseconds(Scene& s, u32 particles)
+{
+    constexpr int Frames = 20;
+    DrawAgain again(s.shared->getParticleSystem()->batch, particles);
+    rend::TranslucentItem item;
+    item.drawer = &again;
+    double withDraw = 0, empty = 0;
+    for (int i = 0; i < Frames; ++i)
+    {
+        double start = threadMicroseconds();
+        drawFrame(s, {}, &item);
+        withDraw += threadMicroseconds() - start;
+        start = threadMicroseconds();
+        drawFrame(s, {});
+        empty += threadMicroseconds() - start;
+    }
+    return (withDraw - empty) / Frames;
 }
 
 enum class Kinds
@@ -212,13 +268,27 @@ void frameOf(benchmark::State& state, Kinds kinds)
                                                   : kinds == Kinds::AlikeTemplates ? s.alikeSystems
                                                                                    : s.unlikeSystems;
     u32 draws = 0;
+    double updateTime = 0, frameTime = 0;
     for (auto _ : state)
+    {
+        const double start = threadMicroseconds();
+        updateSystems(systems);
+        updateTime += threadMicroseconds() - start;
         draws = drawFrame(s, systems);
+        frameTime += threadMicroseconds() - start;
+    }
     u32 live = 0;
     for (SpriteParticle* system : systems)
         live += system->getParticleSystem() ? system->getParticleSystem()->getParticleCount() : 0;
     state.counters["particles"] = double(live);
     state.counters["draws"] = double(draws);
+    if (kinds != Kinds::OneTemplate || state.iterations() == 0) return;
+    const double frames = double(state.iterations());
+    const double update = updateTime / frames, draw = driverDrawMicroseconds(s, live);
+    state.counters["main_us"] = frameTime / frames;
+    state.counters["update_us"] = update;
+    state.counters["draw_us"] = draw;
+    state.counters["goal_us"] = 2 * update + draw;
 }
 
 void BM_FrameWith10000SpriteParticles(benchmark::State& state)
@@ -245,8 +315,7 @@ void BM_UpdateOf10000SpriteParticles(benchmark::State& state)
     if (!ready) return;
     Scene& s = *ready;
     for (auto _ : state)
-        for (SpriteParticle* system : s.systems)
-            system->update(FrameTime, 0);
+        updateSystems(s.systems);
 }
 
 void BM_FrameWithoutEmitters(benchmark::State& state)

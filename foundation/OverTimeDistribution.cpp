@@ -37,13 +37,4 @@ void OverTimeDistribution::recompute()
     for (u32 j = from + 1; j < SampleCount; ++j)
         samples[j] = samples[from];
 }
-
-f32 OverTimeDistribution::at(f32 percent) const
-{
-    if (!(percent > 0.0f)) return samples[0];
-    if (percent >= 100.0f) return samples[100];
-    const u32 i = u32(percent);
-    const f32 f = percent - f32(i);
-    return (1.0f - f) * samples[i] + f * samples[i + 1];
-}
 } // namespace vesk::tyr3

@@ -35,7 +35,14 @@ struct OverTimeDistribution
         return index < SampleCount && (setPoints[index / 32] >> (index % 32)) & 1u;
     }
     // The value at percent x (0 <= x <= 100), interpolated between neighbouring samples;
-    // outside that range the nearest end holds.
-    f32 at(f32 percent) const;
+    // outside that range the nearest end holds. Inline: particles read several a frame.
+    f32 at(f32 percent) const
+    {
+        if (!(percent > 0.0f)) return samples[0];
+        if (percent >= 100.0f) return samples[100];
+        const u32 i = u32(percent);
+        const f32 f = percent - f32(i);
+        return (1.0f - f) * samples[i] + f * samples[i + 1];
+    }
 };
 } // namespace vesk::tyr3

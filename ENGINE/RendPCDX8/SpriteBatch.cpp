@@ -19,10 +19,43 @@ namespace d3d = platform::d3d8;
 namespace
 {
 constexpr float MaxSpriteAngle = 1000.0f;
+constexpr std::size_t PrefetchDistance = 8;
 // Modes whose quads stand on the particle instead of being centred on it.
 bool isStandingMode(u32 mode)
 {
     return mode == 4 || mode == 5;
+}
+// The quad's corners; inlined into the batch's fill loop.
+[[gnu::always_inline]] inline void quadCorners(const SpriteParticle& particle, float systemCellSize,
+                                               bool standing, SpriteVertex out[4])
+{
+    // Corners (-w, top), (w, top), (w, bottom), (-w, bottom), in that order.
+    const float w = particle.halfWidth, h = particle.halfHeight;
+    const float top = standing ? 2 * h : h, bottom = standing ? -0.0001f : -h;
+    float angle = particle.rotation;
+    if (!(angle >= -MaxSpriteAngle)) angle = std::isnan(angle) ? 0.0f : -MaxSpriteAngle;
+    if (angle > MaxSpriteAngle) angle = MaxSpriteAngle;
+    const float sine = std::sin(angle), cosine = std::cos(angle);
+
+    // Texture corners (u0, v0), (u1, v0), (u1, v1), (u0, v1), and the third coordinate.
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1, t = particle.time;
+    if (particle.atlasSize > 0)
+    {
+        const i32 n = particle.atlasSize;
+        const i32 frame = ParticleSpriteBatch::atlasFrame(n, particle.time);
+        u0 = float(frame % n) * systemCellSize;
+        v0 = float(frame / n) * systemCellSize;
+        u1 = u0 + particle.cellSize;
+        v1 = v0 + particle.cellSize;
+        t = 0;
+    }
+
+    const float x = particle.position.x, y = particle.position.y, z = particle.position.z;
+    const u32 color = particle.color;
+    out[0] = {x, y, z, color, -w, top, sine, cosine, u0, v0, t};
+    out[1] = {x, y, z, color, w, top, sine, cosine, u1, v0, t};
+    out[2] = {x, y, z, color, w, bottom, sine, cosine, u1, v1, t};
+    out[3] = {x, y, z, color, -w, bottom, sine, cosine, u0, v1, t};
 }
 } // namespace
 
@@ -41,46 +74,7 @@ i32 ParticleSpriteBatch::atlasFrame(i32 atlasSize, float time)
 void ParticleSpriteBatch::writeQuad(const SpriteParticle& particle, float systemCellSize, bool standing,
                                     SpriteVertex out[4])
 {
-    const float w = particle.halfWidth, h = particle.halfHeight;
-    const float offsets[4][2] = {{-w, h}, {w, h}, {w, -h}, {-w, -h}};
-    const float standingOffsets[4][2] = {{-w, 2 * h}, {w, 2 * h}, {w, -0.0001f}, {-w, -0.0001f}};
-    float angle = particle.rotation;
-    if (!(angle >= -MaxSpriteAngle)) angle = std::isnan(angle) ? 0.0f : -MaxSpriteAngle;
-    if (angle > MaxSpriteAngle) angle = MaxSpriteAngle;
-    const float sine = std::sin(angle), cosine = std::cos(angle);
-
-    float uv[4][3];
-    if (particle.atlasSize > 0)
-    {
-        const i32 n = particle.atlasSize;
-        const i32 frame = atlasFrame(n, particle.time);
-        const float u = float(frame % n) * systemCellSize, v = float(frame / n) * systemCellSize;
-        const float c = particle.cellSize;
-        const float corners[4][3] = {{u, v, 0}, {u + c, v, 0}, {u + c, v + c, 0}, {u, v + c, 0}};
-        std::memcpy(uv, corners, sizeof uv);
-    }
-    else
-    {
-        const float t = particle.time;
-        const float corners[4][3] = {{0, 0, t}, {1, 0, t}, {1, 1, t}, {0, 1, t}};
-        std::memcpy(uv, corners, sizeof uv);
-    }
-
-    for (int i = 0; i < 4; ++i)
-    {
-        SpriteVertex& vertex = out[i];
-        vertex.x = particle.position.x;
-        vertex.y = particle.position.y;
-        vertex.z = particle.position.z;
-        vertex.color = particle.color;
-        vertex.offsetX = standing ? standingOffsets[i][0] : offsets[i][0];
-        vertex.offsetY = standing ? standingOffsets[i][1] : offsets[i][1];
-        vertex.sine = sine;
-        vertex.cosine = cosine;
-        vertex.u = uv[i][0];
-        vertex.v = uv[i][1];
-        vertex.w = uv[i][2];
-    }
+    quadCorners(particle, systemCellSize, standing, out);
 }
 
 void ParticleSpriteBatch::writePoint(const SpriteParticle& particle, SpriteVertex& out)
@@ -142,8 +136,10 @@ void ParticleSpriteBatch::setMaterialStates(TranslucencySorter& sorter)
 
 bool ParticleSpriteBatch::fillIndices(TranslucencySorter& sorter)
 {
+    // Every batch draws from the start of one quad index list, which the block keeps.
+    if (sorter.spriteIndicesWritten()) return true;
     IndexBlock* indices = sorter.getSpriteIndexBlock();
-    const std::vector<u16>& list = sorter.getBatchIndices();
+    const std::span<const u16> list = sorter.getQuadIndices();
     void* data = nullptr;
     if (!indices || !indices->lock(&data, 0, u32(list.size() * sizeof(u16))) || !data)
     {
@@ -171,22 +167,29 @@ bool ParticleSpriteBatch::fillVertices(TranslucencySorter& sorter, bool points, 
         return false;
     }
     auto* out = static_cast<u8*>(data);
-    SpriteVertex written[4];
-    for (const TranslucentItem* item : particles)
+    if (points)
     {
-        const auto& particle = *static_cast<const SpriteParticle*>(item);
-        if (points)
+        for (const TranslucentItem* item : particles)
         {
             // The bytes the shader does not read are zeroed, not left from the last batch.
-            written[0] = SpriteVertex{};
-            writePoint(particle, written[0]);
+            SpriteVertex point{};
+            writePoint(*static_cast<const SpriteParticle*>(item), point);
+            std::memcpy(out, &point, sizeof point);
+            out += sizeof point;
         }
-        else
+    }
+    else
+    {
+        const std::size_t count = particles.size();
+        for (std::size_t i = 0; i < count; ++i)
         {
-            writeQuad(particle, atlasCellSize, standing, written);
+            // The particles lie about memory in depth order: fetch ahead.
+            if (i + PrefetchDistance < count) __builtin_prefetch(particles[i + PrefetchDistance]);
+            SpriteVertex quad[4];
+            quadCorners(*static_cast<const SpriteParticle*>(particles[i]), atlasCellSize, standing, quad);
+            std::memcpy(out, quad, QuadBytes);
+            out += QuadBytes;
         }
-        std::memcpy(out, written, perParticle);
-        out += perParticle;
     }
     if (!vertices->unlock(false))
     {
@@ -211,26 +214,36 @@ void ParticleSpriteBatch::draw(TranslucencySorter& sorter)
                             fillVertices(sorter, points, isStandingMode(material->spriteMode));
         // A batch whose blocks could not be written is not drawn: the blocks hold another
         // batch's vertices.
-        if (filled)
-        {
-            const bool wasForced = RenderStateCache::isVertexShaderForced();
-            RenderStateCache::setVertexShaderForced(true);
-            renderer->setVertexBlock(sorter.getSpriteVertexBlock(), 0);
-            if (points)
-            {
-                const bool wasOn = RenderStateCache::deviceShadow().pointSpriteEnable != 0;
-                setPointSpriteEnableUnrecorded(true);
-                renderer->drawPrimitive(PK_PointList, 0, count);
-                setPointSpriteEnableUnrecorded(wasOn);
-            }
-            else
-            {
-                renderer->setIndexBlock(sorter.getSpriteIndexBlock(), 0);
-                renderer->drawIndexedPrimitive(PK_TriangleList, 0, 0);
-            }
-            RenderStateCache::setVertexShaderForced(wasForced);
-        }
+        if (filled) drawBlocks(sorter, count);
     }
     sorter.clearBatch();
+}
+
+void ParticleSpriteBatch::drawWritten(TranslucencySorter& sorter, u32 count)
+{
+    if (!sorter.getRenderer() || !material || !sorter.getSpriteShader(material->spriteMode)) return;
+    setMaterialStates(sorter);
+    drawBlocks(sorter, count);
+}
+
+void ParticleSpriteBatch::drawBlocks(TranslucencySorter& sorter, u32 count)
+{
+    IRenderer* renderer = sorter.getRenderer();
+    const bool wasForced = RenderStateCache::isVertexShaderForced();
+    RenderStateCache::setVertexShaderForced(true);
+    renderer->setVertexBlock(sorter.getSpriteVertexBlock(), 0);
+    if (material->spriteMode == PointSpriteMode)
+    {
+        const bool wasOn = RenderStateCache::deviceShadow().pointSpriteEnable != 0;
+        setPointSpriteEnableUnrecorded(true);
+        renderer->drawPrimitive(PK_PointList, 0, count);
+        setPointSpriteEnableUnrecorded(wasOn);
+    }
+    else
+    {
+        renderer->setIndexBlock(sorter.getSpriteIndexBlock(), 0);
+        renderer->drawIndexedPrimitive(PK_TriangleList, 0, 2 * count);
+    }
+    RenderStateCache::setVertexShaderForced(wasForced);
 }
 } // namespace vesk::tyr3::rend

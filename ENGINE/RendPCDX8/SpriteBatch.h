@@ -81,6 +81,9 @@ public:
 
     // Draws the sorter's batch with this system's material and empties the batch.
     void draw(TranslucencySorter& sorter) override;
+    // Sets the material's states and draws `count` particles from what the sorter's blocks
+    // hold: the last batch written (draw's own last step; benchmarks draw it again).
+    void drawWritten(TranslucencySorter& sorter, u32 count);
     // Particles are gathered by the sorter itself.
     void add(TranslucencySorter&) override {}
     // Another sprite batch whose material draws with the same states and whose atlas cells
@@ -105,5 +108,7 @@ private:
     bool fillIndices(TranslucencySorter& sorter);
     bool fillVertices(TranslucencySorter& sorter, bool points, bool standing);
     void setMaterialStates(TranslucencySorter& sorter);
+    // The draw of `count` particles from the sorter's blocks, with the states already set.
+    void drawBlocks(TranslucencySorter& sorter, u32 count);
 };
 } // namespace vesk::tyr3::rend

@@ -3,9 +3,11 @@
 
 #include "ENGINE/RendPCDX8/Blocks.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/IndexBlockMapper.h"
 #include "ENGINE/RendPCDX8/RenderStateSetters.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererInterfaces.h"
+#include "ENGINE/RendPCDX8/VertexBlockMapper.h"
 #include "foundation/Log.h"
 #include "platform/d3d8/Device.h"
 
@@ -43,6 +45,21 @@ constexpr u32 SpriteIndexCount = TranslucencySorter::MaxBatchParticles * 6;
 constexpr u32 OtherVertexFormat = 0x44;
 constexpr u32 OtherVertexCount = 4096;
 constexpr u32 OtherIndexCount = 6144;
+
+// The index list of MaxBatchParticles quads; a batch of n particles takes its first 6n.
+const std::vector<u16>& quadIndices()
+{
+    static const std::vector<u16> indices = []
+    {
+        std::vector<u16> made;
+        made.reserve(SpriteIndexCount);
+        for (u32 n = 0; n < SpriteVertexCount; n += 4)
+            for (u32 corner : {0u, 1u, 2u, 0u, 2u, 3u})
+                made.push_back(u16(n + corner));
+        return made;
+    }();
+    return indices;
+}
 
 template <class T> void releaseSorterObject(T*& object)
 {
@@ -88,7 +105,6 @@ bool TranslucencySorter::init()
     shutdown();
     ready = true;
     batchParticles.reserve(MaxBatchParticles);
-    batchIndices.reserve(SpriteIndexCount);
     createBlocks();
     loadShaders();
     return true;
@@ -106,7 +122,6 @@ void TranslucencySorter::shutdown()
     for (IVertexShaderProgram*& shader : shaders)
         releaseSorterObject(shader);
     batchParticles.clear();
-    batchIndices.clear();
     releaseSorterObject(spriteVertices);
     releaseSorterObject(spriteIndices);
     releaseSorterObject(otherVertices);
@@ -120,6 +135,10 @@ void TranslucencySorter::createBlocks()
     renderer->beginBlockCluster("TranslucencySorter", 0, 0, "");
     spriteVertices =
         renderer->createVertexBlock(BF_Dynamic | BF_VertexShader, SpriteVertexFormat, SpriteVertexCount);
+    // The ring takes the largest batch in one lock; it is made at the first batch.
+    if (auto* placed = queryInterfaceAs<VertexBlockInternal>(spriteVertices))
+        if (VertexBlockMapper* mapper = placed->getMapper())
+            mapper->setDynamicSize(SpriteVertexCount * SpriteVertexBytes);
     spriteIndices = renderer->createIndexBlock(BF_Dynamic | BF_VertexShader, 0, SpriteIndexCount);
     otherVertices = renderer->createVertexBlock(BF_Dynamic, OtherVertexFormat, OtherVertexCount);
     otherIndices = renderer->createIndexBlock(BF_Dynamic, 0, OtherIndexCount);
@@ -199,7 +218,8 @@ void TranslucencySorter::sortAdded()
     std::reverse(added.begin(), added.end());
     if (n < 2) return;
     sortSpace.resize(n);
-    std::vector<u32> counts(Digits * Passes, 0);
+    std::vector<u32>& counts = digitCounts;
+    counts.assign(Digits * Passes, 0);
     for (const Entry& e : added)
         for (u32 pass = 0; pass < Passes; ++pass)
             ++counts[pass * Digits + u32(e.order >> (pass * DigitBits)) % Digits];
@@ -238,10 +258,29 @@ std::vector<TranslucentItem*> TranslucencySorter::bucketItems(u32 bucket) const
     return items;
 }
 
+std::span<const u16> TranslucencySorter::getBatchIndices() const
+{
+    return getQuadIndices().first(getBatchIndexCount());
+}
+
+std::span<const u16> TranslucencySorter::getQuadIndices() const
+{
+    return quadIndices();
+}
+
+bool TranslucencySorter::spriteIndicesWritten() const
+{
+    // The block is the only one of its ring and locks it once: a ring with nothing taken is
+    // a buffer not written yet, the first or the one a device reset made.
+    auto* placed = queryInterfaceAs<IndexBlockInternal>(spriteIndices);
+    IndexBlockMapper* mapper = placed ? placed->getMapper() : nullptr;
+    return mapper && placed->getD3DIndexBuffer() && mapper->getUsedBytes() != 0 &&
+           placed->getIndexCount() == SpriteIndexCount;
+}
+
 void TranslucencySorter::clearBatch()
 {
     batchParticles.clear();
-    batchIndices.clear();
 }
 
 void TranslucencySorter::drawAll(IRenderView* renderView)
@@ -336,6 +375,8 @@ void TranslucencySorter::walk()
     const std::size_t walked = added.size();
     for (std::size_t i = 0; i < walked; ++i)
     {
+        // The items lie about memory in depth order: fetch ahead.
+        if (i + 8 < walked) __builtin_prefetch(added[i + 8].item);
         TranslucentItem* item = added[i].item;
         if (!item->drawer) continue;
         switch (item->kind())
@@ -350,9 +391,6 @@ void TranslucencySorter::walk()
             }
             if (batchParticles.size() >= MaxBatchParticles) flushParticles();
             previous = item;
-            const u16 n = u16(batchParticles.size() * 4);
-            for (u16 index : {u16(n), u16(n + 1), u16(n + 2), u16(n), u16(n + 2), u16(n + 3)})
-                batchIndices.push_back(index);
             batchParticles.push_back(item);
             break;
         }

@@ -4,8 +4,10 @@
 // bucket (IRenderer::addTranslucent and its two list forms); once per frame drawAll sorts
 // them (one radix sort: buckets from the farthest to the nearest, within a bucket the keys
 // falling, among equal keys the newest first), sets the sprite render states and shader
-// constants and walks them, gathering consecutive particles of one particle system into one
-// batch that the system then draws into the sorter's dynamic blocks (SpriteBatch.h).
+// constants and walks them, gathering consecutive particles of one particle system (or of
+// systems that draw alike) into one batch that the system then draws into the sorter's
+// dynamic blocks (SpriteBatch.h). A batch's index list is the start of one fixed list of
+// quad indexes, written once into the sprite index block.
 //
 //   sorter.add(&item, 37.0f);          // bucket 37; 0 to 9 are left for explicit keys
 //   sorter.drawAll(view);              // once per frame; the buckets are empty afterwards
@@ -14,6 +16,7 @@
 #include "ENGINE/RendPCDX8/TranslucentItem.h"
 
 #include <array>
+#include <span>
 #include <vector>
 
 namespace vesk::tyr3::rend
@@ -34,9 +37,9 @@ public:
     // Centre, colour, corner offset, sine and cosine, three texture coordinates: 44 bytes.
     static constexpr u32 SpriteVertexFormat = 140353;
     static constexpr u32 SpriteVertexBytes = 44;
-    // A batch never holds more particles than the dynamic blocks take (four vertices and
-    // six 16-bit indexes each); a longer run of one system is drawn in several batches.
-    static constexpr u32 MaxBatchParticles = 2048;
+    // A batch holds at most as many quads as 16-bit indexes reach (four vertices each); a
+    // longer run is drawn in several batches.
+    static constexpr u32 MaxBatchParticles = 16384;
 
     // The renderer outlives the sorter (no reference is taken on it).
     explicit TranslucencySorter(IRenderer* renderer);
@@ -59,11 +62,12 @@ public:
     // ---- for the drawers, during drawAll
     IRenderer* getRenderer() const { return renderer; }
     IRenderView* getRenderView() const { return view; }
-    // The particles of the current batch, in drawing order, and their index list.
+    // The particles of the current batch, in drawing order, and their index list: 4n, 4n + 1,
+    // 4n + 2, 4n, 4n + 2, 4n + 3 for the n-th particle, the start of the quad index block.
     const std::vector<TranslucentItem*>& getBatchParticles() const { return batchParticles; }
-    const std::vector<u16>& getBatchIndices() const { return batchIndices; }
+    std::span<const u16> getBatchIndices() const;
     u32 getBatchParticleCount() const { return u32(batchParticles.size()); }
-    u32 getBatchIndexCount() const { return u32(batchIndices.size()); }
+    u32 getBatchIndexCount() const { return u32(batchParticles.size()) * 6; }
     void clearBatch();
     // Kind-1 drawables count what their add gathered; the count decides when they draw.
     void addToKind1Count(u32 count) { kind1Count += count; }
@@ -71,6 +75,10 @@ public:
     void clearKind1Count() { kind1Count = 0; }
     VertexBlock* getSpriteVertexBlock() const { return spriteVertices; }
     IndexBlock* getSpriteIndexBlock() const { return spriteIndices; }
+    // The index list of MaxBatchParticles quads, which the sprite index block holds once
+    // written (written again after a device reset made its buffer anew).
+    std::span<const u16> getQuadIndices() const;
+    bool spriteIndicesWritten() const;
     VertexBlock* getOtherVertexBlock() const { return otherVertices; }
     IndexBlock* getOtherIndexBlock() const { return otherIndices; }
     // The vertex shader of a sprite mode (0 to 8), or null.
@@ -106,13 +114,14 @@ private:
     // The frame's items in add order, then (sortAdded) in drawing order.
     std::vector<Entry> added;
     std::vector<Entry> sortSpace;
+    // The radix sort's digit counts, kept from frame to frame.
+    std::vector<u32> digitCounts;
     IRenderView* view = nullptr;
     VertexBlock* spriteVertices = nullptr;
     IndexBlock* spriteIndices = nullptr;
     VertexBlock* otherVertices = nullptr;
     IndexBlock* otherIndices = nullptr;
     std::vector<TranslucentItem*> batchParticles;
-    std::vector<u16> batchIndices;
     u32 kind1Count = 0;
     std::array<IVertexShaderProgram*, SpriteModeCount> shaders{};
 };

@@ -57,6 +57,13 @@ public:
     // Creates the device buffer or the system-memory area.
     bool create();
     bool resizeDynamic(u32 bytes);
+    // The ring size of the next dynamic buffer made (the first one, or after a reset); the
+    // buffer in use is kept.
+    void setDynamicSize(u32 bytes)
+    {
+        dynamicSize = bytes;
+        sizeFixed = true;
+    }
     u32 getFreeBytes() const;
     // Releases the device buffer and the system-memory area.
     void releaseBuffer();

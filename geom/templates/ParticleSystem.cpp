@@ -359,10 +359,9 @@ void ParticleSystemGeometry::writeProjectionBlock(const Vec3& centre, const Vec3
         Vec4(reciprocal(extent.x), reciprocal(extent.y), reciprocal(extent.z), 1.0f / fourLength);
 }
 
-bool ParticleSystemGeometry::particleColor(const ParticleRecord& p, u32& argb) const
+bool ParticleSystemGeometry::particleColor(const ParticleRecord& p, f32 x, u32& argb) const
 {
     const ParticleSystemTemplate& t = owner;
-    const f32 x = lifePercent(p);
     const auto& c = t.colorRGBAOverTime.channels;
     const f32 alpha = c[3].at(x) * p.alphaScale;
     if (!(alpha > 8.0f)) return false;
@@ -405,8 +404,8 @@ void ParticleSystemGeometry::render(IBase* context, IBase*)
         const Vec3 toParticle = p->position - eye;
         const f32 depth = toParticle.x * forward.x + toParticle.y * forward.y + toParticle.z * forward.z;
         if (!(depth > 0.0f)) continue;
-        if (!particleColor(*p, s.color)) continue;
         const f32 x = lifePercent(*p);
+        if (!particleColor(*p, x, s.color)) continue;
         if (!t.staticSprite)
         {
             if (p->turnsInMovingDirection)

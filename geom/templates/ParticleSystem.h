@@ -139,7 +139,8 @@ public:
     // (extents, 1). Rows 1 and 2 keep their start values.
     bool projectedLighting = false;
     bool projectionTarget = false;
-    std::array<Vec4, 4> projectionBlock{Vec4(0, 0, 0, 1), Vec4(1, 1, 1, 1), Vec4(0, 0, 0, 1), Vec4(0, 0, 0, 0)};
+    std::array<Vec4, 4> projectionBlock{Vec4(0, 0, 0, 1), Vec4(1, 1, 1, 1), Vec4(0, 0, 0, 1),
+                                        Vec4(0, 0, 0, 0)};
     f32 projectionLightDistance = 0.25f;
 
     // What the renderer draws the particles with: one batch per template.
@@ -220,7 +221,12 @@ public:
 
     // The drawn colour of a particle (alpha, red, green, blue), and false when it is too
     // faint to draw (alpha 8 or less).
-    bool particleColor(const ParticleRecord& particle, u32& argb) const;
+    bool particleColor(const ParticleRecord& particle, u32& argb) const
+    {
+        return particleColor(particle, lifePercent(particle), argb);
+    }
+    // The same at the given percent of its life.
+    bool particleColor(const ParticleRecord& particle, f32 lifePercent, u32& argb) const;
     // Percent of the particle's life that has passed.
     f32 lifePercent(const ParticleRecord& particle) const;
 

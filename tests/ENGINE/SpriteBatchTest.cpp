@@ -388,19 +388,34 @@ TEST_F(SpritesOnDevice, InterleavedSystemsCompositeBackToFront)
     EXPECT_EQ(sorter->getItemCount(), 0u);
 }
 
-// Systems whose materials draw alike share one draw for their interleaved particles, and
-// the picture is the one of a draw per run; unlike materials keep a draw per run.
+// Systems whose materials draw alike (texture and states) share one draw for their
+// interleaved particles, with the picture of a draw per run; another texture, even of the
+// same texels, or another blend splits the run.
 TEST_F(SpritesOnDevice, AlikeSystemsInterleavedInDepthShareOneDraw)
 {
     auto* statistics = queryInterfaceAs<IRendererStatistics>(renderer);
     ASSERT_NE(statistics, nullptr);
-    SpriteMaterial copy = material, additive = material;
+    RefPtr<ITexture> otherWhite(solidTexture({0xFFFFFFFFu}, 1));
+    SpriteMaterial copy = material, otherTexture = material, additive = material;
+    otherTexture.texture = otherWhite.get();
     additive.destinationBlend = 2; // one
-    for (bool alike : {true, false})
+    struct Case
+    {
+        const char* what;
+        const SpriteMaterial* middle;
+        u32 draws;
+        int red; // of the three layers
+    };
+    // Red over black (128, 0, 0), green over it (64, 128, 0) or added (128, 128, 0), red again.
+    const Case cases[] = {{"the same material", &material, 1, 160},
+                          {"a copy of it", &copy, 1, 160},
+                          {"another texture of the same texels", &otherTexture, 3, 160},
+                          {"another blend", &additive, 3, 192}};
+    for (const Case& c : cases)
     {
         ParticleSpriteBatch a, b;
         a.material = &material;
-        b.material = alike ? &copy : &additive;
+        b.material = c.middle;
         SpriteParticle nearRed = spriteParticleAt(0, 0, 0, 0x80FF0000u, 20),
                        middleGreen = spriteParticleAt(0, 0, 0, 0x8000FF00u, 20),
                        farRed = spriteParticleAt(0, 0, 0, 0x80FF0000u, 20);
@@ -411,13 +426,82 @@ TEST_F(SpritesOnDevice, AlikeSystemsInterleavedInDepthShareOneDraw)
         farRed.key = 90;
         const u32 before = statistics->getDrawCalls();
         drawFrame({&nearRed, &middleGreen, &farRed});
-        EXPECT_EQ(statistics->getDrawCalls() - before, alike ? 1u : 3u) << alike;
-        // Red over black (128, 0, 0), green over it (64, 128, 0) or added (128, 128, 0),
-        // red again.
-        if (alike)
-            expectColour(at(0, 0), 160, 64, 0, "one draw, three layers");
-        else
-            expectColour(at(0, 0), 192, 64, 0, "three draws, three layers");
+        EXPECT_EQ(statistics->getDrawCalls() - before, c.draws) << c.what;
+        expectColour(at(0, 0), c.red, 64, 0, c.what);
+    }
+}
+
+// 10,000 particles of one texture in one run are one draw (a batch takes as many quads as
+// 16-bit indexes reach); one particle of another texture halfway in depth splits the run.
+TEST_F(SpritesOnDevice, TenThousandSpritesOfOneTextureAreOneDrawUntilATextureChangeSplitsThem)
+{
+    auto* statistics = queryInterfaceAs<IRendererStatistics>(renderer);
+    ASSERT_NE(statistics, nullptr);
+    RefPtr<ITexture> otherWhite(solidTexture({0xFFFFFFFFu}, 1));
+    SpriteMaterial otherTexture = material;
+    otherTexture.texture = otherWhite.get();
+    ParticleSpriteBatch grid, single;
+    grid.material = &material;
+    single.material = &otherTexture;
+
+    // A grid of 100 x 100 green dots, 3 pixels wide at 4 pixels apart, each at its own depth.
+    constexpr int Side = 100, Count = Side * Side;
+    std::vector<SpriteParticle> dots;
+    dots.reserve(Count);
+    for (int k = 0; k < Count; ++k)
+    {
+        dots.push_back(spriteParticleAt(float(-200 + 4 * (k % Side)), float(-200 + 4 * (k / Side)), 0,
+                                        0xFF00FF00u, 1.5f));
+        dots.back().drawer = &grid;
+    }
+    SpriteParticle blue = spriteParticleAt(-250, 0, 0, 0xFF0000FFu, 4);
+    blue.drawer = &single;
+    for (bool split : {false, true})
+    {
+        std::vector<SpriteParticle*> frame;
+        for (int k = 0; k < Count; ++k)
+        {
+            dots[k].key = 5.0f + float(k) * 0.008f;
+            frame.push_back(&dots[k]);
+        }
+        blue.key = 5.0f + float(Count / 2) * 0.008f + 0.004f;
+        if (split) frame.push_back(&blue);
+        const u32 before = statistics->getDrawCalls();
+        drawFrame(frame);
+        EXPECT_EQ(statistics->getDrawCalls() - before, split ? 3u : 1u) << split;
+        // The first, the last and a middle dot, and the gap between two dots.
+        expectColour(at(-200, -200), 0, 255, 0, "the first dot");
+        expectColour(at(196, 196), 0, 255, 0, "the last dot");
+        expectColour(at(0, 0), 0, 255, 0, "a middle dot");
+        expectColour(at(2, 2), 0, 0, 0, "between the dots");
+        expectColour(at(-250, 0), 0, 0, split ? 255 : 0, "the particle of another texture");
+    }
+}
+
+// The quad indexes are written into the sprite index block once and kept; a device reset
+// makes the block's buffer anew, and the next batch writes them again.
+TEST_F(SpritesOnDevice, SpritesAreDrawnFrameAfterFrameAndAfterADeviceReset)
+{
+    const struct
+    {
+        const char* when;
+        bool resetBefore;
+        u32 colour;
+    } frames[] = {{"the first frame", false, 0xFF00FF00u},
+                  {"the next frame", false, 0xFFFF0000u},
+                  {"after a reset", true, 0xFF0000FFu},
+                  {"the frame after that", false, 0xFF00FF00u}};
+    for (const auto& f : frames)
+    {
+        if (f.resetBefore)
+        {
+            ASSERT_TRUE(renderer->resetDevice(false));
+            ASSERT_TRUE(renderer->resetDevice(true));
+        }
+        drawOneSprite(1, f.colour);
+        expectColour(at(0, 0), int((f.colour >> 16) & 0xFF), int((f.colour >> 8) & 0xFF),
+                     int(f.colour & 0xFF), f.when);
+        EXPECT_TRUE(sorter->spriteIndicesWritten()) << f.when;
     }
 }
 

@@ -34,7 +34,8 @@ public:
     void draw(TranslucencySorter& sorter) override
     {
         journal.text += name + "(" + std::to_string(sorter.getBatchParticleCount()) + ")";
-        if (sorter.getBatchParticleCount()) journal.batchIndices.push_back(sorter.getBatchIndices());
+        const std::span<const u16> indices = sorter.getBatchIndices();
+        if (sorter.getBatchParticleCount()) journal.batchIndices.emplace_back(indices.begin(), indices.end());
         sorter.clearBatch();
     }
     void add(TranslucencySorter& sorter) override
