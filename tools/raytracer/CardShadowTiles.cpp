@@ -7,6 +7,7 @@
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererTypes.h"
 #include "ENGINE/RendPCDX8/TextureInterfaces.h"
+#include "ENGINE/RendPCDX8/ViewFrustum.h"
 #include "KVMainNewRend/services/FxService.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/Log.h"
@@ -32,6 +33,10 @@ constexpr u32 LockAttempts = 8;
 constexpr u32 RowPixels = RayTracerTextureSize;
 // Position, colour, one texture coordinate pair.
 constexpr u32 QuadFormat = 0x441;
+// The software GL driver keeps a 33 KB copy of its pixel state for every tile's viewport until
+// the scene is drawn: a scene of this many tiles stays within the freed heap the C library keeps
+// for reuse (with a whole batch of 1024 tiles it faulted in tens of MB afresh every batch).
+constexpr u32 TilesPerScene = 64;
 
 geom::IGeometry* geometryOf(world::IObject* object)
 {
@@ -61,6 +66,7 @@ public:
         renderer.setRenderTarget(tracer.getTargetTexture(), nullptr);
         renderer.clear(rend::CF_Target, White, 1.0f, 0);
         renderer.beginScene();
+        tilesInScene = 0;
         return true;
     }
 
@@ -120,19 +126,18 @@ public:
     {
         rend::IRenderView* view = light.view.get();
         if (!view) return;
-        const u32 size = tracer.blockSize;
-        const u32 perRow = RayTracerTextureSize / size;
-        renderer.setViewport((k % perRow) * size, (k / perRow) * size, size, size);
         view->setCameraMatrix(tileCamera(p, target, light));
         view->setFarPlane(light.isLamp ? light.radius : light.viewDistance);
+        rend::ViewFrustum volume = *view->getFrustum();
+        volume.computeCorners();
 
-        pushTileStates(*view);
-
+        // Only what meets this tile's view can darken it: a tile with nothing to draw stays white.
+        blackDraws.clear();
         if (light.objectShadows)
         {
             if (sampleIndex % 2 == 0)
             {
-                tracer.queryCasters(*view->getFrustum(), casterList);
+                tracer.queryCasters(volume, casterList);
                 if (casterList.size() > light.maxCasters) keepNearestCasters(casterList, p, light.maxCasters);
             }
             world::IObject* parent = record.object->getParent();
@@ -142,10 +147,24 @@ public:
             {
                 if (caster->geometry == record.geometry) continue;
                 if (lodParent && caster->object->getParent() == parent) continue;
-                draw(caster->geometry, caster->worldMatrix, *view);
+                if (recordMeetsView(*caster, volume)) blackDraws.push_back(caster);
             }
         }
-        if (light.selfShadowing) draw(record.geometry, record.worldMatrix, *view);
+        if (light.selfShadowing && recordMeetsView(record, volume)) blackDraws.push_back(&record);
+        if (blackDraws.empty()) return;
+
+        if (++tilesInScene > TilesPerScene)
+        {
+            renderer.endScene();
+            renderer.beginScene();
+            tilesInScene = 1;
+        }
+        const u32 size = tracer.blockSize;
+        const u32 perRow = RayTracerTextureSize / size;
+        renderer.setViewport((k % perRow) * size, (k / perRow) * size, size, size);
+        pushTileStates(*view);
+        for (const TraceRecord* drawn : blackDraws)
+            draw(drawn->geometry, drawn->worldMatrix, *view);
         if (light.isLamp)
         {
             rend::recording::setTextureFactor(rend::Color32(0xffffffffu));
@@ -247,6 +266,8 @@ private:
     rend::IRenderer& renderer;
     u32 viewport[4] = {};
     std::vector<const TraceRecord*> casterList;
+    std::vector<const TraceRecord*> blackDraws;
+    u32 tilesInScene = 0;
 };
 } // namespace
 
@@ -256,12 +277,14 @@ std::unique_ptr<IShadowTiles> makeCardShadowTiles(RayTracer& tracer)
     if (!renderer || !tracer.getTargetTexture() || !tracer.getSysMemTexture() || !tracer.getRenderContext())
         return nullptr;
     auto tiles = std::make_unique<CardShadowTiles>(tracer, *renderer);
+    if (tracer.getTilesChecked()) return tiles;
     if (!tiles->drawsTiles())
     {
         KV_LOG_ERROR << "ray tracer: the graphics device does not draw the shadow tiles";
         tiles->endTrace();
         return nullptr;
     }
+    tracer.setTilesChecked();
     return tiles;
 }
 } // namespace vesk::tyr3::tool
