@@ -331,9 +331,15 @@ void BaseTexture::readBack(uint32_t face, uint32_t level)
         !getDevice()->makeCurrent())
         return;
     GLFunctions& g = gl();
-    std::vector<uint32_t> argb(size_t(im.width) * im.height);
     g.BindTexture(glTarget_, glTexture_);
     g.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (im.format == FmtA8R8G8B8 && im.pitch == im.width * 4)
+    {
+        // GL's BGRA bytes are the layout of the image itself.
+        g.GetTexImage(faceTarget(glTarget_, face), GLint(level), GL_BGRA, GL_UNSIGNED_BYTE, im.data.data());
+        return;
+    }
+    std::vector<uint32_t> argb(size_t(im.width) * im.height);
     g.GetTexImage(faceTarget(glTarget_, face), GLint(level), GL_BGRA, GL_UNSIGNED_BYTE, argb.data());
     for (uint32_t y = 0; y < im.height; ++y)
         encodeRow(im.format, argb.data() + size_t(y) * im.width, im.width,
