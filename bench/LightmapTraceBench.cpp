@@ -63,7 +63,9 @@ using raytracertest::Triangle;
 class BoxMesh final : public raytracertest::TrianglesMesh
 {
 public:
-    BoxMesh(const Vec3& min, const Vec3& max) : TrianglesMesh(min, max, raytracertest::boxTriangles(min, max)) {}
+    BoxMesh(const Vec3& min, const Vec3& max) : TrianglesMesh(min, max, raytracertest::boxTriangles(min, max))
+    {
+    }
 };
 
 // Shadow tiles that keep the shadow factor of every tile they read back.

@@ -14,10 +14,10 @@
 #include "platform/d3d8/Types.h"
 #include "tools/raytracer/LightmapTrace.h"
 #include "tools/raytracer/RayTracer.h"
+#include "world/GeometryContracts.h"
 #include "world/IObject.h"
 #include "world/IObjectTemplate.h"
 #include "world/ObjectGeometry.h"
-#include "world/GeometryContracts.h"
 
 #include <cmath>
 #include <numbers>

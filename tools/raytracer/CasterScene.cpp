@@ -59,7 +59,8 @@ bool sphereInFrustum(const Vec3& centre, f32 radius, const Frustum& frustum)
 
 bool recordInFrustum(const TraceRecord& record, const Frustum& frustum)
 {
-    return sphereInFrustum(record.centre, record.radius, frustum) && rend::intersectsFrustum(record.worldBox, frustum);
+    return sphereInFrustum(record.centre, record.radius, frustum) &&
+           rend::intersectsFrustum(record.worldBox, frustum);
 }
 
 bool recordMeetsView(const TraceRecord& record, const rend::ViewFrustum& view)

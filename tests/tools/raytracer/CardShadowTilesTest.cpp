@@ -17,13 +17,12 @@
 
 #include <vector>
 
-
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::tool;
 
 namespace
 {
-// A flat square roof about its origin (4 x 4 m unless given), drawn as a fan of two triangles.
+// A flat square roof about its origin (4 x 4 m unless given), drawn as two triangles.
 class RoofGeometry final : public raytracertest::BoxGeometryOf<>
 {
 public:
@@ -155,9 +154,10 @@ TEST_F(CardShadowTilesTest, ManyTilesReadBackWhereTheyWereDrawnAndAPlateNeverSha
     // in the open, on a plate that draws itself; in pairs, as an odd sample takes the casters
     // of the even one before it.
     RefPtr<RoofGeometry> roof{new RoofGeometry};
-    RefPtr<raytracertest::TrianglesMesh> plate{new raytracertest::TrianglesMesh(
-        Vec3(-20, -0.1f, -20), Vec3(20, 0, 20),
-        raytracertest::quadTriangles(Vec3(-20, 0, -20), Vec3(20, 0, -20), Vec3(20, 0, 20), Vec3(-20, 0, 20)))};
+    RefPtr<raytracertest::TrianglesMesh> plate{
+        new raytracertest::TrianglesMesh(Vec3(-20, -0.1f, -20), Vec3(20, 0, 20),
+                                         raytracertest::quadTriangles(Vec3(-20, 0, -20), Vec3(20, 0, -20),
+                                                                      Vec3(20, 0, 20), Vec3(-20, 0, 20)))};
     const Vec3 up(0, 1, 0);
     std::vector<std::pair<Vec3, Vec3>> points;
     std::vector<bool> underRoof;
@@ -200,15 +200,15 @@ TEST_F(CardShadowTilesTest, AnObjectShadowsItselfWhereItsOwnViewMeetsIt)
     // its own outer face in the light.
     std::vector<raytracertest::Triangle> floorAndWall =
         raytracertest::quadTriangles(Vec3(-10, 0, -10), Vec3(10, 0, -10), Vec3(10, 0, 10), Vec3(-10, 0, 10));
-    for (const raytracertest::Triangle& t :
-         raytracertest::quadTriangles(Vec3(-10, 0, -10), Vec3(10, 0, -10), Vec3(10, 4, -10), Vec3(-10, 4, -10)))
+    for (const raytracertest::Triangle& t : raytracertest::quadTriangles(Vec3(-10, 0, -10), Vec3(10, 0, -10),
+                                                                         Vec3(10, 4, -10), Vec3(-10, 4, -10)))
         floorAndWall.push_back(t);
     RefPtr<raytracertest::TrianglesMesh> yard{
         new raytracertest::TrianglesMesh(Vec3(-10, 0, -10), Vec3(10, 4, 10), std::move(floorAndWall))};
     const Vec3 up(0, 1, 0), outwards(0, 0, -1);
-    yard->samples->setPoints({{Vec3(2, 0, -8), up},       // in the wall's shadow
-                              {Vec3(-3, 0, -5), up},      // in the wall's shadow
-                              {Vec3(2, 0, 5), up},        // beyond the shadow
+    yard->samples->setPoints({{Vec3(2, 0, -8), up},          // in the wall's shadow
+                              {Vec3(-3, 0, -5), up},         // in the wall's shadow
+                              {Vec3(2, 0, 5), up},           // beyond the shadow
                               {Vec3(0, 2, -10), outwards}}); // the wall's outer face
     world::IObject* object = place("Yard", Vec3(0, 0, 0), yard.get());
 

@@ -298,12 +298,13 @@ TEST(CasterSceneTest, AViewMeetsARecordUnlessAPlaneOfEitherPartsThem)
         {"off the top of a turned crate", turnedBoxRecord(Vec3(-1, 0, -1), Vec3(1, 2, 1), 40, Vec3(5, 0, 5)),
          Vec3(5.9f, 2.05f, 5), Vec3(-0.2f, 0.9f, 0.3f), false},
         {"off a side face, looking away", crate, Vec3(1.05f, 1, 0), Vec3(1, 0.3f, 0), false},
-        {"off a side face, looking past the top edge", crate, Vec3(1.05f, 1.99f, 0), Vec3(-1, 0.05f, 0), true},
+        {"off a side face, looking back over the box", crate, Vec3(1.05f, 1.99f, 0), Vec3(-1, 0.05f, 0),
+         true},
         {"inside the box", crate, Vec3(0, 1, 0), Vec3(0, 1, 0), true},
-        {"a caster straight ahead", turnedBoxRecord(Vec3(-1, 9, -1), Vec3(1, 11, 1), 0, Vec3()), Vec3(0, 0.05f, 0),
-         Vec3(0, 1, 0), true},
-        {"a caster beside the view", turnedBoxRecord(Vec3(5, 9, -1), Vec3(7, 11, 1), 0, Vec3()), Vec3(0, 0.05f, 0),
-         Vec3(0, 1, 0), false},
+        {"a caster straight ahead", turnedBoxRecord(Vec3(-1, 9, -1), Vec3(1, 11, 1), 0, Vec3()),
+         Vec3(0, 0.05f, 0), Vec3(0, 1, 0), true},
+        {"a caster beside the view", turnedBoxRecord(Vec3(5, 9, -1), Vec3(7, 11, 1), 0, Vec3()),
+         Vec3(0, 0.05f, 0), Vec3(0, 1, 0), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(recordMeetsView(c.record, tileView(c.p, c.direction)), c.meets) << c.what;

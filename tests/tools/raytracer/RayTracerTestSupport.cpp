@@ -62,7 +62,8 @@ std::vector<Triangle> boxTriangles(const Vec3& min, const Vec3& max)
     const Vec3 c[8] = {{min.x, min.y, min.z}, {max.x, min.y, min.z}, {min.x, max.y, min.z},
                        {max.x, max.y, min.z}, {min.x, min.y, max.z}, {max.x, min.y, max.z},
                        {min.x, max.y, max.z}, {max.x, max.y, max.z}};
-    const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}};
+    const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 2, 6, 4},
+                             {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}};
     std::vector<Triangle> out;
     for (const auto& f : faces)
         for (const Triangle& t : quadTriangles(c[f[0]], c[f[1]], c[f[2]], c[f[3]]))

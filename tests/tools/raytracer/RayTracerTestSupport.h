@@ -132,7 +132,8 @@ public:
 };
 
 // The two triangles of the quad a, b, c, d.
-std::vector<Triangle> quadTriangles(const tyr::Vec3& a, const tyr::Vec3& b, const tyr::Vec3& c, const tyr::Vec3& d);
+std::vector<Triangle> quadTriangles(const tyr::Vec3& a, const tyr::Vec3& b, const tyr::Vec3& c,
+                                    const tyr::Vec3& d);
 // The 12 triangles of the faces of the axis box.
 std::vector<Triangle> boxTriangles(const tyr::Vec3& min, const tyr::Vec3& max);
 
