@@ -67,6 +67,7 @@ public:
         renderer.clear(rend::CF_Target, White, 1.0f, 0);
         renderer.beginScene();
         tilesInScene = 0;
+        ++batch;
         return true;
     }
 
@@ -135,10 +136,17 @@ public:
         blackDraws.clear();
         if (light.objectShadows)
         {
-            if (sampleIndex % 2 == 0)
+            // An odd sample takes the list found for the even one before it; after an even sample that
+            // took no tile (facing away from the light) it looks for its own.
+            const bool neighbourListed = sampleIndex % 2 == 1 && listLight == &light && listBatch == batch &&
+                                         listSample + 1 == sampleIndex;
+            if (!neighbourListed)
             {
                 tracer.queryCasters(volume, casterList);
                 if (casterList.size() > light.maxCasters) keepNearestCasters(casterList, p, light.maxCasters);
+                listLight = &light;
+                listBatch = batch;
+                listSample = sampleIndex;
             }
             world::IObject* parent = record.object->getParent();
             world::IObjectTemplate* parentTemplate = parent ? parent->getTemplate() : nullptr;
@@ -268,6 +276,10 @@ private:
     std::vector<const TraceRecord*> casterList;
     std::vector<const TraceRecord*> blackDraws;
     u32 tilesInScene = 0;
+    // The light, batch and sample casterList was found for.
+    const RayTracerLight* listLight = nullptr;
+    u32 listBatch = 0, listSample = 0;
+    u32 batch = 0;
 };
 } // namespace
 

@@ -228,3 +228,27 @@ TEST_F(CardShadowTilesTest, AnObjectShadowsItselfWhereItsOwnViewMeetsIt)
     EXPECT_NEAR(r[3], -light.direction.z, 1e-6f);
     EXPECT_EQ(yard->draws, 3) << "not for the outer face, whose view leaves the yard's box";
 }
+
+TEST_F(CardShadowTilesTest, AnOddSampleAfterOneWithoutATileFindsItsOwnCasters)
+{
+    // The even sample faces away from the light and takes no tile: the odd one under the roof
+    // has no neighbour's list to take.
+    RefPtr<RoofGeometry> roof{new RoofGeometry};
+    RefPtr<raytracertest::LightmappedMesh> ground{
+        new raytracertest::LightmappedMesh(Vec3(-20, -0.1f, -20), Vec3(20, 0, 20))};
+    ground->samples->setPoints({{Vec3(8, 0, 8), Vec3(0, -1, 0)}, {Vec3(0, 0, 0), Vec3(0, 1, 0)}});
+    place("Roof", Vec3(0, 2, 0), roof.get());
+    world::IObject* plane = place("Ground", Vec3(0, 0, 0), ground.get());
+
+    tracer->init();
+    tracer->createLight();
+    tracer->getLastLight()->setDirection(Vec3(0, 1, 0));
+    TraceRecord record;
+    ASSERT_TRUE(buildTraceRecord(plane, record));
+    ASSERT_TRUE(tracer->traceRecord(record));
+
+    ASSERT_EQ(ground->samples->results.size(), 2u);
+    EXPECT_EQ(ground->samples->results[0], 0.0f) << "facing away";
+    EXPECT_EQ(ground->samples->results[1], 0.0f) << "under the roof";
+    EXPECT_EQ(roof->draws, 1);
+}
