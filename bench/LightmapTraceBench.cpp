@@ -57,63 +57,15 @@ double processSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-struct Triangle
-{
-    Vec3 a, b, c;
-};
+using raytracertest::Triangle;
 
 // An axis box drawn as 12 triangles, taking light-map samples when it has any.
-class BoxMesh final : public raytracertest::BoxGeometryOf<geom::ILightmapTarget>
+class BoxMesh final : public raytracertest::TrianglesMesh
 {
 public:
-    BoxMesh(const Vec3& min, const Vec3& max) : BoxGeometryOf(min, max)
+    BoxMesh(const Vec3& min, const Vec3& max) : TrianglesMesh(min, max, raytracertest::boxTriangles(min, max))
     {
-        const Vec3 c[8] = {{min.x, min.y, min.z}, {max.x, min.y, min.z}, {min.x, max.y, min.z},
-                           {max.x, max.y, min.z}, {min.x, min.y, max.z}, {max.x, min.y, max.z},
-                           {min.x, max.y, max.z}, {max.x, max.y, max.z}};
-        const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 2, 6, 4},
-                                 {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}};
-        for (const auto& f : faces)
-        {
-            triangles.push_back({c[f[0]], c[f[1]], c[f[2]]});
-            triangles.push_back({c[f[0]], c[f[2]], c[f[3]]});
-        }
     }
-    IBase* queryInterface(u32 iid) override
-    {
-        if (iid == geom::ILightmapTarget::IID && !samples->points.empty())
-            return static_cast<geom::ILightmapTarget*>(this);
-        return BoxGeometryOf::queryInterface(iid);
-    }
-    void render(IBase*, IBase*) override
-    {
-        struct Vertex
-        {
-            Vec3 position;
-            u32 color = 0xffffffffu;
-            float u = 0.0f, v = 0.0f;
-        };
-        std::vector<Vertex> vertices;
-        for (const Triangle& t : triangles)
-            for (const Vec3& p : {t.a, t.b, t.c})
-                vertices.push_back({p});
-        if (rend::IRenderer* r = rend::getRenderer())
-            r->drawPrimitiveUser(rend::PK_TriangleList, u32(triangles.size()), 0x441, vertices.data());
-    }
-    bool usesObjectLightmaps() override { return true; }
-    geom::ILightmapSamples* createLightmapSamples() override
-    {
-        samples->addRef();
-        return samples.get();
-    }
-    bool lightmapFinished(geom::ILightmapSamples* s) override
-    {
-        if (s) s->release();
-        return true;
-    }
-
-    std::vector<Triangle> triangles;
-    RefPtr<raytracertest::FixedSamples> samples{new raytracertest::FixedSamples};
 };
 
 // Shadow tiles that keep the shadow factor of every tile they read back.
@@ -334,13 +286,13 @@ using SceneMaker = void (*)(Scene&);
 // Möller-Trumbore, both sides: the distance along dir, or a negative value.
 float hitDistance(const Vec3& origin, const Vec3& dir, const Triangle& t)
 {
-    const Vec3 e1 = t.b - t.a, e2 = t.c - t.a;
+    const Vec3 e1 = t[1] - t[0], e2 = t[2] - t[0];
     Vec3 p;
     p.cross(dir, e2);
     const float det = e1.dot(p);
     if (std::fabs(det) < 1e-12f) return -1.0f;
     const float inv = 1.0f / det;
-    const Vec3 s = origin - t.a;
+    const Vec3 s = origin - t[0];
     const float u = s.dot(p) * inv;
     if (u < 0.0f || u > 1.0f) return -1.0f;
     Vec3 q;
@@ -363,8 +315,8 @@ std::vector<float> bruteForceFactors(const Scene& scene, const RayTracerLight& l
     std::vector<Triangle> casters;
     for (const Placed& o : scene.objects)
         for (const Triangle& t : o.mesh->triangles)
-            casters.push_back({transformPoint(o.matrix, t.a), transformPoint(o.matrix, t.b),
-                               transformPoint(o.matrix, t.c)});
+            casters.push_back({transformPoint(o.matrix, t[0]), transformPoint(o.matrix, t[1]),
+                               transformPoint(o.matrix, t[2])});
     // The tile camera's axes (the light's direction is never straight up here).
     const Vec3 forward = light.direction;
     Vec3 right, up;

@@ -561,7 +561,7 @@ private:
         {
             BaseTexture* t = d.textures_[s];
             if (!frame.samplerKind[s]) continue;
-            t->refreshPalette();
+            t->refreshForDraw();
             const uint32_t* ts = d.stageStates_[s];
             const GLenum target = t->glTarget();
             g.ActiveTexture(GL_TEXTURE0 + s);

@@ -237,7 +237,11 @@ Result Device::copyRects(Surface* source, const Rect* rects, uint32_t count, Sur
             std::memcpy(to, from, rowBytes);
         }
     }
-    dt->upload(destination->face(), destination->level());
+    // A system-memory copy is mostly read back by the CPU: GL gets it only if it is drawn from.
+    if (dt->getPool() == PoolSystemMem)
+        dt->markGLStale(destination->face(), destination->level());
+    else
+        dt->upload(destination->face(), destination->level());
     return Ok;
 }
 

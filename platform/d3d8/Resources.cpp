@@ -289,6 +289,7 @@ void BaseTexture::upload(uint32_t face, uint32_t level)
 {
     if (!glTexture_ || !getDevice() || !getDevice()->makeCurrent()) return;
     Image& im = image(face, level);
+    im.glStale = false;
     GLFunctions& g = gl();
     g.BindTexture(glTarget_, glTexture_);
     g.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -331,22 +332,45 @@ void BaseTexture::readBack(uint32_t face, uint32_t level)
         !getDevice()->makeCurrent())
         return;
     GLFunctions& g = gl();
-    std::vector<uint32_t> argb(size_t(im.width) * im.height);
     g.BindTexture(glTarget_, glTexture_);
     g.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (im.format == FmtA8R8G8B8 && im.pitch == im.width * 4)
+    {
+        // GL's BGRA bytes are the layout of the image itself.
+        g.GetTexImage(faceTarget(glTarget_, face), GLint(level), GL_BGRA, GL_UNSIGNED_BYTE, im.data.data());
+        return;
+    }
+    std::vector<uint32_t> argb(size_t(im.width) * im.height);
     g.GetTexImage(faceTarget(glTarget_, face), GLint(level), GL_BGRA, GL_UNSIGNED_BYTE, argb.data());
     for (uint32_t y = 0; y < im.height; ++y)
         encodeRow(im.format, argb.data() + size_t(y) * im.width, im.width,
                   im.data.data() + size_t(y) * im.pitch);
 }
 
-void BaseTexture::refreshPalette()
+void BaseTexture::refreshForDraw()
 {
+    if (anyGLStale_)
+    {
+        anyGLStale_ = false;
+        for (uint32_t face = 0; face < faces_; ++face)
+            for (uint32_t level = 0; level < levels_; ++level)
+                if (Image& im = image(face, level); im.glStale)
+                {
+                    upload(face, level);
+                    anyGLStale_ = anyGLStale_ || im.glStale; // no GL context: again next time
+                }
+    }
     if (format_ != FmtP8 || !getDevice()) return;
     int64_t stamp = int64_t(getDevice()->paletteStamp(getDevice()->currentPalette()));
     for (uint32_t face = 0; face < faces_; ++face)
         for (uint32_t level = 0; level < levels_; ++level)
             if (image(face, level).paletteStamp != stamp) upload(face, level);
+}
+
+void BaseTexture::markGLStale(uint32_t face, uint32_t level)
+{
+    image(face, level).glStale = true;
+    anyGLStale_ = true;
 }
 
 Result BaseTexture::lockImage(uint32_t face, uint32_t level, const Box* box, uint32_t flags, uint8_t** bits,

@@ -77,6 +77,7 @@ struct Image
     std::vector<uint8_t> data;
     bool locked = false;
     bool gpuNewer = false; // rendered by GL since the CPU copy was taken
+    bool glStale = false;  // written on the CPU since GL's copy was sent; sent when drawn from
     // P8 images: the palette number their GL copy was expanded with (-1: none yet).
     int64_t paletteStamp = -1;
     bool allocate(Format f, uint32_t w, uint32_t h, uint32_t d);
@@ -181,8 +182,11 @@ public:
     void readBack(uint32_t face, uint32_t level);
     // Sends a level to GL (converted for GL when needed).
     void upload(uint32_t face, uint32_t level);
-    // Re-expands P8 levels whose GL copy was made with another palette.
-    void refreshPalette();
+    // Before a draw samples the texture: sends the levels whose GL copy is stale and re-expands
+    // P8 levels whose GL copy was made with another palette.
+    void refreshForDraw();
+    // The CPU copy of the level changed; GL gets it when the texture is next drawn from.
+    void markGLStale(uint32_t face, uint32_t level);
     // The GL sampling parameters of the texture object.
     struct Sampling
     {
@@ -217,6 +221,7 @@ private:
     uint32_t usage_ = 0;
     Format format_ = FmtUnknown;
     Pool pool_ = PoolManaged;
+    bool anyGLStale_ = false;
     uint32_t lod_ = 0;
     std::vector<Image> images_;
     std::vector<bool> lockReadOnly_;

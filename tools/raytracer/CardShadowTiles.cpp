@@ -7,16 +7,17 @@
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererTypes.h"
 #include "ENGINE/RendPCDX8/TextureInterfaces.h"
+#include "ENGINE/RendPCDX8/ViewFrustum.h"
 #include "KVMainNewRend/services/FxService.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/Log.h"
 #include "platform/d3d8/Types.h"
 #include "tools/raytracer/LightmapTrace.h"
 #include "tools/raytracer/RayTracer.h"
+#include "world/GeometryContracts.h"
 #include "world/IObject.h"
 #include "world/IObjectTemplate.h"
 #include "world/ObjectGeometry.h"
-#include "world/GeometryContracts.h"
 
 #include <cmath>
 #include <numbers>
@@ -32,6 +33,10 @@ constexpr u32 LockAttempts = 8;
 constexpr u32 RowPixels = RayTracerTextureSize;
 // Position, colour, one texture coordinate pair.
 constexpr u32 QuadFormat = 0x441;
+// The software GL driver keeps a 33 KB copy of its pixel state for every tile's viewport until
+// the scene is drawn: a scene of this many tiles stays within the freed heap the C library keeps
+// for reuse (with a whole batch of 1024 tiles it faulted in tens of MB afresh every batch).
+constexpr u32 TilesPerScene = 64;
 
 geom::IGeometry* geometryOf(world::IObject* object)
 {
@@ -61,6 +66,8 @@ public:
         renderer.setRenderTarget(tracer.getTargetTexture(), nullptr);
         renderer.clear(rend::CF_Target, White, 1.0f, 0);
         renderer.beginScene();
+        tilesInScene = 0;
+        ++batch;
         return true;
     }
 
@@ -120,20 +127,26 @@ public:
     {
         rend::IRenderView* view = light.view.get();
         if (!view) return;
-        const u32 size = tracer.blockSize;
-        const u32 perRow = RayTracerTextureSize / size;
-        renderer.setViewport((k % perRow) * size, (k / perRow) * size, size, size);
         view->setCameraMatrix(tileCamera(p, target, light));
         view->setFarPlane(light.isLamp ? light.radius : light.viewDistance);
+        rend::ViewFrustum volume = *view->getFrustum();
+        volume.computeCorners();
 
-        pushTileStates(*view);
-
+        // Only what meets this tile's view can darken it: a tile with nothing to draw stays white.
+        blackDraws.clear();
         if (light.objectShadows)
         {
-            if (sampleIndex % 2 == 0)
+            // An odd sample takes the list found for the even one before it; after an even sample that
+            // took no tile (facing away from the light) it looks for its own.
+            const bool neighbourListed = sampleIndex % 2 == 1 && listLight == &light && listBatch == batch &&
+                                         listSample + 1 == sampleIndex;
+            if (!neighbourListed)
             {
-                tracer.queryCasters(*view->getFrustum(), casterList);
+                tracer.queryCasters(volume, casterList);
                 if (casterList.size() > light.maxCasters) keepNearestCasters(casterList, p, light.maxCasters);
+                listLight = &light;
+                listBatch = batch;
+                listSample = sampleIndex;
             }
             world::IObject* parent = record.object->getParent();
             world::IObjectTemplate* parentTemplate = parent ? parent->getTemplate() : nullptr;
@@ -142,10 +155,24 @@ public:
             {
                 if (caster->geometry == record.geometry) continue;
                 if (lodParent && caster->object->getParent() == parent) continue;
-                draw(caster->geometry, caster->worldMatrix, *view);
+                if (recordMeetsView(*caster, volume)) blackDraws.push_back(caster);
             }
         }
-        if (light.selfShadowing) draw(record.geometry, record.worldMatrix, *view);
+        if (light.selfShadowing && recordMeetsView(record, volume)) blackDraws.push_back(&record);
+        if (blackDraws.empty()) return;
+
+        if (++tilesInScene > TilesPerScene)
+        {
+            renderer.endScene();
+            renderer.beginScene();
+            tilesInScene = 1;
+        }
+        const u32 size = tracer.blockSize;
+        const u32 perRow = RayTracerTextureSize / size;
+        renderer.setViewport((k % perRow) * size, (k / perRow) * size, size, size);
+        pushTileStates(*view);
+        for (const TraceRecord* drawn : blackDraws)
+            draw(drawn->geometry, drawn->worldMatrix, *view);
         if (light.isLamp)
         {
             rend::recording::setTextureFactor(rend::Color32(0xffffffffu));
@@ -247,6 +274,12 @@ private:
     rend::IRenderer& renderer;
     u32 viewport[4] = {};
     std::vector<const TraceRecord*> casterList;
+    std::vector<const TraceRecord*> blackDraws;
+    u32 tilesInScene = 0;
+    // The light, batch and sample casterList was found for.
+    const RayTracerLight* listLight = nullptr;
+    u32 listBatch = 0, listSample = 0;
+    u32 batch = 0;
 };
 } // namespace
 
@@ -256,12 +289,14 @@ std::unique_ptr<IShadowTiles> makeCardShadowTiles(RayTracer& tracer)
     if (!renderer || !tracer.getTargetTexture() || !tracer.getSysMemTexture() || !tracer.getRenderContext())
         return nullptr;
     auto tiles = std::make_unique<CardShadowTiles>(tracer, *renderer);
+    if (tracer.getTilesChecked()) return tiles;
     if (!tiles->drawsTiles())
     {
         KV_LOG_ERROR << "ray tracer: the graphics device does not draw the shadow tiles";
         tiles->endTrace();
         return nullptr;
     }
+    tracer.setTilesChecked();
     return tiles;
 }
 } // namespace vesk::tyr3::tool

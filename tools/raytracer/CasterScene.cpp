@@ -16,6 +16,8 @@ namespace vesk::tyr3::tool
 namespace
 {
 constexpr f32 EmptyBoxExtent = 9999999.0f;
+// Metres a view must keep clear of a box face to count as apart from the box.
+constexpr f32 ViewSeparationMargin = 0.001f;
 
 f32 halfDiagonal(const BoundingBox& box)
 {
@@ -52,6 +54,38 @@ bool sphereInFrustum(const Vec3& centre, f32 radius, const Frustum& frustum)
 {
     for (const Plane& plane : frustum.worldPlanes)
         if (plane.distance(centre) > radius) return false;
+    return true;
+}
+
+bool recordInFrustum(const TraceRecord& record, const Frustum& frustum)
+{
+    return sphereInFrustum(record.centre, record.radius, frustum) &&
+           rend::intersectsFrustum(record.worldBox, frustum);
+}
+
+bool recordMeetsView(const TraceRecord& record, const rend::ViewFrustum& view)
+{
+    if (!recordInFrustum(record, view)) return false;
+    // The box's face normals as separating axes (the box may be any parallelepiped).
+    const Vec3* box = record.worldBox.points;
+    const Vec3 edges[3] = {box[4] - box[0], box[2] - box[0], box[1] - box[0]};
+    for (int i = 0; i < 3; ++i)
+    {
+        Vec3 axis;
+        axis.cross(edges[(i + 1) % 3], edges[(i + 2) % 3]);
+        const f32 origin = axis.dot(box[0]);
+        const f32 depth = axis.dot(edges[i]);
+        const f32 low = std::min(0.0f, depth), high = std::max(0.0f, depth);
+        const f32 margin = ViewSeparationMargin * axis.length();
+        f32 viewLow = axis.dot(view.worldCorners[0]) - origin, viewHigh = viewLow;
+        for (const Vec3& corner : view.worldCorners)
+        {
+            const f32 d = axis.dot(corner) - origin;
+            viewLow = std::min(viewLow, d);
+            viewHigh = std::max(viewHigh, d);
+        }
+        if (viewLow > high + margin || viewHigh < low - margin) return false;
+    }
     return true;
 }
 
@@ -142,8 +176,7 @@ void CasterScene::query(const Frustum& frustum, std::vector<const TraceRecord*>&
     if (!tree) return;
     auto take = [&frustum, &out](const TraceRecord* r)
     {
-        if (sphereInFrustum(r->centre, r->radius, frustum) && rend::intersectsFrustum(r->worldBox, frustum))
-            out.push_back(r);
+        if (recordInFrustum(*r, frustum)) out.push_back(r);
     };
     // A root leaf lists each record once: nothing to collect or mark.
     if (!tree->children)

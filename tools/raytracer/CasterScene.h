@@ -29,6 +29,10 @@ namespace vesk::tyr3::world
 class IObject;
 class IObjectManager;
 } // namespace vesk::tyr3::world
+namespace vesk::tyr3::rend
+{
+struct ViewFrustum;
+}
 
 namespace vesk::tyr3::tool
 {
@@ -73,6 +77,11 @@ struct CasterQuadNode
 bool sphereOverlapsBox(const Vec3& centre, f32 radius, const BoundingBox& box);
 // Whether the sphere is inside or crosses every plane of the frustum.
 bool sphereInFrustum(const Vec3& centre, f32 radius, const Frustum& frustum);
+// Whether the record's sphere and box may meet the frustum (false only when they cannot).
+bool recordInFrustum(const TraceRecord& record, const Frustum& frustum);
+// As recordInFrustum, and also false when the frustum's corners all lie beyond one face of the
+// record's box (a sample just off a face, looking away from it). The corners must be computed.
+bool recordMeetsView(const TraceRecord& record, const rend::ViewFrustum& view);
 
 class CasterScene
 {

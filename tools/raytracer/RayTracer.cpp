@@ -85,6 +85,7 @@ void RayTracer::releaseTextures()
     if (targetTexture) targetTexture->release();
     sysMemTexture = nullptr;
     targetTexture = nullptr;
+    tilesChecked = false;
 }
 
 IBase* RayTracer::queryInterface(u32 id)

@@ -159,6 +159,10 @@ public:
 
     rend::ITexture* getTargetTexture() const { return targetTexture; }
     rend::ITexture* getSysMemTexture() const { return sysMemTexture; }
+    // Whether the graphics card was seen drawing shadow tiles into the current target texture
+    // (checked once per texture: the check renders and reads back a whole batch).
+    bool getTilesChecked() const { return tilesChecked; }
+    void setTilesChecked() { tilesChecked = targetTexture != nullptr; }
     LightmapRenderContext* getRenderContext() const { return renderContext; }
 
 private:
@@ -171,6 +175,7 @@ private:
     LightmapRenderContext* renderContext = nullptr;
     rend::ITexture* targetTexture = nullptr;
     rend::ITexture* sysMemTexture = nullptr;
+    bool tilesChecked = false;
 };
 
 // The shadow tiles of the graphics card for one trace (the tracer's textures and casters).

@@ -12,6 +12,24 @@ namespace
 
 using DeviceDraw = DeviceFixture;
 
+// Draws the texture over the back buffer of that size (pretransformed, stage 0 selecting it).
+Result drawOverScreen(Device* device, Texture* texture, uint32_t width, uint32_t height)
+{
+    struct V
+    {
+        float x, y, z, rhw, u, v;
+    };
+    const float w = float(width), h = float(height);
+    V q[4] = {{0, 0, 0.5f, 1, 0, 0}, {w, 0, 0.5f, 1, 1, 0}, {0, h, 0.5f, 1, 0, 1}, {w, h, 0.5f, 1, 1, 1}};
+    device->setTexture(0, texture);
+    device->setTextureStageState(0, TssColorOp, TopSelectArg1);
+    device->setVertexShader(FvfXyzRhw | (1u << FvfTexCountShift));
+    device->beginScene();
+    const Result drawn = device->drawPrimitiveUP(PtTriangleStrip, 2, q, sizeof(V));
+    device->endScene();
+    return drawn;
+}
+
 TEST_F(DeviceDraw, ClearFillsTheViewportAndRectangles)
 {
     ASSERT_EQ(device_->clear(0, nullptr, ClearTarget | ClearZBuffer, 0xFFFF0000u, 1.0f, 0), Ok);
@@ -516,18 +534,7 @@ TEST_F(DeviceDraw, RenderToTextureThenSampleIt)
     target->unlockRect(0);
 
     ASSERT_EQ(device_->setRenderTarget(backBuffer, depth), Ok);
-    struct V
-    {
-        float x, y, z, rhw, u, v;
-    };
-    float w = float(kWidth), h = float(kHeight);
-    V q[4] = {{0, 0, 0.5f, 1, 0, 0}, {w, 0, 0.5f, 1, 1, 0}, {0, h, 0.5f, 1, 0, 1}, {w, h, 0.5f, 1, 1, 1}};
-    device_->setTexture(0, target);
-    device_->setTextureStageState(0, TssColorOp, TopSelectArg1);
-    device_->setVertexShader(FvfXyzRhw | (1u << FvfTexCountShift));
-    device_->beginScene();
-    ASSERT_EQ(device_->drawPrimitiveUP(PtTriangleStrip, 2, q, sizeof(V)), Ok);
-    device_->endScene();
+    ASSERT_EQ(drawOverScreen(device_, target, kWidth, kHeight), Ok);
     EXPECT_EQ(pixel(10, 5), 0xFFFFFF00u);
     EXPECT_EQ(pixel(10, kHeight - 5), 0xFF0000FFu);
 
@@ -535,6 +542,44 @@ TEST_F(DeviceDraw, RenderToTextureThenSampleIt)
     level->release();
     backBuffer->release();
     depth->release();
+    target->release();
+}
+
+TEST_F(DeviceDraw, ACopyIntoASystemMemoryTextureIsReadAndDrawnAsCopied)
+{
+    Texture* target = nullptr;
+    ASSERT_EQ(device_->createTexture(16, 16, 1, UsageRenderTarget, FmtA8R8G8B8, PoolDefault, &target), Ok);
+    Texture* copy = nullptr;
+    ASSERT_EQ(device_->createTexture(16, 16, 1, 0, FmtA8R8G8B8, PoolSystemMem, &copy), Ok);
+    Surface* from = nullptr;
+    Surface* to = nullptr;
+    target->getSurfaceLevel(0, &from);
+    copy->getSurfaceLevel(0, &to);
+    Surface* backBuffer = nullptr;
+    Surface* depth = nullptr;
+    device_->getBackBuffer(0, BackBufferMono, &backBuffer);
+    device_->getDepthStencilSurface(&depth);
+    ASSERT_EQ(device_->setRenderTarget(from, nullptr), Ok);
+    device_->clear(0, nullptr, ClearTarget, 0xFF00FF00u, 1.0f, 0); // green
+    ASSERT_EQ(device_->setRenderTarget(backBuffer, depth), Ok);
+    ASSERT_EQ(device_->copyRects(from, nullptr, 0, to, nullptr), Ok) << device_->lastError();
+
+    LockedRect lr;
+    ASSERT_EQ(copy->lockRect(0, &lr, nullptr, LockReadOnly), Ok);
+    EXPECT_EQ(static_cast<uint32_t*>(lr.bits)[0], 0xFF00FF00u);
+    copy->unlockRect(0);
+
+    // Drawn from, it shows what was copied into it.
+    device_->clear(0, nullptr, ClearTarget, 0xFFFFFFFFu, 1.0f, 0);
+    ASSERT_EQ(drawOverScreen(device_, copy, kWidth, kHeight), Ok);
+    EXPECT_EQ(pixel(10, 5), 0xFF00FF00u);
+
+    device_->setTexture(0, nullptr);
+    from->release();
+    to->release();
+    backBuffer->release();
+    depth->release();
+    copy->release();
     target->release();
 }
 

@@ -1,5 +1,6 @@
 // The shadow tiles on the headless graphics device: a sample under a caster is dark, one in
-// the open is lit, and the tiles read back where they were drawn.
+// the open is lit, the tiles read back where they were drawn (over more tiles than one scene
+// of the driver holds), and a tile draws only the geometry its view meets.
 #include "RayTracerTestSupport.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::tool;
@@ -144,4 +146,109 @@ TEST_F(CardShadowTilesTest, ALampLightsThroughItsOwnBodyButNotThroughARoof)
     // Unshadowed it would be about 0.38; only the lamp's own body shows past the roof.
     EXPECT_LT(ground->samples->results[0], 0.19f) << "the roof stands between the lamp and the sample";
     EXPECT_TRUE(tracer->getLights().empty()) << "the lamp light lives for the trace only";
+}
+
+TEST_F(CardShadowTilesTest, ManyTilesReadBackWhereTheyWereDrawnAndAPlateNeverShadowsItsOwnTop)
+{
+    // 120 samples under the roof (more tiles than one scene of the driver holds) between 60
+    // in the open, on a plate that draws itself; in pairs, as an odd sample takes the casters
+    // of the even one before it.
+    RefPtr<RoofGeometry> roof{new RoofGeometry};
+    RefPtr<raytracertest::TrianglesMesh> plate{
+        new raytracertest::TrianglesMesh(Vec3(-20, -0.1f, -20), Vec3(20, 0, 20),
+                                         raytracertest::quadTriangles(Vec3(-20, 0, -20), Vec3(20, 0, -20),
+                                                                      Vec3(20, 0, 20), Vec3(-20, 0, 20)))};
+    const Vec3 up(0, 1, 0);
+    std::vector<std::pair<Vec3, Vec3>> points;
+    std::vector<bool> underRoof;
+    for (u32 i = 0; i < 180; ++i)
+    {
+        const bool under = i / 2 % 3 != 2;
+        const f32 along = -1.5f + 3.0f * f32(i % 11) / 10.0f, across = -1.5f + 3.0f * f32(i % 7) / 6.0f;
+        points.push_back({under ? Vec3(along, 0, across) : Vec3(along + 6.0f, 0, across - 6.0f), up});
+        underRoof.push_back(under);
+    }
+    plate->samples->setPoints(points);
+    place("Roof", Vec3(0, 2, 0), roof.get());
+    world::IObject* ground = place("Ground", Vec3(0, 0, 0), plate.get());
+
+    tracer->init();
+    tracer->createLight();
+    tracer->getLastLight()->setDirection(up);
+    TraceRecord record;
+    ASSERT_TRUE(buildTraceRecord(ground, record));
+    ASSERT_TRUE(tracer->traceRecord(record));
+
+    ASSERT_EQ(plate->samples->results.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        EXPECT_EQ(plate->samples->results[i], underRoof[i] ? 0.0f : 1.0f) << "sample " << i;
+    EXPECT_EQ(roof->draws, 120);
+    EXPECT_EQ(plate->draws, 0) << "every view leaves the plate's top face";
+
+    // A second trace on the same textures gives the same light.
+    const std::vector<f32> first = plate->samples->results;
+    plate->samples = RefPtr<raytracertest::FixedSamples>(new raytracertest::FixedSamples);
+    plate->samples->setPoints(points);
+    ASSERT_TRUE(tracer->traceRecord(record));
+    EXPECT_EQ(plate->samples->results, first);
+}
+
+TEST_F(CardShadowTilesTest, AnObjectShadowsItselfWhereItsOwnViewMeetsIt)
+{
+    // A floor with a wall 4 m high along its edge z = -10, lit from beyond the wall at half the
+    // slope: the wall shadows the floor up to 8 m from it and leaves the rest of the floor and
+    // its own outer face in the light.
+    std::vector<raytracertest::Triangle> floorAndWall =
+        raytracertest::quadTriangles(Vec3(-10, 0, -10), Vec3(10, 0, -10), Vec3(10, 0, 10), Vec3(-10, 0, 10));
+    for (const raytracertest::Triangle& t : raytracertest::quadTriangles(Vec3(-10, 0, -10), Vec3(10, 0, -10),
+                                                                         Vec3(10, 4, -10), Vec3(-10, 4, -10)))
+        floorAndWall.push_back(t);
+    RefPtr<raytracertest::TrianglesMesh> yard{
+        new raytracertest::TrianglesMesh(Vec3(-10, 0, -10), Vec3(10, 4, 10), std::move(floorAndWall))};
+    const Vec3 up(0, 1, 0), outwards(0, 0, -1);
+    yard->samples->setPoints({{Vec3(2, 0, -8), up},          // in the wall's shadow
+                              {Vec3(-3, 0, -5), up},         // in the wall's shadow
+                              {Vec3(2, 0, 5), up},           // beyond the shadow
+                              {Vec3(0, 2, -10), outwards}}); // the wall's outer face
+    world::IObject* object = place("Yard", Vec3(0, 0, 0), yard.get());
+
+    tracer->init();
+    tracer->createLight();
+    RayTracerLight& light = *tracer->getLastLight();
+    light.setDirection(Vec3(0, 0.5f, -1));
+    TraceRecord record;
+    ASSERT_TRUE(buildTraceRecord(object, record));
+    ASSERT_TRUE(tracer->traceRecord(record));
+
+    const std::vector<f32>& r = yard->samples->results;
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0], 0.0f);
+    EXPECT_EQ(r[1], 0.0f);
+    EXPECT_NEAR(r[2], light.direction.y, 1e-6f);
+    EXPECT_NEAR(r[3], -light.direction.z, 1e-6f);
+    EXPECT_EQ(yard->draws, 3) << "not for the outer face, whose view leaves the yard's box";
+}
+
+TEST_F(CardShadowTilesTest, AnOddSampleAfterOneWithoutATileFindsItsOwnCasters)
+{
+    // The even sample faces away from the light and takes no tile: the odd one under the roof
+    // has no neighbour's list to take.
+    RefPtr<RoofGeometry> roof{new RoofGeometry};
+    RefPtr<raytracertest::LightmappedMesh> ground{
+        new raytracertest::LightmappedMesh(Vec3(-20, -0.1f, -20), Vec3(20, 0, 20))};
+    ground->samples->setPoints({{Vec3(8, 0, 8), Vec3(0, -1, 0)}, {Vec3(0, 0, 0), Vec3(0, 1, 0)}});
+    place("Roof", Vec3(0, 2, 0), roof.get());
+    world::IObject* plane = place("Ground", Vec3(0, 0, 0), ground.get());
+
+    tracer->init();
+    tracer->createLight();
+    tracer->getLastLight()->setDirection(Vec3(0, 1, 0));
+    TraceRecord record;
+    ASSERT_TRUE(buildTraceRecord(plane, record));
+    ASSERT_TRUE(tracer->traceRecord(record));
+
+    ASSERT_EQ(ground->samples->results.size(), 2u);
+    EXPECT_EQ(ground->samples->results[0], 0.0f) << "facing away";
+    EXPECT_EQ(ground->samples->results[1], 0.0f) << "under the roof";
+    EXPECT_EQ(roof->draws, 1);
 }

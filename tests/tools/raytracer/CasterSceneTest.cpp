@@ -1,9 +1,12 @@
 // The shadow-caster scene: the quadtree over generated records (leaf size, split, depth limit,
-// records in several leaves listed once, missed frusta), the nearest-first cut, and the
-// snapshot of a world (which objects cast, objects deleted after the snapshot).
+// records in several leaves listed once, missed frusta), the nearest-first cut, the test of a
+// record against a shadow tile's view, and the snapshot of a world (which objects cast, objects
+// deleted after the snapshot).
 #include "RayTracerTestSupport.h"
 
+#include "ENGINE/RendPCDX8/ViewFrustum.h"
 #include "tools/raytracer/CasterScene.h"
+#include "tools/raytracer/LightmapTrace.h"
 #include "tools/raytracer/RayTracer.h"
 #include "world/IObjectTemplate.h"
 
@@ -241,6 +244,72 @@ TEST(CasterSceneTest, QueriesKeepTheRecordsInsideTheFrustum)
     CasterScene empty;
     empty.query(overview(), found);
     EXPECT_TRUE(found.empty());
+}
+
+// The record of the box min .. max turned by yaw degrees about y and moved to position.
+TraceRecord turnedBoxRecord(const Vec3& min, const Vec3& max, float yawDegrees, const Vec3& position)
+{
+    TraceRecord r;
+    const float a = yawDegrees * 3.14159265f / 180.0f;
+    r.worldMatrix = Mat4::identity();
+    r.worldMatrix.rows[0] = Vec4(std::cos(a), 0, -std::sin(a), 0);
+    r.worldMatrix.rows[2] = Vec4(std::sin(a), 0, std::cos(a), 0);
+    r.worldMatrix.rows[3] = Vec4(position, 1);
+    r.position = position;
+    BoundingBox box;
+    box.min = min;
+    box.max = max;
+    r.worldBox.setFromAABB(box);
+    r.worldBox.transform(r.worldMatrix);
+    r.worldMatrix.transformPoint(box.getCenter(), r.centre);
+    r.radius = (max - min).length() * 0.5f;
+    return r;
+}
+
+// The view of a shadow tile at p towards a light from direction, as the tracer makes it.
+rend::ViewFrustum tileView(const Vec3& p, const Vec3& direction)
+{
+    RayTracerLight light;
+    light.setDirection(direction);
+    rend::ViewFrustum view;
+    view.setPerspective(light.fov * 3.14159265f / 180.0f, 1.0f, 0.001f, 0.001f + light.viewDistance);
+    view.transform(tileCamera(p, p + light.direction, light));
+    view.computeCorners();
+    return view;
+}
+
+TEST(CasterSceneTest, AViewMeetsARecordUnlessAPlaneOfEitherPartsThem)
+{
+    const float half = 0.5f * 3.14159265f / 180.0f; // half a degree
+    struct Case
+    {
+        const char* what;
+        TraceRecord record;
+        Vec3 p, direction;
+        bool meets;
+    };
+    const TraceRecord plate = turnedBoxRecord(Vec3(-8, -0.1f, -8), Vec3(8, 0, 8), 0, Vec3());
+    const TraceRecord crate = turnedBoxRecord(Vec3(-1, 0, -1), Vec3(1, 2, 1), 0, Vec3());
+    const Case cases[] = {
+        {"off the top face, the light high", plate, Vec3(0, 0.05f, 0), Vec3(0.5f, 0.87f, 0), false},
+        {"off the top face, straight up", plate, Vec3(3, 0.05f, -2), Vec3(0, 1, 0), false},
+        {"off the top face, the light half a degree high: the view's edge dips into the plate", plate,
+         Vec3(0, 0.05f, 0), Vec3(std::cos(half), std::sin(half), 0), true},
+        {"off the top of a turned crate", turnedBoxRecord(Vec3(-1, 0, -1), Vec3(1, 2, 1), 40, Vec3(5, 0, 5)),
+         Vec3(5.9f, 2.05f, 5), Vec3(-0.2f, 0.9f, 0.3f), false},
+        {"off a side face, looking away", crate, Vec3(1.05f, 1, 0), Vec3(1, 0.3f, 0), false},
+        {"off a side face, looking back over the box", crate, Vec3(1.05f, 1.99f, 0), Vec3(-1, 0.05f, 0),
+         true},
+        {"inside the box", crate, Vec3(0, 1, 0), Vec3(0, 1, 0), true},
+        {"a caster straight ahead", turnedBoxRecord(Vec3(-1, 9, -1), Vec3(1, 11, 1), 0, Vec3()),
+         Vec3(0, 0.05f, 0), Vec3(0, 1, 0), true},
+        {"a caster beside the view", turnedBoxRecord(Vec3(5, 9, -1), Vec3(7, 11, 1), 0, Vec3()),
+         Vec3(0, 0.05f, 0), Vec3(0, 1, 0), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(recordMeetsView(c.record, tileView(c.p, c.direction)), c.meets) << c.what;
+    // The planes of the view alone take the plate for a caster of a sample just above it.
+    EXPECT_TRUE(recordInFrustum(plate, tileView(Vec3(0, 0.05f, 0), Vec3(0.5f, 0.87f, 0))));
 }
 
 TEST(CasterSceneTest, TheNearestCastersComeFirst)

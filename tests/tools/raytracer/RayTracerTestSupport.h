@@ -10,6 +10,7 @@
 #include "world/GeometryContracts.h"
 #include "world/IObject.h"
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,42 @@ public:
     tyr::RefPtr<FixedSamples> samples{new FixedSamples};
     int finished = 0;
 };
+
+using Triangle = std::array<tyr::Vec3, 3>;
+
+// A geometry of the given box drawing its triangles in one list through the renderer and
+// counting its draws; it takes object light maps from its FixedSamples when it has any.
+class TrianglesMesh : public BoxGeometryOf<tyr::geom::ILightmapTarget>
+{
+public:
+    TrianglesMesh(const tyr::Vec3& min, const tyr::Vec3& max, std::vector<Triangle> triangles)
+        : BoxGeometryOf(min, max), triangles(std::move(triangles))
+    {
+    }
+    tyr::IBase* queryInterface(tyr::u32 iid) override;
+    void render(tyr::IBase*, tyr::IBase*) override;
+    bool usesObjectLightmaps() override { return true; }
+    tyr::geom::ILightmapSamples* createLightmapSamples() override
+    {
+        samples->addRef();
+        return samples.get();
+    }
+    bool lightmapFinished(tyr::geom::ILightmapSamples* s) override
+    {
+        if (s) s->release();
+        return true;
+    }
+
+    std::vector<Triangle> triangles;
+    tyr::RefPtr<FixedSamples> samples{new FixedSamples};
+    int draws = 0;
+};
+
+// The two triangles of the quad a, b, c, d.
+std::vector<Triangle> quadTriangles(const tyr::Vec3& a, const tyr::Vec3& b, const tyr::Vec3& c,
+                                    const tyr::Vec3& d);
+// The 12 triangles of the faces of the axis box.
+std::vector<Triangle> boxTriangles(const tyr::Vec3& min, const tyr::Vec3& max);
 
 // The world started with the renderer and tool modules; objects and templates removed after
 // each test.
