@@ -15,6 +15,7 @@ namespace vesk::tyr3::geom
 namespace
 {
 u32 gTerrainBlockCounter = 0;
+u64 gFillSerial = 0;
 
 std::string cellCacheBookingText(i32 level)
 {
@@ -27,19 +28,21 @@ u32 cellCacheBookedBytes(i32 level)
     return CellVertexCapacity[level] * u32(sizeof(TerrainVertex)) + CellIndexCapacity[level] * 2;
 }
 
-// A block of the level's capacities (buffers left null without a renderer).
-std::unique_ptr<TerrainBlock> makeTerrainBlock(i32 level)
+} // namespace
+
+std::unique_ptr<TerrainBlock> makeTerrainBlock(u32 vertexCount, u32 indexCount)
 {
     auto block = std::make_unique<TerrainBlock>();
     rend::IRenderer* r = rend::getRenderer();
     if (!r) return block;
-    r->beginBlockCluster("tb:" + std::to_string(gTerrainBlockCounter++), 0, 0, "");
-    block->vertices = r->createVertexBlock(4, TerrainVertexFormat, CellVertexCapacity[level]);
-    block->indexes = r->createIndexBlock(4, 0, CellIndexCapacity[level]);
+    std::string name = "tb:";
+    name.append(std::to_string(gTerrainBlockCounter++));
+    r->beginBlockCluster(name, 0, 0, "");
+    block->vertices = r->createVertexBlock(rend::BF_OwnStatic, TerrainVertexFormat, vertexCount);
+    block->indexes = r->createIndexBlock(rend::BF_OwnStatic, 0, indexCount);
     r->endBlockCluster();
     return block;
 }
-} // namespace
 
 TerrainBlock::~TerrainBlock()
 {
@@ -103,6 +106,8 @@ bool PatchCellCacheEntry::fill(const PatchCellGeometry* pattern, IHeightMap& hei
     if (pattern && pattern == geometry) return true;
     triangleCount = 0;
     geometry = nullptr;
+    blockWritten = false;
+    fillSerial = ++gFillSerial;
     if (!pattern) return false;
     const u16* indexList = nullptr;
     const u32 m = pattern->getIndexList(indexList);
@@ -111,20 +116,8 @@ bool PatchCellCacheEntry::fill(const PatchCellGeometry* pattern, IHeightMap& hei
     // A pattern larger than this level's buffers is refused rather than overrun them.
     if (n == 0 || m == 0 || n > block->vertices->getVertexCount() || m > block->indexes->getIndexCount())
         return false;
-    std::vector<TerrainVertex> vertices;
     buildCellVertices(*pattern, heights, cellX, cellZ, wrapMask, tileOriginX, tileOriginZ, tileScale,
                       detailScale, vertices);
-    // A buffer that cannot be written leaves the entry empty: nothing stale is drawn.
-    if (!block->vertices->write(vertices.data(), 0, n * u32(sizeof(TerrainVertex))))
-    {
-        KV_LOG_ERROR << "terrain cell: the vertex block could not be written";
-        return false;
-    }
-    if (!block->indexes->write(indexList, 0, m * 2))
-    {
-        KV_LOG_ERROR << "terrain cell: the index block could not be written";
-        return false;
-    }
     triangleCount = m / 3;
     geometry = pattern;
     return true;
@@ -133,7 +126,28 @@ bool PatchCellCacheEntry::fill(const PatchCellGeometry* pattern, IHeightMap& hei
 bool PatchCellCacheEntry::draw()
 {
     rend::IRenderer* r = rend::getRenderer();
-    if (!r || !block || !block->vertices || !block->indexes || triangleCount == 0) return false;
+    if (!r || !block || !block->vertices || !block->indexes || triangleCount == 0 || !geometry) return false;
+    if (!blockWritten)
+    {
+        const u16* indexList = nullptr;
+        const u32 m = geometry->getIndexList(indexList);
+        // A buffer that cannot be written leaves the entry empty: nothing stale is drawn.
+        if (!block->vertices->write(vertices.data(), 0, u32(vertices.size() * sizeof(TerrainVertex))))
+        {
+            KV_LOG_ERROR << "terrain cell: the vertex block could not be written";
+            triangleCount = 0;
+            geometry = nullptr;
+            return false;
+        }
+        if (!block->indexes->write(indexList, 0, m * 2))
+        {
+            KV_LOG_ERROR << "terrain cell: the index block could not be written";
+            triangleCount = 0;
+            geometry = nullptr;
+            return false;
+        }
+        blockWritten = true;
+    }
     r->setVertexBlock(block->vertices, 0);
     r->setIndexBlock(block->indexes, 0);
     r->drawIndexedPrimitive(rend::PK_TriangleList, 0, triangleCount);
@@ -158,7 +172,7 @@ PatchCellCacheEntry* PatchCellCache::newEntry()
     auto e = std::make_unique<PatchCellCacheEntry>();
     e->cache = this;
     e->level = level;
-    e->block = makeTerrainBlock(level);
+    e->block = makeTerrainBlock(CellVertexCapacity[level], CellIndexCapacity[level]);
     MemoryStatistics::addMemory("PatchTerrain", "PatchCellCache", cellCacheBookingText(level),
                                 cellCacheBookedBytes(level));
     entries.push_back(std::move(e));

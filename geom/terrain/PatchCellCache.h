@@ -1,10 +1,12 @@
 // The drawable data of the patch terrain's cells. A cell has no stored vertices: each frame
-// the drawing asks the cache of the cell's level of detail for the cell's entry, which owns
-// a small vertex and index buffer sized for the level's largest pattern and is refilled
-// from a pattern and the height map only when the cell's pattern changes or the entry went
-// to another cell. Entries are found by the cell's unwrapped position, so the wrapped copies
-// of one cell in view keep an entry each. Entries unused for more than five frames are
-// recycled, least recently used first; the cache grows by one entry when none is free.
+// the drawing asks the cache of the cell's level of detail for the cell's entry, which keeps
+// the cell's vertices and owns a small vertex and index buffer sized for the level's largest
+// pattern. An entry is refilled from a pattern and the height map only when the cell's
+// pattern changes or the entry went to another cell; its own buffers are written when it is
+// drawn alone (the terrain draws most cells through tile batches that copy the vertices).
+// Entries are found by the cell's unwrapped position, so the wrapped copies of one cell in
+// view keep an entry each. Entries unused for more than five frames are recycled, least
+// recently used first; the cache grows by one entry when none is free.
 //
 //   caches[l].advanceFrame();                        // once per drawn frame
 //   PatchCellCacheEntry* e = caches[l].lookup(cell, x, z, l);
@@ -68,13 +70,17 @@ struct TerrainBlock
     rend::IndexBlock* indexes = nullptr;
 };
 
+// A vertex and an index block of these capacities (buffers left null without a renderer).
+std::unique_ptr<TerrainBlock> makeTerrainBlock(u32 vertexCount, u32 indexCount);
+
 struct PatchCellCacheEntry
 {
-    // Writes the pattern for this entry's cell: vertices at the cell's unwrapped position,
+    // Builds the pattern for this entry's cell: vertices at the cell's unwrapped position,
     // heights from the wrapped samples. True when the entry holds a pattern afterwards.
     bool fill(const PatchCellGeometry* pattern, IHeightMap& heights, u32 wrapMask, u32 tileOriginX,
               u32 tileOriginZ, float tileScale, float detailScale);
-    // Draws the triangles written; false when there are none or no buffers.
+    // Draws the triangles filled, writing its buffers first when they are behind; false when
+    // there are none, no buffers or the buffers cannot be written.
     bool draw();
 
     PatchCellCache* cache = nullptr;
@@ -89,6 +95,11 @@ struct PatchCellCacheEntry
     PatchCellCacheEntry* nextInTile = nullptr;
     i32 level = 0;
     u32 code = 0;
+    // The vertices of the pattern filled (those of geometry), and a number that changes with
+    // every fill that builds them, so that a copy of them knows when it is behind.
+    std::vector<TerrainVertex> vertices;
+    u64 fillSerial = 0;
+    bool blockWritten = false;
 };
 
 // The vertices of a pattern for cell (cellX, cellZ): out gets one per pattern vertex.

@@ -125,6 +125,7 @@ void PatchTerrainGeometry::clear()
     materialSize = 0;
     for (PatchCellCache& c : caches)
         c.init(CellSize, 0, 0);
+    batches.clear();
     cells.clear();
     tiles.reset();
     tileList = nullptr;
@@ -590,21 +591,60 @@ void PatchTerrainGeometry::draw(rend::IRenderView* view, bool callerBindsTexture
     rend::recording::setTextureMipmapBias(1, -1.5f);
     rend::IRenderer* renderer = rend::getRenderer();
     const Vec3 camera = view->getCameraMatrix()->rows[3].xyz();
+    batches.advanceFrame();
     for (TerrainTile* tile = tileList; tile; tile = tile->nextListed)
     {
         tile->listed = false;
         if (!callerBindsTextures)
             rend::recording::setTexture(0, tile->texture ? tile->texture : defaultTexture);
-        for (PatchCellCacheEntry* e = tile->drawList; e; e = e->nextInTile)
+        // Each copy of the tile in view is one draw; its fade is that of its nearest cell.
+        groupTileCopies(*tile);
+        for (size_t c = 0; c < tileCopyCount; ++c)
         {
-            if (renderer) renderer->setFadeFactor(terrainCellFade(*e, camera, textureLodFactor));
-            e->draw();
+            const TileCopy& copy = tileCopies[c];
+            if (renderer)
+            {
+                float fade = 1.0f;
+                for (const PatchCellCacheEntry* e : copy.cells)
+                    fade = std::min(fade, terrainCellFade(*e, camera, textureLodFactor));
+                renderer->setFadeFactor(fade);
+            }
+            TerrainTileBatch& batch = batches.lookup(copy.x, copy.z);
+            if (batch.hold(copy.cells))
+                batch.draw();
+            else
+                for (PatchCellCacheEntry* e : copy.cells)
+                    e->draw();
         }
     }
     if (renderer) renderer->setFadeFactor(-1.0f);
     tileList = nullptr;
     waterDrawn = false;
     rend::popStates();
+}
+
+void PatchTerrainGeometry::groupTileCopies(const TerrainTile& tile)
+{
+    const i32 cellsPerTile = i32(samplesPerTile / CellSize);
+    const auto tileOf = [cellsPerTile](i32 cell)
+    { return cell >= 0 ? cell / cellsPerTile : -((cellsPerTile - 1 - cell) / cellsPerTile); };
+    tileCopyCount = 0;
+    for (PatchCellCacheEntry* e = tile.drawList; e; e = e->nextInTile)
+    {
+        const i32 x = tileOf(e->cellX), z = tileOf(e->cellZ);
+        size_t c = 0;
+        while (c < tileCopyCount && (tileCopies[c].x != x || tileCopies[c].z != z))
+            ++c;
+        if (c == tileCopyCount)
+        {
+            if (tileCopies.size() == c) tileCopies.emplace_back();
+            tileCopies[c].x = x;
+            tileCopies[c].z = z;
+            tileCopies[c].cells.clear();
+            ++tileCopyCount;
+        }
+        tileCopies[c].cells.push_back(e);
+    }
 }
 
 float terrainCellFade(const PatchCellCacheEntry& entry, const Vec3& camera, float textureLodFactor)

@@ -19,6 +19,7 @@
 #include "geom/terrain/PatchTerrain.h"
 #include "geom/terrain/TerrainCell.h"
 #include "geom/terrain/TerrainTile.h"
+#include "geom/terrain/TerrainTileBatch.h"
 #include "geom/terrain/Water.h"
 #include "world/TerrainContracts.h"
 
@@ -107,6 +108,7 @@ public:
     float getHeightScale() const { return heightScale; }
     bool hasMaterialMap() const { return !materialMap.empty(); }
     PatchCellCache& getCellCache(i32 level) { return caches[level]; }
+    TerrainBatchCache& getBatchCache() { return batches; }
 
 private:
     ~PatchTerrainGeometry() override;
@@ -117,6 +119,8 @@ private:
     // Tile and cell collection of a frame (draw steps 2-5), from a centre and a radius.
     void collectCells(rend::IRenderView* view, bool forcedLevel, i32 level);
     void codeAndFill(i32 forcedLevel);
+    // Sorts a tile's draw list into its copies (cells by unwrapped tile position), in order.
+    void groupTileCopies(const TerrainTile& tile);
     IHeightMap& heights() { return *heightMap; }
 
     class GeometryPart final : public InterfacePart<IGeometry, PatchTerrainGeometry>
@@ -162,6 +166,15 @@ private:
     float shadowBorderFadeTime = 0.5f;
     float shadowSamplingCullY = 15.0f;
     PatchCellCache caches[4];
+    TerrainBatchCache batches;
+    // This frame's copies of the tile being drawn and their cells (kept for their storage).
+    struct TileCopy
+    {
+        i32 x = 0, z = 0;
+        std::vector<PatchCellCacheEntry*> cells;
+    };
+    std::vector<TileCopy> tileCopies;
+    size_t tileCopyCount = 0;
     std::map<u32, std::unique_ptr<PatchCellGeometry>> patterns;
     std::vector<PatchCell> cells;
     std::unique_ptr<TerrainTile[]> tiles;
