@@ -98,12 +98,13 @@ bool buildCellVertices(const PatchCellGeometry& pattern, IHeightMap& heights, i3
 bool PatchCellCacheEntry::fill(const PatchCellGeometry* pattern, IHeightMap& heights, u32 wrapMask,
                                u32 tileOriginX, u32 tileOriginZ, float tileScale, float detailScale)
 {
+    // Filled only with buffers, so the pattern held needs no look at them.
+    if (pattern && pattern == geometry) return true;
     if (!block || !block->vertices || !block->indexes)
     {
         KV_LOG_ERROR << (block && block->vertices ? "indexBlock not created" : "vertexBlock not created");
         return false;
     }
-    if (pattern && pattern == geometry) return true;
     triangleCount = 0;
     geometry = nullptr;
     blockWritten = false;
@@ -152,6 +153,69 @@ bool PatchCellCacheEntry::draw()
     r->setIndexBlock(block->indexes, 0);
     r->drawIndexedPrimitive(rend::PK_TriangleList, 0, triangleCount);
     return true;
+}
+
+PatchCellCacheEntry* CellPlaceTable::find(i32 x, i32 z) const
+{
+    if (slots.empty()) return nullptr;
+    const u64 key = keyOf(x, z);
+    const size_t mask = slots.size() - 1;
+    for (size_t i = home(key);; i = (i + 1) & mask)
+    {
+        const Slot& s = slots[i];
+        if (!s.entry) return nullptr;
+        if (s.key == key) return s.entry;
+    }
+}
+
+void CellPlaceTable::set(i32 x, i32 z, PatchCellCacheEntry* e)
+{
+    if ((count + 1) * 2 > slots.size()) grow();
+    const u64 key = keyOf(x, z);
+    const size_t mask = slots.size() - 1;
+    size_t i = home(key);
+    while (slots[i].entry && slots[i].key != key)
+        i = (i + 1) & mask;
+    if (!slots[i].entry) ++count;
+    slots[i] = {key, e};
+}
+
+void CellPlaceTable::erase(i32 x, i32 z, const PatchCellCacheEntry* e)
+{
+    if (slots.empty()) return;
+    const u64 key = keyOf(x, z);
+    const size_t mask = slots.size() - 1;
+    size_t i = home(key);
+    while (slots[i].entry && slots[i].key != key)
+        i = (i + 1) & mask;
+    if (!slots[i].entry || slots[i].entry != e) return;
+    // Later slots of the run move back into the gap unless their home lies in (gap, slot].
+    size_t gap = i;
+    for (size_t j = (i + 1) & mask; slots[j].entry; j = (j + 1) & mask)
+    {
+        const size_t h = home(slots[j].key);
+        const bool staysAfterGap = gap <= j ? (gap < h && h <= j) : (gap < h || h <= j);
+        if (staysAfterGap) continue;
+        slots[gap] = slots[j];
+        gap = j;
+    }
+    slots[gap] = Slot{};
+    --count;
+}
+
+void CellPlaceTable::clear()
+{
+    slots.clear();
+    count = 0;
+}
+
+void CellPlaceTable::grow()
+{
+    std::vector<Slot> old = std::move(slots);
+    slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+    count = 0;
+    for (const Slot& s : old)
+        if (s.entry) set(i32(u32(s.key >> 32)), i32(u32(s.key)), s.entry);
 }
 
 PatchCellCache::~PatchCellCache()
@@ -226,18 +290,17 @@ PatchCellCacheEntry* PatchCellCache::lookup(PatchCell& cell, i32 x, i32 z, i32 e
     PatchCellCacheEntry* e = cell.entries[l];
     if (!holds(e))
     {
-        const auto found = byPlace.find(placeKey(x, z));
-        if (found != byPlace.end() && holds(found->second))
+        PatchCellCacheEntry* found = byPlace.find(x, z);
+        if (holds(found))
         {
-            e = found->second;
+            e = found;
         }
         else
         {
             // The cell's idle entry moves with it; otherwise the least recently used idle one
             // or a new one.
             if (!e || !isFree(e)) e = front && isFree(front) ? front : newEntry();
-            const auto old = byPlace.find(placeKey(e->cellX, e->cellZ));
-            if (old != byPlace.end() && old->second == e) byPlace.erase(old);
+            byPlace.erase(e->cellX, e->cellZ, e);
             if (e->owner && e->owner != &cell && e->owner->entries[l] == e) e->owner->entries[l] = nullptr;
             e->owner = &cell;
             e->cellX = x;
@@ -245,7 +308,7 @@ PatchCellCacheEntry* PatchCellCache::lookup(PatchCell& cell, i32 x, i32 z, i32 e
             e->level = l;
             e->geometry = nullptr;
             e->triangleCount = 0;
-            byPlace[placeKey(x, z)] = e;
+            byPlace.set(x, z, e);
         }
         cell.entries[l] = e;
     }

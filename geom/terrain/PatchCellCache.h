@@ -19,7 +19,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace vesk::tyr3::rend
@@ -109,6 +108,33 @@ bool buildCellVertices(const PatchCellGeometry& pattern, IHeightMap& heights, i3
                        u32 wrapMask, u32 tileOriginX, u32 tileOriginZ, float tileScale, float detailScale,
                        std::vector<TerrainVertex>& out);
 
+// Entries by unwrapped cell position: an open-addressed table (linear probing, kept at most
+// half full) that a frame's many look-ups of wrapped copies find without a list walk.
+class CellPlaceTable
+{
+public:
+    PatchCellCacheEntry* find(i32 x, i32 z) const;
+    // Sets the entry of (x, z), replacing any.
+    void set(i32 x, i32 z, PatchCellCacheEntry* e);
+    // Takes (x, z) out when it holds e.
+    void erase(i32 x, i32 z, const PatchCellCacheEntry* e);
+    void clear();
+    size_t size() const { return count; }
+
+private:
+    struct Slot
+    {
+        u64 key = 0;
+        PatchCellCacheEntry* entry = nullptr; // null: free
+    };
+    static u64 keyOf(i32 x, i32 z) { return u64(u32(x)) << 32 | u32(z); }
+    size_t home(u64 key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots.size() - 1); }
+    void grow();
+
+    std::vector<Slot> slots;
+    size_t count = 0;
+};
+
 class PatchCellCache
 {
 public:
@@ -134,13 +160,12 @@ private:
     void pushFront(PatchCellCacheEntry* e);
     void pushBack(PatchCellCacheEntry* e);
     bool isFree(const PatchCellCacheEntry* e) const { return e->lastUsedFrame + 5 < frame; }
-    static u64 placeKey(i32 x, i32 z) { return u64(u32(x)) << 32 | u32(z); }
 
     PatchCellCacheEntry* front = nullptr;
     PatchCellCacheEntry* back = nullptr;
     std::vector<std::unique_ptr<PatchCellCacheEntry>> entries;
     // The entry holding each unwrapped cell position.
-    std::unordered_map<u64, PatchCellCacheEntry*> byPlace;
+    CellPlaceTable byPlace;
     u32 cellSize = 16;
     u32 frame = 0;
     i32 level = 0;
