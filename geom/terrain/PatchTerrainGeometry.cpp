@@ -491,10 +491,13 @@ void PatchTerrainGeometry::collectCells(rend::IRenderView* view, bool forcedLeve
                 copy.tile = &tile;
                 copy.x = tx;
                 copy.z = tz;
+                copy.fade = 1.0f;
                 copy.cells.clear();
             }
-            tileCopies[size_t(slot)].cells.push_back(e);
-            tileCopies[size_t(slot)].lastCell = ++cellsCollected;
+            TileCopy& copy = tileCopies[size_t(slot)];
+            copy.cells.push_back(e);
+            copy.lastCell = ++cellsCollected;
+            copy.fade = std::min(copy.fade, terrainCellFade(*e, camera, textureLodFactor));
         }
     // Cells in the order of the tiles' draw lists (the reverse of collection), and the copies
     // of a tile in the order their last cells come in it.
@@ -623,7 +626,6 @@ void PatchTerrainGeometry::draw(rend::IRenderView* view, bool callerBindsTexture
     }
     rend::recording::setTextureMipmapBias(1, -1.5f);
     rend::IRenderer* renderer = rend::getRenderer();
-    const Vec3 camera = view->getCameraMatrix()->rows[3].xyz();
     batches.advanceFrame();
     for (TerrainTile* tile = tileList; tile; tile = tile->nextListed)
     {
@@ -635,13 +637,7 @@ void PatchTerrainGeometry::draw(rend::IRenderView* view, bool callerBindsTexture
         {
             const TileCopy& copy = *c;
             if (copy.tile != tile) continue;
-            if (renderer)
-            {
-                float fade = 1.0f;
-                for (const PatchCellCacheEntry* e : copy.cells)
-                    fade = std::min(fade, terrainCellFade(*e, camera, textureLodFactor));
-                renderer->setFadeFactor(fade);
-            }
+            if (renderer) renderer->setFadeFactor(copy.fade);
             TerrainTileBatch& batch = batches.lookup(copy.x, copy.z);
             if (batch.hold(copy.cells))
                 batch.draw();

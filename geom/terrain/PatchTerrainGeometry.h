@@ -180,6 +180,7 @@ private:
         i32 x = 0, z = 0;
         std::vector<PatchCellCacheEntry*> cells;
         u32 lastCell = 0; // collected as the how-manieth cell of the frame
+        float fade = 1.0f; // the smallest of its cells' fades
     };
     std::vector<TileCopy> tileCopies;
     size_t tileCopyCount = 0;

@@ -23,10 +23,25 @@ u32 roundedUp(u32 n, u32 step)
 
 bool TerrainTileBatch::hold(const std::vector<PatchCellCacheEntry*>& cells)
 {
+    const auto drawn = [](const PatchCellCacheEntry* e) { return e && e->geometry && e->triangleCount > 0; };
+    // Most frames give the cells held: they are compared as they come, gathered only when
+    // they differ.
+    size_t matched = 0;
+    bool same = true;
+    for (const PatchCellCacheEntry* e : cells)
+    {
+        if (!drawn(e)) continue;
+        if (matched == held.size() || !(held[matched] == Held{e, e->fillSerial}))
+        {
+            same = false;
+            break;
+        }
+        ++matched;
+    }
+    if (same && matched == held.size() && (triangleCount > 0 || held.empty())) return true;
     asked.clear();
     for (const PatchCellCacheEntry* e : cells)
-        if (e && e->geometry && e->triangleCount > 0) asked.push_back({e, e->fillSerial});
-    if (asked == held && (triangleCount > 0 || held.empty())) return true;
+        if (drawn(e)) asked.push_back({e, e->fillSerial});
     held.swap(asked);
     if (write()) return true;
     held.clear();
