@@ -29,12 +29,9 @@ public:
     // Draws what it holds in one call; false when it holds nothing.
     bool draw();
 
-    u32 getTriangleCount() const { return triangleCount; }
     u32 getVertexCount() const { return vertexCount; }
     // How often the buffers were written.
     u32 getWriteCount() const { return writeCount; }
-    // The cells held, in drawing order.
-    size_t getCellCount() const { return held.size(); }
 
 private:
     friend class TerrainBatchCache;
@@ -64,8 +61,6 @@ public:
     void advanceFrame();
     // The batch of the tile copy at tile position (x, z), unwrapped.
     TerrainTileBatch& lookup(i32 x, i32 z);
-    size_t getBatchCount() const { return byPlace.size(); }
-    size_t getSpareCount() const { return spare.size(); }
     // How often the buffers of all batches, spare or not, were written.
     u32 getWriteCount() const;
 
