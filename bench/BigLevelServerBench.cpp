@@ -37,12 +37,6 @@ constexpr double FrameMs = 1000.0 / 30.0;
 const std::string HostedLine = "Hosting level Sample on port";
 const std::string BehindLine = "The server runs behind";
 
-std::string program()
-{
-    const char* other = std::getenv("KV_BENCH_PROGRAM");
-    return other && *other ? std::string(other) : std::string(KV2031_PROGRAM);
-}
-
 // Crates on a 2.5 m grid around the level's middle, each its own line as the editor saves it.
 void writeCrates(const testsupport::ProgramInstall& made, int count)
 {
@@ -86,7 +80,7 @@ Measured measure(int crates, std::string& error)
     std::ofstream(fs::path(made.install) / "Settings/ServerSettings.con", std::ios::app)
         << "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " << port << "\n";
     const pid_t server =
-        testsupport::startProgram(program(), {"+restart", "1", "+dedicated", "1"}, made, "kv2031-no-video");
+        testsupport::startProgram(benchsupport::programUnderTest(), {"+restart", "1", "+dedicated", "1"}, made, "kv2031-no-video");
     if (server == 0)
         error = "the server did not start";
     else

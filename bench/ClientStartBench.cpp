@@ -109,8 +109,7 @@ void clientStart(benchmark::State& state, bool fresh)
     std::ofstream(fs::path(made.install) / "QuitAtTheMenu.con") << "quit\n";
     std::ofstream(fs::path(made.install) / "Settings/Default.con", std::ios::app)
         << "\nDebug.runScriptAfterFrames 5 QuitAtTheMenu.con\n";
-    const char* other = std::getenv("KV_BENCH_PROGRAM");
-    const std::string program = other && *other ? other : KV2031_PROGRAM;
+    const std::string program = benchsupport::programUnderTest();
     std::vector<RunCost> runs;
     for (auto _ : state)
     {

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,14 @@
 
 namespace benchsupport
 {
+// The program a benchmark runs: KV_BENCH_PROGRAM names another build (the one before a
+// change, run back to back), else the one built here.
+inline std::string programUnderTest()
+{
+    const char* other = std::getenv("KV_BENCH_PROGRAM");
+    return other && *other ? std::string(other) : std::string(KV2031_PROGRAM);
+}
+
 // Every log file the programs of the install wrote, one after the other.
 inline std::string allLogs(const testsupport::ProgramInstall& made)
 {

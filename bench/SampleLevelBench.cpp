@@ -6,6 +6,8 @@
 // (`+hostServer 1`) with its one local player: the run is timed once he has spawned.
 // `main_ms` is the processor time of the program's main thread a timed frame (the engine and
 // the GL driver's own work on it, not the driver's rasterising threads).
+// KV_BENCH_PROGRAM runs another build of the program (the one before a change, back to back);
+// KV_BENCH_FRAMES sets the timed frames (a longer run for a profiler).
 #include "ProgramBench.h"
 #include "support/ProgramInstall.h"
 #include "support/TestPaths.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -26,7 +29,13 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int WarmFrames = 10;
-constexpr int TimedFrames = 40;
+
+int timedFrames()
+{
+    const char* frames = std::getenv("KV_BENCH_FRAMES");
+    const int n = frames ? std::atoi(frames) : 0;
+    return n > 0 ? n : 40;
+}
 
 enum class Run
 {
@@ -92,11 +101,11 @@ Timed timedRun(Run run)
     std::ofstream(install / "Bench/Marker.txt") << "frame\n";
     std::ofstream(install / "Bench/Start.con")
         << "FileManager.copyFile Bench/Marker.txt Bench/Started.txt\n"
-        << "Debug.runScriptAfterFrames " << TimedFrames << " Bench/End.con\n";
+        << "Debug.runScriptAfterFrames " << timedFrames() << " Bench/End.con\n";
     std::ofstream(install / "Bench/End.con")
         << "FileManager.copyFile Bench/Marker.txt Bench/Ended.txt\nquit\n";
 
-    const pid_t pid = testsupport::startProgram(KV2031_PROGRAM, arguments, made);
+    const pid_t pid = testsupport::startProgram(benchsupport::programUnderTest(), arguments, made);
     if (pid == 0)
     {
         testsupport::removeProgramInstall(made);
@@ -154,7 +163,7 @@ void runFrames(benchmark::State& state, Run run)
         state.SetIterationTime(t.seconds);
         seconds += t.seconds;
         mainThread += std::max(t.mainThread, 0.0);
-        frames += TimedFrames;
+        frames += timedFrames();
     }
     state.counters["fps"] = seconds > 0 ? frames / seconds : 0.0;
     state.counters["main_ms"] = frames > 0 ? mainThread * 1000.0 / frames : 0.0;

@@ -15,6 +15,7 @@ namespace vesk::tyr3::geom
 namespace
 {
 u32 gTerrainBlockCounter = 0;
+u64 gFillSerial = 0;
 
 std::string cellCacheBookingText(i32 level)
 {
@@ -27,19 +28,21 @@ u32 cellCacheBookedBytes(i32 level)
     return CellVertexCapacity[level] * u32(sizeof(TerrainVertex)) + CellIndexCapacity[level] * 2;
 }
 
-// A block of the level's capacities (buffers left null without a renderer).
-std::unique_ptr<TerrainBlock> makeTerrainBlock(i32 level)
+} // namespace
+
+std::unique_ptr<TerrainBlock> makeTerrainBlock(u32 vertexCount, u32 indexCount)
 {
     auto block = std::make_unique<TerrainBlock>();
     rend::IRenderer* r = rend::getRenderer();
     if (!r) return block;
-    r->beginBlockCluster("tb:" + std::to_string(gTerrainBlockCounter++), 0, 0, "");
-    block->vertices = r->createVertexBlock(4, TerrainVertexFormat, CellVertexCapacity[level]);
-    block->indexes = r->createIndexBlock(4, 0, CellIndexCapacity[level]);
+    std::string name = "tb:";
+    name.append(std::to_string(gTerrainBlockCounter++));
+    r->beginBlockCluster(name, 0, 0, "");
+    block->vertices = r->createVertexBlock(rend::BF_OwnStatic, TerrainVertexFormat, vertexCount);
+    block->indexes = r->createIndexBlock(rend::BF_OwnStatic, 0, indexCount);
     r->endBlockCluster();
     return block;
 }
-} // namespace
 
 TerrainBlock::~TerrainBlock()
 {
@@ -95,14 +98,17 @@ bool buildCellVertices(const PatchCellGeometry& pattern, IHeightMap& heights, i3
 bool PatchCellCacheEntry::fill(const PatchCellGeometry* pattern, IHeightMap& heights, u32 wrapMask,
                                u32 tileOriginX, u32 tileOriginZ, float tileScale, float detailScale)
 {
+    // Filled only with buffers, so the pattern held needs no look at them.
+    if (pattern && pattern == geometry) return true;
     if (!block || !block->vertices || !block->indexes)
     {
         KV_LOG_ERROR << (block && block->vertices ? "indexBlock not created" : "vertexBlock not created");
         return false;
     }
-    if (pattern && pattern == geometry) return true;
     triangleCount = 0;
     geometry = nullptr;
+    blockWritten = false;
+    fillSerial = ++gFillSerial;
     if (!pattern) return false;
     const u16* indexList = nullptr;
     const u32 m = pattern->getIndexList(indexList);
@@ -111,20 +117,8 @@ bool PatchCellCacheEntry::fill(const PatchCellGeometry* pattern, IHeightMap& hei
     // A pattern larger than this level's buffers is refused rather than overrun them.
     if (n == 0 || m == 0 || n > block->vertices->getVertexCount() || m > block->indexes->getIndexCount())
         return false;
-    std::vector<TerrainVertex> vertices;
     buildCellVertices(*pattern, heights, cellX, cellZ, wrapMask, tileOriginX, tileOriginZ, tileScale,
                       detailScale, vertices);
-    // A buffer that cannot be written leaves the entry empty: nothing stale is drawn.
-    if (!block->vertices->write(vertices.data(), 0, n * u32(sizeof(TerrainVertex))))
-    {
-        KV_LOG_ERROR << "terrain cell: the vertex block could not be written";
-        return false;
-    }
-    if (!block->indexes->write(indexList, 0, m * 2))
-    {
-        KV_LOG_ERROR << "terrain cell: the index block could not be written";
-        return false;
-    }
     triangleCount = m / 3;
     geometry = pattern;
     return true;
@@ -133,11 +127,95 @@ bool PatchCellCacheEntry::fill(const PatchCellGeometry* pattern, IHeightMap& hei
 bool PatchCellCacheEntry::draw()
 {
     rend::IRenderer* r = rend::getRenderer();
-    if (!r || !block || !block->vertices || !block->indexes || triangleCount == 0) return false;
+    if (!r || !block || !block->vertices || !block->indexes || triangleCount == 0 || !geometry) return false;
+    if (!blockWritten)
+    {
+        const u16* indexList = nullptr;
+        const u32 m = geometry->getIndexList(indexList);
+        // A buffer that cannot be written leaves the entry empty: nothing stale is drawn.
+        if (!block->vertices->write(vertices.data(), 0, u32(vertices.size() * sizeof(TerrainVertex))))
+        {
+            KV_LOG_ERROR << "terrain cell: the vertex block could not be written";
+            triangleCount = 0;
+            geometry = nullptr;
+            return false;
+        }
+        if (!block->indexes->write(indexList, 0, m * 2))
+        {
+            KV_LOG_ERROR << "terrain cell: the index block could not be written";
+            triangleCount = 0;
+            geometry = nullptr;
+            return false;
+        }
+        blockWritten = true;
+    }
     r->setVertexBlock(block->vertices, 0);
     r->setIndexBlock(block->indexes, 0);
     r->drawIndexedPrimitive(rend::PK_TriangleList, 0, triangleCount);
     return true;
+}
+
+PatchCellCacheEntry* CellPlaceTable::find(i32 x, i32 z) const
+{
+    if (slots.empty()) return nullptr;
+    const u64 key = keyOf(x, z);
+    const size_t mask = slots.size() - 1;
+    for (size_t i = home(key);; i = (i + 1) & mask)
+    {
+        const Slot& s = slots[i];
+        if (!s.entry) return nullptr;
+        if (s.key == key) return s.entry;
+    }
+}
+
+void CellPlaceTable::set(i32 x, i32 z, PatchCellCacheEntry* e)
+{
+    if ((count + 1) * 2 > slots.size()) grow();
+    const u64 key = keyOf(x, z);
+    const size_t mask = slots.size() - 1;
+    size_t i = home(key);
+    while (slots[i].entry && slots[i].key != key)
+        i = (i + 1) & mask;
+    if (!slots[i].entry) ++count;
+    slots[i] = {key, e};
+}
+
+void CellPlaceTable::erase(i32 x, i32 z, const PatchCellCacheEntry* e)
+{
+    if (slots.empty()) return;
+    const u64 key = keyOf(x, z);
+    const size_t mask = slots.size() - 1;
+    size_t i = home(key);
+    while (slots[i].entry && slots[i].key != key)
+        i = (i + 1) & mask;
+    if (!slots[i].entry || slots[i].entry != e) return;
+    // Later slots of the run move back into the gap unless their home lies in (gap, slot].
+    size_t gap = i;
+    for (size_t j = (i + 1) & mask; slots[j].entry; j = (j + 1) & mask)
+    {
+        const size_t h = home(slots[j].key);
+        const bool staysAfterGap = gap <= j ? (gap < h && h <= j) : (gap < h || h <= j);
+        if (staysAfterGap) continue;
+        slots[gap] = slots[j];
+        gap = j;
+    }
+    slots[gap] = Slot{};
+    --count;
+}
+
+void CellPlaceTable::clear()
+{
+    slots.clear();
+    count = 0;
+}
+
+void CellPlaceTable::grow()
+{
+    std::vector<Slot> old = std::move(slots);
+    slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+    count = 0;
+    for (const Slot& s : old)
+        if (s.entry) set(i32(u32(s.key >> 32)), i32(u32(s.key)), s.entry);
 }
 
 PatchCellCache::~PatchCellCache()
@@ -158,7 +236,7 @@ PatchCellCacheEntry* PatchCellCache::newEntry()
     auto e = std::make_unique<PatchCellCacheEntry>();
     e->cache = this;
     e->level = level;
-    e->block = makeTerrainBlock(level);
+    e->block = makeTerrainBlock(CellVertexCapacity[level], CellIndexCapacity[level]);
     MemoryStatistics::addMemory("PatchTerrain", "PatchCellCache", cellCacheBookingText(level),
                                 cellCacheBookedBytes(level));
     entries.push_back(std::move(e));
@@ -212,18 +290,17 @@ PatchCellCacheEntry* PatchCellCache::lookup(PatchCell& cell, i32 x, i32 z, i32 e
     PatchCellCacheEntry* e = cell.entries[l];
     if (!holds(e))
     {
-        const auto found = byPlace.find(placeKey(x, z));
-        if (found != byPlace.end() && holds(found->second))
+        PatchCellCacheEntry* found = byPlace.find(x, z);
+        if (holds(found))
         {
-            e = found->second;
+            e = found;
         }
         else
         {
             // The cell's idle entry moves with it; otherwise the least recently used idle one
             // or a new one.
             if (!e || !isFree(e)) e = front && isFree(front) ? front : newEntry();
-            const auto old = byPlace.find(placeKey(e->cellX, e->cellZ));
-            if (old != byPlace.end() && old->second == e) byPlace.erase(old);
+            byPlace.erase(e->cellX, e->cellZ, e);
             if (e->owner && e->owner != &cell && e->owner->entries[l] == e) e->owner->entries[l] = nullptr;
             e->owner = &cell;
             e->cellX = x;
@@ -231,7 +308,7 @@ PatchCellCacheEntry* PatchCellCache::lookup(PatchCell& cell, i32 x, i32 z, i32 e
             e->level = l;
             e->geometry = nullptr;
             e->triangleCount = 0;
-            byPlace[placeKey(x, z)] = e;
+            byPlace.set(x, z, e);
         }
         cell.entries[l] = e;
     }

@@ -1,10 +1,12 @@
 // The drawable data of the patch terrain's cells. A cell has no stored vertices: each frame
-// the drawing asks the cache of the cell's level of detail for the cell's entry, which owns
-// a small vertex and index buffer sized for the level's largest pattern and is refilled
-// from a pattern and the height map only when the cell's pattern changes or the entry went
-// to another cell. Entries are found by the cell's unwrapped position, so the wrapped copies
-// of one cell in view keep an entry each. Entries unused for more than five frames are
-// recycled, least recently used first; the cache grows by one entry when none is free.
+// the drawing asks the cache of the cell's level of detail for the cell's entry, which keeps
+// the cell's vertices and owns a small vertex and index buffer sized for the level's largest
+// pattern. An entry is refilled from a pattern and the height map only when the cell's
+// pattern changes or the entry went to another cell; its own buffers are written when it is
+// drawn alone (the terrain draws most cells through tile batches that copy the vertices).
+// Entries are found by the cell's unwrapped position, so the wrapped copies of one cell in
+// view keep an entry each. Entries unused for more than five frames are recycled, least
+// recently used first; the cache grows by one entry when none is free.
 //
 //   caches[l].advanceFrame();                        // once per drawn frame
 //   PatchCellCacheEntry* e = caches[l].lookup(cell, x, z, l);
@@ -17,7 +19,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace vesk::tyr3::rend
@@ -68,13 +69,17 @@ struct TerrainBlock
     rend::IndexBlock* indexes = nullptr;
 };
 
+// A vertex and an index block of these capacities (buffers left null without a renderer).
+std::unique_ptr<TerrainBlock> makeTerrainBlock(u32 vertexCount, u32 indexCount);
+
 struct PatchCellCacheEntry
 {
-    // Writes the pattern for this entry's cell: vertices at the cell's unwrapped position,
+    // Builds the pattern for this entry's cell: vertices at the cell's unwrapped position,
     // heights from the wrapped samples. True when the entry holds a pattern afterwards.
     bool fill(const PatchCellGeometry* pattern, IHeightMap& heights, u32 wrapMask, u32 tileOriginX,
               u32 tileOriginZ, float tileScale, float detailScale);
-    // Draws the triangles written; false when there are none or no buffers.
+    // Draws the triangles filled, writing its buffers first when they are behind; false when
+    // there are none, no buffers or the buffers cannot be written.
     bool draw();
 
     PatchCellCache* cache = nullptr;
@@ -89,6 +94,11 @@ struct PatchCellCacheEntry
     PatchCellCacheEntry* nextInTile = nullptr;
     i32 level = 0;
     u32 code = 0;
+    // The vertices of the pattern filled (those of geometry), and a number that changes with
+    // every fill that builds them, so that a copy of them knows when it is behind.
+    std::vector<TerrainVertex> vertices;
+    u64 fillSerial = 0;
+    bool blockWritten = false;
 };
 
 // The vertices of a pattern for cell (cellX, cellZ): out gets one per pattern vertex.
@@ -97,6 +107,33 @@ struct PatchCellCacheEntry
 bool buildCellVertices(const PatchCellGeometry& pattern, IHeightMap& heights, i32 cellX, i32 cellZ,
                        u32 wrapMask, u32 tileOriginX, u32 tileOriginZ, float tileScale, float detailScale,
                        std::vector<TerrainVertex>& out);
+
+// Entries by unwrapped cell position: an open-addressed table (linear probing, kept at most
+// half full) that a frame's many look-ups of wrapped copies find without a list walk.
+class CellPlaceTable
+{
+public:
+    PatchCellCacheEntry* find(i32 x, i32 z) const;
+    // Sets the entry of (x, z), replacing any.
+    void set(i32 x, i32 z, PatchCellCacheEntry* e);
+    // Takes (x, z) out when it holds e.
+    void erase(i32 x, i32 z, const PatchCellCacheEntry* e);
+    void clear();
+    size_t size() const { return count; }
+
+private:
+    struct Slot
+    {
+        u64 key = 0;
+        PatchCellCacheEntry* entry = nullptr; // null: free
+    };
+    static u64 keyOf(i32 x, i32 z) { return u64(u32(x)) << 32 | u32(z); }
+    size_t home(u64 key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots.size() - 1); }
+    void grow();
+
+    std::vector<Slot> slots;
+    size_t count = 0;
+};
 
 class PatchCellCache
 {
@@ -123,13 +160,12 @@ private:
     void pushFront(PatchCellCacheEntry* e);
     void pushBack(PatchCellCacheEntry* e);
     bool isFree(const PatchCellCacheEntry* e) const { return e->lastUsedFrame + 5 < frame; }
-    static u64 placeKey(i32 x, i32 z) { return u64(u32(x)) << 32 | u32(z); }
 
     PatchCellCacheEntry* front = nullptr;
     PatchCellCacheEntry* back = nullptr;
     std::vector<std::unique_ptr<PatchCellCacheEntry>> entries;
     // The entry holding each unwrapped cell position.
-    std::unordered_map<u64, PatchCellCacheEntry*> byPlace;
+    CellPlaceTable byPlace;
     u32 cellSize = 16;
     u32 frame = 0;
     i32 level = 0;

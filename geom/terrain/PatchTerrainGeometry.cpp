@@ -85,6 +85,7 @@ PatchTerrainGeometry::PatchTerrainGeometry(PatchTerrain& t) : terrainTemplate(&t
     {
         auto pattern = std::make_unique<PatchCellGeometry>();
         pattern->build(code);
+        patternByCode[patternSlot(code)] = pattern.get();
         patterns[code] = std::move(pattern);
     }
 }
@@ -125,6 +126,7 @@ void PatchTerrainGeometry::clear()
     materialSize = 0;
     for (PatchCellCache& c : caches)
         c.init(CellSize, 0, 0);
+    batches.clear();
     cells.clear();
     tiles.reset();
     tileList = nullptr;
@@ -431,6 +433,8 @@ void PatchTerrainGeometry::GeometryPart::render(IBase* context, IBase*)
 void PatchTerrainGeometry::collectCells(rend::IRenderView* view, bool forcedLevel, i32 level)
 {
     tileList = nullptr;
+    tileCopyCount = 0;
+    copyOrder.clear();
     if (!view || cells.empty() || !tiles) return;
     const Vec3 camera = view->getCameraMatrix()->rows[3].xyz();
     const float reach = terrainViewReach(view);
@@ -444,6 +448,13 @@ void PatchTerrainGeometry::collectCells(rend::IRenderView* view, bool forcedLeve
     const i32 x0 = cellIndex(camera.x - reach), x1 = cellIndex(camera.x + reach);
     const i32 z0 = cellIndex(camera.z - reach), z1 = cellIndex(camera.z + reach);
     const u32 cellsPerTile = samplesPerTile / CellSize;
+    // The tile copies the view reaches, a slot each; a slot gets its copy with its first cell.
+    const auto tileOf = [cellsPerTile](i32 cell)
+    { return cell >= 0 ? cell / i32(cellsPerTile) : -((i32(cellsPerTile) - 1 - cell) / i32(cellsPerTile)); };
+    const i32 tx0 = tileOf(x0), tz0 = tileOf(z0);
+    const size_t copiesX = size_t(tileOf(x1) - tx0 + 1);
+    copySlots.assign(copiesX * size_t(tileOf(z1) - tz0 + 1), -1);
+    u32 cellsCollected = 0;
     for (i32 z = z0; z <= z1; ++z)
         for (i32 x = x0; x <= x1; ++x)
         {
@@ -470,7 +481,34 @@ void PatchTerrainGeometry::collectCells(rend::IRenderView* view, bool forcedLeve
             PatchCellCacheEntry* e = caches[l].lookup(cell, x, z, l);
             e->nextInTile = tile.drawList;
             tile.drawList = e;
+            const i32 tx = tileOf(x), tz = tileOf(z);
+            i32& slot = copySlots[size_t(tz - tz0) * copiesX + size_t(tx - tx0)];
+            if (slot < 0)
+            {
+                slot = i32(tileCopyCount++);
+                if (tileCopies.size() < tileCopyCount) tileCopies.emplace_back();
+                TileCopy& copy = tileCopies[size_t(slot)];
+                copy.tile = &tile;
+                copy.x = tx;
+                copy.z = tz;
+                copy.fade = 1.0f;
+                copy.cells.clear();
+            }
+            TileCopy& copy = tileCopies[size_t(slot)];
+            copy.cells.push_back(e);
+            copy.lastCell = ++cellsCollected;
+            copy.fade = std::min(copy.fade, terrainCellFade(*e, camera, textureLodFactor));
         }
+    // Cells in the order of the tiles' draw lists (the reverse of collection), and the copies
+    // of a tile in the order their last cells come in it.
+    copyOrder.resize(tileCopyCount);
+    for (size_t c = 0; c < tileCopyCount; ++c)
+    {
+        std::reverse(tileCopies[c].cells.begin(), tileCopies[c].cells.end());
+        copyOrder[c] = &tileCopies[c];
+    }
+    std::sort(copyOrder.begin(), copyOrder.end(),
+              [](const TileCopy* a, const TileCopy* b) { return a->lastCell > b->lastCell; });
 }
 
 void PatchTerrainGeometry::codeAndFill(i32 forcedLevel)
@@ -494,8 +532,7 @@ void PatchTerrainGeometry::codeAndFill(i32 forcedLevel)
                 if (lz >= 0) flags |= lz > e->level ? CellEdgeCoarserZ : lz < e->level ? CellEdgeFinerZ : 0;
             }
             e->code = cellCode(forcedLevel < 0 ? e->level : forcedLevel, flags);
-            auto it = patterns.find(e->code);
-            e->fill(it == patterns.end() ? nullptr : it->second.get(), *heightMap, cellMask, tile->originX,
+            e->fill(patternOf(e->code), *heightMap, cellMask, tile->originX,
                     tile->originZ, inverseSamplesPerTile, terrainTemplate->getDetailTexScale());
         }
 }
@@ -589,16 +626,24 @@ void PatchTerrainGeometry::draw(rend::IRenderView* view, bool callerBindsTexture
     }
     rend::recording::setTextureMipmapBias(1, -1.5f);
     rend::IRenderer* renderer = rend::getRenderer();
-    const Vec3 camera = view->getCameraMatrix()->rows[3].xyz();
+    batches.advanceFrame();
     for (TerrainTile* tile = tileList; tile; tile = tile->nextListed)
     {
         tile->listed = false;
         if (!callerBindsTextures)
             rend::recording::setTexture(0, tile->texture ? tile->texture : defaultTexture);
-        for (PatchCellCacheEntry* e = tile->drawList; e; e = e->nextInTile)
+        // Each copy of the tile in view is one draw; its fade is that of its nearest cell.
+        for (const TileCopy* c : copyOrder)
         {
-            if (renderer) renderer->setFadeFactor(terrainCellFade(*e, camera, textureLodFactor));
-            e->draw();
+            const TileCopy& copy = *c;
+            if (copy.tile != tile) continue;
+            if (renderer) renderer->setFadeFactor(copy.fade);
+            TerrainTileBatch& batch = batches.lookup(copy.x, copy.z);
+            if (batch.hold(copy.cells))
+                batch.draw();
+            else
+                for (PatchCellCacheEntry* e : copy.cells)
+                    e->draw();
         }
     }
     if (renderer) renderer->setFadeFactor(-1.0f);

@@ -19,6 +19,7 @@
 #include "geom/terrain/PatchTerrain.h"
 #include "geom/terrain/TerrainCell.h"
 #include "geom/terrain/TerrainTile.h"
+#include "geom/terrain/TerrainTileBatch.h"
 #include "geom/terrain/Water.h"
 #include "world/TerrainContracts.h"
 
@@ -107,6 +108,7 @@ public:
     float getHeightScale() const { return heightScale; }
     bool hasMaterialMap() const { return !materialMap.empty(); }
     PatchCellCache& getCellCache(i32 level) { return caches[level]; }
+    TerrainBatchCache& getBatchCache() { return batches; }
 
 private:
     ~PatchTerrainGeometry() override;
@@ -117,6 +119,13 @@ private:
     // Tile and cell collection of a frame (draw steps 2-5), from a centre and a radius.
     void collectCells(rend::IRenderView* view, bool forcedLevel, i32 level);
     void codeAndFill(i32 forcedLevel);
+    // The pattern of a cell code, null for a code without one.
+    const PatchCellGeometry* patternOf(u32 code) const
+    {
+        return code >= 256 && code < 4096 && (code & 0xF0) == 0 ? patternByCode[patternSlot(code)] : nullptr;
+    }
+    // Codes 256 .. 4095 without bits 4-7: the level bit (8-11) and the edge flags (0-3).
+    static u32 patternSlot(u32 code) { return (code >> 4 & 0xF0) | (code & 0xF); }
     IHeightMap& heights() { return *heightMap; }
 
     class GeometryPart final : public InterfacePart<IGeometry, PatchTerrainGeometry>
@@ -162,7 +171,24 @@ private:
     float shadowBorderFadeTime = 0.5f;
     float shadowSamplingCullY = 15.0f;
     PatchCellCache caches[4];
+    TerrainBatchCache batches;
+    // This frame's tile copies in view (tiles at their unwrapped positions) with their cells
+    // in the order collected; the storage is kept from frame to frame.
+    struct TileCopy
+    {
+        TerrainTile* tile = nullptr;
+        i32 x = 0, z = 0;
+        std::vector<PatchCellCacheEntry*> cells;
+        u32 lastCell = 0; // collected as the how-manieth cell of the frame
+        float fade = 1.0f; // the smallest of its cells' fades
+    };
+    std::vector<TileCopy> tileCopies;
+    size_t tileCopyCount = 0;
+    std::vector<i32> copySlots;
+    // The copies in drawing order.
+    std::vector<const TileCopy*> copyOrder;
     std::map<u32, std::unique_ptr<PatchCellGeometry>> patterns;
+    const PatchCellGeometry* patternByCode[256] = {};
     std::vector<PatchCell> cells;
     std::unique_ptr<TerrainTile[]> tiles;
     BoundingBox bounds;

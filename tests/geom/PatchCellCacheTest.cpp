@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <set>
 
 using namespace vesk::tyr3;
@@ -113,6 +115,43 @@ TEST(PatchCellCache, TheWrappedCopiesOfACellInViewKeepAnEntryEach)
     EXPECT_EQ(cache.getEntryCount(), 4u);
     EXPECT_NE(cache.lookup(cell, 17, 2, 1), b) << "the copy back in view takes an entry afresh";
     EXPECT_EQ(cache.lookup(cell, 1, 2, 1), a);
+}
+
+// The place table against a plain map over a long run of sets and erasures of nearby
+// places, negative ones too, through several growths.
+TEST(PatchCellCache, ThePlaceTableFindsWhatAMapWouldAfterSetsAndErasures)
+{
+    CellPlaceTable table;
+    std::map<std::pair<i32, i32>, PatchCellCacheEntry*> expected;
+    std::vector<PatchCellCacheEntry> pool(16);
+    std::mt19937 random(2031);
+    std::uniform_int_distribution<i32> place(-20, 20), pick(0, 15), action(0, 2);
+    for (int step = 0; step < 20000; ++step)
+    {
+        const i32 x = place(random), z = place(random);
+        PatchCellCacheEntry* e = &pool[size_t(pick(random))];
+        if (action(random) == 0)
+        {
+            // Erasure takes the place out only when it holds that entry.
+            table.erase(x, z, e);
+            const auto it = expected.find({x, z});
+            if (it != expected.end() && it->second == e) expected.erase(it);
+        }
+        else
+        {
+            table.set(x, z, e);
+            expected[{x, z}] = e;
+        }
+        ASSERT_EQ(table.size(), expected.size()) << "step " << step;
+    }
+    for (i32 x = -21; x <= 21; ++x)
+        for (i32 z = -21; z <= 21; ++z)
+        {
+            const auto it = expected.find({x, z});
+            EXPECT_EQ(table.find(x, z), it == expected.end() ? nullptr : it->second) << x << "," << z;
+        }
+    table.clear();
+    EXPECT_EQ(table.find(0, 0), nullptr);
 }
 
 TEST(PatchCellCache, VerticesLieAtTheUnwrappedCellWithWrappedHeights)

@@ -1,7 +1,8 @@
 // A patch terrain with water drawn on the headless device from a camera: the water's render
 // blocks, its shader and its drawing, the water-layer console members, the renderer's fade
-// per cell, and a frame in which neighbouring cells of different levels of detail leave no
-// crack through which the cleared background shows.
+// per cell, a frame in which neighbouring cells of different levels of detail leave no
+// crack through which the cleared background shows, and the cells drawn a tile copy at a
+// time from buffers kept while the cells stay the same.
 #include "GeometryTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -17,11 +18,14 @@
 #include "geom/templates/NullHeightMap.h"
 #include "geom/terrain/PatchTerrain.h"
 #include "geom/terrain/PatchTerrainGeometry.h"
+#include "geom/terrain/TerrainTileBatch.h"
 #include "geom/terrain/Water.h"
 #include "world/NullTerrain.h"
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <set>
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::geom;
@@ -109,6 +113,28 @@ protected:
         if (!g) return nullptr;
         geometry.reset(g);
         return queryInterfaceAs<ITerrain>(g);
+    }
+
+    // The draws the renderer counted while drawing one frame.
+    u32 drawsOfAFrame(ITerrain& ground)
+    {
+        auto* stats = queryInterfaceAs<rend::IRendererStatistics>(renderer);
+        const u32 before = stats ? stats->getDrawCalls() : 0;
+        drawFrame(ground, false);
+        return stats ? stats->getDrawCalls() - before : 0;
+    }
+
+    // The copies of light-map tiles (by unwrapped tile position) holding a cell drawn in the
+    // last frame.
+    static size_t tileCopiesDrawn(PatchTerrainGeometry& terrain)
+    {
+        std::set<std::pair<i32, i32>> copies;
+        const u32 frame = terrain.getCellCache(0).getFrame();
+        for (i32 level = 0; level < 4; ++level)
+            for (const PatchCellCacheEntry* e = terrain.getCellCache(level).getFront(); e; e = e->next)
+                if (e->lastUsedFrame == frame && e->triangleCount > 0)
+                    copies.insert({e->cellX >> 2, e->cellZ >> 2});
+        return copies.size();
     }
 
     // A camera at `position` looking along +z, pitched down by `pitch` degrees.
@@ -287,6 +313,125 @@ TEST_F(TerrainDrawTest, CellsFadeByTheirDistanceBeyondTheirSphere)
     aim(Vec3(512, 180, 100), 35.0f);
     drawFrame(*ground, false);
     EXPECT_EQ(renderer->getFadeFactor(), -1.0f);
+}
+
+// A view beyond the edge of the map sees tiles more than once: each copy is one draw, and a
+// frame that sees the same cells again writes no buffer and draws the same picture.
+TEST_F(TerrainDrawTest, EachTileCopyInViewIsOneDrawFromBuffersKeptWhileItsCellsStayTheSame)
+{
+    ITerrain* ground = buildRoughTerrain();
+    ASSERT_NE(ground, nullptr);
+    auto* terrain = static_cast<PatchTerrainGeometry*>(ground);
+    view->setFarPlane(1500.0f);
+    aim(Vec3(512, 300, 200), 20.0f);
+    const u32 draws = drawsOfAFrame(*ground);
+    const size_t copies = tileCopiesDrawn(*terrain);
+    EXPECT_GT(copies, size_t(terrain->getTilesPerSide() * terrain->getTilesPerSide())) << "tiles seen twice";
+    EXPECT_EQ(draws, copies);
+    const u32 writes = terrain->getBatchCache().getWriteCount();
+    EXPECT_EQ(writes, copies) << "each copy's buffers written once";
+    const std::vector<u32> first = screen.frame();
+
+    EXPECT_EQ(drawsOfAFrame(*ground), draws);
+    EXPECT_EQ(terrain->getBatchCache().getWriteCount(), writes) << "nothing changed, nothing written";
+    EXPECT_EQ(screen.frame(), first);
+}
+
+// Whatever the terrain drew before, a view is drawn as when it is the terrain's first: kept
+// buffers of cells since refilled at another level, of cells gone out of view or of copies
+// handed to other tiles are written again.
+TEST_F(TerrainDrawTest, AViewDrawnAfterOthersLooksAsWhenItIsTheFirst)
+{
+    struct Camera
+    {
+        Vec3 position;
+        float pitch;
+    };
+    const Camera target{{512, 120, 300}, 30.0f};
+    const struct
+    {
+        const char* before;
+        std::vector<Camera> path;
+    } cases[] = {
+        {"nearer: cells of the same copies at finer levels", {{{512, 60, 420}, 15.0f}}},
+        {"further back: cells at coarser levels", {{{512, 220, 80}, 40.0f}}},
+        {"turned aside: other cells in view", {{{300, 120, 300}, 80.0f}}},
+        {"far away long enough for the copies to be handed on",
+         std::vector<Camera>(8, Camera{{100, 400, 900}, 10.0f})},
+    };
+    view->setFarPlane(600.0f);
+    ITerrain* ground = buildRoughTerrain();
+    ASSERT_NE(ground, nullptr);
+    aim(target.position, target.pitch);
+    drawFrame(*ground, false);
+    const std::vector<u32> fresh = screen.frame();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.before);
+        ground = buildRoughTerrain();
+        ASSERT_NE(ground, nullptr);
+        aim(target.position, target.pitch);
+        drawFrame(*ground, false);
+        for (const Camera& step : c.path)
+        {
+            aim(step.position, step.pitch);
+            drawFrame(*ground, false);
+            EXPECT_NE(screen.frame(), fresh) << "the camera moved";
+        }
+        aim(target.position, target.pitch);
+        drawFrame(*ground, false);
+        EXPECT_EQ(screen.frame(), fresh);
+    }
+}
+
+// A batch compares the cells it is given with those it holds, and what they were filled with.
+TEST_F(TerrainDrawTest, ATileBatchIsWrittenAgainOnlyForOtherCellsAnotherOrderOrARefill)
+{
+    RefPtr<HeightMap> heights(new HeightMap);
+    ASSERT_TRUE(heights->assign(64, std::vector<u16>(64 * 64, 7)));
+    PatchCellGeometry plain, stitched;
+    plain.build(cellCode(1, 0));
+    stitched.build(cellCode(1, CellEdgeCoarserX));
+    const CellGridVertex* grid = nullptr;
+    const u32 plainVertices = plain.getVertices(grid), stitchedVertices = stitched.getVertices(grid);
+    ASSERT_NE(plainVertices, stitchedVertices);
+    PatchCellCache cache;
+    cache.init(16, 2, 1);
+    PatchCell a, b;
+    PatchCellCacheEntry* ea = cache.lookup(a, 0, 0, 1);
+    PatchCellCacheEntry* eb = cache.lookup(b, 1, 0, 1);
+    const auto fill = [&](PatchCellCacheEntry* e, const PatchCellGeometry* p)
+    { return e->fill(p, *heights, 3, 0, 0, 1.0f / 64, 0.1f); };
+    ASSERT_TRUE(fill(ea, &plain));
+    ASSERT_TRUE(fill(eb, &plain));
+
+    TerrainTileBatch batch;
+    const struct
+    {
+        const char* step;
+        std::function<void()> change;
+        std::vector<PatchCellCacheEntry*> cells;
+        u32 writes, vertices;
+    } steps[] = {
+        {"first", [] {}, {ea, eb}, 1, 2 * plainVertices},
+        {"the same cells", [] {}, {ea, eb}, 1, 2 * plainVertices},
+        {"the same pattern filled again", [&] { fill(ea, &plain); }, {ea, eb}, 1, 2 * plainVertices},
+        {"another order", [] {}, {eb, ea}, 2, 2 * plainVertices},
+        {"one cell", [] {}, {eb}, 3, plainVertices},
+        {"a cell refilled with another pattern", [&] { fill(eb, &stitched); }, {eb}, 4, stitchedVertices},
+        {"a cell whose fill failed is left out", [&] { fill(ea, nullptr); }, {ea, eb}, 4, stitchedVertices},
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(s.step);
+        s.change();
+        ASSERT_TRUE(batch.hold(s.cells));
+        EXPECT_EQ(batch.getWriteCount(), s.writes);
+        EXPECT_EQ(batch.getVertexCount(), s.vertices);
+        EXPECT_TRUE(batch.draw());
+    }
+    EXPECT_TRUE(batch.hold({}));
+    EXPECT_FALSE(batch.draw()) << "nothing held";
 }
 
 TEST_F(TerrainDrawTest, TheWaterLayerMembersReachTheTerrainShader)
