@@ -3,6 +3,7 @@
 #include "AIInterfaces/AiFixedPool.h"
 #include "world/NullTerrain.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -81,6 +82,28 @@ void AStarLocalSearch::init(LocalMap* map, const MapPos& startPosition, const Ma
     goalTolerance = floorInt(radius);
     goalDistance = floorInt(radius * Sqrt2);
     useRectangle = false;
+}
+
+f32 AStarLocalSearch::radiusWithin(f32 distance, const Vec2& offset)
+{
+    // The zone's farthest cell from the point: one of its octagon's corners, (t, d - t) and
+    // (d - t, t) in each quadrant.
+    const auto farthest = [&](f32 radius)
+    {
+        const i32 t = floorInt(radius);
+        const i32 s = std::clamp(floorInt(radius * Sqrt2) - t, 0, t);
+        f32 most = 0.0f;
+        for (const i32 a : {-t, t})
+            for (const i32 b : {-s, s})
+                for (const Vec2& corner : {Vec2(f32(a), f32(b)), Vec2(f32(b), f32(a))})
+                    most = std::max(most, (corner - offset).lengthSquared());
+        return std::sqrt(most);
+    };
+    constexpr f32 Step = 1.0f / 64.0f;
+    f32 radius = distance;
+    while (radius > 0.0f && farthest(radius) > distance)
+        radius -= Step;
+    return std::max(radius, 0.0f);
 }
 
 bool AStarLocalSearch::initAvoiding(LocalMap* map, MapPos& startPosition, const MapPos& goalPosition,
