@@ -99,10 +99,15 @@ f32 AStarLocalSearch::radiusWithin(f32 distance, const Vec2& offset)
                     most = std::max(most, (corner - offset).lengthSquared());
         return std::sqrt(most);
     };
+    // A radius that is no number or no end is left to the search as it is.
+    if (!std::isfinite(distance)) return distance;
+    // Down by most of the excess (the zone grows by about 1.05 of the radius), then by small
+    // steps to the largest radius that fits.
     constexpr f32 Step = 1.0f / 64.0f;
     f32 radius = distance;
-    while (radius > 0.0f && farthest(radius) > distance)
-        radius -= Step;
+    for (f32 excess = farthest(radius) - distance; radius > 0.0f && excess > 0.0f;
+         excess = farthest(radius) - distance)
+        radius -= std::max(Step, excess / 1.1f - Step);
     return std::max(radius, 0.0f);
 }
 
