@@ -8,6 +8,7 @@
 #include "AIInterfaces/AiMovementParts.h"
 #include "AIInterfaces/AiUnitEntry.h"
 #include "AIInterfaces/ISearchMapManager.h"
+#include "ai/pathfinding/AStarLocalSearch.h"
 #include "ai/pathfinding/SearchMapManager.h"
 #include "foundation/Random.h"
 
@@ -641,7 +642,9 @@ bool AiBot::localStep(BotPathRequest& r, bool* pending, bool* noSearchFree)
         resume = false;
         if (r.localQueue.empty())
         {
-            r.legRadius = r.minDistance;
+            // The route ends within the minimum distance of the target itself (a follower
+            // stops within its own radius of that end, where its order counts it as there).
+            r.legRadius = AStarLocalSearch::radiusWithin(r.minDistance, r.target - mapPosToVec2(r.goalCell));
             r.legTarget = r.goalCell;
         }
         else

@@ -3,6 +3,7 @@
 #include "AIInterfaces/AiFixedPool.h"
 #include "world/NullTerrain.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -81,6 +82,33 @@ void AStarLocalSearch::init(LocalMap* map, const MapPos& startPosition, const Ma
     goalTolerance = floorInt(radius);
     goalDistance = floorInt(radius * Sqrt2);
     useRectangle = false;
+}
+
+f32 AStarLocalSearch::radiusWithin(f32 distance, const Vec2& offset)
+{
+    // The zone's farthest cell from the point: one of its octagon's corners, (t, d - t) and
+    // (d - t, t) in each quadrant.
+    const auto farthest = [&](f32 radius)
+    {
+        const i32 t = floorInt(radius);
+        const i32 s = std::clamp(floorInt(radius * Sqrt2) - t, 0, t);
+        f32 most = 0.0f;
+        for (const i32 a : {-t, t})
+            for (const i32 b : {-s, s})
+                for (const Vec2& corner : {Vec2(f32(a), f32(b)), Vec2(f32(b), f32(a))})
+                    most = std::max(most, (corner - offset).lengthSquared());
+        return std::sqrt(most);
+    };
+    // A radius that is no number or no end is left to the search as it is.
+    if (!std::isfinite(distance)) return distance;
+    // Down by most of the excess (the zone grows by about 1.05 of the radius), then by small
+    // steps to the largest radius that fits.
+    constexpr f32 Step = 1.0f / 64.0f;
+    f32 radius = distance;
+    for (f32 excess = farthest(radius) - distance; radius > 0.0f && excess > 0.0f;
+         excess = farthest(radius) - distance)
+        radius -= std::max(Step, excess / 1.1f - Step);
+    return std::max(radius, 0.0f);
 }
 
 bool AStarLocalSearch::initAvoiding(LocalMap* map, MapPos& startPosition, const MapPos& goalPosition,

@@ -59,6 +59,12 @@ public:
     // position.
     void initFreeRectangle(LocalMap* localMap, const MapPos& position);
 
+    // The largest search radius, up to `distance`, whose goal zone (the cells within the
+    // radius along each axis and within the radius times root 2 in steps) lies within
+    // `distance` of a point `offset` from the goal cell: the zone's corners reach past the
+    // radius, and the point need not be the cell's corner. 0: the goal cell alone.
+    static f32 radiusWithin(f32 distance, const Vec2& offset);
+
     // The free rectangle around a position, widened by one cell of its level on every side;
     // false when the position is blocked at every level.
     static bool findFreeRectangle(const LocalMap& localMap, MapPos position, MapPos& min, MapPos& max);

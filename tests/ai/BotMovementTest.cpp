@@ -419,6 +419,37 @@ TEST_F(BotMovementTest, StartAndGoalInOneBlockGoStraightToTheFinalLeg)
     EXPECT_TRUE(bot->isRouteArrived());
 }
 
+// The final leg ends within the request's minimum distance of the target, whichever way the
+// route comes in and wherever the target lies in its cell: a follower stops within its own
+// radius of that end, which an order counts as reached only inside its radius plus that one.
+TEST_F(BotMovementTest, TheFinalLegEndsWithinTheMinimumDistanceOfTheTarget)
+{
+    struct Case
+    {
+        Vec3 target;
+        f32 minDistance;
+    };
+    const Case cases[] = {{{80.0f, 0.0f, 100.0f}, 12.0f},
+                          {{80.7f, 0.0f, 100.3f}, 12.0f},
+                          {{80.2f, 0.0f, 100.9f}, 5.2f},
+                          {{80.5f, 0.0f, 100.5f}, 2.0f}};
+    for (const Case& c : cases)
+        for (int i = 0; i < 16; ++i) // from 16 directions, 35 m out
+        {
+            const f32 angle = f32(i) * 0.3926991f;
+            const Vec2 from(c.target.x + 35.0f * std::cos(angle), c.target.z + 35.0f * std::sin(angle));
+            SCOPED_TRACE(::testing::Message() << "to " << c.target.x << "/" << c.target.z << " within "
+                                              << c.minDistance << " from " << from.x << "/" << from.y);
+            vehicle->position = Vec3(from.x, 0.0f, from.y);
+            bot->getCurrentPath()->flags |= BotPathRequest::ObstaclesChangedFlag; // never the route before
+            ASSERT_TRUE(bot->requestRoute(&c.target, 0, c.minDistance));
+            ASSERT_TRUE(searchToEnd());
+            const Vec2 end = mapPosToVec2(bot->getCurrentPath()->routeQueue.back());
+            const Vec2 target(c.target.x, c.target.z);
+            EXPECT_LE(std::sqrt((end - target).lengthSquared()), c.minDistance) << end.x << "/" << end.y;
+        }
+}
+
 TEST_F(BotMovementTest, WithoutAFreeSearchRecordTheRequestWaits)
 {
     maps.numAStarResources(1);

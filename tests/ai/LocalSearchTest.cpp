@@ -3,8 +3,10 @@
 #include "ai/pathfinding/AStarLocalSearch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -375,6 +377,33 @@ TEST_F(LocalSearchTest, CloneKeepsTheZones)
     EXPECT_EQ(static_cast<AStarLocalSearch&>(*copy).getAvoidZones().size(), 2u);
     EXPECT_EQ(copy->successorSlots, 32);
     EXPECT_EQ(copy->iterationLimit, 16382);
+}
+
+// The radius whose goal zone fits within a distance of a point in the goal cell: the zone's
+// cells lie within the radius along each axis and within the radius times root 2 in steps,
+// so its corners reach past the radius. Ranges worked out by hand from the zone's corners.
+TEST(LocalSearchGoalZone, TheRadiusWithinADistanceIsTheLargestWhoseZoneFits)
+{
+    struct Case
+    {
+        f32 distance;
+        Vec2 offset;
+        f32 atLeast, below;
+    };
+    const Case cases[] = {
+        {2.0f, {0.0f, 0.0f}, 2.0f, 2.0001f},       // corners (2, 0): it fits as it is
+        {12.0f, {0.0f, 0.0f}, 11.0f, 11.3138f},    // (12, 4) reaches 12.65; (11, 4) 11.70
+        {5.2f, {0.2f, 0.9f}, 4.0f, 4.9498f},       // (-5, -2) from the point 5.95; (-4, -2) 5.10
+        {0.5f, {0.9f, 0.9f}, 0.0f, 0.0001f},       // the goal cell alone
+        {1.0e6f, {0.5f, 0.5f}, 0.9e6f, 1.0e6f},    // a long way, in few steps
+    };
+    for (const Case& c : cases)
+    {
+        const f32 r = AStarLocalSearch::radiusWithin(c.distance, c.offset);
+        EXPECT_GE(r, c.atLeast) << c.distance;
+        EXPECT_LT(r, c.below) << c.distance;
+    }
+    EXPECT_TRUE(std::isinf(AStarLocalSearch::radiusWithin(std::numeric_limits<f32>::infinity(), {})));
 }
 } // namespace
 } // namespace pathtest

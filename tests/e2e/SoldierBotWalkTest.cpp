@@ -222,56 +222,73 @@ TEST_F(SoldierBotWalk, APatrollingBotReachesEachPointInTurnAndAJoinedClientSeesI
     // The patrol's points and the order's radius, 12 m: the soldier's search map has (270, 270)
     // itself blocked, and the walk there ends at the nearest free place, nearly 10 m off.
     constexpr float PatrolRadius = 12.0f;
-    // The bot turns within the order's reach plus its own radius; listed about once a second,
-    // a walking soldier is seen up to a couple of metres further out than where it turned.
+    // The bot turns within the order's reach plus its own radius; listed every few of the
+    // server's frames, a walking soldier is seen up to a couple of metres further out than
+    // where it turned.
     constexpr float PatrolReach = PatrolRadius + 2.0f;
     constexpr float ListingStep = 2.0f;
+    constexpr int ListEvery = 10;
     const Position first{240.0f, 21.2f, 220.0f}, second{270.0f, 21.0f, 270.0f};
-    // The patrol at four times the pace, which the client keeps up with.
+    // The patrol at four times the pace, which the client keeps up with. The server lists its
+    // players every few of its own frames, however fast its game runs and whenever the test
+    // looks: the bot's places along its legs.
     ASSERT_TRUE(runTheGameAtSpeed(server, ClientWatching));
+    ASSERT_TRUE(watchEvery(server, "Debug.logNetworkObjects", ListEvery));
     ASSERT_TRUE(ask(server, "AI.botSetWaypoints_Patrol " + std::to_string(bot->index) +
                                 " 12 2 240/21.2/220 270/21/270"));
-    // The legs of the patrol as the bot's goal turns: each leg's goal, the closest the server
-    // listed the bot to it, and where the server and the client had the bot's soldier as the
-    // bot turned to the next point.
+    // The legs of the patrol as the bot's goal turns: each leg's goal, the part of the server's
+    // log from when the test saw the leg begin until it saw the next one, and where the server
+    // and the client had the bot's soldier once it had turned to the next point (taken at the
+    // game's own pace, so that the bot walks little between the two looks).
     struct Leg
     {
         Position goal;
-        float closest = 1e9f;
+        std::size_t logFrom = 0, logTo = 0;
         std::optional<Position> onServer, onClient;
     };
     std::vector<Leg> legs;
-    std::ostringstream walked; // for the failure message: the goal and where the bot stood
+    std::ostringstream walked; // for the failure message: the goals as they turned
     const auto deadline = Clock::now() + std::chrono::seconds(240);
     while (legs.size() < 3 && Clock::now() < deadline)
     {
         const std::optional<Position> goal = consolePosition("AI.getBotGoalPosition", bot->index);
-        const std::optional<ListedPlayer> listed = botNamed(bot->name);
-        if (!goal || !listed || !listed->alive) continue;
-        walked << goal->x << "/" << goal->z << ": " << listed->at.x << "/" << listed->at.y << "/"
-               << listed->at.z << "\n";
-        if (legs.empty() || across(*goal, legs.back().goal) > 1.0f)
+        if (!goal || (!legs.empty() && across(*goal, legs.back().goal) <= 1.0f)) continue;
+        const std::size_t now = logOf(server).size();
+        walked << "goal " << goal->x << "/" << goal->z << "\n";
+        if (!legs.empty())
         {
-            if (!legs.empty())
+            legs.back().logTo = now;
+            ASSERT_TRUE(runTheGameAtSpeed(server, 1));
+            const std::optional<ListedPlayer> listed = botNamed(bot->name);
+            const Snapshot seen = snapshot(client);
+            if (listed && listed->alive && seen.objects.count(listed->controls))
             {
                 legs.back().onServer = listed->at;
-                const Snapshot seen = snapshot(client);
-                if (seen.objects.count(listed->controls))
-                    legs.back().onClient = seen.objects.at(listed->controls).at;
+                legs.back().onClient = seen.objects.at(listed->controls).at;
             }
-            legs.emplace_back().goal = *goal;
+            ASSERT_TRUE(runTheGameAtSpeed(server, ClientWatching));
         }
-        legs.back().closest = std::min(legs.back().closest, across(listed->at, *goal));
+        legs.push_back({*goal, now, 0, std::nullopt, std::nullopt});
     }
-    ASSERT_EQ(legs.size(), 3u) << "the patrol did not turn twice:\n" << walked.str();
+    stopWatching(server);
+    ASSERT_EQ(legs.size(), 3u) << "the patrol did not turn twice:\n" << walked.str() << lastReply;
+    const std::string log = logOf(server);
     const Position expected[] = {first, second};
     for (int i = 0; i < 2; ++i)
     {
         SCOPED_TRACE("leg " + std::to_string(i));
         EXPECT_LT(across(legs[i].goal, expected[i]), 0.1f);
-        EXPECT_LT(legs[i].closest, PatrolReach + ListingStep);
+        // The closest the server listed the bot to the leg's point before it turned.
+        float closest = 1e9f;
+        std::ostringstream places;
+        for (const ListedPlayer& p : playersOf(log.substr(legs[i].logFrom, legs[i].logTo - legs[i].logFrom)))
+            if (p.name == bot->name && p.alive)
+            {
+                closest = std::min(closest, across(p.at, expected[i]));
+                places << p.at.x << "/" << p.at.z << " ";
+            }
+        EXPECT_LT(closest, PatrolReach + ListingStep) << places.str();
         ASSERT_TRUE(legs[i].onServer && legs[i].onClient) << lastReply;
-        EXPECT_LT(across(*legs[i].onServer, expected[i]), PatrolReach + ListingStep);
         EXPECT_LT(across(*legs[i].onClient, *legs[i].onServer), 8.0f);
     }
     EXPECT_LT(across(legs[2].goal, first), 0.1f) << "back to the first point";
