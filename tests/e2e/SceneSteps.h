@@ -11,9 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <functional>
+#include <iomanip>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 namespace e2etest
@@ -37,10 +38,11 @@ public:
             body();
         }
         const bool passed = !::testing::Test::HasFatalFailure();
-        char took[32];
-        std::snprintf(took, sizeof took, " (%.1f s)",
-                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        std::cout << "[     DONE ] step \"" << name << '"' << took << (passed ? "" : ", failed fatally") << std::endl;
+        std::ostringstream took;
+        took << std::fixed << std::setprecision(1)
+             << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::cout << "[     DONE ] step \"" << name << "\" (" << took.str() << " s)"
+                  << (passed ? "" : ", failed fatally") << std::endl;
         return passed;
     }
 };
