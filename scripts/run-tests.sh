@@ -117,7 +117,7 @@ echo "tests took $(($(date +%s) - start)) s"
 times=$(sed -nE 's/^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: ([^ ]+) .* ([0-9]+\.[0-9]+) sec$/\2 \1/p' "$first")
 awk '{ s = int($1); if (s < $1) ++s; print s, $2 }' <<<"$times" | sort -k2 >"$build/test-seconds.txt"
 echo "the ten slowest tests:"
-sort -rn <<<"$times" | head -10 | awk '{ printf "  %8.1f s  %s\n", $1, $2 }'
+sort -rn <<<"$times" | awk 'NR <= 10 { printf "  %8.1f s  %s\n", $1, $2 }'
 
 read -r total failed < <(counts "$first") || true
 second_try=()
