@@ -180,6 +180,26 @@ const char* newPicturesDir() { return \"${CMAKE_BINARY_DIR}/new-pictures\"; }
   target_include_directories(kv_test_paths PRIVATE ${KV_ROOT}/tests)
 endfunction()
 
+# kv_order_test(<test>...): the jobs (PROCESSORS, half cores: KV_TEST_PROCESSORS unless the
+# test sets its own) and the place in the run's order (COST: its recorded seconds times its
+# jobs, tests/test-seconds.txt) of tests of the current folder.
+function(kv_order_test)
+  foreach(test ${ARGN})
+    get_test_property(${test} PROCESSORS processors)
+    if(NOT processors)
+      set(processors ${KV_TEST_PROCESSORS})
+    endif()
+    set(seconds ${KV_TEST_UNKNOWN_SECONDS})
+    foreach(entry ${KV_TEST_SECONDS})
+      if(entry MATCHES "^([0-9]+) (.*)$" AND CMAKE_MATCH_2 STREQUAL test)
+        set(seconds ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    math(EXPR cost "${seconds} * ${processors}")
+    set_tests_properties(${test} PROPERTIES PROCESSORS ${processors} COST ${cost})
+  endforeach()
+endfunction()
+
 # kv_add_test(<name> SOURCES ... LIBS ... [EXTRA ...] [TIMEOUT s] [ENVIRONMENT var=value...]
 #             [SHARDS n] [EACH_CASE] [FILTER gtest-filter])
 # One GoogleTest executable per folder. A test process costs far more to start (sanitizer
@@ -211,10 +231,16 @@ function(kv_add_test name)
   # unoptimised, a sanitizer build compiles the test programs in less than half the time.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
   kv_use_unity(${name})
-  # Mesa's software rasteriser draws on the calling thread and keeps no shader cache: no
-  # worker threads for LeakSanitizer to stop at exit, and no oversubscribed cores when
-  # CTest runs many GL tests at once.
-  set(env LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true ${ARG_ENVIRONMENT})
+  # Mesa's software rasteriser draws on the calling thread: no oversubscribed cores when CTest
+  # runs many GL tests at once. Under the sanitizers it keeps no shader cache (no worker
+  # threads for LeakSanitizer to stop at exit); elsewhere its compiled shaders are kept in the
+  # build folder for the programs after the first (a game's start takes a third less
+  # processor time).
+  if(KV_SANITIZE)
+    set(env LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true ${ARG_ENVIRONMENT})
+  else()
+    set(env LP_NUM_THREADS=0 MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-shader-cache ${ARG_ENVIRONMENT})
+  endif()
   if(ARG_EACH_CASE)
     if(NOT ARG_TIMEOUT)
       set(ARG_TIMEOUT 300)
@@ -231,31 +257,49 @@ function(kv_add_test name)
     # value only.
     set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
     # Cases whose name matches SERIAL run with no other test beside them. PROCESSORS pairs a
-    # count with a pattern: the cases that match it run that many programs at once, and CTest
-    # counts them as that many of its jobs, so that the programs never outnumber the cores.
-    set(serial "")
+    # count with a pattern: the cases that match it count as that many of CTest's jobs (half
+    # cores, as every test: tests/CMakeLists.txt), so that the programs never outnumber the
+    # cores; the others count as KV_TEST_PROCESSORS (one core).
+    # A case that runs alone starts first, while nothing else runs yet: later it would wait
+    # for every running test to end.
+    set(serial "  set(kv_processors ${KV_TEST_PROCESSORS})\n  set(kv_seconds ${KV_TEST_UNKNOWN_SECONDS})\n"
+               "  set(kv_first 0)\n")
     if(ARG_SERIAL)
-      set(serial "  if(\"\${kv_test}\" MATCHES [==[${ARG_SERIAL}]==])\n"
-                 "    set_tests_properties(\"\${kv_test}\" PROPERTIES RUN_SERIAL TRUE)\n"
-                 "  endif()\n")
+      string(APPEND serial "  if(\"\${kv_test}\" MATCHES [==[${ARG_SERIAL}]==])\n"
+                           "    set_tests_properties(\"\${kv_test}\" PROPERTIES RUN_SERIAL TRUE)\n"
+                           "    set(kv_first 1000000)\n"
+                           "  endif()\n")
     endif()
     # Cases whose name matches SLOW (a whole game played by several programs) get three
-    # times the time-out, and start first in a run that has no times of an earlier one (a
-    # fresh clone): the long cases do not come last.
+    # times the time-out, and start first when no earlier run timed them (a new case).
     if(ARG_SLOW)
       math(EXPR slow_timeout "${ARG_TIMEOUT} * 3")
       string(APPEND serial "  if(\"\${kv_test}\" MATCHES [==[${ARG_SLOW}]==])\n"
-                           "    set_tests_properties(\"\${kv_test}\" PROPERTIES TIMEOUT ${slow_timeout} COST 100)\n"
+                           "    set_tests_properties(\"\${kv_test}\" PROPERTIES TIMEOUT ${slow_timeout})\n"
+                           "    set(kv_seconds ${KV_TEST_SLOW_SECONDS})\n"
                            "  endif()\n")
     endif()
     set(pairs ${ARG_PROCESSORS})
     while(pairs)
       list(POP_FRONT pairs count pattern)
       string(APPEND serial "  if(\"\${kv_test}\" MATCHES [==[${pattern}]==])\n"
-                           "    set_tests_properties(\"\${kv_test}\" PROPERTIES PROCESSORS ${count})\n"
+                           "    set(kv_processors ${count})\n"
                            "  endif()\n")
     endwhile()
+    # The recorded times of the cases (tests/test-seconds.txt) order the run (COST).
+    set(seconds "")
+    foreach(entry ${KV_TEST_SECONDS})
+      if(entry MATCHES "^([0-9]+) (${name}[.].*)$")
+        string(APPEND seconds "set([==[kv_seconds_${CMAKE_MATCH_2}]==] ${CMAKE_MATCH_1})\n")
+      endif()
+    endforeach()
+    string(APPEND serial "  if(DEFINED \"kv_seconds_\${kv_test}\")\n"
+                         "    set(kv_seconds \"\${kv_seconds_\${kv_test}}\")\n"
+                         "  endif()\n"
+                         "  math(EXPR kv_cost \"\${kv_seconds} * \${kv_processors} + \${kv_first}\")\n"
+                         "  set_tests_properties(\"\${kv_test}\" PROPERTIES PROCESSORS \${kv_processors} COST \${kv_cost})\n")
     file(WRITE ${env_file}
+      ${seconds}
       "foreach(kv_test IN LISTS ${name}_TESTS)\n"
       "  set_tests_properties(\"\${kv_test}\" PROPERTIES ENVIRONMENT [==[${env}]==])\n"
       ${serial}
@@ -279,6 +323,7 @@ function(kv_add_test name)
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${test} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
       ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+    kv_order_test(${test})
   endforeach()
 endfunction()
 

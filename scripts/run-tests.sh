@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Runs every test of a build folder with CTest. The tests that fail run once more, one at a
-# time and in the same shuffled order. Then the ten slowest tests with their times, the
+# time and in the same shuffled order. Then the ten slowest tests with their times (all of them
+# in <build folder>/test-seconds.txt, the file tests/test-seconds.txt orders the run by), the
 # GoogleTest cases that failed, those that passed only the second time in a block of their
 # own ("Passed only on a second try:"), and last the count, which names those too.
-# Usage: scripts/run-tests.sh <build folder>[,<build folder>...] <jobs> [more CTest options,
-# e.g. -R <regex>]. Several build folders run as one CTest run (./test.sh runs the sanitizer
+# Usage: scripts/run-tests.sh <build folder>[,<build folder>...] <cores> [more CTest options,
+# e.g. -R <regex>]. CTest's jobs are half cores (tests/CMakeLists.txt): it runs twice as many
+# as the cores given. Several build folders run as one CTest run (./test.sh runs the sanitizer
 # tree and the optimised tree so), from build-all-tests/.
 set -euo pipefail
 build=$1
-jobs=$2
+jobs=$(($2 * 2))
 shift 2
 start=$(date +%s)
 
@@ -109,11 +111,13 @@ if ! ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" | tee "$first
 fi
 echo "tests took $(($(date +%s) - start)) s"
 
-# Where the time went: the ten slowest tests of the first run (CTest's lines
-# "<i>/<n> Test #<k>: <test> ....   Passed   <s> sec").
+# Where the time went: the seconds of each test of the first run, whole seconds rounded up,
+# sorted by name (CTest's lines "<i>/<n> Test #<k>: <test> ....   Passed   <s> sec"), and the
+# ten slowest.
+times=$(sed -nE 's/^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: ([^ ]+) .* ([0-9]+\.[0-9]+) sec$/\2 \1/p' "$first")
+awk '{ s = int($1); if (s < $1) ++s; print s, $2 }' <<<"$times" | sort -k2 >"$build/test-seconds.txt"
 echo "the ten slowest tests:"
-sed -nE 's/^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: ([^ ]+) .* ([0-9]+\.[0-9]+) sec$/\2 \1/p' "$first" |
-  sort -rn | head -10 | awk '{ printf "  %8.1f s  %s\n", $1, $2 }'
+sort -rn <<<"$times" | awk 'NR <= 10 { printf "  %8.1f s  %s\n", $1, $2 }'
 
 read -r total failed < <(counts "$first") || true
 second_try=()

@@ -6,6 +6,7 @@
 // the replicated objects and players back from its log.
 #include "SampleLevelPeers.h"
 #include "ReferencePictures.h"
+#include "SceneSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -165,100 +166,121 @@ TEST_F(SampleLevelPlay, AJoinedPlayerSpawnsWalksAndLeavesThroughTheMenu)
 // Both leave through Escape and Exit, and the server says so.
 TEST_F(SampleLevelPlay, TwoPlayersSpawnSeeEachOtherWalkAndDriveAndLeave)
 {
-    ASSERT_TRUE(startServer()) << allLogs();
-    ASSERT_TRUE(join(clientA));
-    ASSERT_NE(teamOf(server, 0), 0) << failureText(clientA);
-    ASSERT_TRUE(join(clientB));
-    ASSERT_NE(teamOf(server, 1), 0) << failureText(clientB);
-    // The second player starts the round over: both spawn once it is under way, each in the
-    // soldier the server has him in.
-    ASSERT_TRUE(waitFor(server, 60,
-                        [&](const Snapshot& s)
-                        {
-                            return s.players.size() == 2 &&
-                                   lastReply.find("Network game state 1") != std::string::npos;
-                        }))
-        << lastReply;
-    ASSERT_NE(spawnAtTheBase(clientA, server, 0), 0) << failureText(clientA);
-    ASSERT_NE(spawnAtTheBase(clientB, server, 1), 0) << failureText(clientB);
-    int soldierA = 0, soldierB = 0;
-    const auto bothIn = [&](const Snapshot& s)
-    {
-        const Snapshot onServer = snapshot(server);
-        soldierA = soldierOf(onServer, 0);
-        soldierB = soldierOf(onServer, 1);
-        return soldierA != 0 && soldierB != 0 && soldierOf(s, 0) == soldierA && soldierOf(s, 1) == soldierB;
-    };
-    ASSERT_TRUE(waitFor(clientA, 120, bothIn)) << failureText(clientA);
-    ASSERT_TRUE(waitFor(clientB, 120, bothIn)) << failureText(clientB);
-
-    // Each of the server's replicated objects is B's under the same id (one made just now may
-    // still be on its way).
-    std::optional<Snapshot> onB;
-    std::string serverReply;
-    for (int attempt = 0; attempt < 10 && !onB; ++attempt)
-    {
-        const Snapshot onServer = snapshot(server);
-        serverReply = lastReply;
-        onB = waitFor(clientB, 5,
-                      [&](const Snapshot& s)
-                      {
-                          for (const auto& [id, object] : onServer.objects)
-                              if (!s.objects.count(id) || s.objects.at(id).templateName != object.templateName)
-                                  return false;
-                          return true;
-                      });
-    }
-    ASSERT_TRUE(onB) << "B does not hold the server's objects under their ids\n"
-                     << lastReply << "\nserver: " << serverReply;
-    const int tank = nearestTank(*onB, StandingTank);
-    ASSERT_NE(tank, 0) << lastReply;
-    sameOnBoth(clientB, tank, 1.0f);
-
-    // Each sees the other walk: B steps aside, A sees it; A walks up to the tank's left, where
-    // its entry is, and B sees him there.
-    const Position startB = *placeOnServer(soldierB);
-    ASSERT_TRUE(holdKeyUntil(clientB, "D", clientA, 30,
-                             [&](const Snapshot& s) { return distanceFrom(s, soldierB, startB) > 1.0f; }))
-        << "A did not see B walk\n"
-        << lastReply;
-    sameOnBoth(clientA, soldierB, 0.5f);
-    const Position parked = *placeOnServer(tank);
-    ASSERT_TRUE(walkTo(clientA, soldierA, {parked.x - 2.8f, parked.y, parked.z}, 1.0f))
-        << "A did not reach the tank\n"
-        << lastReply;
-    sameOnBoth(clientB, soldierA, 0.5f);
-
-    // The use key seats him (pressed again until he sits in it: he may use something only a
-    // while after spawning), and B sees him in it.
-    std::optional<Snapshot> seated;
-    for (int attempt = 0; attempt < 20 && !seated; ++attempt)
-    {
-        tap(clientA, "E");
-        seated = waitFor(server, 3, [](const Snapshot& s) { return tankSeatOf(s, 0) != 0; });
-    }
-    ASSERT_TRUE(seated) << lastReply << allLogs();
-    const int seat = tankSeatOf(*seated, 0);
-    EXPECT_TRUE(waitFor(clientB, 60, [&](const Snapshot& s) { return tankSeatOf(s, 0) == seat; }))
-        << "B does not see A in the tank\n"
-        << lastReply;
-
-    // A drives off; B sees the tank move, then stand where the server has it.
-    const Position standing = *placeOnServer(tank);
-    EXPECT_TRUE(holdKeyUntil(clientA, "W", clientB, 60,
-                             [&](const Snapshot& s) { return distanceFrom(s, tank, standing) > 3.0f; }))
-        << "B did not see the tank move\n"
-        << lastReply;
-    sameOnBoth(clientB, tank, 1.0f);
-
-    leaveThroughTheMenu(clientB);
-    waitForLeft(1);
-    EXPECT_EQ(leftCount(), 1u) << allLogs();
-    leaveThroughTheMenu(clientA);
-    waitForLeft(2);
-    stop(server);
-    EXPECT_EQ(leftCount(), 2u) << allLogs();
-    EXPECT_EQ(allLogs().find("invalid regressionstatus"), std::string::npos) << allLogs();
+    e2etest::SceneSteps step;
+    int soldierA = 0, soldierB = 0, tank = 0;
+    step("both join, each on a team, and the round starts over",
+         [&]
+         {
+             ASSERT_TRUE(startServer()) << allLogs();
+             ASSERT_TRUE(join(clientA));
+             ASSERT_NE(teamOf(server, 0), 0) << failureText(clientA);
+             ASSERT_TRUE(join(clientB));
+             ASSERT_NE(teamOf(server, 1), 0) << failureText(clientB);
+             // The second player starts the round over: both spawn once it is under way, each in
+             // the soldier the server has him in.
+             ASSERT_TRUE(waitFor(server, 60,
+                                 [&](const Snapshot& s)
+                                 {
+                                     return s.players.size() == 2 &&
+                                            lastReply.find("Network game state 1") != std::string::npos;
+                                 }))
+                 << lastReply;
+         });
+    step("both spawn at their bases, each in the soldier the server has him in",
+         [&]
+         {
+             ASSERT_NE(spawnAtTheBase(clientA, server, 0), 0) << failureText(clientA);
+             ASSERT_NE(spawnAtTheBase(clientB, server, 1), 0) << failureText(clientB);
+             const auto bothIn = [&](const Snapshot& s)
+             {
+                 const Snapshot onServer = snapshot(server);
+                 soldierA = soldierOf(onServer, 0);
+                 soldierB = soldierOf(onServer, 1);
+                 return soldierA != 0 && soldierB != 0 && soldierOf(s, 0) == soldierA &&
+                        soldierOf(s, 1) == soldierB;
+             };
+             ASSERT_TRUE(waitFor(clientA, 120, bothIn)) << failureText(clientA);
+             ASSERT_TRUE(waitFor(clientB, 120, bothIn)) << failureText(clientB);
+         });
+    step("B holds each of the server's objects under its id, the tank where the server has it",
+         [&]
+         {
+             // One made just now may still be on its way.
+             std::optional<Snapshot> onB;
+             std::string serverReply;
+             for (int attempt = 0; attempt < 10 && !onB; ++attempt)
+             {
+                 const Snapshot onServer = snapshot(server);
+                 serverReply = lastReply;
+                 onB = waitFor(clientB, 5,
+                               [&](const Snapshot& s)
+                               {
+                                   for (const auto& [id, object] : onServer.objects)
+                                       if (!s.objects.count(id) || s.objects.at(id).templateName != object.templateName)
+                                           return false;
+                                   return true;
+                               });
+             }
+             ASSERT_TRUE(onB) << "B does not hold the server's objects under their ids\n"
+                              << lastReply << "\nserver: " << serverReply;
+             tank = nearestTank(*onB, StandingTank);
+             ASSERT_NE(tank, 0) << lastReply;
+             sameOnBoth(clientB, tank, 1.0f);
+         });
+    step("each sees the other walk: B steps aside, A walks up to the tank's entry",
+         [&]
+         {
+             const Position startB = *placeOnServer(soldierB);
+             ASSERT_TRUE(holdKeyUntil(clientB, "D", clientA, 30,
+                                      [&](const Snapshot& s) { return distanceFrom(s, soldierB, startB) > 1.0f; }))
+                 << "A did not see B walk\n"
+                 << lastReply;
+             sameOnBoth(clientA, soldierB, 0.5f);
+             const Position parked = *placeOnServer(tank);
+             ASSERT_TRUE(walkTo(clientA, soldierA, {parked.x - 2.8f, parked.y, parked.z}, 1.0f))
+                 << "A did not reach the tank\n"
+                 << lastReply;
+             sameOnBoth(clientB, soldierA, 0.5f);
+         });
+    step("the use key seats A in the tank, and B sees him in it",
+         [&]
+         {
+             // Pressed again until he sits in it: he may use something only a while after
+             // spawning.
+             std::optional<Snapshot> seated;
+             for (int attempt = 0; attempt < 20 && !seated; ++attempt)
+             {
+                 tap(clientA, "E");
+                 seated = waitFor(server, 3, [](const Snapshot& s) { return tankSeatOf(s, 0) != 0; });
+             }
+             ASSERT_TRUE(seated) << lastReply << allLogs();
+             const int seat = tankSeatOf(*seated, 0);
+             EXPECT_TRUE(waitFor(clientB, 60, [&](const Snapshot& s) { return tankSeatOf(s, 0) == seat; }))
+                 << "B does not see A in the tank\n"
+                 << lastReply;
+         });
+    step("A drives off; B sees the tank move, then stand where the server has it",
+         [&]
+         {
+             const Position standing = *placeOnServer(tank);
+             EXPECT_TRUE(holdKeyUntil(clientA, "W", clientB, 60,
+                                      [&](const Snapshot& s) { return distanceFrom(s, tank, standing) > 3.0f; }))
+                 << "B did not see the tank move\n"
+                 << lastReply;
+             sameOnBoth(clientB, tank, 1.0f);
+         });
+    step("both leave through Escape and Exit, and the server says so",
+         [&]
+         {
+             leaveThroughTheMenu(clientB);
+             waitForLeft(1);
+             EXPECT_EQ(leftCount(), 1u) << allLogs();
+             leaveThroughTheMenu(clientA);
+             waitForLeft(2);
+             stop(server);
+             EXPECT_EQ(leftCount(), 2u) << allLogs();
+             EXPECT_EQ(allLogs().find("invalid regressionstatus"), std::string::npos) << allLogs();
+         });
 }
 
 // The host of the command line ("+hostServer 1") spawns from his spawn screen at his team's

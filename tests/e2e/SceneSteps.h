@@ -1,6 +1,7 @@
 // Steps of one scene that share its expensive set-up (a server, a joined client), each checking
-// something else: every step is named on the output as it starts, a failure in it carries its
-// name, and after a fatal failure the steps left are named as skipped.
+// something else: every step is named on the output as it starts and with its time as it ends
+// (where a long scene spends its time), a failure in it carries its name, and after a fatal
+// failure the steps left are named as skipped.
 //
 //   SceneSteps step;
 //   step("ordered onto the land, the boat stays afloat", [&] { ... });
@@ -9,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <iomanip>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 namespace e2etest
@@ -28,11 +32,18 @@ public:
             return false;
         }
         std::cout << "[ STEP     ] " << name << std::endl;
+        const auto start = std::chrono::steady_clock::now();
         {
             SCOPED_TRACE("in the step \"" + name + "\"");
             body();
         }
-        return !::testing::Test::HasFatalFailure();
+        const bool passed = !::testing::Test::HasFatalFailure();
+        std::ostringstream took;
+        took << std::fixed << std::setprecision(1)
+             << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::cout << "[     DONE ] step \"" << name << "\" (" << took.str() << " s)"
+                  << (passed ? "" : ", failed fatally") << std::endl;
+        return passed;
     }
 };
 } // namespace e2etest
