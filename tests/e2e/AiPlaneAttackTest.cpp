@@ -145,14 +145,12 @@ Attack attackOf(const std::vector<Sample>& samples, const std::string& pilot, co
     return a;
 }
 
-// Disabled: not steady. Alone it passes (four runs in four): the plane comes over him 50 to
-// 60 m up, sees him ahead and hits him on its first pass. Beside another end-to-end program it
-// failed three runs in three: the pilot sees him only some 70 m off, too steeply below for an
-// aim that keeps 50 m above the ground, so the plane passes him and circles on. Likely causes,
-// not yet shown: the rifleman is a bot at a low level of detail, so the pilot's sight lines to
-// him take the occlusion test with see-through objects, and a frame's sensing stops after its
-// share of the real time, so that under load fewer lines are tried per frame. The hosted case,
-// whose target is a player, sees him 360 m off.
+// Disabled: not steady. It passes alone (six runs in six, one with four processor-bound
+// programs beside it) and beside the car's route case, but failed four runs in four beside the
+// plane's route case (BotVehicleRoute): there the pilot saw the rifleman only some 70 m off,
+// too steeply below for an aim that keeps 50 m above the ground, so the plane passed him and
+// circled on. Why that neighbour matters is not known. The hosted case, whose target is a
+// player and not a bot, sees him 360 m off.
 TEST_F(AiPlaneAttack, DISABLED_ThePilotBotFliesTowardAnEnemyOnTheGroundAndHitsHimWithThePlanesGun)
 {
     pilotAndRifleman();
