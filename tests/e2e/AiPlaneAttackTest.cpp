@@ -147,9 +147,9 @@ Attack attackOf(const std::vector<Sample>& samples, const std::string& pilot, co
 
 // Disabled: not steady. It passes alone (six runs in six, one with four processor-bound
 // programs beside it) and beside the car's route case, but failed four runs in four beside the
-// plane's route case (BotVehicleRoute): there the pilot saw the rifleman only some 70 m off,
-// too steeply below for an aim that keeps 50 m above the ground, so the plane passed him and
-// circled on. Why that neighbour matters is not known. The hosted case, whose target is a
+// plane's route case (BotVehicleRoute), and both copies failed when two ran side by side: then
+// the pilot saw the rifleman only some 70 m off, too steeply below for an aim that keeps 50 m
+// above the ground, so the plane passed him and circled on. Why such a neighbour matters is not known. The hosted case, whose target is a
 // player and not a bot, sees him 360 m off.
 TEST_F(AiPlaneAttack, DISABLED_ThePilotBotFliesTowardAnEnemyOnTheGroundAndHitsHimWithThePlanesGun)
 {
