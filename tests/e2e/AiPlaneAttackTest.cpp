@@ -1,10 +1,10 @@
 // An aircraft bot of the sample level attacks on a dedicated server: a bot of team 1 spawns into
 // the plane parked at the south end of its strip, heading north; a rifleman bot of team 2 spawns
-// in the open 330 m off, ahead and to the right. The host orders the plane over him; it takes
-// off, senses him on the way, and its fire behaviour takes over: the gun in its nose fires at
-// him from the air and wounds or kills him. Nobody but bots plays: the server's game runs faster
-// than the wall clock, and its frames log its players, its soldiers and its game clock every
-// few frames, so the limits count game time.
+// in the open 330 m off, ahead and to the right. The host orders the plane to a point beyond
+// him, so that its way there leads over him; it takes off, senses him ahead, and its fire
+// behaviour takes over: the gun in its nose fires at him from the air and wounds or kills him.
+// Nobody but bots plays: the server's game runs faster than the wall clock, and its frames log
+// its players, its soldiers and its game clock every few frames, so the limits count game time.
 #include "SampleLevelPeers.h"
 
 #include <gtest/gtest.h>
@@ -145,21 +145,23 @@ Attack attackOf(const std::vector<Sample>& samples, const std::string& pilot, co
     return a;
 }
 
-// Disabled: the plane never comes low enough for its sensing cones to hold him. It takes off
-// towards 200 m, and on this 512 m level it turns all the time; each banked turn pulls its nose
-// up 20 to 40 degrees at full throttle, and its wings' 5 degree setting climbs it on straight
-// legs too, while its flight control asks for the nose down. Circling near its order's point it
-// passes 800 m within a minute (its speed past 110 m/s); its fire behaviour never takes over.
-// The hosted case that starts it level 100 m up attacks.
+// Disabled: not steady. It passes alone (six runs in six, one with four processor-bound
+// programs beside it) and beside the car's route case, but failed four runs in four beside the
+// plane's route case (BotVehicleRoute), and both copies failed when two ran side by side: then
+// the pilot saw the rifleman only some 70 m off, too steeply below for an aim that keeps 50 m
+// above the ground, so the plane passed him and circled on. Why such a neighbour matters is not known. The hosted case, whose target is a
+// player and not a bot, sees him 360 m off.
 TEST_F(AiPlaneAttack, DISABLED_ThePilotBotFliesTowardAnEnemyOnTheGroundAndHitsHimWithThePlanesGun)
 {
     pilotAndRifleman();
     if (HasFatalFailure()) return;
     startWithThePilotSeated();
     if (HasFatalFailure()) return;
-    // The host's order: over the point where he stands, reached within 40 m.
+    // The host's order: a point 90 m past him to the east, reached within 40 m. Ordered over
+    // him, the plane would come close before it saw him and circle him at its order's height,
+    // where its cones never hold him.
     Attack attack;
-    ASSERT_TRUE(ask(server, "AI.botMoveTo 40 390/60/460 " + std::to_string(botIndex.at(pilot))));
+    ASSERT_TRUE(ask(server, "AI.botMoveTo 40 470/60/480 " + std::to_string(botIndex.at(pilot))));
     const std::vector<Sample> samples = watch(150, 0.25,
                                               [&](const std::vector<Sample>& looks)
                                               {

@@ -66,6 +66,24 @@ protected:
         ASSERT_TRUE(moving) << "active: " << activeBehaviour(index);
     }
 
+    // The parked plane put in flight the given height above its parking place, level and heading
+    // as it was parked, at the given speed; its heading flattened into the horizontal. Fatal
+    // failure without its physics.
+    void launch(f32 height, f32 speed, Vec3& ahead)
+    {
+        auto* node = vesk::tyr3::interfaceCast<world::IPhysicsNode>(
+            plane->getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID));
+        ASSERT_NE(node, nullptr);
+        vesk::tyr3::Mat4 flying = *plane->getAbsoluteMatrix();
+        ahead = flying.rows[2].xyz();
+        ahead.y = 0.0f;
+        ahead = ahead * (1.0f / ahead.length());
+        flying.rows[3].y += height;
+        plane->setAbsoluteMatrix(flying);
+        node->setVelocity(ahead * speed);
+        node->setAngularVelocity(Vec3());
+    }
+
     static constexpr f32 Reach = 40.0f;
     const Vec3 target{390.0f, 60.0f, 460.0f};
     world::IObject* plane = nullptr;
@@ -142,18 +160,11 @@ TEST_F(AiPlaneHostedTest, ABotInThePlaneAttacksAnEnemyOnTheGroundWithItsGun)
     ASSERT_NE(enemy, nullptr);
     enemy->setSpawnGroup(2);
     ASSERT_TRUE(server->spawnPlayer(enemy));
-    Vec3 ahead = plane->getAbsoluteMatrix()->rows[2].xyz();
-    ahead.y = 0.0f;
-    ahead = ahead * (1.0f / ahead.length());
     // The plane in flight 100 m above the strip at 35 m/s, level, the enemy 350 m ahead.
-    auto* node = vesk::tyr3::interfaceCast<world::IPhysicsNode>(
-        plane->getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID));
-    ASSERT_NE(node, nullptr);
-    vesk::tyr3::Mat4 flying = *plane->getAbsoluteMatrix();
-    flying.rows[3].y += 100.0f;
-    plane->setAbsoluteMatrix(flying);
-    node->setVelocity(ahead * 35.0f);
-    node->setAngularVelocity(Vec3());
+    Vec3 ahead;
+    launch(100.0f, 35.0f, ahead);
+    if (HasFatalFailure()) return;
+    const f32 flownAt = plane->getAbsolutePosition()->y;
     const Vec3 spot = parked + ahead * 350.0f;
     vesk::tyr3::Mat4 m = vesk::tyr3::Mat4::identity();
     m.rows[3] = vesk::tyr3::Vec4(spot.x, vesk::tyr3::geom::currentTerrainInterface().getHeight(spot.x, spot.z) + 1.0f,
@@ -165,7 +176,7 @@ TEST_F(AiPlaneHostedTest, ABotInThePlaneAttacksAnEnemyOnTheGroundWithItsGun)
         << "active: " << activeBehaviour(index);
     const i32 ammo = gun->getTotalAmmo();
     f32 offAtShot = -1.0f;
-    f32 lowest = flying.rows[3].y;
+    f32 lowest = flownAt;
     // A minute of play at most.
     const bool fired = runUntil(60 * 30,
                                 [&]
@@ -188,6 +199,42 @@ TEST_F(AiPlaneHostedTest, ABotInThePlaneAttacksAnEnemyOnTheGroundWithItsGun)
     EXPECT_LT(offAtShot, 20.0f) << "the nose pointed at him when the gun fired";
     EXPECT_GT(lowest, parked.y + 10.0f) << "it stayed in the air";
     EXPECT_EQ(playerNamed("Driver")->getVehicle()->getRootParent(), plane) << "the bot stayed in the plane";
+}
+
+// A bot flying the plane 100 m above the strip at 40 m/s, ordered to a point 40 m above the
+// ground 200 m ahead and a little to the left, to be reached within 1 m: too tight for the
+// plane's turns, so it circles the point, banked, for the whole minute watched. Through the turns
+// it keeps near the order's height; it neither climbs away nor falls.
+TEST_F(AiPlaneHostedTest, ABotCirclingInThePlaneHoldsItsHeightThroughTheTurns)
+{
+    plane = parkedPlane();
+    ASSERT_NE(plane, nullptr);
+    i32 index = -1;
+    seatBot(plane, PlaneVehicleType, index);
+    if (HasFatalFailure()) return;
+    parked = *plane->getAbsolutePosition();
+    Vec3 ahead;
+    launch(100.0f, 40.0f, ahead);
+    if (HasFatalFailure()) return;
+    const Vec3 left(-ahead.z, 0.0f, ahead.x);
+    Vec3 point = parked + ahead * 200.0f + left * 60.0f;
+    const auto groundAt = [](const Vec3& p) { return vesk::tyr3::geom::currentTerrainInterface().getHeight(p.x, p.z); };
+    point.y = groundAt(point) + 40.0f;
+    line("AI.botFlyTo " + std::to_string(index) + " 1 1 40 " + std::to_string(point.x) + "/" +
+         std::to_string(point.y) + "/" + std::to_string(point.z));
+    f32 lowest = 1e9f, highest = -1e9f, closest = 1e9f;
+    for (int i = 0; i < 60 * 30; ++i)
+    {
+        frame();
+        const Vec3 at = *plane->getAbsolutePosition();
+        const f32 up = at.y - groundAt(at);
+        lowest = std::min(lowest, up);
+        highest = std::max(highest, up);
+        closest = std::min(closest, botGroundDistance(at, point));
+    }
+    EXPECT_LE(closest, 40.0f) << "it came over the point";
+    EXPECT_GT(lowest, 10.0f) << "it stayed in the air";
+    EXPECT_LT(highest, 150.0f) << "it kept near its height; lowest " << lowest;
 }
 
 // The plane's stick as the flight control reads it: 150 m up at 35 m/s, level and heading north,
