@@ -127,7 +127,7 @@ TEST_F(AiDebugView, TheAiMeshesOverTheYardLookLikeTheirReference)
     serveWithStartDelay(3600);
     runSteps({
         {"rem the level is up", 200},
-        {"Debug.showMenus 0\ngame.showAIStats 1\nAI.aiMeshRendering 1", 10},
+        {"Debug.showMenus 0\ntreeRenderer.swayEnable 0\ngame.showAIStats 1\nAI.aiMeshRendering 1", 10},
         {e2etest::Shot, 3},
         {"AI.aiMeshRendering 0", 5},
         {e2etest::Shot, 3},
