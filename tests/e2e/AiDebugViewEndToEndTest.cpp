@@ -96,7 +96,7 @@ TEST_F(AiDebugView, TheBlockOverASingleBotLooksLikeItsReference)
     write("Settings/Default.con", "\nRenderer.lockFps 20\n");
     runSteps({
         {"rem waits for the bot", 0},
-        {"Debug.showMenus 0\nAI.botMoveTo 1 246/21/246 0\ngame.showAIStats 1", 60},
+        {"Debug.showMenus 0\ntreeRenderer.swayEnable 0\nAI.botMoveTo 1 246/21/246 0\ngame.showAIStats 1", 60},
         {e2etest::Shot + "\nDebug.logNetworkObjects", 40},
         {e2etest::Shot, 3},
         {"quit", 0},
