@@ -157,6 +157,14 @@ inline uint32_t luminance(uint32_t c)
 
 bool decodeRow(Format format, const uint8_t* src, uint32_t width, uint32_t* out, const PaletteEntry* palette)
 {
+    // The 32-bit formats first, outside the per-texel switch.
+    if (format == FmtA8R8G8B8 || format == FmtX8R8G8B8)
+    {
+        const uint32_t alpha = format == FmtX8R8G8B8 ? 0xFF000000u : 0u;
+        for (uint32_t x = 0; x < width; ++x)
+            out[x] = read32(src + x * 4) | alpha;
+        return true;
+    }
     for (uint32_t x = 0; x < width; ++x)
     {
         uint32_t v;

@@ -311,6 +311,13 @@ void BaseTexture::upload(uint32_t face, uint32_t level)
         palette = getDevice()->palette(number);
         im.paletteStamp = int64_t(getDevice()->paletteStamp(number));
     }
+    // 32-bit ARGB rows without padding are already GL's BGRA bytes: no copy.
+    if (im.format == FmtA8R8G8B8 && im.pitch == im.width * 4 && glTarget_ != GL_TEXTURE_3D)
+    {
+        g.TexImage2D(target, GLint(level), GL_RGBA8, GLsizei(im.width), GLsizei(im.height), 0, GL_BGRA,
+                     GL_UNSIGNED_BYTE, im.data.data());
+        return;
+    }
     std::vector<uint32_t> argb(size_t(im.width) * im.height * im.depth);
     for (uint32_t z = 0; z < im.depth; ++z)
         decodeImage(im.format, im.data.data() + size_t(z) * im.slicePitch, im.pitch, im.width, im.height,
