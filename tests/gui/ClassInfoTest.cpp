@@ -92,6 +92,24 @@ INSTANTIATE_TEST_SUITE_P(Names, ClassLookup,
                                          LookupCase{"vesk::quil::System", &System::classInfo},
                                          LookupCase{"Tree", &Tree::classInfo}));
 
+// Names are found through an index: a record that joins the list after a lookup is found by
+// both its names, and none of them finds it once it has left.
+TEST(ClassInfo, ARecordBuiltAfterALookupIsFoundUntilItIsGone)
+{
+    struct LateObject
+    {
+    };
+    ASSERT_EQ(ClassInfo::findClass("guitest::LateObject"), nullptr);
+    {
+        ClassRecord<LateObject> late("guitest::LateObject", &Object::classInfo, nullptr);
+        EXPECT_EQ(ClassInfo::findClass("guitest::LateObject"), &late);
+        EXPECT_EQ(ClassInfo::findClass("LateObject"), &late);
+        EXPECT_EQ(ClassInfo::findClass("Object"), Object::classInfo());
+    }
+    EXPECT_EQ(ClassInfo::findClass("guitest::LateObject"), nullptr);
+    EXPECT_EQ(ClassInfo::findClass("LateObject"), nullptr);
+}
+
 TEST(ClassInfo, ListIsSortedByShortNameAndShortNamesAreUnique)
 {
     std::map<std::string, std::string> seen;

@@ -122,6 +122,54 @@ TEST_F(DeviceDraw, TexturedQuadSamplesTheTexture)
     tex->release();
 }
 
+// A 32-bit texture goes to GL as its own bytes: each texel's alpha still weighs its colour
+// when blended over black.
+TEST_F(DeviceDraw, ThirtyTwoBitTexelsReachTheDrawWithTheirAlpha)
+{
+    Texture* tex = nullptr;
+    ASSERT_EQ(device_->createTexture(2, 2, 1, 0, FmtA8R8G8B8, PoolManaged, &tex), Ok);
+    LockedRect lr;
+    ASSERT_EQ(tex->lockRect(0, &lr, nullptr, 0), Ok);
+    const uint32_t texels[4] = {0x80FF0000u, 0x4000FF00u, 0x000000FFu, 0xFF204060u};
+    std::memcpy(lr.bits, texels, 8);
+    std::memcpy(static_cast<uint8_t*>(lr.bits) + lr.pitch, texels + 2, 8);
+    ASSERT_EQ(tex->unlockRect(0), Ok);
+
+    struct V
+    {
+        float x, y, z, rhw, u, v;
+    };
+    float w = float(kWidth), h = float(kHeight);
+    V quadV[4] = {{0, 0, 0.5f, 1, 0, 0}, {w, 0, 0.5f, 1, 1, 0}, {0, h, 0.5f, 1, 0, 1}, {w, h, 0.5f, 1, 1, 1}};
+    device_->clear(0, nullptr, ClearTarget, 0xFF000000u, 1.0f, 0);
+    device_->setTexture(0, tex);
+    device_->setTextureStageState(0, TssColorOp, TopSelectArg1);
+    device_->setTextureStageState(0, TssAlphaOp, TopSelectArg1);
+    device_->setRenderState(RsAlphaBlendEnable, 1);
+    device_->setRenderState(RsSrcBlend, BlendSrcAlpha);
+    device_->setRenderState(RsDestBlend, BlendInvSrcAlpha);
+    device_->setVertexShader(FvfXyzRhw | (1u << FvfTexCountShift));
+    device_->beginScene();
+    ASSERT_EQ(device_->drawPrimitiveUP(PtTriangleStrip, 2, quadV, sizeof(V)), Ok) << device_->lastError();
+    device_->endScene();
+    device_->setRenderState(RsAlphaBlendEnable, 0);
+    device_->setTexture(0, nullptr);
+    tex->release();
+
+    const struct
+    {
+        uint32_t x, y, expected;
+    } cases[] = {{5, 5, 0xFF800000u}, {kWidth - 5, 5, 0xFF004000u}, {5, kHeight - 5, 0xFF000000u},
+                 {kWidth - 5, kHeight - 5, 0xFF204060u}};
+    for (const auto& c : cases)
+    {
+        const uint32_t got = pixel(c.x, c.y);
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(int((got >> shift) & 0xFF), int((c.expected >> shift) & 0xFF), 1)
+                << c.x << "," << c.y << " got " << std::hex << got;
+    }
+}
+
 // Transformed vertices, a directional light and a material.
 TEST_F(DeviceDraw, LitTriangleFollowsTheLightingEquation)
 {
