@@ -1,8 +1,13 @@
 #include "platform/win32/Files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -29,20 +34,82 @@ bool hasPattern(const std::string& s)
     return s.find_first_of("*?") != std::string::npos;
 }
 
+// The names in folders that have not changed for a while. A load asks for one folder many
+// times (every texture is tried with each handler's upper-case extension), and each answer
+// would read the whole folder again. A folder is kept only when its last change was at least
+// settledSeconds before it was read: a later change gives it another change time (whatever
+// the file system's clock step; unlike the modification time, no program can set it back),
+// and the next look-up reads it again.
+class SettledFolders
+{
+public:
+    // The entry of `folder` that equals `name` without regard to case (the smallest by byte
+    // order when several do), or empty; empty too when the folder cannot be read.
+    std::string match(const std::string& folder, const std::string& name)
+    {
+        struct stat st;
+        if (::stat(folder.c_str(), &st) != 0) return {};
+        {
+            std::lock_guard hold(lock);
+            auto found = folders.find(folder);
+            if (found != folders.end() && found->second.device == st.st_dev && found->second.inode == st.st_ino &&
+                found->second.changed.tv_sec == st.st_ctim.tv_sec &&
+                found->second.changed.tv_nsec == st.st_ctim.tv_nsec)
+                return smallestMatch(found->second.names, name);
+        }
+        DIR* d = ::opendir(folder.c_str());
+        if (!d) return {};
+        std::vector<std::string> names;
+        while (dirent* e = ::readdir(d))
+            names.emplace_back(e->d_name);
+        ::closedir(d);
+        std::string best = smallestMatch(names, name);
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        if (now.tv_sec - st.st_ctim.tv_sec >= settledSeconds.load())
+        {
+            std::lock_guard hold(lock);
+            if (folders.size() >= MaxFolders) folders.clear();
+            folders[folder] = Folder{st.st_dev, st.st_ino, st.st_ctim, std::move(names)};
+        }
+        return best;
+    }
+
+    std::atomic<long> settledSeconds{3};
+
+private:
+    static constexpr std::size_t MaxFolders = 256;
+    struct Folder
+    {
+        dev_t device;
+        ino_t inode;
+        timespec changed;
+        std::vector<std::string> names;
+    };
+
+    static std::string smallestMatch(const std::vector<std::string>& names, const std::string& name)
+    {
+        const std::string* best = nullptr;
+        for (const std::string& entry : names)
+            if (::strcasecmp(entry.c_str(), name.c_str()) == 0 && (!best || entry < *best)) best = &entry;
+        return best ? *best : std::string();
+    }
+
+    std::mutex lock;
+    std::unordered_map<std::string, Folder> folders;
+};
+
+SettledFolders& settledFolders()
+{
+    static SettledFolders* const folders = new SettledFolders; // used until the last thread ends
+    return *folders;
+}
+
 // The entry of `directory` that equals `name` without regard to case (the smallest by
 // byte order when several do), or empty.
 std::string matchNoCase(const std::string& directory, const std::string& name)
 {
-    DIR* d = ::opendir(directory.empty() ? "." : directory.c_str());
-    if (!d) return {};
-    std::string best;
-    while (dirent* e = ::readdir(d))
-    {
-        if (::strcasecmp(e->d_name, name.c_str()) != 0) continue;
-        if (best.empty() || std::strcmp(e->d_name, best.c_str()) < 0) best = e->d_name;
-    }
-    ::closedir(d);
-    return best;
+    return settledFolders().match(directory.empty() ? "." : directory, name);
 }
 
 void splitLast(const std::string& path, std::string& directory, std::string& name)
@@ -296,6 +363,11 @@ std::string findPathNoCase(const std::string& osPath)
         pos = next + 1;
     }
     return result;
+}
+
+long setSettledFolderSeconds(long seconds)
+{
+    return settledFolders().settledSeconds.exchange(seconds);
 }
 
 int findFirst(const std::string& osPath, DirEntry& entry)

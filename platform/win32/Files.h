@@ -96,6 +96,9 @@ struct DirEntry
 // found as written is looked up without regard to case. Components from the first one that
 // matches nothing on are kept as written, so the answer also serves to create new files.
 std::string findPathNoCase(const std::string& osPath);
+// Folders whose last change is at least this many seconds old (3 unless set) are read once
+// for many look-ups of findPathNoCase; the setting before the call is the answer.
+long setSettledFolderSeconds(long seconds);
 
 // Information on the entry at osPath (found without regard to case). A last component
 // holding '*' or '?' is a pattern: the first matching entry (by name order) answers.

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -45,6 +46,49 @@ TEST_F(FilesTest, FindsPathsWithoutRegardToCase)
     for (const auto& c : cases)
         EXPECT_EQ(findPathNoCase(at(c.asked)), at(c.found)) << c.asked;
     EXPECT_EQ(findPathNoCase(""), "");
+}
+
+// A folder unchanged for a while is read once for many look-ups; a name made in it or taken
+// from it afterwards is seen by the next look-up all the same. Here every folder counts as
+// settled, and each change waits until the file system's clock has moved past the folder's
+// last change (as it has for a folder that settled for real).
+TEST_F(FilesTest, FolderChangesAreSeenAfterLookUpsInASettledFolder)
+{
+    struct Restore
+    {
+        long seconds = setSettledFolderSeconds(0);
+        ~Restore() { setSettledFolderSeconds(seconds); }
+    } restore;
+    const auto changeTime = [](const std::string& path)
+    {
+        struct stat st{};
+        ::stat(path.c_str(), &st);
+        return std::pair(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+    };
+    const auto pastLastChange = [&]
+    {
+        const auto last = changeTime(at("Old"));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (changeTime(at("tick")) <= last && std::chrono::steady_clock::now() < deadline)
+            write("tick", "t");
+        ASSERT_GT(changeTime(at("tick")), last);
+    };
+    write("Old/Keep.tga", "x");
+    EXPECT_EQ(findPathNoCase(at("old/KEEP.TGA")), at("Old/Keep.tga"));
+    EXPECT_EQ(findPathNoCase(at("old/NEW.TGA")), at("Old/NEW.TGA"));
+
+    pastLastChange();
+    write("Old/New.tga", "y");
+    EXPECT_EQ(findPathNoCase(at("old/NEW.TGA")), at("Old/New.tga")) << "made after the folder was read";
+
+    pastLastChange();
+    std::filesystem::remove(at("Old/New.tga"));
+    EXPECT_EQ(findPathNoCase(at("old/NEW.TGA")), at("Old/NEW.TGA")) << "taken away after the folder was read";
+
+    pastLastChange();
+    std::filesystem::rename(at("Old/Keep.tga"), at("Old/kept.tga"));
+    EXPECT_EQ(findPathNoCase(at("old/KEEP.TGA")), at("Old/KEEP.TGA")) << "renamed after the folder was read";
+    EXPECT_EQ(findPathNoCase(at("old/KEPT.TGA")), at("Old/kept.tga"));
 }
 
 TEST_F(FilesTest, DispositionsFollowTheWindowsMeaning)
