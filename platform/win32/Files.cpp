@@ -44,9 +44,11 @@ class SettledFolders
 {
 public:
     // The entry of `folder` that equals `name` without regard to case (the smallest by byte
-    // order when several do), or empty; empty too when the folder cannot be read.
-    std::string match(const std::string& folder, const std::string& name)
+    // order when several do), or empty; empty too when the folder cannot be read, and then
+    // `readable` (when given) is false.
+    std::string match(const std::string& folder, const std::string& name, bool* readable = nullptr)
     {
+        if (readable) *readable = false;
         struct stat st;
         if (::stat(folder.c_str(), &st) != 0) return {};
         {
@@ -55,10 +57,14 @@ public:
             if (found != folders.end() && found->second.device == st.st_dev && found->second.inode == st.st_ino &&
                 found->second.changed.tv_sec == st.st_ctim.tv_sec &&
                 found->second.changed.tv_nsec == st.st_ctim.tv_nsec)
+            {
+                if (readable) *readable = true;
                 return smallestMatch(found->second.names, name);
+            }
         }
         DIR* d = ::opendir(folder.c_str());
         if (!d) return {};
+        if (readable) *readable = true;
         std::vector<std::string> names;
         while (dirent* e = ::readdir(d))
             names.emplace_back(e->d_name);
@@ -335,6 +341,19 @@ std::int64_t writeAt(int fd, const void* buffer, std::size_t size, std::uint64_t
 std::string findPathNoCase(const std::string& osPath)
 {
     if (osPath.empty() || exists(osPath)) return osPath;
+    // Most misses are a name missing from a folder that is spelled right (a file tried with
+    // each extension): only that folder is read. A folder that cannot be read as written is
+    // looked for component by component below.
+    const std::size_t slash = osPath.find_last_of('/');
+    if (slash != std::string::npos && slash + 1 < osPath.size())
+    {
+        const std::string name = osPath.substr(slash + 1);
+        const std::string folder = osPath.substr(0, slash + 1);
+        bool readable = false;
+        const std::string match = name == "." || name == ".." ? std::string()
+                                                              : settledFolders().match(folder, name, &readable);
+        if (readable) return folder + (match.empty() ? name : match);
+    }
 
     std::string result;
     std::size_t pos = 0;

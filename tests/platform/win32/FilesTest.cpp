@@ -42,6 +42,9 @@ TEST_F(FilesTest, FindsPathsWithoutRegardToCase)
         {"data/none/Init.con", "Data/none/Init.con"},   // so does everything after it
         {"data/levels/", "Data/Levels/"},
         {"data//levels/./init.con", "Data//Levels/./Init.con"},
+        {"Data/Levels/INIT.CON", "Data/Levels/Init.con"}, // only the last name differs
+        {"Data/Levels/None.con", "Data/Levels/None.con"},
+        {"Data//Levels/./INIT.con", "Data//Levels/./Init.con"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(findPathNoCase(at(c.asked)), at(c.found)) << c.asked;
