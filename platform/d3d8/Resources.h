@@ -99,6 +99,8 @@ public:
 
     // Layer internals.
     uint32_t glBuffer() const { return glBuffer_; }
+    // True while a lock writes into the mapped GL buffer: GL cannot draw from it.
+    bool mappedForWriting() const { return mapped_ != nullptr; }
 
 protected:
     Buffer(Device* device, uint32_t size);

@@ -372,6 +372,12 @@ TEST_F(DeviceDraw, WritesOfDiscardAndNoOverwriteLocksAreReadAndDrawnAsWritten)
     EXPECT_EQ(nested, bytes + half);
     std::memcpy(bytes, red.data(), half);
     std::memcpy(nested, green.data(), half);
+    // Not drawn from while it is locked.
+    device_->setStreamSource(0, vb, sizeof(TlVertex));
+    device_->setVertexShader(kTlFvf);
+    device_->beginScene();
+    EXPECT_EQ(device_->drawPrimitive(PtTriangleStrip, 0, 2), ErrInvalidCall);
+    device_->endScene();
     ASSERT_EQ(vb->unlock(), Ok);
     ASSERT_EQ(vb->unlock(), Ok);
     EXPECT_EQ(drawBoth(), std::pair(0xFFFF0000u, 0xFF00FF00u));
