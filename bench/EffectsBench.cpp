@@ -11,6 +11,7 @@
 // `2 x update + draw` (`goal_us`) and our own drawing work, the frame less the update and
 // the driver's draw (`ours_us`). The same figures from each one's fastest frame (`*_min_us`)
 // hold better on a loaded machine.
+#include "ENGINE/RendPCDX8/Blocks.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
@@ -340,6 +341,36 @@ void BM_UpdateOf10000SpriteParticles(benchmark::State& state)
         updateSystems(s.systems);
 }
 
+// Our part of handing the frame's quads to the device alone: a lock of the sprite vertex
+// block for 10,000 quads, their bytes written, the unlock (which sends them to GL).
+void BM_WriteOf10000SpriteQuads(benchmark::State& state)
+{
+    Scene* ready = readyScene(state);
+    if (!ready) return;
+    auto* renderer = static_cast<rend::PCDX8Renderer*>(ready->renderer);
+    rend::TranslucencySorter* sorter = renderer->getTranslucencySorter();
+    rend::VertexBlock* block = sorter ? sorter->getSpriteVertexBlock() : nullptr;
+    if (!block)
+    {
+        state.SkipWithError("no sprite vertex block");
+        return;
+    }
+    const u32 bytes = u32(Systems * ParticlesPerSystem) * rend::ParticleSpriteBatch::QuadBytes;
+    u8 value = 0;
+    for (auto _ : state)
+    {
+        void* data = nullptr;
+        if (!block->lock(&data, 0, bytes) || !data)
+        {
+            state.SkipWithError("the lock failed");
+            return;
+        }
+        std::memset(data, ++value, bytes);
+        block->unlock(false);
+    }
+    state.SetBytesProcessed(i64(state.iterations()) * bytes);
+}
+
 void BM_FrameWithoutEmitters(benchmark::State& state)
 {
     Scene* ready = readyScene(state);
@@ -357,6 +388,7 @@ BENCHMARK(BM_FrameWith10000SpriteParticles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWith10000SpriteParticlesOf20AlikeTemplates)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWith10000SpriteParticlesOf20TexturesInterleaved)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdateOf10000SpriteParticles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteOf10000SpriteQuads)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();
