@@ -7,8 +7,11 @@
 // Microseconds per frame; `draws` counts the frame's draws. The frames of one template also
 // print, side by side, the main thread's processor time of a frame (`main_us`), of the
 // update in it (`update_us`) and of the driver drawing the frame's quads again in one draw
-// (`draw_us`: the same vertices, shader and states, without our work), and the goal
-// `2 x update + draw` (`goal_us`).
+// (`draw_us`: the same vertices, shader and states, without our work), the goal
+// `2 x update + draw` (`goal_us`) and our own drawing work, the frame less the update and
+// the driver's draw (`ours_us`). The same figures from each one's fastest frame (`*_min_us`)
+// hold better on a loaded machine.
+#include "ENGINE/RendPCDX8/Blocks.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
@@ -34,10 +37,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vesk::tyr3;
@@ -231,25 +236,39 @@ private:
     u32 count;
 };
 
-// The main thread's processor time of a frame that draws the last frame's quads again in
-// one draw, less the empty frame's: the driver's share of one draw of them.
-double driverDrawMicroseconds(Scene& s, u32 particles)
+// Mean and fastest of a figure over frames.
+struct Spread
 {
-    constexpr int Frames = 20;
+    double sum = 0, least = 1e300;
+    int n = 0;
+    void add(double v)
+    {
+        sum += v;
+        least = std::min(least, v);
+        ++n;
+    }
+    double mean() const { return n ? sum / n : 0.0; }
+};
+
+// The main thread's processor time of a frame that draws the last frame's quads again in
+// one draw, less the empty frame's: the driver's share of one draw of them (mean, fastest).
+std::pair<double, double> driverDrawMicroseconds(Scene& s, u32 particles)
+{
+    constexpr int Frames = 40;
     DrawAgain again(s.shared->getParticleSystem()->batch, particles);
     rend::TranslucentItem item;
     item.drawer = &again;
-    double withDraw = 0, empty = 0;
+    Spread withDraw, empty;
     for (int i = 0; i < Frames; ++i)
     {
         double start = threadMicroseconds();
         drawFrame(s, {}, &item);
-        withDraw += threadMicroseconds() - start;
+        withDraw.add(threadMicroseconds() - start);
         start = threadMicroseconds();
         drawFrame(s, {});
-        empty += threadMicroseconds() - start;
+        empty.add(threadMicroseconds() - start);
     }
-    return (withDraw - empty) / Frames;
+    return {withDraw.mean() - empty.mean(), withDraw.least - empty.least};
 }
 
 enum class Kinds
@@ -268,14 +287,14 @@ void frameOf(benchmark::State& state, Kinds kinds)
                                                   : kinds == Kinds::AlikeTemplates ? s.alikeSystems
                                                                                    : s.unlikeSystems;
     u32 draws = 0;
-    double updateTime = 0, frameTime = 0;
+    Spread updateTime, frameTime;
     for (auto _ : state)
     {
         const double start = threadMicroseconds();
         updateSystems(systems);
-        updateTime += threadMicroseconds() - start;
+        updateTime.add(threadMicroseconds() - start);
         draws = drawFrame(s, systems);
-        frameTime += threadMicroseconds() - start;
+        frameTime.add(threadMicroseconds() - start);
     }
     u32 live = 0;
     for (SpriteParticle* system : systems)
@@ -283,12 +302,16 @@ void frameOf(benchmark::State& state, Kinds kinds)
     state.counters["particles"] = double(live);
     state.counters["draws"] = double(draws);
     if (kinds != Kinds::OneTemplate || state.iterations() == 0) return;
-    const double frames = double(state.iterations());
-    const double update = updateTime / frames, draw = driverDrawMicroseconds(s, live);
-    state.counters["main_us"] = frameTime / frames;
+    const auto [draw, drawLeast] = driverDrawMicroseconds(s, live);
+    const double update = updateTime.mean(), main = frameTime.mean();
+    state.counters["main_us"] = main;
     state.counters["update_us"] = update;
     state.counters["draw_us"] = draw;
     state.counters["goal_us"] = 2 * update + draw;
+    state.counters["ours_us"] = main - update - draw;
+    state.counters["main_min_us"] = frameTime.least;
+    state.counters["goal_min_us"] = 2 * updateTime.least + drawLeast;
+    state.counters["ours_min_us"] = frameTime.least - updateTime.least - drawLeast;
 }
 
 void BM_FrameWith10000SpriteParticles(benchmark::State& state)
@@ -318,6 +341,36 @@ void BM_UpdateOf10000SpriteParticles(benchmark::State& state)
         updateSystems(s.systems);
 }
 
+// Our part of handing the frame's quads to the device alone: a lock of the sprite vertex
+// block for 10,000 quads, their bytes written, the unlock (which sends them to GL).
+void BM_WriteOf10000SpriteQuads(benchmark::State& state)
+{
+    Scene* ready = readyScene(state);
+    if (!ready) return;
+    auto* renderer = static_cast<rend::PCDX8Renderer*>(ready->renderer);
+    rend::TranslucencySorter* sorter = renderer->getTranslucencySorter();
+    rend::VertexBlock* block = sorter ? sorter->getSpriteVertexBlock() : nullptr;
+    if (!block)
+    {
+        state.SkipWithError("no sprite vertex block");
+        return;
+    }
+    const u32 bytes = u32(Systems * ParticlesPerSystem) * rend::ParticleSpriteBatch::QuadBytes;
+    u8 value = 0;
+    for (auto _ : state)
+    {
+        void* data = nullptr;
+        if (!block->lock(&data, 0, bytes) || !data)
+        {
+            state.SkipWithError("the lock failed");
+            return;
+        }
+        std::memset(data, ++value, bytes);
+        block->unlock(false);
+    }
+    state.SetBytesProcessed(i64(state.iterations()) * bytes);
+}
+
 void BM_FrameWithoutEmitters(benchmark::State& state)
 {
     Scene* ready = readyScene(state);
@@ -335,6 +388,7 @@ BENCHMARK(BM_FrameWith10000SpriteParticles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWith10000SpriteParticlesOf20AlikeTemplates)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWith10000SpriteParticlesOf20TexturesInterleaved)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdateOf10000SpriteParticles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteOf10000SpriteQuads)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

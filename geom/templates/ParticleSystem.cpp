@@ -359,9 +359,13 @@ void ParticleSystemGeometry::writeProjectionBlock(const Vec3& centre, const Vec3
         Vec4(reciprocal(extent.x), reciprocal(extent.y), reciprocal(extent.z), 1.0f / fourLength);
 }
 
-bool ParticleSystemGeometry::particleColor(const ParticleRecord& p, f32 x, u32& argb) const
+namespace
 {
-    const ParticleSystemTemplate& t = owner;
+// The packed colour of a particle at life percent x; false when it is too faint to draw.
+// Inlined into the drawing loop.
+[[gnu::always_inline]] inline bool colorAt(const ParticleSystemTemplate& t, const ParticleRecord& p, f32 x,
+                                           u32& argb)
+{
     const auto& c = t.colorRGBAOverTime.channels;
     const f32 alpha = c[3].at(x) * p.alphaScale;
     if (!(alpha > 8.0f)) return false;
@@ -382,6 +386,12 @@ bool ParticleSystemGeometry::particleColor(const ParticleRecord& p, f32 x, u32& 
     argb = channel(alpha) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
     return true;
 }
+} // namespace
+
+bool ParticleSystemGeometry::particleColor(const ParticleRecord& p, f32 x, u32& argb) const
+{
+    return colorAt(owner, p, x, argb);
+}
 
 void ParticleSystemGeometry::render(IBase* context, IBase*)
 {
@@ -397,6 +407,7 @@ void ParticleSystemGeometry::render(IBase* context, IBase*)
     const ParticleSystemTemplate& t = owner;
     const u32 frames = t.getNumAnimationFrames();
     const i32 cellsPerRow = t.animatedTexture && t.framesFromCount ? animationGridCellsPerRow(frames) : 0;
+    const f32 farPlane = view->getFarPlane();
     for (ParticleRecord* p : particles)
     {
         rend::SpriteParticle& s = p->sprite;
@@ -405,7 +416,7 @@ void ParticleSystemGeometry::render(IBase* context, IBase*)
         const f32 depth = toParticle.x * forward.x + toParticle.y * forward.y + toParticle.z * forward.z;
         if (!(depth > 0.0f)) continue;
         const f32 x = lifePercent(*p);
-        if (!particleColor(*p, x, s.color)) continue;
+        if (!colorAt(t, *p, x, s.color)) continue;
         if (!t.staticSprite)
         {
             if (p->turnsInMovingDirection)
@@ -428,7 +439,7 @@ void ParticleSystemGeometry::render(IBase* context, IBase*)
         s.drawer = &owner.batch;
         // The distance fade the particle's texture reads.
         renderer->setTextureDetailFactor(std::min(toParticle.lengthSquared() * ParticleDistanceFade, 1.0f));
-        renderer->addTranslucent(&s, view->getFarPlane(), -1.0f);
+        renderer->addTranslucent(&s, farPlane, -1.0f);
     }
     lastStep = 0.0f;
     renderer->setTextureDetailFactor(-1.0f);

@@ -214,6 +214,8 @@ private:
             {
                 VertexBuffer* vb = d.streams_[e.stream].buffer;
                 if (!vb) return d.fail(ErrInvalidCall, "stream " + std::to_string(e.stream) + " is not set");
+                if (vb->mappedForWriting())
+                    return d.fail(ErrInvalidCall, "stream " + std::to_string(e.stream) + " is locked");
                 VertexBufferDesc desc;
                 vb->getDesc(&desc);
                 if (lastVertex * stride + e.offset + declTypeBytes(e.type) > desc.size)

@@ -68,6 +68,27 @@ void Buffer::releaseGL()
 {
     if (glBuffer_ && getDevice() && getDevice()->makeCurrent()) gl().DeleteBuffers(1, &glBuffer_);
     glBuffer_ = 0;
+    mapped_ = nullptr;
+    cpuBehind_ = false;
+}
+
+uint8_t* Buffer::mapForWriting(bool discard)
+{
+    if (!glBuffer_ || data_.empty() || !getDevice() || !getDevice()->makeCurrent()) return nullptr;
+    gl().BindBuffer(GL_ARRAY_BUFFER, glBuffer_);
+    // The whole buffer, so that nested locks of other ranges land in the same mapping; only
+    // the written range is flushed.
+    const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_FLUSH_EXPLICIT_BIT |
+                              (discard ? GL_MAP_INVALIDATE_BUFFER_BIT : GL_MAP_UNSYNCHRONIZED_BIT);
+    return static_cast<uint8_t*>(gl().MapBufferRange(GL_ARRAY_BUFFER, 0, GLsizeiptr(data_.size()), access));
+}
+
+void Buffer::readBack()
+{
+    cpuBehind_ = false;
+    if (!glBuffer_ || !getDevice() || !getDevice()->makeCurrent()) return;
+    gl().BindBuffer(GL_ARRAY_BUFFER, glBuffer_);
+    gl().GetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(data_.size()), data_.data());
 }
 
 Result Buffer::lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags)
@@ -78,6 +99,14 @@ Result Buffer::lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t fla
     if (offset > total) return ErrInvalidCall;
     if (size == 0) size = total - offset;
     if (size > total - offset) return ErrInvalidCall;
+    const bool writeOnly = (flags & (LockDiscard | LockNoOverwrite)) && !(flags & LockReadOnly);
+    if (locks_ == 0 && writeOnly && writesMapped() && size > 0)
+    {
+        mapped_ = mapForWriting((flags & LockDiscard) != 0);
+        // Bytes a discard left undefined are not read back later.
+        if (mapped_) cpuBehind_ = true;
+    }
+    if (!mapped_ && cpuBehind_) readBack();
     ++locks_;
     if (!(flags & LockReadOnly) && size > 0)
     {
@@ -92,7 +121,7 @@ Result Buffer::lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t fla
             dirtyEnd_ = std::max(dirtyEnd_, offset + size);
         }
     }
-    *data = data_.data() + offset;
+    *data = (mapped_ ? mapped_ : data_.data()) + offset;
     return Ok;
 }
 
@@ -100,6 +129,20 @@ Result Buffer::unlock()
 {
     if (locks_ == 0) return ErrInvalidCall;
     if (--locks_ > 0) return Ok;
+    if (mapped_)
+    {
+        mapped_ = nullptr;
+        if (getDevice() && getDevice()->makeCurrent())
+        {
+            gl().BindBuffer(GL_ARRAY_BUFFER, glBuffer_);
+            if (dirtyEnd_ > dirtyBegin_)
+                gl().FlushMappedBufferRange(GL_ARRAY_BUFFER, GLintptr(dirtyBegin_),
+                                            GLsizeiptr(dirtyEnd_ - dirtyBegin_));
+            gl().UnmapBuffer(GL_ARRAY_BUFFER);
+        }
+        dirtyBegin_ = dirtyEnd_ = 0;
+        return Ok;
+    }
     if (dirtyEnd_ > dirtyBegin_) written(dirtyBegin_, dirtyEnd_);
     // Only what was written goes to GL, after a discard too: GL keeps the bytes that queued
     // draws read, so fresh storage is not needed (giving GL the whole buffer at each discard

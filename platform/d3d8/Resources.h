@@ -85,8 +85,10 @@ struct Image
 
 // Common part of vertex and index buffers: the bytes in CPU memory, one GL buffer and the lock.
 // Locks nest (several ranges of one buffer can be locked at once, as blocks sharing a buffer
-// do); the written ranges go to GL when the last lock ends. A LockDiscard lock orphans the GL
-// buffer: it gets fresh storage instead of waiting for draws that still read the old one.
+// do); the written ranges go to GL when the last lock ends. A vertex buffer's LockDiscard or
+// LockNoOverwrite lock (the write-only locks of dynamic rings) writes straight into the mapped
+// GL buffer instead, with no copy: discard gives it fresh storage, no-overwrite does not wait
+// for draws. The CPU bytes then lag behind and are read back from GL at the next other lock.
 class Buffer : public Resource
 {
 public:
@@ -97,6 +99,8 @@ public:
 
     // Layer internals.
     uint32_t glBuffer() const { return glBuffer_; }
+    // True while a lock writes into the mapped GL buffer: GL cannot draw from it.
+    bool mappedForWriting() const { return mapped_ != nullptr; }
 
 protected:
     Buffer(Device* device, uint32_t size);
@@ -105,12 +109,20 @@ protected:
     bool writeLocked() const { return locks_ > 0 && dirtyEnd_ > dirtyBegin_; }
     // The last lock ended after bytes [begin, end) were open for writing.
     virtual void written(uint32_t /*begin*/, uint32_t /*end*/) {}
+    // True when discard and no-overwrite locks may write into the mapped GL buffer.
+    virtual bool writesMapped() const { return false; }
     std::vector<uint8_t> data_;
 
 private:
     void releaseGL() override;
     void upload(uint32_t offset, uint32_t size);
+    // Maps the whole GL buffer for writing; null when GL refuses.
+    uint8_t* mapForWriting(bool discard);
+    // Brings the CPU bytes up to GL's after mapped writes.
+    void readBack();
     uint32_t glBuffer_ = 0;
+    uint8_t* mapped_ = nullptr;  // the GL buffer while a mapped lock is open
+    bool cpuBehind_ = false;     // GL holds mapped writes the CPU bytes lack
     uint32_t locks_ = 0;
     uint32_t dirtyBegin_ = 0, dirtyEnd_ = 0; // written bytes of the open locks
 };
@@ -121,12 +133,10 @@ public:
     ResourceType getType() const override { return RtypeVertexBuffer; }
     Result getDesc(VertexBufferDesc* desc) const;
 
-    // Layer internals.
-    const std::vector<uint8_t>& bytes() const { return data_; }
-
 private:
     friend class Device;
     VertexBuffer(Device* device, const VertexBufferDesc& desc) : Buffer(device, desc.size), desc_(desc) {}
+    bool writesMapped() const override { return true; }
     VertexBufferDesc desc_;
 };
 

@@ -384,6 +384,77 @@ TEST_F(DeviceDraw, DiscardAndNoOverwriteLocksDrawWhatEachLockWrote)
     vb->release();
 }
 
+// Discard and no-overwrite locks write into GL's buffer directly. What they wrote is what a
+// later plain lock reads, a lock nested in theirs shares their bytes, and a no-overwrite
+// lock leaves the bytes around its range as they were; each state is drawn as written.
+TEST_F(DeviceDraw, WritesOfDiscardAndNoOverwriteLocksAreReadAndDrawnAsWritten)
+{
+    VertexBuffer* vb = nullptr;
+    ASSERT_EQ(device_->createVertexBuffer(8 * sizeof(TlVertex), UsageDynamic | UsageWriteOnly, kTlFvf,
+                                          PoolDefault, &vb),
+              Ok);
+    const auto strip = [](int column, uint32_t c)
+    {
+        const float l = float(column * 16), r = l + 16;
+        return std::vector<TlVertex>{{l, 0, 0.5f, 1, c}, {r, 0, 0.5f, 1, c}, {l, 48, 0.5f, 1, c}, {r, 48, 0.5f, 1, c}};
+    };
+    const auto drawBoth = [&]
+    {
+        device_->clear(0, nullptr, ClearTarget, 0xFF000000u, 1.0f, 0);
+        device_->setVertexShader(kTlFvf);
+        device_->setStreamSource(0, vb, sizeof(TlVertex));
+        device_->beginScene();
+        EXPECT_EQ(device_->drawPrimitive(PtTriangleStrip, 0, 2), Ok) << device_->lastError();
+        EXPECT_EQ(device_->drawPrimitive(PtTriangleStrip, 4, 2), Ok) << device_->lastError();
+        device_->endScene();
+        return std::pair{pixel(8, 24) | 0xFF000000u, pixel(24, 24) | 0xFF000000u};
+    };
+    const std::vector<TlVertex> red = strip(0, 0xFFFF0000u), green = strip(1, 0xFF00FF00u),
+                                blue = strip(1, 0xFF0000FFu), white = strip(0, 0xFFFFFFFFu);
+    const uint32_t half = 4 * sizeof(TlVertex);
+
+    // A discard lock of the whole buffer with a nested lock of its second half.
+    uint8_t *bytes = nullptr, *nested = nullptr;
+    ASSERT_EQ(vb->lock(0, 0, &bytes, LockDiscard), Ok);
+    ASSERT_EQ(vb->lock(half, half, &nested, 0), Ok);
+    EXPECT_EQ(nested, bytes + half);
+    std::memcpy(bytes, red.data(), half);
+    std::memcpy(nested, green.data(), half);
+    // Not drawn from while it is locked.
+    device_->setStreamSource(0, vb, sizeof(TlVertex));
+    device_->setVertexShader(kTlFvf);
+    device_->beginScene();
+    EXPECT_EQ(device_->drawPrimitive(PtTriangleStrip, 0, 2), ErrInvalidCall);
+    device_->endScene();
+    ASSERT_EQ(vb->unlock(), Ok);
+    ASSERT_EQ(vb->unlock(), Ok);
+    EXPECT_EQ(drawBoth(), std::pair(0xFFFF0000u, 0xFF00FF00u));
+
+    // A plain read-only lock reads what the discard lock wrote.
+    ASSERT_EQ(vb->lock(0, 0, &bytes, LockReadOnly), Ok);
+    EXPECT_EQ(std::memcmp(bytes, red.data(), half), 0);
+    EXPECT_EQ(std::memcmp(bytes + half, green.data(), half), 0);
+    ASSERT_EQ(vb->unlock(), Ok);
+
+    // A no-overwrite lock of the second half keeps the first.
+    ASSERT_EQ(vb->lock(half, half, &bytes, LockNoOverwrite), Ok);
+    std::memcpy(bytes, blue.data(), half);
+    ASSERT_EQ(vb->unlock(), Ok);
+    EXPECT_EQ(drawBoth(), std::pair(0xFFFF0000u, 0xFF0000FFu));
+
+    // A plain write of the first half after it keeps the second half the mapped lock wrote.
+    ASSERT_EQ(vb->lock(0, half, &bytes, 0), Ok);
+    std::memcpy(bytes, white.data(), half);
+    ASSERT_EQ(vb->unlock(), Ok);
+    EXPECT_EQ(drawBoth(), std::pair(0xFFFFFFFFu, 0xFF0000FFu));
+    ASSERT_EQ(vb->lock(0, 0, &bytes, LockReadOnly), Ok);
+    EXPECT_EQ(std::memcmp(bytes + half, blue.data(), half), 0);
+    ASSERT_EQ(vb->unlock(), Ok);
+
+    device_->setStreamSource(0, nullptr, 0);
+    vb->release();
+}
+
 TEST_F(DeviceDraw, VertexAndPixelShaderProgramsDraw)
 {
     const char* vsText = "vs.1.1\n"
