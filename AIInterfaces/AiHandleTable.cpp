@@ -21,34 +21,36 @@ constexpr u16 generationOf(AiHandle handle)
 }
 } // namespace
 
-AiHandleTable::AiHandleTable()
-{
-    for (u32 s = 1; s <= SlotCount; ++s)
-        entry(s) = Entry{nullptr, u16(s < SlotCount ? s + 1 : 0), 0, false};
-    freeHead = 1;
-    freeTail = i32(SlotCount);
-}
+AiHandleTable::AiHandleTable() = default;
 
 AiHandle AiHandleTable::insert(AiUnitEntry* object)
 {
     // A null object (a failed allocation) would hold its slot for ever: it gets no handle.
-    if (freeHead <= 0 || !object) return 0;
-    u32 s = u32(freeHead);
+    if (!object) return 0;
+    u32 s = 0;
+    if (fresh <= SlotCount)
+    {
+        s = fresh++;
+        entry(s) = Entry{nullptr, 0, 0, false};
+    }
+    else if (releasedHead != 0)
+    {
+        s = releasedHead;
+        releasedHead = entry(s).next;
+        if (releasedHead == 0) releasedTail = 0;
+    }
+    else
+        return 0;
     Entry& e = entry(s);
     e.object = object;
     e.taken = true;
-    AiHandle handle = (AiHandle(e.generation) << 16) | s;
-    if (freeTail == freeHead)
-        freeHead = freeTail = 0;
-    else
-        freeHead = e.next;
-    return handle;
+    return (AiHandle(e.generation) << 16) | s;
 }
 
 AiUnitEntry* AiHandleTable::lookup(AiHandle handle) const
 {
     u32 s = slotOf(handle);
-    if (s == 0 || handle == NoAiHandle) return nullptr;
+    if (s == 0 || handle == NoAiHandle || !everTaken(s)) return nullptr;
     const Entry& e = entry(s);
     return e.generation == generationOf(handle) ? e.object : nullptr;
 }
@@ -56,7 +58,7 @@ AiUnitEntry* AiHandleTable::lookup(AiHandle handle) const
 void AiHandleTable::release(AiHandle handle)
 {
     u32 s = slotOf(handle);
-    if (handle == NoAiHandle || s == 0) return;
+    if (handle == NoAiHandle || s == 0 || !everTaken(s)) return;
     Entry& e = entry(s);
     if (e.generation != generationOf(handle) || !e.taken) return;
     AiUnitEntry* object = e.object;
@@ -64,11 +66,11 @@ void AiHandleTable::release(AiHandle handle)
     e.object = nullptr;
     e.taken = false;
     e.next = 0;
-    if (freeTail != 0)
-        entry(u32(freeTail)).next = u16(s);
+    if (releasedTail != 0)
+        entry(releasedTail).next = u16(s);
     else
-        freeHead = i32(s);
-    freeTail = i32(s);
+        releasedHead = s;
+    releasedTail = s;
     // Last: the object's destructor may release handles of its own.
     delete object;
 }
@@ -76,7 +78,7 @@ void AiHandleTable::release(AiHandle handle)
 bool AiHandleTable::setObject(AiHandle handle, AiUnitEntry* object)
 {
     u32 s = slotOf(handle);
-    if (handle == NoAiHandle || s == 0) return false;
+    if (handle == NoAiHandle || s == 0 || !everTaken(s)) return false;
     Entry& e = entry(s);
     if (e.generation != generationOf(handle) || !e.taken) return false;
     e.object = object;

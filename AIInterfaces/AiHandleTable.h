@@ -26,7 +26,8 @@ class AiHandleTable
 public:
     static constexpr u32 SlotCount = 65535; // slots 1 to 65535
 
-    // Every slot free with generation 0, chained in order.
+    // Every slot free with generation 0, chained in order. Slots never taken are not written
+    // (a table is made at every AI start): they stay ahead of the released ones in the chain.
     AiHandleTable();
     // Does not delete the objects still filed: their owners do.
     ~AiHandleTable() = default;
@@ -46,8 +47,8 @@ public:
     bool setObject(AiHandle handle, AiUnitEntry* object);
 
     // Slot numbers of the free list's ends, 0 when it is empty.
-    i32 getFreeHead() const { return freeHead; }
-    i32 getFreeTail() const { return freeTail; }
+    i32 getFreeHead() const { return i32(fresh <= SlotCount ? fresh : releasedHead); }
+    i32 getFreeTail() const { return i32(releasedTail || fresh > SlotCount ? releasedTail : SlotCount); }
 
 private:
     struct Entry
@@ -61,10 +62,14 @@ private:
 
     Entry& entry(u32 slot) { return entries[slot - 1]; }
     const Entry& entry(u32 slot) const { return entries[slot - 1]; }
+    // A slot at or above `fresh` was never taken: free, generation 0, its entry unwritten.
+    bool everTaken(u32 slot) const { return slot < fresh; }
 
     Entry entries[SlotCount];
-    i32 freeHead = 0;
-    i32 freeTail = 0;
+    u32 fresh = 1;
+    // The released slots, first in first out, after the fresh ones; 0 = none.
+    u32 releasedHead = 0;
+    u32 releasedTail = 0;
 };
 
 // Builds the process-wide table, replacing (not deleting the objects of) any earlier one;

@@ -232,15 +232,11 @@ function(kv_add_test name)
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
   kv_use_unity(${name})
   # Mesa's software rasteriser draws on the calling thread: no oversubscribed cores when CTest
-  # runs many GL tests at once. Under the sanitizers it keeps no shader cache (no worker
-  # threads for LeakSanitizer to stop at exit); elsewhere its compiled shaders are kept in the
-  # build folder for the programs after the first (a game's start takes a third less
-  # processor time).
-  if(KV_SANITIZE)
-    set(env LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true ${ARG_ENVIRONMENT})
-  else()
-    set(env LP_NUM_THREADS=0 MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-shader-cache ${ARG_ENVIRONMENT})
-  endif()
+  # runs many GL tests at once. Its compiled shaders are kept in the build folder for the
+  # cases and programs after the first: compiling them took a quarter of a GL test's processor
+  # time under the sanitizers, a third of a game's start elsewhere. The cache adds one writer
+  # thread, which LeakSanitizer's exit check takes as any other.
+  set(env LP_NUM_THREADS=0 MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-shader-cache ${ARG_ENVIRONMENT})
   if(ARG_EACH_CASE)
     if(NOT ARG_TIMEOUT)
       set(ARG_TIMEOUT 300)

@@ -84,7 +84,11 @@ TEST(AiHandleTable, HandlesCarryTheirSlotsGenerationAndAreReusedFirstInFirstOut)
           {HandleOp::Lookup, 1, 0},
           {HandleOp::Lookup, 0, 0},
           {HandleOp::Lookup, NoAiHandle, 0},
-          {HandleOp::Lookup, 0x00010001, 0}},
+          {HandleOp::Lookup, 0x00010001, 0},
+          // a slot never taken: free with generation 0, behind nothing released
+          {HandleOp::Release, 3, 0},
+          {HandleOp::Lookup, 3, 0},
+          {HandleOp::Lookup, 65535, 0}},
          1,
          2,
          1},
@@ -141,6 +145,8 @@ TEST(AiHandleTable, NullGetsNoHandleAndTheProcessTableIsReplacedOnReset)
     auto table = std::make_unique<AiHandleTable>();
     EXPECT_EQ(table->insert(nullptr), 0u);
     EXPECT_EQ(table->getFreeHead(), 1); // no slot taken
+    EXPECT_EQ(table->getFreeTail(), 65535);
+    EXPECT_FALSE(table->setObject(2, nullptr)) << "a slot never taken has no object to replace";
 
     EXPECT_EQ(lookupAiHandle(1), nullptr); // no process table
     int deleted = 0;
