@@ -1,5 +1,5 @@
 // Programs played over loopback: a dedicated server and its clients, each a KV2031 run in the
-// test's install folder with a home of its own. Every few frames a program runs the console
+// test's install folder with a home of its own. Every frame a program runs the console
 // lines the test hands it in a file (keys injected, Debug.logNetworkObjects), and the test
 // reads the replicated objects and players back from that program's log.
 //
@@ -109,8 +109,9 @@ protected:
     // The peer's home folder, where it writes its log, screenshots and settings.
     std::string homeOf(const Peer& peer) const { return root + "/home-" + peer.name; }
 
-    // Every few frames the program takes Next.con (moved to Now.con), runs it and deletes it
-    // (a script runs other scripts by paths relative to its own folder). Its output and error
+    // Every frame the program takes Next.con (moved to Now.con), runs it and deletes it (a
+    // script runs other scripts by paths relative to its own folder): a game window's frame
+    // is long on the software device, and every frame the test waits for costs a core. Its output and error
     // output go to stdout.txt and stderr.txt of its command folder.
     bool startPeer(Peer& peer, const std::vector<std::string>& arguments, const std::string& videoDriver)
     {
@@ -124,9 +125,9 @@ protected:
             << "FileManager.moveFile " << folder << "Next.con " << folder << "Now.con\n"
             << "var v_pollNow\nFileManager.fileExists " << folder << "Now.con -> v_pollNow\n"
             << "if v_pollNow == 1\nrun Now.con\nFileManager.deleteFile " << folder << "Now.con\nendIf\n"
-            << "Debug.runScriptAfterFrames 3 " << folder << "Poll.con\n";
+            << "Debug.runScriptAfterFrames 1 " << folder << "Poll.con\n";
         std::ofstream(fs::path(home) / "Settings/Default.con")
-            << read("Settings/Default.con") << "\nDebug.runScriptAfterFrames 3 " << folder << "Poll.con\n";
+            << read("Settings/Default.con") << "\nDebug.runScriptAfterFrames 1 " << folder << "Poll.con\n";
         peer.pid =
             testsupport::startProgram(program, arguments, {root, install, home}, videoDriver,
                                       (folder + "stderr.txt").c_str(), (folder + "stdout.txt").c_str());
@@ -213,6 +214,16 @@ protected:
         while (!std::filesystem::exists(file) && running(peer) && Clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return std::filesystem::exists(file);
+    }
+
+    // Presses and lets go of the key as a quick press does: down over three frames (as many
+    // input ticks as a frame holds: about a tenth of a second on the software device); true
+    // once the program has handled its release.
+    bool tap(Peer& peer, const std::string& key)
+    {
+        runChain(peer, "Tap", {"Debug.injectKey " + key + " 1", pauseFrames(2), "Debug.injectKey " + key + " 0"},
+                 "Tapped.txt");
+        return chainDone(peer, "Tapped.txt", AskSeconds);
     }
 
     // Hands the peer lines that inject input and waits until the program has handled that

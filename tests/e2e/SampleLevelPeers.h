@@ -417,14 +417,6 @@ protected:
         return reached;
     }
 
-    // Presses and lets go of the key: down for the few frames the program takes to run two
-    // commands, a step of the soldier.
-    void tap(Peer& keys, const std::string& key)
-    {
-        ask(keys, "Debug.injectKey " + key + " 1");
-        ask(keys, "Debug.injectKey " + key + " 0");
-    }
-
     std::optional<Position> placeOnServer(int id)
     {
         const Snapshot s = snapshot(server);
