@@ -221,7 +221,8 @@ protected:
     // once the program has handled its release.
     bool tap(Peer& peer, const std::string& key)
     {
-        runChain(peer, "Tap", {"Debug.injectKey " + key + " 1", pauseFrames(2), "Debug.injectKey " + key + " 0"},
+        runChain(peer, "Tap",
+                 {"Debug.injectKey " + key + " 1", pauseFrames(2), "Debug.injectKey " + key + " 0"},
                  "Tapped.txt");
         return chainDone(peer, "Tapped.txt", AskSeconds);
     }
