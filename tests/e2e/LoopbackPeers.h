@@ -1,5 +1,5 @@
 // Programs played over loopback: a dedicated server and its clients, each a KV2031 run in the
-// test's install folder with a home of its own. Every frame a program runs the console
+// test's install folder with a home of its own. Every few frames a program runs the console
 // lines the test hands it in a file (keys injected, Debug.logNetworkObjects), and the test
 // reads the replicated objects and players back from that program's log.
 //
@@ -109,15 +109,18 @@ protected:
     // The peer's home folder, where it writes its log, screenshots and settings.
     std::string homeOf(const Peer& peer) const { return root + "/home-" + peer.name; }
 
-    // Every frame the program takes Next.con (moved to Now.con), runs it and deletes it (a
-    // script runs other scripts by paths relative to its own folder): a game window's frame
-    // is long on the software device, and every frame the test waits for costs a core. Its output and error
-    // output go to stdout.txt and stderr.txt of its command folder.
+    // Every few frames the program takes Next.con (moved to Now.con), runs it and deletes it (a
+    // script runs other scripts by paths relative to its own folder): a program with a window
+    // every frame (its frame is long on the software device, and each frame the test waits
+    // for costs a core), a dedicated server without one every third (its frames are short, and
+    // a look every frame would cost more than it saves). Its output and error output go to
+    // stdout.txt and stderr.txt of its command folder.
     bool startPeer(Peer& peer, const std::vector<std::string>& arguments, const std::string& videoDriver)
     {
         namespace fs = std::filesystem;
         const std::string folder = folderOf(peer);
         const std::string home = homeOf(peer);
+        const std::string every = videoDriver == "kv2031-no-video" ? "3" : "1";
         fs::create_directories(fs::path(home) / "Settings");
         fs::create_directories(fs::path(install) / folder);
         // (A condition holds no path: its slashes would read as divisions.)
@@ -125,9 +128,10 @@ protected:
             << "FileManager.moveFile " << folder << "Next.con " << folder << "Now.con\n"
             << "var v_pollNow\nFileManager.fileExists " << folder << "Now.con -> v_pollNow\n"
             << "if v_pollNow == 1\nrun Now.con\nFileManager.deleteFile " << folder << "Now.con\nendIf\n"
-            << "Debug.runScriptAfterFrames 1 " << folder << "Poll.con\n";
+            << "Debug.runScriptAfterFrames " << every << " " << folder << "Poll.con\n";
         std::ofstream(fs::path(home) / "Settings/Default.con")
-            << read("Settings/Default.con") << "\nDebug.runScriptAfterFrames 1 " << folder << "Poll.con\n";
+            << read("Settings/Default.con") << "\nDebug.runScriptAfterFrames " << every << " " << folder
+            << "Poll.con\n";
         peer.pid =
             testsupport::startProgram(program, arguments, {root, install, home}, videoDriver,
                                       (folder + "stderr.txt").c_str(), (folder + "stdout.txt").c_str());
