@@ -109,14 +109,18 @@ protected:
     // The peer's home folder, where it writes its log, screenshots and settings.
     std::string homeOf(const Peer& peer) const { return root + "/home-" + peer.name; }
 
-    // Every few frames the program takes Next.con (moved to Now.con), runs it and deletes it
-    // (a script runs other scripts by paths relative to its own folder). Its output and error
-    // output go to stdout.txt and stderr.txt of its command folder.
+    // Every few frames the program takes Next.con (moved to Now.con), runs it and deletes it (a
+    // script runs other scripts by paths relative to its own folder): a program with a window
+    // every frame (its frame is long on the software device, and each frame the test waits
+    // for costs a core), a dedicated server without one every third (its frames are short, and
+    // a look every frame would cost more than it saves). Its output and error output go to
+    // stdout.txt and stderr.txt of its command folder.
     bool startPeer(Peer& peer, const std::vector<std::string>& arguments, const std::string& videoDriver)
     {
         namespace fs = std::filesystem;
         const std::string folder = folderOf(peer);
         const std::string home = homeOf(peer);
+        const std::string every = videoDriver == "kv2031-no-video" ? "3" : "1";
         fs::create_directories(fs::path(home) / "Settings");
         fs::create_directories(fs::path(install) / folder);
         // (A condition holds no path: its slashes would read as divisions.)
@@ -124,9 +128,10 @@ protected:
             << "FileManager.moveFile " << folder << "Next.con " << folder << "Now.con\n"
             << "var v_pollNow\nFileManager.fileExists " << folder << "Now.con -> v_pollNow\n"
             << "if v_pollNow == 1\nrun Now.con\nFileManager.deleteFile " << folder << "Now.con\nendIf\n"
-            << "Debug.runScriptAfterFrames 3 " << folder << "Poll.con\n";
+            << "Debug.runScriptAfterFrames " << every << " " << folder << "Poll.con\n";
         std::ofstream(fs::path(home) / "Settings/Default.con")
-            << read("Settings/Default.con") << "\nDebug.runScriptAfterFrames 3 " << folder << "Poll.con\n";
+            << read("Settings/Default.con") << "\nDebug.runScriptAfterFrames " << every << " " << folder
+            << "Poll.con\n";
         peer.pid =
             testsupport::startProgram(program, arguments, {root, install, home}, videoDriver,
                                       (folder + "stderr.txt").c_str(), (folder + "stdout.txt").c_str());
@@ -213,6 +218,17 @@ protected:
         while (!std::filesystem::exists(file) && running(peer) && Clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return std::filesystem::exists(file);
+    }
+
+    // Presses and lets go of the key as a quick press does: down over three frames (as many
+    // input ticks as a frame holds: about a tenth of a second on the software device); true
+    // once the program has handled its release.
+    bool tap(Peer& peer, const std::string& key)
+    {
+        runChain(peer, "Tap",
+                 {"Debug.injectKey " + key + " 1", pauseFrames(2), "Debug.injectKey " + key + " 0"},
+                 "Tapped.txt");
+        return chainDone(peer, "Tapped.txt", AskSeconds);
     }
 
     // Hands the peer lines that inject input and waits until the program has handled that

@@ -411,18 +411,24 @@ protected:
                       const std::function<bool(const Snapshot&)>& ok,
                       std::chrono::milliseconds pause = std::chrono::milliseconds(500))
     {
-        ask(keys, "Debug.injectKey " + key + " 1");
-        const bool reached = waitFor(watched, seconds, ok, pause).has_value();
-        ask(keys, "Debug.injectKey " + key + " 0");
-        return reached;
+        return holdKeysUntil(keys, {key}, watched, seconds, ok, pause);
     }
-
-    // Presses and lets go of the key: down for the few frames the program takes to run two
-    // commands, a step of the soldier.
-    void tap(Peer& keys, const std::string& key)
+    // The same for keys held together (W and D: a walk at a slant).
+    bool holdKeysUntil(Peer& keys, const std::vector<std::string>& held, Peer& watched, int seconds,
+                       const std::function<bool(const Snapshot&)>& ok,
+                       std::chrono::milliseconds pause = std::chrono::milliseconds(500))
     {
-        ask(keys, "Debug.injectKey " + key + " 1");
-        ask(keys, "Debug.injectKey " + key + " 0");
+        const auto lines = [&](const char* state)
+        {
+            std::string text;
+            for (const std::string& key : held)
+                text += "Debug.injectKey " + key + " " + state + "\n";
+            return text;
+        };
+        ask(keys, lines("1"));
+        const bool reached = waitFor(watched, seconds, ok, pause).has_value();
+        ask(keys, lines("0"));
+        return reached;
     }
 
     std::optional<Position> placeOnServer(int id)
@@ -449,8 +455,9 @@ protected:
 
     // Walks the soldier to within `within` metres of the place on the ground, as a player walks
     // without turning: W and S along his facing, D and A across it. The longer way goes first,
-    // up to three metres held at a time, the last two in taps; the server's snapshots tell
-    // where he stands. False when he could not get there.
+    // held until it is no longer than the other, then both at once (at a slant) until one of
+    // them is within two metres, then the other; the last two metres of each in taps. The
+    // server's snapshots tell where he stands. False when he could not get there.
     bool walkTo(Peer& keys, int soldier, const Position& place, float within)
     {
         const std::optional<Position> forward = wayOf(keys, "W", soldier);
@@ -459,6 +466,13 @@ protected:
         // What is left of the way along a direction.
         const auto left = [&](const Position& at, const Position& way)
         { return (place.x - at.x) * way.x + (place.z - at.z) * way.z; };
+        constexpr float Tapped = 2.0f;
+        struct Way
+        {
+            Position direction;
+            float remaining = 0.0f, until = 0.0f;
+            std::string key;
+        };
         std::optional<Position> before;
         int stuck = 0;
         for (int leg = 0; leg < 300 && stuck < 20; ++leg)
@@ -469,23 +483,38 @@ protected:
             stuck = before && across(*at, *before) < 0.05f ? stuck + 1 : 0;
             before = at;
             const float ahead = left(*at, *forward), aside = left(*at, *right);
-            const bool alongFacing = std::fabs(ahead) >= std::fabs(aside);
-            const Position way = alongFacing ? *forward : *right;
-            const float remaining = alongFacing ? ahead : aside;
-            const std::string key = alongFacing ? (ahead > 0 ? "W" : "S") : (aside > 0 ? "D" : "A");
-            if (std::fabs(remaining) <= 2.0f)
+            Way longer{*forward, ahead, 0.0f, ahead > 0 ? "W" : "S"};
+            Way shorter{*right, aside, 0.0f, aside > 0 ? "D" : "A"};
+            if (std::fabs(aside) > std::fabs(ahead)) std::swap(longer, shorter);
+            if (std::fabs(longer.remaining) <= Tapped)
             {
-                tap(keys, key);
+                tap(keys, longer.key);
                 continue;
             }
-            const float until = std::max(std::fabs(remaining) - 3.0f, 1.0f);
-            holdKeyUntil(
-                keys, key, server, 10,
+            std::vector<Way> held{longer};
+            if (std::fabs(shorter.remaining) <= Tapped ||
+                std::fabs(longer.remaining) > std::fabs(shorter.remaining) + Tapped)
+                held.back().until = std::max(std::fabs(shorter.remaining), Tapped);
+            else
+            {
+                held.back().until = Tapped;
+                held.push_back(shorter);
+                held.back().until = Tapped;
+            }
+            std::vector<std::string> heldKeys;
+            for (const Way& way : held)
+                heldKeys.push_back(way.key);
+            holdKeysUntil(
+                keys, heldKeys, server, 10,
                 [&](const Snapshot& s)
                 {
                     if (!s.objects.count(soldier)) return true;
-                    const float now = left(s.objects.at(soldier).at, way);
-                    return std::fabs(now) <= until || (now > 0) != (remaining > 0);
+                    for (const Way& way : held)
+                    {
+                        const float now = left(s.objects.at(soldier).at, way.direction);
+                        if (std::fabs(now) <= way.until || (now > 0) != (way.remaining > 0)) return true;
+                    }
+                    return false;
                 },
                 std::chrono::milliseconds(50));
         }

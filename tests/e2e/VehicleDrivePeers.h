@@ -14,13 +14,6 @@ namespace e2etest
 class VehicleDrivePeers : public LoopbackPeers
 {
 protected:
-    // Presses and releases a key on the peer.
-    void tap(Peer& peer, const std::string& key)
-    {
-        ask(peer, "Debug.injectKey " + key + " 1");
-        ask(peer, "Debug.injectKey " + key + " 0");
-    }
-
     // The client's player (player 0 unless given) spawns in his soldier from the client's spawn
     // screen (see spawnFromTheSpawnScreen); under load the screen may come up late, so the
     // clicks are tried again from Spawn with `back`. The server's snapshot that shows him
