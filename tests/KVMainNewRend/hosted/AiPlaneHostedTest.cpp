@@ -84,6 +84,8 @@ protected:
         node->setAngularVelocity(Vec3());
     }
 
+    void attacksAnEnemyOnTheGroundAhead(bool enemyIsABot);
+
     static constexpr f32 Reach = 40.0f;
     const Vec3 target{390.0f, 60.0f, 460.0f};
     world::IObject* plane = nullptr;
@@ -140,8 +142,10 @@ TEST_F(AiPlaneHostedTest, ABotSeatedInTheParkedPlaneFliesItToAPoint)
 
 // A bot seated in the plane, flying level 100 m above the strip towards an enemy soldier standing
 // in the open 350 m ahead: it senses him, its fire behaviour takes over from the move its side
-// ordered, and the gun in the plane's nose fires at him while the plane stays in the air.
-TEST_F(AiPlaneHostedTest, ABotInThePlaneAttacksAnEnemyOnTheGroundWithItsGun)
+// ordered, and the gun in the plane's nose fires at him while the plane stays in the air. The
+// enemy is a player who gives no input, or a bot: then the pilot's own seated soldier and the
+// enemy bot's own unit are both in the AI's world. Fatal failures when the run does not start.
+void AiPlaneHostedTest::attacksAnEnemyOnTheGroundAhead(bool enemyIsABot)
 {
     plane = parkedPlane();
     ASSERT_NE(plane, nullptr);
@@ -155,11 +159,20 @@ TEST_F(AiPlaneHostedTest, ABotInThePlaneAttacksAnEnemyOnTheGroundWithItsGun)
     if (HasFatalFailure()) return;
     parked = *plane->getAbsolutePosition();
 
-    kv::game::KVPlayer* enemy =
-        kv::game::KVPlayer::from(server->getPlayer(server->createPlayer("Target", 2, nullptr, {}, true)));
+    kv::game::KVPlayer* enemy = nullptr;
+    if (enemyIsABot)
+    {
+        ASSERT_GE(addSpawnedBot("Target", 2), 0);
+        enemy = playerNamed("Target");
+    }
+    else
+    {
+        enemy = kv::game::KVPlayer::from(server->getPlayer(server->createPlayer("Target", 2, nullptr, {}, true)));
+        ASSERT_NE(enemy, nullptr);
+        enemy->setSpawnGroup(2);
+        ASSERT_TRUE(server->spawnPlayer(enemy));
+    }
     ASSERT_NE(enemy, nullptr);
-    enemy->setSpawnGroup(2);
-    ASSERT_TRUE(server->spawnPlayer(enemy));
     // The plane in flight 100 m above the strip at 35 m/s, level, the enemy 350 m ahead.
     Vec3 ahead;
     launch(100.0f, 35.0f, ahead);
@@ -170,7 +183,12 @@ TEST_F(AiPlaneHostedTest, ABotInThePlaneAttacksAnEnemyOnTheGroundWithItsGun)
     m.rows[3] = vesk::tyr3::Vec4(spot.x, vesk::tyr3::geom::currentTerrainInterface().getHeight(spot.x, spot.z) + 1.0f,
                                  spot.z, 1.0f);
     enemy->getVehicle()->setAbsoluteMatrix(m);
-
+    // The pilot sees him: his own seated soldier, at the eye, hides nothing.
+    ai::AiUnit* enemyUnit = ai::AiUnit::of(enemy->getVehicle());
+    ASSERT_NE(enemyUnit, nullptr);
+    ai::AiBot* pilot = botAt(index);
+    EXPECT_TRUE(runUntil(10 * 30, [&] { return pilot->findKnown(enemyUnit->getEntry(1)) != 0; }))
+        << "the pilot sensed him";
     const i32 fire = behaviourId("Fire");
     EXPECT_TRUE(runUntil(10 * 30, [&] { return activeBehaviour(index) == fire; }))
         << "active: " << activeBehaviour(index);
@@ -199,6 +217,16 @@ TEST_F(AiPlaneHostedTest, ABotInThePlaneAttacksAnEnemyOnTheGroundWithItsGun)
     EXPECT_LT(offAtShot, 20.0f) << "the nose pointed at him when the gun fired";
     EXPECT_GT(lowest, parked.y + 10.0f) << "it stayed in the air";
     EXPECT_EQ(playerNamed("Driver")->getVehicle()->getRootParent(), plane) << "the bot stayed in the plane";
+}
+
+TEST_F(AiPlaneHostedTest, ABotInThePlaneAttacksAnEnemyOnTheGroundWithItsGun)
+{
+    attacksAnEnemyOnTheGroundAhead(false);
+}
+
+TEST_F(AiPlaneHostedTest, ABotInThePlaneAttacksAnEnemyBotOnTheGroundWithItsGun)
+{
+    attacksAnEnemyOnTheGroundAhead(true);
 }
 
 // A bot flying the plane 100 m above the strip at 40 m/s, ordered to a point 40 m above the
