@@ -252,6 +252,8 @@ void AiBot::testSenseCandidate(AiHandle handle, AiUnitEntry* vehicle, const Vec3
 
     const u32 samples = sensingSampleCount(radius, (centre - eye).length());
     const bool soldier = unit->getPose() != 0;
+    Mat4 unitFrame;
+    unitFrame.setInverseOrthonormal(unit->getTransform());
     // A soldier's part points are its bones after the root: the root stands on the ground
     // between the feet, where every line to it grazes the ground, so that a soldier standing
     // far enough away for a single sample would never be seen.
@@ -264,7 +266,8 @@ void AiBot::testSenseCandidate(AiHandle handle, AiUnitEntry* vehicle, const Vec3
         {
             ++partIndex;
             if (!world->getSkeletonPoint(worldPoint, partIndex, unit)) worldPoint = centre;
-            framePoint = worldPoint - centre;
+            // In his own frame: the point turns with him when he turns.
+            unitFrame.transformPoint(worldPoint, framePoint);
         }
         else if (k == 0 && samples != 1)
         {

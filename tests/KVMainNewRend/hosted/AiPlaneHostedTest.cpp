@@ -14,6 +14,8 @@
 #include "ai/BotManager.h"
 #include "AIInterfaces/IAISettings.h"
 #include "game/KVPlayer.h"
+#include "game/classes/GameObjectHelpers.h"
+#include "world/IArmor.h"
 #include "game/rules/VehicleEntry.h"
 #include "game/weapons/KVFireArms.h"
 #include "input/PlayerInputSnapshot.h"
@@ -179,7 +181,10 @@ void AiPlaneHostedTest::attacksAnEnemyOnTheGroundAhead(bool enemyIsABot)
     if (HasFatalFailure()) return;
     const f32 flownAt = plane->getAbsolutePosition()->y;
     const Vec3 spot = parked + ahead * 350.0f;
+    // He faces the plane.
     vesk::tyr3::Mat4 m = vesk::tyr3::Mat4::identity();
+    m.rows[0] = vesk::tyr3::Vec4(-1.0f, 0.0f, 0.0f, 0.0f);
+    m.rows[2] = vesk::tyr3::Vec4(0.0f, 0.0f, -1.0f, 0.0f);
     m.rows[3] = vesk::tyr3::Vec4(spot.x, vesk::tyr3::geom::currentTerrainInterface().getHeight(spot.x, spot.z) + 1.0f,
                                  spot.z, 1.0f);
     enemy->getVehicle()->setAbsoluteMatrix(m);
@@ -215,6 +220,19 @@ void AiPlaneHostedTest::attacksAnEnemyOnTheGroundAhead(bool enemyIsABot)
     EXPECT_TRUE(fired) << "the gun fired; active " << activeBehaviour(index);
     EXPECT_GE(offAtShot, 0.0f);
     EXPECT_LT(offAtShot, 20.0f) << "the nose pointed at him when the gun fired";
+    // Its rounds hit him: his health falls within another minute of runs.
+    const auto health = [&]
+    {
+        world::IArmor* armour = kv::game::armorOf(enemy->getSecondaryObject());
+        return armour && armour->getMaxHitPoints() > 0.0f ? armour->getHitPoints() / armour->getMaxHitPoints() : 0.0f;
+    };
+    EXPECT_TRUE(runUntil(60 * 30,
+                         [&]
+                         {
+                             lowest = std::min(lowest, plane->getAbsolutePosition()->y);
+                             return !enemy->isAlive() || health() < 1.0f;
+                         }))
+        << "a round hit him; shots " << ammo - gun->getTotalAmmo();
     EXPECT_GT(lowest, parked.y + 10.0f) << "it stayed in the air";
     EXPECT_EQ(playerNamed("Driver")->getVehicle()->getRootParent(), plane) << "the bot stayed in the plane";
 }
