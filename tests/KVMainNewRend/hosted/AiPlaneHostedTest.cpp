@@ -283,6 +283,38 @@ TEST_F(AiPlaneHostedTest, ABotCirclingInThePlaneHoldsItsHeightThroughTheTurns)
     EXPECT_LT(highest, 150.0f) << "it kept near its height; lowest " << lowest;
 }
 
+// A bot flying the plane 100 m above the strip at 40 m/s, ordered to a point 40 m above the
+// ground 200 m ahead, to be reached within 40 m: once there, with its order done and no enemy in
+// sight, it flies on by itself for a minute and stays in the air.
+TEST_F(AiPlaneHostedTest, ABotWhosePlaneReachedItsPointWithNoEnemyAboutKeepsItInTheAir)
+{
+    plane = parkedPlane();
+    ASSERT_NE(plane, nullptr);
+    i32 index = -1;
+    seatBot(plane, PlaneVehicleType, index);
+    if (HasFatalFailure()) return;
+    parked = *plane->getAbsolutePosition();
+    Vec3 ahead;
+    launch(100.0f, 40.0f, ahead);
+    if (HasFatalFailure()) return;
+    Vec3 point = parked + ahead * 200.0f;
+    const auto groundAt = [](const Vec3& p) { return vesk::tyr3::geom::currentTerrainInterface().getHeight(p.x, p.z); };
+    point.y = groundAt(point) + 40.0f;
+    line("AI.botFlyTo " + std::to_string(index) + " 40 20 40 " + std::to_string(point.x) + "/" +
+         std::to_string(point.y) + "/" + std::to_string(point.z));
+    const i32 moveTo = behaviourId("MoveTo");
+    ASSERT_TRUE(runUntil(5 * 30, [&] { return activeBehaviour(index) == moveTo; }));
+    ASSERT_TRUE(runUntil(60 * 30, [&] { return activeBehaviour(index) != moveTo; })) << "the order was done";
+    f32 lowest = 1e9f;
+    for (int i = 0; i < 60 * 30; ++i)
+    {
+        frame();
+        const Vec3 at = *plane->getAbsolutePosition();
+        lowest = std::min(lowest, at.y - groundAt(at));
+    }
+    EXPECT_GT(lowest, 10.0f) << "it stayed in the air; active " << activeBehaviour(index);
+}
+
 // The plane's stick as the flight control reads it: 150 m up at 35 m/s, level and heading north,
 // a full positive input drops the right wing (roll), drops the nose (pitch) or turns the nose
 // right (yaw) within half a second.
