@@ -88,6 +88,27 @@ protected:
 
     void attacksAnEnemyOnTheGroundAhead(bool enemyIsABot);
 
+    static f32 groundAt(const Vec3& p) { return vesk::tyr3::geom::currentTerrainInterface().getHeight(p.x, p.z); }
+
+    // The seated bot flying the plane 100 m above the strip at 40 m/s, ordered ("AI.botFlyTo"
+    // with the reach and the speed given) to the point 40 m above the ground 200 m ahead and
+    // `left` metres to the left. Fatal failures otherwise.
+    void flyingOrderedTo(const std::string& reachAndSpeed, f32 left, i32& index, Vec3& point)
+    {
+        plane = parkedPlane();
+        ASSERT_NE(plane, nullptr);
+        seatBot(plane, PlaneVehicleType, index);
+        if (HasFatalFailure()) return;
+        parked = *plane->getAbsolutePosition();
+        Vec3 ahead;
+        launch(100.0f, 40.0f, ahead);
+        if (HasFatalFailure()) return;
+        point = parked + ahead * 200.0f + Vec3(-ahead.z, 0.0f, ahead.x) * left;
+        point.y = groundAt(point) + 40.0f;
+        line("AI.botFlyTo " + std::to_string(index) + " " + reachAndSpeed + " 40 " + std::to_string(point.x) + "/" +
+             std::to_string(point.y) + "/" + std::to_string(point.z));
+    }
+
     static constexpr f32 Reach = 40.0f;
     const Vec3 target{390.0f, 60.0f, 460.0f};
     world::IObject* plane = nullptr;
@@ -185,8 +206,7 @@ void AiPlaneHostedTest::attacksAnEnemyOnTheGroundAhead(bool enemyIsABot)
     vesk::tyr3::Mat4 m = vesk::tyr3::Mat4::identity();
     m.rows[0] = vesk::tyr3::Vec4(-1.0f, 0.0f, 0.0f, 0.0f);
     m.rows[2] = vesk::tyr3::Vec4(0.0f, 0.0f, -1.0f, 0.0f);
-    m.rows[3] = vesk::tyr3::Vec4(spot.x, vesk::tyr3::geom::currentTerrainInterface().getHeight(spot.x, spot.z) + 1.0f,
-                                 spot.z, 1.0f);
+    m.rows[3] = vesk::tyr3::Vec4(spot.x, groundAt(spot) + 1.0f, spot.z, 1.0f);
     enemy->getVehicle()->setAbsoluteMatrix(m);
     // The pilot sees him: his own seated soldier, at the eye, hides nothing.
     ai::AiUnit* enemyUnit = ai::AiUnit::of(enemy->getVehicle());
@@ -253,21 +273,10 @@ TEST_F(AiPlaneHostedTest, ABotInThePlaneAttacksAnEnemyBotOnTheGroundWithItsGun)
 // it keeps near the order's height; it neither climbs away nor falls.
 TEST_F(AiPlaneHostedTest, ABotCirclingInThePlaneHoldsItsHeightThroughTheTurns)
 {
-    plane = parkedPlane();
-    ASSERT_NE(plane, nullptr);
     i32 index = -1;
-    seatBot(plane, PlaneVehicleType, index);
+    Vec3 point;
+    flyingOrderedTo("1 1", 60.0f, index, point);
     if (HasFatalFailure()) return;
-    parked = *plane->getAbsolutePosition();
-    Vec3 ahead;
-    launch(100.0f, 40.0f, ahead);
-    if (HasFatalFailure()) return;
-    const Vec3 left(-ahead.z, 0.0f, ahead.x);
-    Vec3 point = parked + ahead * 200.0f + left * 60.0f;
-    const auto groundAt = [](const Vec3& p) { return vesk::tyr3::geom::currentTerrainInterface().getHeight(p.x, p.z); };
-    point.y = groundAt(point) + 40.0f;
-    line("AI.botFlyTo " + std::to_string(index) + " 1 1 40 " + std::to_string(point.x) + "/" +
-         std::to_string(point.y) + "/" + std::to_string(point.z));
     f32 lowest = 1e9f, highest = -1e9f, closest = 1e9f;
     for (int i = 0; i < 60 * 30; ++i)
     {
@@ -288,20 +297,10 @@ TEST_F(AiPlaneHostedTest, ABotCirclingInThePlaneHoldsItsHeightThroughTheTurns)
 // sight, it flies on by itself for a minute and stays in the air.
 TEST_F(AiPlaneHostedTest, ABotWhosePlaneReachedItsPointWithNoEnemyAboutKeepsItInTheAir)
 {
-    plane = parkedPlane();
-    ASSERT_NE(plane, nullptr);
     i32 index = -1;
-    seatBot(plane, PlaneVehicleType, index);
+    Vec3 point;
+    flyingOrderedTo("40 20", 0.0f, index, point);
     if (HasFatalFailure()) return;
-    parked = *plane->getAbsolutePosition();
-    Vec3 ahead;
-    launch(100.0f, 40.0f, ahead);
-    if (HasFatalFailure()) return;
-    Vec3 point = parked + ahead * 200.0f;
-    const auto groundAt = [](const Vec3& p) { return vesk::tyr3::geom::currentTerrainInterface().getHeight(p.x, p.z); };
-    point.y = groundAt(point) + 40.0f;
-    line("AI.botFlyTo " + std::to_string(index) + " 40 20 40 " + std::to_string(point.x) + "/" +
-         std::to_string(point.y) + "/" + std::to_string(point.z));
     const i32 moveTo = behaviourId("MoveTo");
     ASSERT_TRUE(runUntil(5 * 30, [&] { return activeBehaviour(index) == moveTo; }));
     ASSERT_TRUE(runUntil(60 * 30, [&] { return activeBehaviour(index) != moveTo; })) << "the order was done";
