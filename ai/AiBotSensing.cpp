@@ -8,6 +8,7 @@
 #include "AIInterfaces/IAiDebugDraw.h"
 #include "AIInterfaces/IAISettings.h"
 #include "AIInterfaces/IBotManager.h"
+#include "ai/AIMain.h"
 #include "ai/AiObjectGrid.h"
 #include "ai/AiPhysicalInstance.h"
 #include "ai/AiPlugInInstance.h"
@@ -33,8 +34,11 @@ constexpr u32 ClearSightColour = 0x00FF0000u;
 constexpr u32 BlockedSightColour = 0x000000FFu;
 constexpr f32 SightLineDuration = 0.0333333f;
 
+// The budget counts the processor time the sensing takes: time the process waited for the
+// processor on a loaded machine would otherwise leave the sweep no time to test a candidate.
 f64 sensingClock()
 {
+    if (const f64 cpu = aiThreadCpuSeconds(); cpu >= 0.0) return cpu;
     IAIMainCore* core = aiMainCore();
     return core ? core->getRealTime() : 0.0;
 }
