@@ -65,13 +65,15 @@ protected:
         return std::nullopt;
     }
 
-    // The server up with its plans traced, its game faster than the wall clock, the pilot in
-    // the plane and the rifleman alive; their names and AI indexes. Fatal failures otherwise.
+    // The server up with its plans traced, its game four times faster than the wall clock, the
+    // pilot in the plane and the rifleman alive; their names and AI indexes. Fatal failures
+    // otherwise. The pilot steers his aim once a frame: at eight times, a loaded machine runs
+    // several ticks a frame, and the dive's aim overshoots him between its corrections.
     void startWithThePilotSeated()
     {
         ASSERT_TRUE(startServer()) << allLogs();
         ASSERT_TRUE(ask(server, "AIBotManager.enableBotScriptDebugger 1"));
-        ASSERT_TRUE(runTheGameAtSpeed(server, BotsAlone));
+        ASSERT_TRUE(runTheGameAtSpeed(server, ClientWatching));
         ASSERT_TRUE(waitFor(server, 90,
                             [&](const e2etest::Snapshot& s)
                             {
