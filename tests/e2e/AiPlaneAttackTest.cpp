@@ -67,8 +67,7 @@ protected:
 
     // The server up with its plans traced, its game four times faster than the wall clock, the
     // pilot in the plane and the rifleman alive; their names and AI indexes. Fatal failures
-    // otherwise. The pilot steers his aim once a frame: at eight times, a loaded machine runs
-    // several ticks a frame, and the dive's aim overshoots him between its corrections.
+    // otherwise.
     void startWithThePilotSeated()
     {
         ASSERT_TRUE(startServer()) << allLogs();
