@@ -83,6 +83,11 @@ f64 threadCpuSeconds(platform::win32::ThreadHandle thread)
 }
 } // namespace
 
+f64 aiThreadCpuSeconds()
+{
+    return threadCpuSeconds(platform::win32::getCurrentThreadHandle());
+}
+
 AiCounterSource setAiCounterSource(AiCounterSource source)
 {
     AiCounterSource previous = counterSource();

@@ -78,6 +78,8 @@ struct AiCounterSource
 };
 // Null read puts the performance counter back; answers the source replaced.
 AiCounterSource setAiCounterSource(AiCounterSource source);
+// The processor seconds the calling thread has used; negative when they cannot be read.
+f64 aiThreadCpuSeconds();
 
 class AIMain final : public IAIMainCore, public IAIMain
 {

@@ -8,6 +8,7 @@
 #include "AIInterfaces/IAiDebugDraw.h"
 #include "AIInterfaces/IAISettings.h"
 #include "AIInterfaces/IBotManager.h"
+#include "ai/AIMain.h"
 #include "ai/AiObjectGrid.h"
 #include "ai/AiPhysicalInstance.h"
 #include "ai/AiPlugInInstance.h"
@@ -33,8 +34,11 @@ constexpr u32 ClearSightColour = 0x00FF0000u;
 constexpr u32 BlockedSightColour = 0x000000FFu;
 constexpr f32 SightLineDuration = 0.0333333f;
 
+// The budget counts the processor time the sensing takes: time the process waited for the
+// processor on a loaded machine would otherwise leave the sweep no time to test a candidate.
 f64 sensingClock()
 {
+    if (const f64 cpu = aiThreadCpuSeconds(); cpu >= 0.0) return cpu;
     IAIMainCore* core = aiMainCore();
     return core ? core->getRealTime() : 0.0;
 }
@@ -252,6 +256,8 @@ void AiBot::testSenseCandidate(AiHandle handle, AiUnitEntry* vehicle, const Vec3
 
     const u32 samples = sensingSampleCount(radius, (centre - eye).length());
     const bool soldier = unit->getPose() != 0;
+    Mat4 unitFrame;
+    unitFrame.setInverseOrthonormal(unit->getTransform());
     // A soldier's part points are its bones after the root: the root stands on the ground
     // between the feet, where every line to it grazes the ground, so that a soldier standing
     // far enough away for a single sample would never be seen.
@@ -264,7 +270,8 @@ void AiBot::testSenseCandidate(AiHandle handle, AiUnitEntry* vehicle, const Vec3
         {
             ++partIndex;
             if (!world->getSkeletonPoint(worldPoint, partIndex, unit)) worldPoint = centre;
-            framePoint = worldPoint - centre;
+            // In his own frame: the point turns with him when he turns.
+            unitFrame.transformPoint(worldPoint, framePoint);
         }
         else if (k == 0 && samples != 1)
         {

@@ -100,8 +100,9 @@ bool isTransparentCover(AiUnit* unit)
 }
 
 // Which objects block a line: objects without a unit always; not those of the ignore list's
-// units (the plain test) or of their primaries (the transparency test); not transparent covers
-// when they are skipped.
+// units (the plain test) or of their primaries (the transparency test), nor anything inside such
+// a unit's object (the crew seated in an ignored vehicle); not transparent covers when they are
+// skipped.
 class LineTestFilter final : public world::ObjectFlagFilter
 {
 public:
@@ -112,17 +113,26 @@ public:
     bool test(world::IObject* o) override
     {
         if (!o) return false;
-        // What a unit carries (a soldier's rifle, helmet, camera) goes with the unit.
+        // What a unit carries (a soldier's rifle, helmet, camera) goes with the unit; what sits
+        // in a vehicle goes with the vehicle too.
+        world::IObject* root = o->getRootParent();
+        AiUnit* rootUnit = root && root != o ? AiUnit::of(root) : nullptr;
         AiUnit* unit = AiUnit::of(o);
-        if (!unit && o->getRootParent() && o->getRootParent() != o) unit = AiUnit::of(o->getRootParent());
+        if (!unit) unit = rootUnit;
         if (!unit) return true;
-        if (ignore)
-            for (AiUnit* ignored : *ignore)
-                if (ignored && (byPrimary ? ignored->getPrimary() : ignored) == unit) return false;
+        if (ignored(unit) || (rootUnit && ignored(rootUnit))) return false;
         return !(skipTransparent && isTransparentCover(unit));
     }
 
 private:
+    bool ignored(AiUnit* unit) const
+    {
+        if (ignore)
+            for (AiUnit* i : *ignore)
+                if (i && (byPrimary ? i->getPrimary() : i) == unit) return true;
+        return false;
+    }
+
     const std::vector<AiUnit*>* ignore;
     bool byPrimary;
     bool skipTransparent;

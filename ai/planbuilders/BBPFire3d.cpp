@@ -42,10 +42,13 @@ const PlanBuilderFactory aircraftFireFactory = BehaviourRegistry::registerPlanBu
     "BBPFire3d", [](i32 planId) -> PlanBuilderBase* { return new (std::nothrow) BBPFire3d(planId); });
 
 // The loop flies back toward the map's centre, at this height, when the aircraft comes
-// within EdgeMargin of the map's edge, until it is InsideMargin inside.
+// within EdgeMargin of the map's edge, until it is InsideMargin inside. On a map narrower than
+// FullMarginMap both margins shrink in proportion: fixed, they would leave a small map no room to
+// attack in (a 512 m map only its middle 212 m, a 300 m map none).
 constexpr f32 EdgeMargin = 150.0f;
 constexpr f32 InsideMargin = 200.0f;
 constexpr f32 CentreHeight = 200.0f;
+constexpr f32 FullMarginMap = 1500.0f;
 
 BAPConAnd* allOf(std::initializer_list<BAPCondition*> children)
 {
@@ -181,6 +184,7 @@ BAPStatement* BBPFire3d::buildAttackLoop(IBot* bot, const AircraftAttackSetup& s
     const f32 v = mobileMaxSpeed(mobileOf(own));
     const u64 mask = widenedControlMask(partDriveMask(control));
     const Vec3 centre(0.5f * X, CentreHeight, 0.5f * Z);
+    const f32 marginScale = std::clamp(std::min(X, Z) / FullMarginMap, 0.0f, 1.0f);
     const i32 id = planId;
 
     const auto keepOn = [&] {
@@ -195,9 +199,10 @@ BAPStatement* BBPFire3d::buildAttackLoop(IBot* bot, const AircraftAttackSetup& s
         return k;
     };
     const auto insideOr = [&](BAPStatement* inside) {
-        auto* toCentre = fpMake<BAPAMoveTo3d>(bot, centre, centre, v, v, fpMake<BAPConInsideMap>(InsideMargin), mask,
+        auto* toCentre = fpMake<BAPAMoveTo3d>(bot, centre, centre, v, v,
+                                              fpMake<BAPConInsideMap>(InsideMargin * marginScale), mask,
                                               CentreHeight, id);
-        return fpMake<BAPFlowCIf>(fpMake<BAPConInsideMap>(EdgeMargin), inside, toCentre, id, true);
+        return fpMake<BAPFlowCIf>(fpMake<BAPConInsideMap>(EdgeMargin * marginScale), inside, toCentre, id, true);
     };
 
     if (setup.attackMode == AAMNonGround)

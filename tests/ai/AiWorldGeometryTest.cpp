@@ -85,8 +85,16 @@ TEST_F(AiWorldGeometryTest, LinesMeetTheGroundFirstThenTheObjects)
     object({60, 5, 20}, {4, 4, 4}); // a rock without a unit
     AiUnit* hedgeUnit = attach(see, hedge, 0);
     AiUnit* wallUnit = attach(solid, wall, 0);
+    // A vehicle without a mesh of its own, with a soldier of his own unit seated in it.
+    worldtest::GridBall* jeep = object({90, 5, 20});
+    worldtest::GridBall* crew = object({90, 5, 20}, {2, 2, 2});
+    jeep->addChild(crew);
+    crew->setAbsolutePosition({90, 5, 20});
+    AiUnit* jeepUnit = attach(vehicle, jeep, 1);
+    attach(soldier, crew, 1);
     manager().updateGrid();
     const std::vector<AiUnit*> ignoreWall{wallUnit};
+    const std::vector<AiUnit*> ignoreJeep{jeepUnit};
 
     struct Case
     {
@@ -109,6 +117,9 @@ TEST_F(AiWorldGeometryTest, LinesMeetTheGroundFirstThenTheObjects)
         {"opaque cover of an ignored unit", {30, 5, 0}, {30, 5, 40}, &ignoreWall, false, false, false},
         {"ignored unit, sight test", {30.5f, 5, 0}, {30.5f, 5, 40}, &ignoreWall, true, false, false},
         {"object without a unit", {60, 5, 0}, {60, 5, 40}, &ignoreWall, false, true, true},
+        {"the crew of a vehicle", {90, 5, 0}, {90, 5, 40}, &ignoreWall, false, true, true},
+        {"the crew of an ignored vehicle", {90, 5, 0}, {90, 5, 40}, &ignoreJeep, false, true, false},
+        {"the crew of an ignored vehicle, sight test", {90.5f, 5, 0}, {90.5f, 5, 40}, &ignoreJeep, true, false, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(w->isLineBlocked(c.from, c.to, c.ignore, c.transparency, 0.0f, c.skipTransparent),

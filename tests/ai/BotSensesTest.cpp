@@ -551,6 +551,20 @@ TEST_F(BotSensingTest, AZeroBudgetStillRunsTheSetUpAndTheSortOnePerCall)
     sweep(1);
     EXPECT_EQ(bot->findKnown(enemy), enemy);
 }
+// The budget counts the processor time the sensing took: a real-time clock that runs a second
+// at every reading, as for a process the loaded machine keeps waiting, takes nothing from it.
+u64 waitingCounter = 0;
+
+TEST_F(BotSensingTest, TheBudgetCountsProcessorTimeNotTimeTheProcessWaited)
+{
+    const AiHandle enemy = place(Vec3(0, 0, 30), 2, true, &soldier);
+    const AiCounterSource previous = setAiCounterSource({[] { return waitingCounter += 1000000000000000ull; }, 1000});
+    const f64 budget = 0.5;
+    for (int i = 0; i < 3; ++i) bot->sense(&budget);
+    setAiCounterSource(previous);
+    EXPECT_EQ(bot->findKnown(enemy), enemy);
+}
+
 TEST_F(BotSensingTest, TurningByAQuarterOfTheNextShellRestartsAtTheNearestShell)
 {
     struct Case

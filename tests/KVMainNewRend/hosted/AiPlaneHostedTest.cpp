@@ -14,6 +14,8 @@
 #include "ai/BotManager.h"
 #include "AIInterfaces/IAISettings.h"
 #include "game/KVPlayer.h"
+#include "game/classes/GameObjectHelpers.h"
+#include "world/IArmor.h"
 #include "game/rules/VehicleEntry.h"
 #include "game/weapons/KVFireArms.h"
 #include "input/PlayerInputSnapshot.h"
@@ -84,6 +86,29 @@ protected:
         node->setAngularVelocity(Vec3());
     }
 
+    void attacksAnEnemyOnTheGroundAhead(bool enemyIsABot);
+
+    static f32 groundAt(const Vec3& p) { return vesk::tyr3::geom::currentTerrainInterface().getHeight(p.x, p.z); }
+
+    // The seated bot flying the plane 100 m above the strip at 40 m/s, ordered ("AI.botFlyTo"
+    // with the reach and the speed given) to the point 40 m above the ground 200 m ahead and
+    // `left` metres to the left. Fatal failures otherwise.
+    void flyingOrderedTo(const std::string& reachAndSpeed, f32 left, i32& index, Vec3& point)
+    {
+        plane = parkedPlane();
+        ASSERT_NE(plane, nullptr);
+        seatBot(plane, PlaneVehicleType, index);
+        if (HasFatalFailure()) return;
+        parked = *plane->getAbsolutePosition();
+        Vec3 ahead;
+        launch(100.0f, 40.0f, ahead);
+        if (HasFatalFailure()) return;
+        point = parked + ahead * 200.0f + Vec3(-ahead.z, 0.0f, ahead.x) * left;
+        point.y = groundAt(point) + 40.0f;
+        line("AI.botFlyTo " + std::to_string(index) + " " + reachAndSpeed + " 40 " + std::to_string(point.x) + "/" +
+             std::to_string(point.y) + "/" + std::to_string(point.z));
+    }
+
     static constexpr f32 Reach = 40.0f;
     const Vec3 target{390.0f, 60.0f, 460.0f};
     world::IObject* plane = nullptr;
@@ -140,8 +165,11 @@ TEST_F(AiPlaneHostedTest, ABotSeatedInTheParkedPlaneFliesItToAPoint)
 
 // A bot seated in the plane, flying level 100 m above the strip towards an enemy soldier standing
 // in the open 350 m ahead: it senses him, its fire behaviour takes over from the move its side
-// ordered, and the gun in the plane's nose fires at him while the plane stays in the air.
-TEST_F(AiPlaneHostedTest, ABotInThePlaneAttacksAnEnemyOnTheGroundWithItsGun)
+// ordered, and the gun in the plane's nose fires at him and hits him while the plane stays in the
+// air. The enemy is a player who gives no input, or a bot (then only the sighting is checked).
+// Either way the pilot's own seated soldier sits at the eye. Fatal failures when the run does not
+// start.
+void AiPlaneHostedTest::attacksAnEnemyOnTheGroundAhead(bool enemyIsABot)
 {
     plane = parkedPlane();
     ASSERT_NE(plane, nullptr);
@@ -155,22 +183,42 @@ TEST_F(AiPlaneHostedTest, ABotInThePlaneAttacksAnEnemyOnTheGroundWithItsGun)
     if (HasFatalFailure()) return;
     parked = *plane->getAbsolutePosition();
 
-    kv::game::KVPlayer* enemy =
-        kv::game::KVPlayer::from(server->getPlayer(server->createPlayer("Target", 2, nullptr, {}, true)));
+    kv::game::KVPlayer* enemy = nullptr;
+    if (enemyIsABot)
+    {
+        ASSERT_GE(addSpawnedBot("Target", 2), 0);
+        enemy = playerNamed("Target");
+    }
+    else
+    {
+        enemy = kv::game::KVPlayer::from(server->getPlayer(server->createPlayer("Target", 2, nullptr, {}, true)));
+        ASSERT_NE(enemy, nullptr);
+        enemy->setSpawnGroup(2);
+        ASSERT_TRUE(server->spawnPlayer(enemy));
+    }
     ASSERT_NE(enemy, nullptr);
-    enemy->setSpawnGroup(2);
-    ASSERT_TRUE(server->spawnPlayer(enemy));
     // The plane in flight 100 m above the strip at 35 m/s, level, the enemy 350 m ahead.
     Vec3 ahead;
     launch(100.0f, 35.0f, ahead);
     if (HasFatalFailure()) return;
     const f32 flownAt = plane->getAbsolutePosition()->y;
     const Vec3 spot = parked + ahead * 350.0f;
+    // He faces the plane.
     vesk::tyr3::Mat4 m = vesk::tyr3::Mat4::identity();
-    m.rows[3] = vesk::tyr3::Vec4(spot.x, vesk::tyr3::geom::currentTerrainInterface().getHeight(spot.x, spot.z) + 1.0f,
-                                 spot.z, 1.0f);
+    m.rows[0] = vesk::tyr3::Vec4(-1.0f, 0.0f, 0.0f, 0.0f);
+    m.rows[2] = vesk::tyr3::Vec4(0.0f, 0.0f, -1.0f, 0.0f);
+    m.rows[3] = vesk::tyr3::Vec4(spot.x, groundAt(spot) + 1.0f, spot.z, 1.0f);
     enemy->getVehicle()->setAbsoluteMatrix(m);
-
+    // The pilot sees him: his own seated soldier, at the eye, hides nothing.
+    ai::AiUnit* enemyUnit = ai::AiUnit::of(enemy->getVehicle());
+    ASSERT_NE(enemyUnit, nullptr);
+    ai::AiBot* pilot = botAt(index);
+    EXPECT_TRUE(runUntil(10 * 30, [&] { return pilot->findKnown(enemyUnit->getEntry(1)) != 0; }))
+        << "the pilot sensed him";
+    // Whether the fire behaviour takes over from the move the bot was given when it boarded
+    // depends on which of the two ran first (both at their highest utility): the case of a bot
+    // enemy stops at the sighting; the end-to-end case of the attack covers the rest.
+    if (enemyIsABot) return;
     const i32 fire = behaviourId("Fire");
     EXPECT_TRUE(runUntil(10 * 30, [&] { return activeBehaviour(index) == fire; }))
         << "active: " << activeBehaviour(index);
@@ -197,8 +245,31 @@ TEST_F(AiPlaneHostedTest, ABotInThePlaneAttacksAnEnemyOnTheGroundWithItsGun)
     EXPECT_TRUE(fired) << "the gun fired; active " << activeBehaviour(index);
     EXPECT_GE(offAtShot, 0.0f);
     EXPECT_LT(offAtShot, 20.0f) << "the nose pointed at him when the gun fired";
+    // Its rounds hit him: his health falls within another minute of runs.
+    const auto health = [&]
+    {
+        world::IArmor* armour = kv::game::armorOf(enemy->getSecondaryObject());
+        return armour && armour->getMaxHitPoints() > 0.0f ? armour->getHitPoints() / armour->getMaxHitPoints() : 0.0f;
+    };
+    EXPECT_TRUE(runUntil(60 * 30,
+                         [&]
+                         {
+                             lowest = std::min(lowest, plane->getAbsolutePosition()->y);
+                             return !enemy->isAlive() || health() < 1.0f;
+                         }))
+        << "a round hit him; shots " << ammo - gun->getTotalAmmo();
     EXPECT_GT(lowest, parked.y + 10.0f) << "it stayed in the air";
     EXPECT_EQ(playerNamed("Driver")->getVehicle()->getRootParent(), plane) << "the bot stayed in the plane";
+}
+
+TEST_F(AiPlaneHostedTest, ABotInThePlaneAttacksAnEnemyOnTheGroundWithItsGun)
+{
+    attacksAnEnemyOnTheGroundAhead(false);
+}
+
+TEST_F(AiPlaneHostedTest, ABotInThePlaneSeesAnEnemyBotOnTheGroundPastItsOwnSeatedSoldier)
+{
+    attacksAnEnemyOnTheGroundAhead(true);
 }
 
 // A bot flying the plane 100 m above the strip at 40 m/s, ordered to a point 40 m above the
@@ -207,21 +278,10 @@ TEST_F(AiPlaneHostedTest, ABotInThePlaneAttacksAnEnemyOnTheGroundWithItsGun)
 // it keeps near the order's height; it neither climbs away nor falls.
 TEST_F(AiPlaneHostedTest, ABotCirclingInThePlaneHoldsItsHeightThroughTheTurns)
 {
-    plane = parkedPlane();
-    ASSERT_NE(plane, nullptr);
     i32 index = -1;
-    seatBot(plane, PlaneVehicleType, index);
+    Vec3 point;
+    flyingOrderedTo("1 1", 60.0f, index, point);
     if (HasFatalFailure()) return;
-    parked = *plane->getAbsolutePosition();
-    Vec3 ahead;
-    launch(100.0f, 40.0f, ahead);
-    if (HasFatalFailure()) return;
-    const Vec3 left(-ahead.z, 0.0f, ahead.x);
-    Vec3 point = parked + ahead * 200.0f + left * 60.0f;
-    const auto groundAt = [](const Vec3& p) { return vesk::tyr3::geom::currentTerrainInterface().getHeight(p.x, p.z); };
-    point.y = groundAt(point) + 40.0f;
-    line("AI.botFlyTo " + std::to_string(index) + " 1 1 40 " + std::to_string(point.x) + "/" +
-         std::to_string(point.y) + "/" + std::to_string(point.z));
     f32 lowest = 1e9f, highest = -1e9f, closest = 1e9f;
     for (int i = 0; i < 60 * 30; ++i)
     {
@@ -235,6 +295,28 @@ TEST_F(AiPlaneHostedTest, ABotCirclingInThePlaneHoldsItsHeightThroughTheTurns)
     EXPECT_LE(closest, 40.0f) << "it came over the point";
     EXPECT_GT(lowest, 10.0f) << "it stayed in the air";
     EXPECT_LT(highest, 150.0f) << "it kept near its height; lowest " << lowest;
+}
+
+// A bot flying the plane 100 m above the strip at 40 m/s, ordered to a point 40 m above the
+// ground 200 m ahead, to be reached within 40 m: once there, with its order done and no enemy in
+// sight, it flies on by itself for a minute and stays in the air.
+TEST_F(AiPlaneHostedTest, ABotWhosePlaneReachedItsPointWithNoEnemyAboutKeepsItInTheAir)
+{
+    i32 index = -1;
+    Vec3 point;
+    flyingOrderedTo("40 20", 0.0f, index, point);
+    if (HasFatalFailure()) return;
+    const i32 moveTo = behaviourId("MoveTo");
+    ASSERT_TRUE(runUntil(5 * 30, [&] { return activeBehaviour(index) == moveTo; }));
+    ASSERT_TRUE(runUntil(60 * 30, [&] { return activeBehaviour(index) != moveTo; })) << "the order was done";
+    f32 lowest = 1e9f;
+    for (int i = 0; i < 60 * 30; ++i)
+    {
+        frame();
+        const Vec3 at = *plane->getAbsolutePosition();
+        lowest = std::min(lowest, at.y - groundAt(at));
+    }
+    EXPECT_GT(lowest, 10.0f) << "it stayed in the air; active " << activeBehaviour(index);
 }
 
 // The plane's stick as the flight control reads it: 150 m up at 35 m/s, level and heading north,

@@ -707,30 +707,45 @@ TEST_F(AircraftFireTest, LoopOfEachMode)
     }
 }
 
+// On a map of 1500 m or more the loop turns home within 150 m of the edge and attacks again 200 m
+// inside; on a narrower map both margins shrink in proportion, so that a 512 m map keeps most of
+// its ground to attack in.
 TEST_F(AircraftFireTest, NearTheMapEdgeTheLoopFliesToTheCentre)
 {
-    aircraft.setTarget(&bot, enemy.handle, -1, 0, 0);
-    BAPStatement* root = built(aircraft, bot);
-    ASSERT_NE(root, nullptr);
-    BAPFlowCIf* edge = nullptr;
-    for (auto* branch : statementsOf<BAPFlowCIf>(root))
-        if (dynamic_cast<BAPAMoveTo3d*>(branch->getElseBranch())) edge = branch;
-    ASSERT_NE(edge, nullptr);
-    auto* home = static_cast<BAPAMoveTo3d*>(edge->getElseBranch());
-    EXPECT_EQ(*home->getTarget(), Vec3(1024, 200, 1024));
-    EXPECT_EQ(home->getDesiredClearance(), 200.0f);
-    EXPECT_EQ(static_cast<BAPConInsideMap*>(edge->getCondition())->getMargin(), 150.0f);
     const struct
     {
-        f32 x;
-        bool attacks, home;
-    } cases[] = {{149.0f, false, false}, {150.0f, true, false}, {199.0f, true, false}, {200.0f, true, true},
-                 {1898.0f, false, false}, {1847.0f, true, true}};
-    for (const auto& c : cases)
+        f32 size, edgeMargin, insideMargin;
+    } maps[] = {{2048.0f, 150.0f, 200.0f}, {512.0f, 51.2f, 68.26667f}};
+    for (const auto& map : maps)
     {
-        tank->position = Vec3(c.x, 300, 1000);
-        EXPECT_EQ(edge->getCondition()->evaluate(&bot), c.attacks) << c.x;
-        EXPECT_EQ(home->getFinishCondition()->evaluate(&bot), c.home) << c.x;
+        SCOPED_TRACE(map.size);
+        getAISettingsSetup()->setWorldMapSize(map.size, map.size);
+        aircraft.setTarget(&bot, enemy.handle, -1, 0, 0);
+        bot.install(nullptr);
+        BAPStatement* root = built(aircraft, bot);
+        ASSERT_NE(root, nullptr);
+        BAPFlowCIf* edge = nullptr;
+        for (auto* branch : statementsOf<BAPFlowCIf>(root))
+            if (dynamic_cast<BAPAMoveTo3d*>(branch->getElseBranch())) edge = branch;
+        ASSERT_NE(edge, nullptr);
+        auto* home = static_cast<BAPAMoveTo3d*>(edge->getElseBranch());
+        EXPECT_EQ(*home->getTarget(), Vec3(0.5f * map.size, 200, 0.5f * map.size));
+        EXPECT_EQ(home->getDesiredClearance(), 200.0f);
+        EXPECT_FLOAT_EQ(static_cast<BAPConInsideMap*>(edge->getCondition())->getMargin(), map.edgeMargin);
+        const f32 e = map.edgeMargin, in = map.insideMargin, far = map.size;
+        const struct
+        {
+            f32 x;
+            bool attacks, home;
+        } cases[] = {{e - 1.0f, false, false},        {e, true, false},
+                     {in - 1.0f, true, false},        {in + 0.01f, true, true},
+                     {far - e + 0.01f, false, false}, {far - in - 1.0f, true, true}};
+        for (const auto& c : cases)
+        {
+            tank->position = Vec3(c.x, 300, 0.5f * map.size);
+            EXPECT_EQ(edge->getCondition()->evaluate(&bot), c.attacks) << c.x;
+            EXPECT_EQ(home->getFinishCondition()->evaluate(&bot), c.home) << c.x;
+        }
     }
 }
 
