@@ -106,6 +106,8 @@ public:
     std::size_t size() const { return count; }
     bool empty() const { return count == 0; }
     const PlayerActionEntry& front() const { return at(0); }
+    // The front entry to change in place; the queue must not be empty.
+    PlayerActionEntry& front() { return ring[head]; }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, count}; }
 

@@ -27,5 +27,9 @@ struct PlayerInputSnapshot
     void setInput(PlayerInputId id, f32 value);
     // Mapped with a value above one half.
     bool isActive(PlayerInputId id) const { return isSet(id) && values[id] > 0.5f; }
+    // Takes in the input of a later tick, when this one runs in the place of both: the
+    // mouse's turns add up, a button pressed in either counts, any other axis takes the later
+    // value.
+    void foldLater(const PlayerInputSnapshot& later);
 };
 } // namespace vesk::tyr3::io

@@ -305,29 +305,6 @@ KVPlayer* GameServer::playerOfClient(const ServerClient& client)
 
 // ---- the frame's replication
 
-namespace
-{
-// The input of a later tick folded into an earlier one that runs in its place: the mouse's
-// turns add up, a button pressed in either counts, any other axis takes the later value.
-void foldInput(io::PlayerInputSnapshot& into, const io::PlayerInputSnapshot& later)
-{
-    for (io::PlayerInputId id = 0; id < io::PlayerInputSnapshot::Count; ++id)
-    {
-        if (!later.isSet(id)) continue;
-        const u64 bit = u64(1) << id;
-        const bool wasSet = into.isSet(id);
-        if (id == io::c_PIMouseLookX || id == io::c_PIMouseLookY)
-            into.values[id] = (wasSet ? into.values[id] : 0.0f) + later.values[id];
-        else if (later.analogMask & bit || !wasSet)
-            into.values[id] = later.values[id];
-        else
-            into.values[id] = std::max(into.values[id], later.values[id]);
-        into.mappedMask |= bit;
-        into.analogMask = (into.analogMask & ~bit) | (later.analogMask & bit);
-    }
-}
-} // namespace
-
 void GameServer::applyBufferedInputs(i32 ticks)
 {
     for (auto it = playerInputQueues.begin(); it != playerInputQueues.end();)
@@ -354,7 +331,7 @@ void GameServer::applyBufferedInputs(i32 ticks)
             // last tick: a click or a turn of the mouse still counts.
             if (t + 1 == ticks)
                 for (; next != it->second->end(); ++next)
-                    foldInput(input, *next);
+                    input.foldLater(*next);
             // Numbered by the frame that will take it: one number per action.
             kv::game::PlayerActionEntry entry{net::PlayerAction(input), tickCount + t};
             actions->appendKeepingSequence(entry);

@@ -988,6 +988,45 @@ TEST_F(ServerFrameTest, AClientsQueueKeepsItsFourNewestAndOneIsAppliedAFrame)
     EXPECT_EQ(server->getLastInputStamp(), 14);
 }
 
+// A client whose inputs come faster than the server's ticks take them (a loaded server) loses
+// the oldest beyond the kept four, but what they held goes into the first one kept: a tap of
+// the use key among them still counts, the mouse's turns add up, the throttle is the later one.
+TEST_F(ServerFrameTest, AClientsInputsBeyondTheKeptFourFoldIntoTheFirstOneKept)
+{
+    KVPlayer* p = client(1, true);
+    ASSERT_NE(p, nullptr);
+    // Seven inputs: use pressed in the second only, looks 1..7, throttle 0.1..0.7.
+    for (i32 i = 1; i <= 7; ++i)
+    {
+        io::PlayerInputSnapshot in;
+        for (io::PlayerInputId id : {io::c_PIMouseLookY, io::c_PIUse, io::c_PIThrottle})
+            in.mappedMask |= u64(1) << id;
+        in.values[io::c_PIMouseLookY] = f32(i);
+        in.values[io::c_PIUse] = i == 2 ? 1.0f : 0.0f;
+        in.values[io::c_PIThrottle] = 0.1f * f32(i);
+        p->getActionBuffer()->appendKeepingSequence({net::PlayerAction(in), 10 + i});
+    }
+    server->trimInputQueues();
+    ASSERT_EQ(stamps(p), (std::vector<i32>{14, 15, 16, 17}));
+    struct Kept
+    {
+        f32 look, use, throttle;
+    };
+    const Kept expected[] = {{1 + 2 + 3 + 4, 1, 0.4f}, {5, 0, 0.5f}, {6, 0, 0.6f}, {7, 0, 0.7f}};
+    for (const Kept& k : expected)
+    {
+        server->applyPlayerInputs(0.1f);
+        const kv::game::PlayerActionEntry& taken = p->getActionBuffer()->current;
+        SCOPED_TRACE(taken.sequence);
+        io::PlayerInputSnapshot in;
+        ASSERT_TRUE(net::decodePlayerAction(taken.action, in));
+        EXPECT_NEAR(in.values[io::c_PIMouseLookY], k.look, 0.02f);
+        EXPECT_EQ(in.isActive(io::c_PIUse), k.use > 0.5f);
+        EXPECT_NEAR(in.values[io::c_PIThrottle], k.throttle, 0.02f);
+        EXPECT_EQ(taken.action.sequence, taken.sequence);
+    }
+}
+
 TEST_F(ServerFrameTest, AClientThatHasNotLoadedTheLevelGetsNoInput)
 {
     KVPlayer* p = client(1, false);

@@ -68,7 +68,8 @@ aiStrategicArea.addNeighbour Crossing
 )";
 
 // Hold while the side owns an area, Retake when it owns none.
-constexpr const char* StrategyScript = R"(aiStrategy.createConstantCondition owning Crisp >= Friendly NumberOfFriendlyAreas 1
+constexpr const char* StrategyScript =
+    R"(aiStrategy.createConstantCondition owning Crisp >= Friendly NumberOfFriendlyAreas 1
 aiStrategy.createConstantCondition owningNone Crisp <= Friendly NumberOfFriendlyAreas 0
 aiStrategy.createPrerequisite holdWhen
 aiStrategy.addCondition owning
@@ -106,7 +107,8 @@ protected:
     {
         for (auto& [player, body] : bodies)
         {
-            if (KVPlayer* p = KVPlayer::from(player); p && p->getVehicle() == body) p->setVehicle(nullptr, -1);
+            if (KVPlayer* p = KVPlayer::from(player); p && p->getVehicle() == body)
+                p->setVehicle(nullptr, -1);
             body->release();
         }
         if (StrategyManager* strategies = StrategyManager::getInstance()) strategies->reset();
@@ -137,7 +139,8 @@ protected:
         p->setVehicle(body, 0);
         p->setAlive(true);
         bodies.emplace_back(p, body);
-        const std::string index = line("AI.addBot " + name + " " + std::to_string(side) + " default Pers NoEquipment");
+        const std::string index =
+            line("AI.addBot " + name + " " + std::to_string(side) + " default Pers NoEquipment");
         BotManager* bots = getAIMain()->getBotManager();
         return index == "-1" ? nullptr : bots->getBot(u32(std::stoi(index)));
     }
@@ -163,7 +166,41 @@ protected:
     std::vector<std::pair<IPlayer*, worldtest::FakeVehicle*>> bodies;
 };
 
-TEST_F(StrategicSceneTest, SidesFollowTheirAreasThroughTheConsole)
+// The AI clock of a side whose frame budget is spent after every stage: each reading of the
+// wall clock comes a second after the one before.
+class OneStageACallClock final : public SAIClock
+{
+public:
+    f64 getRealTime() override { return real += 1.0; }
+
+private:
+    f64 real = 0.0;
+};
+
+// Both sides at the pace their frame budgets give them, or one of them (the parameter) at one
+// stage a call, as a loaded machine may run it: each side is waited for on what it is checked on.
+class StrategicScenePace : public StrategicSceneTest, public ::testing::WithParamInterface<i32>
+{
+protected:
+    ~StrategicScenePace() override
+    {
+        if (getAIMain())
+            if (auto* slowed = dynamic_cast<SAI*>(getAIMain()->getStrategicAI(GetParam())))
+                slowed->setClock(nullptr);
+    }
+    OneStageACallClock slowClock;
+};
+
+std::string paceName(const ::testing::TestParamInfo<i32>& info)
+{
+    return info.param == 0   ? "AtTheirOwnPace"
+           : info.param == 1 ? "SideOneOneStageACall"
+                             : "SideTwoOneStageACall";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, StrategicScenePace, ::testing::Values(0, 1, 2), paceName);
+
+TEST_P(StrategicScenePace, SidesFollowTheirAreasThroughTheConsole)
 {
     runScript("AIInit.con", AiScript);
     lines("ObjectTemplate.create ControlPoint crossing_flag");
@@ -177,6 +214,7 @@ TEST_F(StrategicSceneTest, SidesFollowTheirAreasThroughTheConsole)
     ASSERT_NE(getAIMain(), nullptr);
     ASSERT_NE(dynamic_cast<SAI*>(getAIMain()->getStrategicAI(1)), nullptr);
     ASSERT_NE(dynamic_cast<SAI*>(getAIMain()->getStrategicAI(2)), nullptr);
+    if (GetParam() != 0) sai(GetParam()).setClock(&slowClock);
     EXPECT_EQ(line("AI.listSAIStrategies 1"), "0 Retake\n1 Hold\n");
     EXPECT_EQ(line("AI.listSAIStrategies 2"), line("AI.listSAIStrategies 1"));
     EXPECT_EQ(line("AI.getActiveStrategy 1"), "Retake") << "the first entry until a choice";
@@ -192,20 +230,23 @@ TEST_F(StrategicSceneTest, SidesFollowTheirAreasThroughTheConsole)
     EXPECT_EQ(areaAnswer("Camp", "getStatus 1"), "Neutral");
     ASSERT_TRUE(framesUntil([&] { return areaAnswer("Camp", "getNumberOfPresentUnits 1") == "2"; }));
     EXPECT_EQ(sai(1).getUnitArea(i32(second->getIndex())), 0);
-    EXPECT_EQ(areaAnswer("Fort", "getNumberOfPresentUnits 2"), "1");
     EXPECT_EQ(areaAnswer("Fort", "getNumberOfPresentUnits 1"), "0");
+    ASSERT_TRUE(framesUntil([&] { return areaAnswer("Fort", "getNumberOfPresentUnits 2") == "1"; }));
     ASSERT_TRUE(framesUntil([&] { return line("AI.getActiveStrategy 1") == "Hold"; }));
+    ASSERT_TRUE(framesUntil([&] { return line("AI.getActiveStrategy 2") == "Hold"; }));
     EXPECT_EQ(areaAnswer("Camp", "getStatus 1"), "Owned") << "only side-1 units stand there";
     EXPECT_EQ(areaAnswer("Camp", "getStatus 2"), "Neutral") << "side 2 has seen none of them";
     EXPECT_EQ(areaAnswer("Fort", "getStatus 1"), "Hostile");
-    // The distribution has offered both, and they still count as present.
-    EXPECT_EQ(std::stoi(areaAnswer("Camp", "getNumberOfAvailableAttackers 1")) +
-                  std::stoi(areaAnswer("Camp", "getNumberOfAvailableDefenders 1")) +
-                  std::stoi(areaAnswer("Camp", "getNumberOfAssignedUnits 1")),
-              2);
+    // The distribution, a few stages after the choice, offers both; they still count as present.
+    const auto offered = [&]
+    {
+        return std::stoi(areaAnswer("Camp", "getNumberOfAvailableAttackers 1")) +
+               std::stoi(areaAnswer("Camp", "getNumberOfAvailableDefenders 1")) +
+               std::stoi(areaAnswer("Camp", "getNumberOfAssignedUnits 1"));
+    };
+    EXPECT_TRUE(framesUntil([&] { return offered() == 2; })) << offered();
     EXPECT_EQ(areaAnswer("Camp", "getNumberOfPresentUnits 1"), "2");
     EXPECT_EQ(areaAnswer("Crossing", "getStatus 1"), "Neutral") << "nobody holds its point";
-    EXPECT_EQ(line("AI.getActiveStrategy 2"), "Hold");
     // Each cycle ends at the artillery stage (12) or the stage without friendly areas (14).
     EXPECT_TRUE(framesUntil(
         [&]
@@ -217,7 +258,7 @@ TEST_F(StrategicSceneTest, SidesFollowTheirAreasThroughTheConsole)
     // The crossing follows its control point's owner, whoever stands there.
     point->setTeam(1);
     ASSERT_TRUE(framesUntil([&] { return areaAnswer("Crossing", "getStatus 1") == "Owned"; }));
-    EXPECT_EQ(areaAnswer("Crossing", "getStatus 2"), "Hostile");
+    EXPECT_TRUE(framesUntil([&] { return areaAnswer("Crossing", "getStatus 2") == "Hostile"; }));
     point->setTeam(2);
     ASSERT_TRUE(framesUntil([&] { return areaAnswer("Crossing", "getStatus 1") == "Hostile"; }));
 
@@ -235,7 +276,7 @@ TEST_F(StrategicSceneTest, SidesFollowTheirAreasThroughTheConsole)
     }
     EXPECT_EQ(areaAnswer("Camp", "getNumberOfPresentUnits 1"), "0") << "dead units leave the area at once";
     ASSERT_TRUE(framesUntil([&] { return areaAnswer("Camp", "getStatus 1") == "Hostile"; }));
-    EXPECT_EQ(areaAnswer("Camp", "getNumberOfPresentUnits 2"), "1");
+    EXPECT_TRUE(framesUntil([&] { return areaAnswer("Camp", "getNumberOfPresentUnits 2") == "1"; }));
     ASSERT_TRUE(framesUntil([&] { return line("AI.getActiveStrategy 1") == "Retake"; }))
         << "side 1 owns no area";
     EXPECT_EQ(line("AI.getActiveStrategy 2"), "Hold");
