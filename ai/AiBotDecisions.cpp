@@ -209,11 +209,7 @@ u32 AiBot::decide(const f64* budget)
         else
             currentPlan->setParent(winner);
     }
-    // A winner that answers no plan leaves the vehicle's default plan running: dropped here, the
-    // plan step would build it anew at every decision with the inputs reset, and an aircraft
-    // would not keep flying.
-    const bool keepsDefault = winner && usingDefaultPlan && currentPlan && !needNewPlan && !winner->offersPlan(this);
-    BAPStatement* plan = keepsDefault ? currentPlan : winner ? winner->getPlan(this) : nullptr;
+    BAPStatement* plan = winner ? winner->getPlan(this) : nullptr;
     const bool installs = plan && plan != currentPlan;
     if (plan != currentPlan)
     {
@@ -226,7 +222,7 @@ u32 AiBot::decide(const f64* budget)
     else
     {
         needNewPlan = false;
-        usingDefaultPlan = keepsDefault;
+        usingDefaultPlan = false;
         plan->setParent(this);
     }
     if (installs) tracePlan(this, plan, winner->getId());

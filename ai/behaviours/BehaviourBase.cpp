@@ -84,11 +84,6 @@ void BehaviourBase::reset(IBot* bot)
     if (perBotValue) perBotValue[i] = -1;
 }
 
-bool BehaviourBase::offersPlan(IBot* bot) const
-{
-    return bot->getPlanFlag() || (planBuilder && planBuilder->isEnabled(bot));
-}
-
 BAPStatement* BehaviourBase::getPlan(IBot* bot)
 {
     if (bot->getPlanFlag()) return bot->getCurrentPlan();

@@ -57,8 +57,6 @@ public:
     // builder's plan while the builder is enabled for the bot; with the builder disabled the
     // bot's plan is deleted and null answered.
     virtual BAPStatement* getPlan(IBot* bot);
-    // Whether getPlan would ask its builder or keep the bot's held plan (false: it answers none).
-    virtual bool offersPlan(IBot* bot) const;
     virtual bool excludesObject(AiUnitEntry* object);
     virtual bool acceptsObject(AiUnitEntry* object);
 

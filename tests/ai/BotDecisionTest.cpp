@@ -188,7 +188,6 @@ public:
         return storeUtility(bot, score * weight);
     }
     BAPStatement* getPlan(IBot*) override { return plan; }
-    bool offersPlan(IBot*) const override { return plan != nullptr; }
     using BehaviourBase::giveUp;
     using BehaviourBase::orderFactor;
     using BehaviourBase::radioFactor;

@@ -87,7 +87,6 @@ public:
     WalkBehaviour() : BehaviourBase(0, 0, nullptr, {}, nullptr, nullptr, "Walk", 2) {}
     f32 think(IBot* bot, bool, f32 weight) override { return storeUtility(bot, weight); }
     BAPStatement* getPlan(IBot*) override { return plan; }
-    bool offersPlan(IBot*) const override { return plan != nullptr; }
     BAPStatement* plan = nullptr;
 };
 

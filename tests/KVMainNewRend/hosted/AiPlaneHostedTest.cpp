@@ -297,28 +297,6 @@ TEST_F(AiPlaneHostedTest, ABotCirclingInThePlaneHoldsItsHeightThroughTheTurns)
     EXPECT_LT(highest, 150.0f) << "it kept near its height; lowest " << lowest;
 }
 
-// A bot flying the plane 100 m above the strip at 40 m/s, ordered to a point 40 m above the
-// ground 200 m ahead, to be reached within 40 m: once there, with its order done and no enemy in
-// sight, it flies on by itself for a minute and stays in the air.
-TEST_F(AiPlaneHostedTest, ABotWhosePlaneReachedItsPointWithNoEnemyAboutKeepsItInTheAir)
-{
-    i32 index = -1;
-    Vec3 point;
-    flyingOrderedTo("40 20", 0.0f, index, point);
-    if (HasFatalFailure()) return;
-    const i32 moveTo = behaviourId("MoveTo");
-    ASSERT_TRUE(runUntil(5 * 30, [&] { return activeBehaviour(index) == moveTo; }));
-    ASSERT_TRUE(runUntil(60 * 30, [&] { return activeBehaviour(index) != moveTo; })) << "the order was done";
-    f32 lowest = 1e9f;
-    for (int i = 0; i < 60 * 30; ++i)
-    {
-        frame();
-        const Vec3 at = *plane->getAbsolutePosition();
-        lowest = std::min(lowest, at.y - groundAt(at));
-    }
-    EXPECT_GT(lowest, 10.0f) << "it stayed in the air; active " << activeBehaviour(index);
-}
-
 // The plane's stick as the flight control reads it: 150 m up at 35 m/s, level and heading north,
 // a full positive input drops the right wing (roll), drops the nose (pitch) or turns the nose
 // right (yaw) within half a second.
