@@ -459,6 +459,50 @@ TEST_F(HandFireArmsSoldierTest, TheLegsStateTheViewAndTheScopeShowOrHideTheHeldI
     }
 }
 
+// Taking a seat puts the held firearm away at once, so the fire a vehicle hands its seated
+// soldier fires nothing; a seat pose that hides the weapon keeps it away frame after frame,
+// and the standing states a player gets back on leaving raise it again.
+TEST_F(HandFireArmsSoldierTest, ASeatedSoldiersFirearmStaysAwayUntilHeStandsAgain)
+{
+    lines({"AnimationStateMachine.createState Lb_TestSit",
+           "AnimationStateMachine.addAnimation Animations/Soldier/Stand.baf 1.0 c_AsmLooping",
+           "AnimationStateMachine.setFlag 2"});
+    loaded("rifle", 2);
+    auto* vehicle = new FakeSeat; // taken down with the test's objects
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    TestPlayer* p = player(false);
+    s->setPlayer(p);
+    const u32 argument = kv::game::playerArgument(p);
+    KVHandFireArms* rifle = pickUp(s, "rifle");
+    ASSERT_NE(rifle, nullptr);
+    s->handleMessage(10, argument); // select slot 2
+    ASSERT_EQ(s->getActiveItemIndex(), 2);
+    ready(rifle);
+    using world::ObjectFlags::IsDisabled;
+
+    vehicle->addChild(s);
+    s->sitInVehicle("Lb_Stand", "", 0); // a seat pose that shows the weapon
+    EXPECT_TRUE(rifle->flags & IsDisabled) << "put away on taking the seat";
+    fireOnce(s, rifle, argument);
+    EXPECT_EQ(rifle->getMagazines(), (std::vector<i32>{5, 5}));
+
+    s->sitInVehicle("Lb_TestSit", "", 0);
+    for (int i = 0; i < 3; ++i)
+        s->frameUpdate(Step);
+    EXPECT_TRUE(rifle->flags & IsDisabled) << "the seat pose keeps it away";
+    fireOnce(s, rifle, argument);
+    EXPECT_EQ(rifle->getMagazines(), (std::vector<i32>{5, 5}));
+
+    vehicle->removeChild(s);
+    s->setPlayer(p); // as leaving the vehicle hands the player his soldier back
+    s->frameUpdate(Step);
+    EXPECT_FALSE(rifle->flags & IsDisabled);
+    ready(rifle);
+    fireOnce(s, rifle, argument);
+    EXPECT_EQ(rifle->getMagazines(), (std::vector<i32>{4, 5})) << "standing, he fires it";
+}
+
 // The held firearm hangs on the weapon hand: every frame its skeleton's bone 0 takes the
 // hand's world matrix and its body, bound to that bone, follows, as the soldier walks and
 // turns; a firearm in another slot, not held, is left as it is.
