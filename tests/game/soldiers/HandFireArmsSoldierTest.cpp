@@ -50,6 +50,16 @@ protected:
         kv::game::itemOf(gun)->onPickedUp(nullptr, s);
         return gun;
     }
+    // A spawned soldier his own player controls, with the argument of that player's messages.
+    KVSoldier* controlled(TestPlayer*& controller, u32& argument)
+    {
+        KVSoldier* s = spawn();
+        if (!s) return nullptr;
+        controller = player(false);
+        s->setPlayer(controller);
+        argument = kv::game::playerArgument(controller);
+        return s;
+    }
     static void ready(KVHandFireArms* gun) { gun->handleMessage(kv::game::FireArmsMessage::Ready, NoPlayer); }
     // Fires one round through the soldier and lets the round cycle end.
     static void fireOnce(KVSoldier* s, KVHandFireArms* gun, u32 argument)
@@ -86,11 +96,10 @@ TEST_F(HandFireArmsSoldierTest, PlayerMessagesSelectRaiseFireAndReloadTheFirearm
     {
         SCOPED_TRACE(c.lowerState ? c.lowerState : "standing");
         SCOPED_TRACE(c.firstPerson);
-        KVSoldier* s = spawn();
+        TestPlayer* p = nullptr;
+        u32 argument = 0;
+        KVSoldier* s = controlled(p, argument);
         ASSERT_NE(s, nullptr);
-        TestPlayer* p = player(false);
-        s->setPlayer(p);
-        const u32 argument = kv::game::playerArgument(p);
         KVHandFireArms* rifle = pickUp(s, "rifle");
         KVHandFireArms* pistol = pickUp(s, "pistol");
         ASSERT_NE(rifle, nullptr);
@@ -469,11 +478,10 @@ TEST_F(HandFireArmsSoldierTest, ASeatedSoldiersFirearmStaysAwayUntilHeStandsAgai
            "AnimationStateMachine.setFlag 2"});
     loaded("rifle", 2);
     auto* vehicle = new FakeSeat; // taken down with the test's objects
-    KVSoldier* s = spawn();
+    TestPlayer* p = nullptr;
+    u32 argument = 0;
+    KVSoldier* s = controlled(p, argument);
     ASSERT_NE(s, nullptr);
-    TestPlayer* p = player(false);
-    s->setPlayer(p);
-    const u32 argument = kv::game::playerArgument(p);
     KVHandFireArms* rifle = pickUp(s, "rifle");
     ASSERT_NE(rifle, nullptr);
     s->handleMessage(10, argument); // select slot 2
