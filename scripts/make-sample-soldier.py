@@ -409,7 +409,7 @@ def motion_states():
 
 
 # The states the soldier code looks up by name; they play the nearest sample clip once and
-# go back to standing.
+# go back to standing, except the seated ones named in LASTING_STATES.
 NAMED_STATES = [
     ("Lb_ExplosionForward", "Lie"), ("Lb_ExplosionBackward", "Lie"),
     ("Lb_StrafeLeft", "Walk"), ("Lb_StrafeRight", "Walk"),
@@ -419,6 +419,8 @@ NAMED_STATES = [
     ("Ub_HitChestCrouch", "Aim"), ("Ub_HitBackCrouch", "Aim"), ("Lb_HitChestStand", "Stand"),
     ("Lb_HitBackStand", "Stand"), ("Ub_HitChestStand", "Aim"), ("Ub_HitBackStand", "Aim"),
 ]
+# Sitting in a vehicle lasts until the soldier leaves the seat, with the weapon put away.
+LASTING_STATES = {"Lb_SitInVehicle": "c_AsmHideWeapon"}
 DIE_STATES = [
     "Lb_DieLie", "Ub_DieLie", "Lb_DieChestCrouch", "Lb_DieBackCrouch", "Ub_DieChestCrouch", "Ub_DieBackCrouch",
     "Lb_DieChestStand", "Lb_DieBackStand", "Ub_DieChestStand", "Ub_DieBackStand", "Lb_ParachuteDie",
@@ -432,11 +434,16 @@ def states_script():
              "rem The lower body stands, walks on the throttle and jumps on c_PIAction; the soldier starts",
              "rem the stance changes (Lb_StandToCrouch ...), which lead on to crouching, lying or standing;",
              "rem the upper body aims in each pose; falling, the parachute, climbing and swimming last",
-             "rem until the soldier code ends them. The named reaction states play a sample clip once."]
+             "rem until the soldier code ends them, as does sitting in a vehicle; the named reaction",
+             "rem states play a sample clip once."]
     text = "\n".join(lines) + "\n" + BODY_STATES.format(c=CLIP) + stance_states() + motion_states()
     for name, clip_name in NAMED_STATES:
         back = "Ub_StandAim" if name.startswith("Ub_") else "Lb_Stand"
         text += "AnimationStateMachine.createState %s\n" % name
+        if name in LASTING_STATES:
+            text += "AnimationStateMachine.addAnimation %s%s.baf 1.0 c_AsmLooping\n" % (CLIP, clip_name)
+            text += "AnimationStateMachine.setFlag %s\n" % LASTING_STATES[name]
+            continue
         text += "AnimationStateMachine.addAnimation %s%s.baf 1.0 c_AsmPlayOnce\n" % (CLIP, clip_name)
         text += "AnimationStateMachine.addTransitionWhenDone %s\n" % back
     for name in DIE_STATES:

@@ -687,6 +687,8 @@ void KVSoldier::sitInVehicle(const std::string& lowerState, const std::string& u
     setParachuteOpen(false);
     // The sounds of walking stop with the seat.
     if (soundPart) soundPart->release();
+    // The weapon stays put away until the seat's states or the leave give it back.
+    if (world::IItem* part = itemOf(inventory.getItem(activeItemIndex))) part->disable();
     geom::AnimationStateMachine* machine = geom::AnimationStateMachine::get();
     if (!machine) return;
     const i32 upper = upperState.empty() ? soldierTemplate->stateIds[SoldierStates::UbSitInVehicle]

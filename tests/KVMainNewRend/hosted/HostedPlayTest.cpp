@@ -426,4 +426,64 @@ TEST_F(HostedPlayTest, InTheTankTheMouseTurnsTheTurretAndTheLeftButtonFiresTheCa
     frame();
     EXPECT_EQ(cannon->getTotalAmmo(), rounds - 1) << "one shell fired";
 }
+
+// The fire button in the tank reaches the seated soldier too: his rifle stays put away while he
+// sits, so only the cannon fires. Out again with the use key, he holds and fires his rifle.
+TEST_F(HostedPlayTest, SeatedInTheTankHisRifleStaysSilentAndOutAgainItFires)
+{
+    kv::game::KVSoldier* soldier = spawnedSoldier();
+    ASSERT_NE(soldier, nullptr);
+    world::IObject* tank = levelTank();
+    ASSERT_NE(tank, nullptr);
+    auto* rifle = dynamic_cast<kv::game::KVFireArms*>(soldier->getWeapons().front());
+    ASSERT_NE(rifle, nullptr);
+    seatIn(soldier, tank);
+    if (HasFatalFailure()) return;
+    auto* control = vesk::tyr3::queryInterfaceAs<world::IPlayerControlObject>(tank);
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(control->getWeapons().size(), 1u);
+    kv::game::KVFireArms* cannon = kv::game::KVFireArms::from(control->getWeapons()[0]);
+    ASSERT_NE(cannon, nullptr);
+    // A frame with the objects' own per-frame step (animation, the held item shown or put
+    // away), which the program's frame loop runs after the game's update.
+    auto liveFrame = [&]
+    {
+        frame();
+        world::objectManager()->frameUpdate(setup->tickLength);
+    };
+    auto fireBriefly = [&]
+    {
+        input.leftButton(true);
+        for (int i = 0; i < 3; ++i)
+            liveFrame();
+        input.leftButton(false);
+        liveFrame();
+    };
+
+    // Long enough for a clip played once to have ended: the seat's pose lasts.
+    for (int i = 0; i < 90; ++i)
+        liveFrame();
+    EXPECT_NE(soldier->getLowerBodyFlags() & kv::game::SoldierStateFlags::HideWeapon, 0u);
+    const vesk::tyr3::i32 shells = cannon->getTotalAmmo();
+    const vesk::tyr3::i32 bullets = rifle->getTotalAmmo();
+    fireBriefly();
+    EXPECT_EQ(cannon->getTotalAmmo(), shells - 1) << "the cannon fired";
+    EXPECT_EQ(rifle->getTotalAmmo(), bullets) << "the seated soldier's rifle did not";
+
+    // The use key gets him out once a second has passed since he got in.
+    for (int i = 0; i < 300 && player->getVehicle() != soldier; ++i)
+        press(SDL_SCANCODE_E);
+    ASSERT_EQ(player->getVehicle(), soldier) << "he left the tank";
+    liveFrame();
+    EXPECT_EQ(soldier->getLowerBodyFlags() & kv::game::SoldierStateFlags::HideWeapon, 0u) << "he stands";
+    EXPECT_FALSE(rifle->flags & world::ObjectFlags::IsDisabled) << "with his rifle in hand";
+    // Held until a round leaves: the raised rifle takes a few frames.
+    input.leftButton(true);
+    for (int i = 0; i < 300 && rifle->getTotalAmmo() == bullets; ++i)
+        liveFrame();
+    input.leftButton(false);
+    liveFrame();
+    EXPECT_LT(rifle->getTotalAmmo(), bullets) << "and it fires";
+    EXPECT_EQ(cannon->getTotalAmmo(), shells - 1);
+}
 } // namespace

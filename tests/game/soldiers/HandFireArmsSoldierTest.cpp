@@ -50,6 +50,16 @@ protected:
         kv::game::itemOf(gun)->onPickedUp(nullptr, s);
         return gun;
     }
+    // A spawned soldier his own player controls, with the argument of that player's messages.
+    KVSoldier* controlled(TestPlayer*& controller, u32& argument)
+    {
+        KVSoldier* s = spawn();
+        if (!s) return nullptr;
+        controller = player(false);
+        s->setPlayer(controller);
+        argument = kv::game::playerArgument(controller);
+        return s;
+    }
     static void ready(KVHandFireArms* gun) { gun->handleMessage(kv::game::FireArmsMessage::Ready, NoPlayer); }
     // Fires one round through the soldier and lets the round cycle end.
     static void fireOnce(KVSoldier* s, KVHandFireArms* gun, u32 argument)
@@ -86,11 +96,10 @@ TEST_F(HandFireArmsSoldierTest, PlayerMessagesSelectRaiseFireAndReloadTheFirearm
     {
         SCOPED_TRACE(c.lowerState ? c.lowerState : "standing");
         SCOPED_TRACE(c.firstPerson);
-        KVSoldier* s = spawn();
+        TestPlayer* p = nullptr;
+        u32 argument = 0;
+        KVSoldier* s = controlled(p, argument);
         ASSERT_NE(s, nullptr);
-        TestPlayer* p = player(false);
-        s->setPlayer(p);
-        const u32 argument = kv::game::playerArgument(p);
         KVHandFireArms* rifle = pickUp(s, "rifle");
         KVHandFireArms* pistol = pickUp(s, "pistol");
         ASSERT_NE(rifle, nullptr);
@@ -457,6 +466,49 @@ TEST_F(HandFireArmsSoldierTest, TheLegsStateTheViewAndTheScopeShowOrHideTheHeldI
         EXPECT_EQ(bool(s->flags & IsVisible), c.soldierVisible);
         EXPECT_EQ(bool(gun->flags & IsVisible), c.itemVisible);
     }
+}
+
+// Taking a seat puts the held firearm away at once, so the fire a vehicle hands its seated
+// soldier fires nothing; a seat pose that hides the weapon keeps it away frame after frame,
+// and the standing states a player gets back on leaving raise it again.
+TEST_F(HandFireArmsSoldierTest, ASeatedSoldiersFirearmStaysAwayUntilHeStandsAgain)
+{
+    lines({"AnimationStateMachine.createState Lb_TestSit",
+           "AnimationStateMachine.addAnimation Animations/Soldier/Stand.baf 1.0 c_AsmLooping",
+           "AnimationStateMachine.setFlag 2"});
+    loaded("rifle", 2);
+    auto* vehicle = new FakeSeat; // taken down with the test's objects
+    TestPlayer* p = nullptr;
+    u32 argument = 0;
+    KVSoldier* s = controlled(p, argument);
+    ASSERT_NE(s, nullptr);
+    KVHandFireArms* rifle = pickUp(s, "rifle");
+    ASSERT_NE(rifle, nullptr);
+    s->handleMessage(10, argument); // select slot 2
+    ASSERT_EQ(s->getActiveItemIndex(), 2);
+    ready(rifle);
+    using world::ObjectFlags::IsDisabled;
+
+    vehicle->addChild(s);
+    s->sitInVehicle("Lb_Stand", "", 0); // a seat pose that shows the weapon
+    EXPECT_TRUE(rifle->flags & IsDisabled) << "put away on taking the seat";
+    fireOnce(s, rifle, argument);
+    EXPECT_EQ(rifle->getMagazines(), (std::vector<i32>{5, 5}));
+
+    s->sitInVehicle("Lb_TestSit", "", 0);
+    for (int i = 0; i < 3; ++i)
+        s->frameUpdate(Step);
+    EXPECT_TRUE(rifle->flags & IsDisabled) << "the seat pose keeps it away";
+    fireOnce(s, rifle, argument);
+    EXPECT_EQ(rifle->getMagazines(), (std::vector<i32>{5, 5}));
+
+    vehicle->removeChild(s);
+    s->setPlayer(p); // as leaving the vehicle hands the player his soldier back
+    s->frameUpdate(Step);
+    EXPECT_FALSE(rifle->flags & IsDisabled);
+    ready(rifle);
+    fireOnce(s, rifle, argument);
+    EXPECT_EQ(rifle->getMagazines(), (std::vector<i32>{4, 5})) << "standing, he fires it";
 }
 
 // The held firearm hangs on the weapon hand: every frame its skeleton's bone 0 takes the
