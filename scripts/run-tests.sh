@@ -97,6 +97,10 @@ second=$build/ctest-second.log
 rm -f "$second"
 if ! ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" | tee "$first"; then
   status=1
+fi
+# Every test's own output of the first run (CTest's log, which the second try replaces).
+cp -f "$temp/LastTest.log" "$build/ctest-first-output.log" 2>/dev/null || true
+if ((status)); then
   failed_cases >"$build/ctest-first-failed.txt"
   # LeakSanitizer's exit check can crash on a loaded machine ("Tracer caught signal 11")
   # after a test passed; a real fault fails again when the failed tests run once more, one
