@@ -4,11 +4,14 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -61,20 +64,41 @@ void writeNumber(int fd, int value)
     writeAll(fd, digits + sizeof(digits) - n, std::size_t(n));
 }
 
-[[noreturn]] void watchThenExec(int endOfParent, const char* path, char* const* argv, const char* failureLog,
-                                const std::string& failureText)
+[[noreturn]] void watchThenExec(int endOfParent, int parentProcess, const char* path, char* const* argv,
+                                const char* failureLog, const std::string& failureText)
 {
     // Nothing of the parent's stays open here (a listening socket would keep its port) but the
-    // pipe whose end says that the parent has gone, and the standard streams.
-    const unsigned pipeEnd = unsigned(endOfParent);
-    if ((pipeEnd > 3 && close_range(3, pipeEnd - 1, 0) != 0) || close_range(pipeEnd + 1, ~0u, 0) != 0)
+    // pipe whose end says that the parent has gone, the parent's process handle and the
+    // standard streams.
+    int kept[2] = {endOfParent, parentProcess};
+    if (kept[1] >= 0 && kept[1] < kept[0]) std::swap(kept[0], kept[1]);
+    unsigned from = 3;
+    bool closed = true;
+    for (int fd : kept)
+    {
+        if (fd < 0) continue;
+        if (unsigned(fd) > from) closed = closed && close_range(from, unsigned(fd) - 1, 0) == 0;
+        from = unsigned(fd) + 1;
+    }
+    closed = closed && close_range(from, ~0u, 0) == 0;
+    if (!closed)
         for (int fd = 3; fd < 65536; ++fd)
-            if (fd != endOfParent) close(fd);
+            if (fd != endOfParent && fd != parentProcess) close(fd);
     char byte;
     while (read(endOfParent, &byte, 1) < 0 && errno == EINTR)
     {
     }
     close(endOfParent);
+    // The pipe's end closes as the parent's descriptors go, in no set order: the parent holds
+    // its file locks (the log's) until the process has gone, which its handle tells.
+    if (parentProcess >= 0)
+    {
+        pollfd gone{parentProcess, POLLIN, 0};
+        while (poll(&gone, 1, -1) < 0 && errno == EINTR)
+        {
+        }
+        close(parentProcess);
+    }
     // The program starts as from a shell: no signal blocked that a thread here had blocked.
     sigset_t none;
     sigemptyset(&none);
@@ -138,15 +162,18 @@ ProcessStart startProcessAfterThisEnds(const std::string& path, const std::vecto
     std::vector<char*> argv = argumentVector(path, args);
     const std::string failureText = "The program could not be started again: " + path + " (error ";
     const char* log = failureLog.empty() ? nullptr : failureLog.c_str();
+    // Without a process handle (an old kernel) the pipe's end alone says when.
+    const int self = int(syscall(SYS_pidfd_open, getpid(), 0));
     const pid_t pid = fork();
     if (pid == 0)
     {
         close(ends[1]);
         // The read end is kept across the exec only until it is closed before it.
-        watchThenExec(ends[0], path.c_str(), argv.data(), log, failureText);
+        watchThenExec(ends[0], self, path.c_str(), argv.data(), log, failureText);
     }
     const int forkError = errno;
     close(ends[0]);
+    if (self >= 0) close(self);
     if (pid < 0)
     {
         close(ends[1]);

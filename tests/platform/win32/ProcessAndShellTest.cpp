@@ -6,14 +6,18 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
-#include <vector>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace platform::win32;
 namespace fs = std::filesystem;
@@ -80,8 +84,9 @@ protected:
     }
 
     // Forks the asking process; answers its pid and the started program's.
+    // `prepare` runs in the asker first.
     std::pair<pid_t, int> ask(const std::string& path, const std::vector<std::string>& args,
-                              const std::string& failureLog = {})
+                              const std::string& failureLog = {}, const std::function<void()>& prepare = {})
     {
         int goPipe[2], answerPipe[2];
         if (pipe(goPipe) != 0 || pipe(answerPipe) != 0) return {0, 0};
@@ -92,6 +97,7 @@ protected:
             close(answerPipe[0]);
             // The program finds the asker's working folder.
             if (chdir(folder.c_str()) != 0) _exit(3);
+            if (prepare) prepare();
             const ProcessStart started = startProcessAfterThisEnds(path, args, failureLog);
             const int pid = started.ok() ? started.pid : 0;
             if (write(answerPipe[1], &pid, sizeof pid) != sizeof pid) _exit(4);
@@ -143,6 +149,32 @@ TEST_F(StartAfterEnd, TheProgramStartsOnlyOnceTheAskerHasEndedInItsFolderAndEnvi
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(text(marker), std::to_string(pid) + " " + fs::canonical(folder).string() + " kept a b\n");
+}
+
+// A program started again takes the file locks its asker held (the log's): it starts once they
+// are free, however slowly the asker's other descriptors close as it ends (an inotify instance
+// takes a while, and descriptors opened after the lock's may go first).
+TEST_F(StartAfterEnd, TheProgramFindsTheLocksTheAskerHeldFree)
+{
+    const fs::path lockFile = folder / "held.lock";
+    const auto holdTheLockThenWatchFolders = [&]
+    {
+        const int lock = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) _exit(6);
+        for (int i = 0; i < 12; ++i)
+        {
+            const int watch = inotify_init1(IN_CLOEXEC);
+            if (watch >= 0) inotify_add_watch(watch, folder.c_str(), IN_CREATE);
+        }
+    };
+    const auto [asker, pid] =
+        ask("/usr/bin/flock", {"-n", lockFile.string(), "true"}, {}, holdTheLockThenWatchFolders);
+    ASSERT_GT(asker, 0);
+    ASSERT_GT(pid, 0);
+    endAsker(asker);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the asker's lock was still held";
 }
 
 TEST_F(StartAfterEnd, AProgramThatCannotStartIsRefusedOrLogged)
