@@ -20,9 +20,16 @@ jobs=$(nproc)
 start=$(date +%s)
 # The sanitizer tree: the unit tests, the fuzz targets and the end-to-end cases that cover the
 # network and the file paths.
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF \
-      -DKV_TEST_SET=sanitized -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
-cmake --build build-test -j "$jobs"
+# Its output is shown only when it fails, and its warnings.
+mkdir -p build-test
+if ! { cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF \
+         -DKV_TEST_SET=sanitized -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" &&
+       cmake --build build-test -j "$jobs"; } >build-test/output.log 2>&1; then
+  cat build-test/output.log
+  echo "the sanitizer build failed"
+  exit 1
+fi
+grep -E -A5 'warning:' build-test/output.log || true
 built=$(date +%s)
 echo "build took $((built - start)) s"
 
