@@ -52,6 +52,15 @@ protected:
             << errorsOf(client);
     }
 
+    // The listing asks the 11 ports from lan.firstPort, and a hosting program takes the first
+    // free one from the shipped first port on: other programs on this machine (the cases beside
+    // this one) may hold those, so the client's listing starts at its server's port.
+    void listFromPort(int queryPort)
+    {
+        write("RidezurezirServers/MatchmakingSettings.ini",
+              "\nlan.firstPort=" + std::to_string(queryPort) + ";\n");
+    }
+
     static fs::path reference(const std::string& name) { return fs::path(KV_TEST_DATA_DIR) / "e2e" / name; }
 
     e2etest::Peer server{"server", ""}, client{"client", ""};
@@ -87,6 +96,7 @@ TEST_F(LanServerRows, TheRowShowsTheNameTheGameTypeAndServerInfoNamesEachRule)
     EXPECT_EQ(mastertest::replyValue(status, "status"), "1");
     EXPECT_EQ(mastertest::replyValue(status, "hostname"), LongName);
 
+    listFromPort(queryPort);
     ASSERT_NO_FATAL_FAILURE(openLanPage());
     const std::regex row("LAN server row (added|updated): \"" + LongName + "\" 127\\.0\\.0\\.1 host port " +
                          std::to_string(gamePort) + ", 0/16 players, ping \\d+, map SAMPLE, game CONQUEST");
@@ -143,8 +153,8 @@ TEST_F(LanServerRows, TheShippedBroadcastListsThisMachinesServerFromItsOwnAddres
         if (local.address.bytes[0] != 127)
         {
             const auto& b = local.address.bytes;
-            addresses.push_back(std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) +
-                                "." + std::to_string(b[3]));
+            addresses.push_back(std::to_string(b[0]) + "." + std::to_string(b[1]) + "." +
+                                std::to_string(b[2]) + "." + std::to_string(b[3]));
         }
     if (addresses.empty()) GTEST_SKIP() << "no network interface besides loopback";
     {
@@ -165,12 +175,14 @@ TEST_F(LanServerRows, TheShippedBroadcastListsThisMachinesServerFromItsOwnAddres
     write("RidezurezirServers/MatchmakingSettings.ini", "\nmaster.host=127.0.0.2;\n");
     const std::uint16_t gamePort = e2etest::freeLoopbackPort();
     ASSERT_NE(gamePort, 0);
-    write("Settings/ServerSettings.con", "\ngame.serverName \"" + LongName + "\"\ngame.setServerPort " +
-                                             std::to_string(gamePort) + "\n");
+    write("Settings/ServerSettings.con",
+          "\ngame.serverName \"" + LongName + "\"\ngame.setServerPort " + std::to_string(gamePort) + "\n");
     server.logMark = "on port " + std::to_string(gamePort);
     ASSERT_TRUE(startPeer(server, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video"));
-    ASSERT_NE(lanQueryPort(folderOf(server) + "stderr.txt", 120s), 0) << errorsOf(server);
+    const int queryPort = lanQueryPort(folderOf(server) + "stderr.txt", 120s);
+    ASSERT_NE(queryPort, 0) << errorsOf(server);
 
+    listFromPort(queryPort);
     ASSERT_NO_FATAL_FAILURE(openLanPage());
     const std::regex row("LAN server row added: \"" + LongName + "\" ([0-9.]+) host port " +
                          std::to_string(gamePort) + ",");
