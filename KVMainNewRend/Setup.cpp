@@ -72,12 +72,29 @@ bool CharacterQueue::pop(u8& c)
     return true;
 }
 
+namespace
+{
+// The C library generator's seed: the time, or the number KV2031_RANDOM_SEED gives, so that a
+// run's draws (each tree's size among them) can be repeated.
+u32 startSeed()
+{
+    const char* text = std::getenv("KV2031_RANDOM_SEED");
+    if (!text || !*text) return u32(std::time(nullptr));
+    char* end = nullptr;
+    const unsigned long seed = std::strtoul(text, &end, 10);
+    if (*end == '\0' && *text != '-') return u32(seed);
+    std::cerr << "KV2031: KV2031_RANDOM_SEED \"" << text << "\" is not a number; the time seeds the draws"
+              << std::endl;
+    return u32(std::time(nullptr));
+}
+} // namespace
+
 Setup::Setup() : frameTimeHistory(), language("English")
 {
     for (int i = 0; i < 200; ++i)
         frameTimeHistory.push_back(0.0f);
     theSetup = this;
-    crtSrand(u32(std::time(nullptr)));
+    crtSrand(startSeed());
     beforeSpawnCamera[0] = Vec3(150.0f, 10.0f, 150.0f);
     beforeSpawnCamera[1] = Vec3(150.0f, 10.0f, 150.0f);
     graphics = new (std::nothrow) AppGraphics(*this, false);
@@ -121,8 +138,8 @@ CommandLineOutcome Setup::applyCommandLine()
             registerModules();
             openLogFile();
             // A failed build ends the run with its own code, not as a success.
-            outcome.exitCode = toolHandler().buildArchives(option.value, true, true) ? ExitNormal
-                                                                                     : ExitArchiveFailed;
+            outcome.exitCode =
+                toolHandler().buildArchives(option.value, true, true) ? ExitNormal : ExitArchiveFailed;
             unregisterApplicationModules();
             outcome.kind = CommandLineOutcome::ArchiveBuilt;
             return outcome;

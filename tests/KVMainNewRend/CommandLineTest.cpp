@@ -5,8 +5,14 @@
 #include "KVMainNewRend/Setup.h"
 
 #include "ENGINE/RendPCDX8/RendererModule.h"
+#include "foundation/Random.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
 
 using namespace kv;
 
@@ -224,3 +230,54 @@ TEST(CommandLineJoin, QuotesArgumentsWithBlanks)
     EXPECT_EQ(found[0].value, "Jo Smith");
 }
 } // namespace
+
+namespace
+{
+// The first draws after a seed.
+std::vector<int> drawsAfter(vesk::tyr3::u32 seed)
+{
+    vesk::tyr3::crtSrand(seed);
+    return {vesk::tyr3::crtRand(), vesk::tyr3::crtRand(), vesk::tyr3::crtRand()};
+}
+std::vector<int> drawsNow()
+{
+    return {vesk::tyr3::crtRand(), vesk::tyr3::crtRand(), vesk::tyr3::crtRand()};
+}
+} // namespace
+
+// A seed in the environment repeats a run's draws; a text that is no number is said on the
+// error output and the time seeds them, as without it.
+TEST(StartSeed, TheEnvironmentsNumberSeedsTheDrawsAndAnythingElseLeavesThemToTheTime)
+{
+    const char* was = std::getenv("KV2031_RANDOM_SEED");
+    const std::string saved = was ? was : "";
+    for (const char* text : {"12345", "0", "12x", "-3", ""})
+    {
+        ::setenv("KV2031_RANDOM_SEED", text, 1);
+        const auto before = vesk::tyr3::u32(std::time(nullptr));
+        testing::internal::CaptureStderr();
+        std::vector<int> draws;
+        {
+            kv::Setup setup;
+            draws = drawsNow();
+        }
+        const std::string errors = testing::internal::GetCapturedStderr();
+        const auto after = vesk::tyr3::u32(std::time(nullptr));
+        const bool number = std::string(text) == "12345" || std::string(text) == "0";
+        if (number)
+        {
+            EXPECT_EQ(draws, drawsAfter(vesk::tyr3::u32(std::stoul(text)))) << text;
+            EXPECT_EQ(errors.find("KV2031_RANDOM_SEED"), std::string::npos) << text;
+            continue;
+        }
+        EXPECT_TRUE(draws == drawsAfter(before) || draws == drawsAfter(after)) << text;
+        EXPECT_EQ(errors.find("KV2031_RANDOM_SEED \"" + std::string(text) + "\" is not a number") !=
+                      std::string::npos,
+                  *text != '\0')
+            << text << ": " << errors;
+    }
+    if (was)
+        ::setenv("KV2031_RANDOM_SEED", saved.c_str(), 1);
+    else
+        ::unsetenv("KV2031_RANDOM_SEED");
+}

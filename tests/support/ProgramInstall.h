@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstdint>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,7 +46,10 @@ inline bool writtenAtRunTime(const std::string& relative)
                              "Settings/Video.con", "Settings/Sound.con", "Settings/GeneralOptions.con"})
         if (relative == file) return true;
     const auto endsWith = [&](const std::string& end)
-    { return relative.size() >= end.size() && relative.compare(relative.size() - end.size(), end.size(), end) == 0; };
+    {
+        return relative.size() >= end.size() &&
+               relative.compare(relative.size() - end.size(), end.size(), end) == 0;
+    };
     return (relative.rfind("Kv2031/Levels/", 0) == 0 && endsWith("/loadcounter.dat")) ||
            (relative.rfind("Shaders/", 0) == 0 && endsWith(".vso"));
 }
@@ -132,6 +135,9 @@ inline pid_t startProgram(const std::string& program, const std::vector<std::str
     }
     env.push_back("KV2031_HOME=" + made.home);
     env.push_back("SDL_VIDEODRIVER=" + videoDriver);
+    // The same draws every run (each tree's size among them), so that a picture repeats; a
+    // seed of the test's own environment is passed on.
+    if (!std::getenv("KV2031_RANDOM_SEED")) env.push_back("KV2031_RANDOM_SEED=1");
     std::vector<char*> envp;
     for (auto& e : env)
         envp.push_back(e.data());
