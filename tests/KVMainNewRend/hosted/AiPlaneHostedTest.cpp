@@ -297,6 +297,33 @@ TEST_F(AiPlaneHostedTest, ABotCirclingInThePlaneHoldsItsHeightThroughTheTurns)
     EXPECT_LT(highest, 150.0f) << "it kept near its height; lowest " << lowest;
 }
 
+// A bot flying the plane 100 m above the strip at 40 m/s, ordered to a point 40 m above the
+// ground 200 m ahead, to be reached within 40 m, with no enemy about: once there, its order done,
+// its plans fly the plane on around the spot (the idle flight, or back to the point) for a
+// minute, in the air. (Its take-cover behaviour, with nothing sensed, outbid the idle flight and
+// gave no plan; the idle plan the bot fell back on was made anew at every decision, around
+// wherever the plane then was, so that it flew straight on, off the level and into the ground.)
+TEST_F(AiPlaneHostedTest, ABotWhosePlaneReachedItsPointWithNoEnemyAboutFliesOnAroundTheSpot)
+{
+    i32 index = -1;
+    Vec3 point;
+    flyingOrderedTo("40 20", 0.0f, index, point);
+    if (HasFatalFailure()) return;
+    const i32 moveTo = behaviourId("MoveTo");
+    ASSERT_TRUE(runUntil(5 * 30, [&] { return activeBehaviour(index) == moveTo; }));
+    ASSERT_TRUE(runUntil(60 * 30, [&] { return activeBehaviour(index) != moveTo; })) << "the order was done";
+    f32 lowest = 1e9f, farthest = 0.0f;
+    for (int i = 0; i < 60 * 30; ++i)
+    {
+        frame();
+        const Vec3 at = *plane->getAbsolutePosition();
+        lowest = std::min(lowest, at.y - groundAt(at));
+        farthest = std::max(farthest, botGroundDistance(at, point));
+    }
+    EXPECT_GT(lowest, 10.0f) << "it stayed in the air; active " << activeBehaviour(index);
+    EXPECT_LT(farthest, 300.0f) << "it kept near the spot; active " << activeBehaviour(index);
+}
+
 // The plane's stick as the flight control reads it: 150 m up at 35 m/s, level and heading north,
 // a full positive input drops the right wing (roll), drops the nose (pitch) or turns the nose
 // right (yaw) within half a second.
