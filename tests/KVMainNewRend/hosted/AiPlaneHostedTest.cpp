@@ -166,9 +166,9 @@ TEST_F(AiPlaneHostedTest, ABotSeatedInTheParkedPlaneFliesItToAPoint)
 // A bot seated in the plane, flying level 100 m above the strip towards an enemy soldier standing
 // in the open 350 m ahead: it senses him, its fire behaviour takes over from the move its side
 // ordered, and the gun in the plane's nose fires at him and hits him while the plane stays in the
-// air. The enemy is a player who gives no input, or a bot (then only the sighting is checked).
-// Either way the pilot's own seated soldier sits at the eye. Fatal failures when the run does not
-// start.
+// air. The enemy is a player who gives no input, or a bot (then only the sighting and the
+// take-over are checked). Either way the pilot's own seated soldier sits at the eye. Fatal
+// failures when the run does not start.
 void AiPlaneHostedTest::attacksAnEnemyOnTheGroundAhead(bool enemyIsABot)
 {
     plane = parkedPlane();
@@ -215,13 +215,13 @@ void AiPlaneHostedTest::attacksAnEnemyOnTheGroundAhead(bool enemyIsABot)
     ai::AiBot* pilot = botAt(index);
     EXPECT_TRUE(runUntil(10 * 30, [&] { return pilot->findKnown(enemyUnit->getEntry(1)) != 0; }))
         << "the pilot sensed him";
-    // Whether the fire behaviour takes over from the move the bot was given when it boarded
-    // depends on which of the two ran first (both at their highest utility): the case of a bot
-    // enemy stops at the sighting; the end-to-end case of the attack covers the rest.
-    if (enemyIsABot) return;
+    // The fire behaviour takes over from the move the bot was given when it boarded: an aircraft
+    // on the move weighs what it attacks above its order. The case of a bot enemy stops there;
+    // the end-to-end case of the attack covers the rest.
     const i32 fire = behaviourId("Fire");
     EXPECT_TRUE(runUntil(10 * 30, [&] { return activeBehaviour(index) == fire; }))
         << "active: " << activeBehaviour(index);
+    if (enemyIsABot) return;
     const i32 ammo = gun->getTotalAmmo();
     f32 offAtShot = -1.0f;
     f32 lowest = flownAt;
