@@ -42,8 +42,10 @@ f32 BBTakeCover3d::think(IBot* bot, bool evaluate, f32 weight)
     KnownEntryList& sensed = bot->getEnemyKnown();
     DangerEventList& memory = bot->getDangerEvents();
     const f32 bias = radioFactor(bot, {u32(kv::game::RMLocalCheckYourSix)}, {});
-    // Nothing to weigh: the score the bot's selector reads is the one answered.
-    if (sensed.empty() && memory.empty()) return storeUtility(bot, bias);
+    // Nothing to weigh: the answer is the bias alone, and the utility the selector reads stays
+    // as it was. Stored, it would outbid the idle flight of a bot with nothing to do while the
+    // builder, never enabled, gives no plan: the aircraft would keep its last inputs.
+    if (sensed.empty() && memory.empty()) return bias;
 
     AiUnitEntry* own = controlledEntry(bot);
     auto* physical = entryComponent<AiPhysicalComponentBase>(own, AiPlugInType::Physical);

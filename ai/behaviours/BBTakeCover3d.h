@@ -8,8 +8,8 @@
 //
 //   aiSettings.setVehicleBehaviour kv_jet TakeCover BBTakeCover3d BBPTakeCover3d 0 1 coverCurve none
 //
-// With nothing sensed and nothing remembered the score is 1 + RMLocalCheckYourSix, stored as
-// the bot's utility, and the builder is left as it is. A bot without its aircraft (or the
+// With nothing sensed and nothing remembered the answer is 1 + RMLocalCheckYourSix, and the
+// bot's utility and the builder are left as they are. A bot without its aircraft (or the
 // aircraft's physical part) scores 0; a sensed unit without its unit part adds nothing.
 #pragma once
 

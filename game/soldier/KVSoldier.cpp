@@ -86,6 +86,7 @@ KVSoldier::KVSoldier(KVSoldierTemplate* t) : world::Bundle(t), soldierTemplate(t
         skeleton = world::copySkeleton(*from);
         skeleton2 = world::copySkeleton(*from);
         if (skeleton && skeleton->getBoneCount() == 0) KV_LOG_ERROR << "error nBones 0\n";
+        poseRest();
     }
     else
         KV_LOG_ERROR << "no skeleton set\n";
@@ -282,12 +283,7 @@ void KVSoldier::setPlayer(IPlayer* newPlayer)
     player = newPlayer;
     newPlayer->setVehicle(this, 0);
     setFirstPerson(true);
-    if (skeleton)
-    {
-        if (const geom::Skeleton* rest = soldierTemplate->getSkeleton())
-            world::copyRestPose(*skeleton, *rest);
-        skeleton->updateBoneMatrices(nullptr, -1);
-    }
+    poseRest();
     resetBodyChannels();
     if (speechSymbols.empty()) setFacePartState("FaceLook");
     aimPitch = upperBodyTwist = lookOffsetPitch = lookOffsetYaw = 0.0f;
@@ -318,12 +314,7 @@ void KVSoldier::setFirstPerson(bool on)
     if (flags & IsDisabled) return;
     if (isBotOrRemote(player)) on = false;
     if (firstPerson == on) return;
-    if (skeleton)
-    {
-        if (const geom::Skeleton* rest = soldierTemplate->getSkeleton())
-            world::copyRestPose(*skeleton, *rest);
-        skeleton->updateBoneMatrices(nullptr, -1);
-    }
+    poseRest();
     channels[0].reset(channels[0].getCurrentState());
     channels[1].reset(channels[1].getCurrentState());
     if (!cameras.empty())
@@ -599,6 +590,15 @@ void KVSoldier::poseSpine(float pitch, float yaw)
         Mat4 turn = pitchThenYaw(0.0f, lean * 90.0f);
         root.setMul(turn, boneBasis());
     }
+    root.rows[3].y = soldierTemplate->characterHeight;
+    skeleton->updateBoneMatrices(&root, -1);
+}
+
+void KVSoldier::poseRest()
+{
+    if (!skeleton) return;
+    if (const geom::Skeleton* rest = soldierTemplate->getSkeleton()) world::copyRestPose(*skeleton, *rest);
+    Mat4 root = boneBasis();
     root.rows[3].y = soldierTemplate->characterHeight;
     skeleton->updateBoneMatrices(&root, -1);
 }

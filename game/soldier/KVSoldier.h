@@ -450,6 +450,9 @@ private:
     bool isBotOrRemote(IPlayer* p) const;
     i32 soundTrigger();
     void poseSpine(float pitch, float yaw);
+    // The template's rest pose, its bones standing in the soldier's own frame as a body update
+    // leaves them (a server poses its soldiers only now and then).
+    void poseRest();
     void updateLean(float dt);
     // The held item's bone 0 on the weapon hand, then the item's own step.
     void placeHeldItem(float dt);

@@ -166,9 +166,9 @@ TEST_F(AiPlaneHostedTest, ABotSeatedInTheParkedPlaneFliesItToAPoint)
 // A bot seated in the plane, flying level 100 m above the strip towards an enemy soldier standing
 // in the open 350 m ahead: it senses him, its fire behaviour takes over from the move its side
 // ordered, and the gun in the plane's nose fires at him and hits him while the plane stays in the
-// air. The enemy is a player who gives no input, or a bot (then only the sighting is checked).
-// Either way the pilot's own seated soldier sits at the eye. Fatal failures when the run does not
-// start.
+// air. The enemy is a player who gives no input, or a bot (then only the sighting and the
+// take-over are checked). Either way the pilot's own seated soldier sits at the eye. Fatal
+// failures when the run does not start.
 void AiPlaneHostedTest::attacksAnEnemyOnTheGroundAhead(bool enemyIsABot)
 {
     plane = parkedPlane();
@@ -215,13 +215,13 @@ void AiPlaneHostedTest::attacksAnEnemyOnTheGroundAhead(bool enemyIsABot)
     ai::AiBot* pilot = botAt(index);
     EXPECT_TRUE(runUntil(10 * 30, [&] { return pilot->findKnown(enemyUnit->getEntry(1)) != 0; }))
         << "the pilot sensed him";
-    // Whether the fire behaviour takes over from the move the bot was given when it boarded
-    // depends on which of the two ran first (both at their highest utility): the case of a bot
-    // enemy stops at the sighting; the end-to-end case of the attack covers the rest.
-    if (enemyIsABot) return;
+    // The fire behaviour takes over from the move the bot was given when it boarded: an aircraft
+    // on the move weighs what it attacks above its order. The case of a bot enemy stops there;
+    // the end-to-end case of the attack covers the rest.
     const i32 fire = behaviourId("Fire");
     EXPECT_TRUE(runUntil(10 * 30, [&] { return activeBehaviour(index) == fire; }))
         << "active: " << activeBehaviour(index);
+    if (enemyIsABot) return;
     const i32 ammo = gun->getTotalAmmo();
     f32 offAtShot = -1.0f;
     f32 lowest = flownAt;
@@ -295,6 +295,33 @@ TEST_F(AiPlaneHostedTest, ABotCirclingInThePlaneHoldsItsHeightThroughTheTurns)
     EXPECT_LE(closest, 40.0f) << "it came over the point";
     EXPECT_GT(lowest, 10.0f) << "it stayed in the air";
     EXPECT_LT(highest, 150.0f) << "it kept near its height; lowest " << lowest;
+}
+
+// A bot flying the plane 100 m above the strip at 40 m/s, ordered to a point 40 m above the
+// ground 200 m ahead, to be reached within 40 m, with no enemy about: once there, its order done,
+// its plans fly the plane on around the spot (the idle flight, or back to the point) for a
+// minute, in the air. (Its take-cover behaviour, with nothing sensed, outbid the idle flight and
+// gave no plan; the idle plan the bot fell back on was made anew at every decision, around
+// wherever the plane then was, so that it flew straight on, off the level and into the ground.)
+TEST_F(AiPlaneHostedTest, ABotWhosePlaneReachedItsPointWithNoEnemyAboutFliesOnAroundTheSpot)
+{
+    i32 index = -1;
+    Vec3 point;
+    flyingOrderedTo("40 20", 0.0f, index, point);
+    if (HasFatalFailure()) return;
+    const i32 moveTo = behaviourId("MoveTo");
+    ASSERT_TRUE(runUntil(5 * 30, [&] { return activeBehaviour(index) == moveTo; }));
+    ASSERT_TRUE(runUntil(60 * 30, [&] { return activeBehaviour(index) != moveTo; })) << "the order was done";
+    f32 lowest = 1e9f, farthest = 0.0f;
+    for (int i = 0; i < 60 * 30; ++i)
+    {
+        frame();
+        const Vec3 at = *plane->getAbsolutePosition();
+        lowest = std::min(lowest, at.y - groundAt(at));
+        farthest = std::max(farthest, botGroundDistance(at, point));
+    }
+    EXPECT_GT(lowest, 10.0f) << "it stayed in the air; active " << activeBehaviour(index);
+    EXPECT_LT(farthest, 300.0f) << "it kept near the spot; active " << activeBehaviour(index);
 }
 
 // The plane's stick as the flight control reads it: 150 m up at 35 m/s, level and heading north,

@@ -319,23 +319,36 @@ TEST_F(TakeCover3dBehaviour, RememberedReportsFadeWithTimeAndAddToTheSensedThrea
     EXPECT_TRUE(builder.isEnabled(&cbot));
 }
 
-TEST_F(TakeCover3dBehaviour, NothingSensedOrRememberedScoresAndStoresOnePlusTheRadioLevel)
+// With nothing to weigh the behaviour answers one plus the radio level and leaves the utility
+// its selector reads as it was: stored, the score would outbid an aircraft's idle flight while
+// the builder, never enabled, gives the bot no plan.
+TEST_F(TakeCover3dBehaviour, NothingSensedOrRememberedAnswersOnePlusTheRadioLevelAndKeepsTheUtility)
 {
     struct Case
     {
         const char* name;
         f32 level;
+        bool enabled;
     };
-    for (const Case& c : {Case{"no radio message", 0.0f}, Case{"check your six heard", 0.5f}})
+    for (const Case& c : {Case{"no radio message", 0.0f, false}, Case{"check your six heard", 0.5f, true}})
     {
         SCOPED_TRACE(c.name);
         AIRadio radio(BotCount);
         radio.setMessageValue(kv::game::RMLocalCheckYourSix, cbot.index, c.level);
-        builder.enable(&cbot);
+        behaviour.reset(&cbot);
+        if (c.enabled) builder.enable(&cbot);
         EXPECT_FLOAT_EQ(think(0.25f), 1.0f + c.level) << "the weight is not applied";
-        EXPECT_FLOAT_EQ(behaviour.getUtility(&cbot), 1.0f + c.level) << "stored as answered";
-        EXPECT_TRUE(builder.isEnabled(&cbot)) << "the builder is left as it is";
+        EXPECT_EQ(behaviour.getUtility(&cbot), 0.0f) << "not stored";
+        EXPECT_TRUE(behaviour.isDirty(&cbot)) << "dirty as it was";
+        EXPECT_EQ(builder.isEnabled(&cbot), c.enabled) << "the builder is left as it is";
     }
+    // A threat that has gone leaves its last utility.
+    sensed({0, 0, 50}, 2, true, true, 1.0f);
+    EXPECT_FLOAT_EQ(think(), 2.0f);
+    forgetAll();
+    builder.enable(&cbot);
+    EXPECT_FLOAT_EQ(think(), 1.0f);
+    EXPECT_FLOAT_EQ(behaviour.getUtility(&cbot), 2.0f);
     // With a threat the radio level raises the score.
     AIRadio radio(BotCount);
     radio.setMessageValue(kv::game::RMLocalCheckYourSix, cbot.index, 0.5f);

@@ -189,6 +189,43 @@ TEST_F(KVSoldierTest, BodyPartsFollowTheirBonesEveryFrame)
     EXPECT_LT(bones[bindings.back().boneIndex].world.rows[3].y, bones[head].world.rows[3].y);
 }
 
+// A soldier's bones stand in his own frame, within his body, from the moment he is made and
+// again at once after his pose is reset for a new player or view, before any body update: a
+// server poses its soldiers only now and then, and the AI reads their bones in the meantime (in
+// the skeleton's own axes the pelvis lay a metre behind him at his feet).
+TEST_F(KVSoldierTest, ASoldiersBonesStandInHisOwnFrameBeforeHisFirstBodyUpdate)
+{
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    const i32 head = s->getSoldierTemplate()->headBoneIndex;
+    const i32 pelvis = s->getSoldierTemplate()->findSkeletonBone("Bip01 Pelvis");
+    ASSERT_GE(head, 0);
+    ASSERT_GE(pelvis, 0);
+    const auto standing = [&](const char* when)
+    {
+        SCOPED_TRACE(when);
+        const geom::Skeleton* skeleton = s->getSkeleton();
+        for (u32 i = 0; i < skeleton->getBoneCount(); ++i)
+        {
+            const Vec3 at = skeleton->getBones()[i].worldPosition();
+            EXPECT_LE(std::fabs(at.x), 0.5f) << "bone " << i;
+            EXPECT_LE(std::fabs(at.z), 0.5f) << "bone " << i;
+            EXPECT_GE(at.y, -0.95f) << "bone " << i;
+            EXPECT_LE(at.y, 0.95f) << "bone " << i;
+        }
+        const geom::Bone* bones = skeleton->getBones();
+        EXPECT_GT(bones[head].worldPosition().y, bones[pelvis].worldPosition().y + 0.3f);
+    };
+    standing("made");
+    s->setPlayer(player(true));
+    standing("given a bot");
+    s->removePlayer();
+    s->setPlayer(player(false));
+    ASSERT_TRUE(s->isFirstPerson());
+    standing("given a human, in first person");
+    s->removePlayer();
+}
+
 // The sample soldier stands on the ground: the lowest corner of his drawn parts, posed
 // standing and walking, is where his feet's collision points touch it (y 0), not above it.
 TEST_F(KVSoldierTest, TheSampleSoldiersDrawnPartsReachDownToTheGroundHeStandsOn)
