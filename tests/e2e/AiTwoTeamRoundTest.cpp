@@ -318,7 +318,8 @@ TEST_F(AiTwoTeamRound, BotsTakeTheYardFightAndTheRoundEnds)
     ASSERT_TRUE(seen.round && seen.round->state == 2) << lastReply;
     EXPECT_TRUE(seen.round->tickets1 <= 0 || seen.round->tickets2 <= 0) << lastReply;
     EXPECT_TRUE(seen.round->winner == 1 || seen.round->winner == 2) << lastReply;
-    EXPECT_TRUE(seen.yardTaken);
+    EXPECT_TRUE(seen.yardTaken) << "the round ended with tickets " << seen.round->tickets1 << " and "
+                                << seen.round->tickets2;
     // (4) A bot took a tank: the level's, or the one the yard's spawner gives its holder.
     EXPECT_TRUE(seen.botInTank);
     // The bodies leave the world some seconds after each death, their kits with them: never

@@ -1,22 +1,30 @@
 // The shipped sample level hosted as an AI level: its AI scripts define the AI templates that
 // the object templates name, so the tank, the houses and the crates carry AI units from the
 // start, and a player who spawns gets a soldier with an AI unit and a rifle with an AI weapon;
-// a bot's senses meet the level's real geometry.
+// a bot's senses meet the level's real geometry, and the yard's strategic area sends soldiers
+// where they take its control point.
 #include "AiLevelHostedGame.h"
 
 #include "ai/AIMain.h"
 #include "ai/AiBot.h"
 #include "ai/AiUnit.h"
 #include "ai/AiWeapon.h"
+#include "ai/AiWorld.h"
 #include "ai/BotManager.h"
+#include "ai/BotOrders.h"
+#include "ai/strategic/StrategicArea.h"
+#include "ai/strategic/StrategicAreaManager.h"
+#include "foundation/Random.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -44,6 +52,32 @@ protected:
             out[o->getTemplate()->getName()].push_back(part);
         }
         return out;
+    }
+
+    // A spawned soldier of the team moved to (x, z) on the yard's ground (20 m), facing +z;
+    // his AI unit on his team's side, as his player's team puts it.
+    kv::game::KVPlayer* soldierAt(const std::string& name, int team, float x, float z)
+    {
+        auto* p = kv::game::KVPlayer::from(server->getPlayer(server->createPlayer(name, team, nullptr, {}, true)));
+        if (!p) return nullptr;
+        p->setSpawnGroup(team);
+        if (!server->spawnPlayer(p) || !p->getVehicle()) return nullptr;
+        vesk::tyr3::Mat4 m = vesk::tyr3::Mat4::identity();
+        m.rows[3] = vesk::tyr3::Vec4(x, 21.0f, z, 1.0f);
+        p->getVehicle()->setAbsoluteMatrix(m);
+        ai::AiUnit* unit = ai::AiUnit::of(p->getVehicle());
+        if (!unit) return nullptr;
+        unit->setSide(team);
+        return p;
+    }
+    // The bot that drives the player's soldier.
+    static ai::AiBot* botOf(kv::game::KVPlayer* p)
+    {
+        ai::AIMain* main = ai::getAIMain();
+        if (!p || !main || !main->activateBot(p, p->getTeam(), nullptr)) return nullptr;
+        ai::AiBot* bot = main->getBotManager()->getBotByPlayerId(vesk::tyr3::u32(p->getPlayerId()));
+        if (bot) bot->setVehicleHandle(ai::AiUnit::of(p->getVehicle())->getEntry(p->getTeam()));
+        return bot;
     }
 };
 
@@ -82,8 +116,6 @@ TEST_F(AiSampleLevelHostedTest, TheTankTheCoverAndASpawnedSoldierCarryTheirAiPar
 TEST_F(AiSampleLevelHostedTest, ABotSeesAnEnemyInTheOpenYardButNotOneBehindTheHouse)
 {
     using vesk::tyr3::f64;
-    using vesk::tyr3::Mat4;
-    using vesk::tyr3::Vec4;
     ai::AIMain* main = ai::getAIMain();
     ASSERT_NE(main, nullptr);
     server->setAutomaticBots(false);
@@ -92,31 +124,13 @@ TEST_F(AiSampleLevelHostedTest, ABotSeesAnEnemyInTheOpenYardButNotOneBehindTheHo
         kv::game::scoreManager()->getTeamScore(team).setTickets(100);
     frame(); // the level's objects take their places in the world's queries
 
-    // A spawned soldier of the team moved to (x, z) on the yard's ground (20 m), facing +z;
-    // his AI unit on his team's side, as his player's team puts it.
-    auto soldierAt = [&](const std::string& name, int team, float x, float z) -> kv::game::KVPlayer*
-    {
-        auto* p = kv::game::KVPlayer::from(server->getPlayer(server->createPlayer(name, team, nullptr, {}, true)));
-        if (!p) return nullptr;
-        p->setSpawnGroup(team);
-        if (!server->spawnPlayer(p) || !p->getVehicle()) return nullptr;
-        Mat4 m = Mat4::identity();
-        m.rows[3] = Vec4(x, 21.0f, z, 1.0f);
-        p->getVehicle()->setAbsoluteMatrix(m);
-        ai::AiUnit* unit = ai::AiUnit::of(p->getVehicle());
-        if (!unit) return nullptr;
-        unit->setSide(team);
-        return p;
-    };
     kv::game::KVPlayer* watcher = soldierAt("Watcher", 1, 240.0f, 232.0f);
     kv::game::KVPlayer* open = soldierAt("InTheOpen", 2, 240.0f, 262.0f);
     kv::game::KVPlayer* hidden = soldierAt("BehindTheHouse", 2, 250.0f, 272.0f);
     ASSERT_TRUE(watcher && open && hidden);
-    ASSERT_TRUE(main->activateBot(watcher, 1, nullptr));
-    ai::AiBot* bot = main->getBotManager()->getBotByPlayerId(vesk::tyr3::u32(watcher->getPlayerId()));
-    ASSERT_NE(bot, nullptr);
     // The bot drives its soldier; team 1 knows both enemies as entries of its own.
-    bot->setVehicleHandle(ai::AiUnit::of(watcher->getVehicle())->getEntry(1));
+    ai::AiBot* bot = botOf(watcher);
+    ASSERT_NE(bot, nullptr);
     const ai::AiHandle openSeen = ai::AiUnit::of(open->getVehicle())->getEntry(1);
     const ai::AiHandle hiddenSeen = ai::AiUnit::of(hidden->getVehicle())->getEntry(1);
 
@@ -131,5 +145,68 @@ TEST_F(AiSampleLevelHostedTest, ABotSeesAnEnemyInTheOpenYardButNotOneBehindTheHo
     EXPECT_TRUE(remembers(openSeen)) << "in the open";
     EXPECT_FALSE(remembers(hiddenSeen)) << "behind the house";
     EXPECT_EQ(bot->findKnown(hiddenSeen), 0u);
+}
+
+// The soldiers the yard's area sends to take it walk from their base to random points of the
+// area, as the strategic AI orders them, and their orders count them as arrived some metres
+// short: from either base, each such place lies within the yard's control point, so that the
+// soldiers who get there take it. (With the area twice as wide as the point, most stood
+// around it.)
+TEST_F(AiSampleLevelHostedTest, TheSoldiersSentToTakeTheYardArriveWithinItsControlPoint)
+{
+    ASSERT_NE(ai::getAIMain(), nullptr);
+    ai::StrategicAreaManager* areas = ai::StrategicAreaManager::getInstance();
+    ASSERT_TRUE(areas && ai::aiWorld());
+    ai::StrategicArea* yard = areas->findArea("YardArea");
+    ASSERT_NE(yard, nullptr);
+    yard->lookUpControlPoint();
+    vesk::tyr3::Vec3 point;
+    float pointRadius = 0.0f;
+    ASSERT_TRUE(ai::aiWorld()->getControlPoint(yard->getControlPointIndex(), point, pointRadius));
+    server->setAutomaticBots(false);
+    server->setGameState(kv::game::GameState::Playing);
+    for (int team = 1; team <= 2; ++team)
+        kv::game::scoreManager()->getTeamScore(team).setTickets(100);
+    frame();
+
+    // The draws of the shared generator are given back.
+    struct KeepDraws
+    {
+        ~KeepDraws() { vesk::tyr3::globalRandomGenerator = kept; }
+        vesk::tyr3::RandomGenerator kept = vesk::tyr3::globalRandomGenerator;
+    } keepDraws;
+    constexpr int Draws = 200;
+    std::vector<std::string> outside;
+    for (const auto& [team, baseName] : {std::pair{1, "Team1Area"}, std::pair{2, "Team2Area"}})
+    {
+        SCOPED_TRACE(team);
+        ai::StrategicArea* base = areas->findArea(baseName);
+        ASSERT_NE(base, nullptr);
+        const vesk::tyr3::Pos2 from = base->getPosition(team);
+        ai::AiBot* bot = botOf(soldierAt("Taker" + std::to_string(team), team, from.x, from.y));
+        ASSERT_NE(bot, nullptr);
+        for (int draw = 0; draw < Draws; ++draw)
+        {
+            vesk::tyr3::Vec2 p;
+            yard->getRandomPosition(vesk::tyr3::u32(team), 0.8f, p);
+            ai::WaypointOrder order(0.25f * yard->getRadius(team), 2,
+                                    {{vesk::tyr3::Vec3(p.x, 0.0f, p.y), yard->getIndex()}});
+            const float way = std::hypot(p.x - from.x, p.y - from.y);
+            vesk::tyr3::Vec3 at;
+            for (float walked = 0.0f; walked <= way && !order.arrived; walked += 0.1f)
+            {
+                at = vesk::tyr3::Vec3(from.x + (p.x - from.x) * walked / way, 0.0f,
+                                      from.y + (p.y - from.y) * walked / way);
+                order.update(at, bot);
+            }
+            ASSERT_TRUE(order.arrived) << p.x << ", " << p.y;
+            if (std::hypot(at.x - point.x, at.z - point.z) > pointRadius)
+                outside.push_back("team " + std::to_string(team) + " sent to " + std::to_string(p.x) + ", " +
+                                  std::to_string(p.y) + " arrives at " + std::to_string(at.x) + ", " +
+                                  std::to_string(at.z));
+        }
+    }
+    EXPECT_TRUE(outside.empty()) << outside.size() << " of " << 2 * Draws << " outside the point's "
+                                 << pointRadius << " m, the first: " << outside.front();
 }
 } // namespace
