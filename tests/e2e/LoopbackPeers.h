@@ -159,7 +159,15 @@ protected:
         while (!done() && running(peer) && Clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::ofstream(folder / "Next.tmp") << lines << "\n";
-        fs::rename(folder / "Next.tmp", folder / "Next.con");
+        std::error_code handed;
+        fs::rename(folder / "Next.tmp", folder / "Next.con", handed);
+        if (handed)
+        {
+            ADD_FAILURE() << "the lines could not be handed to " << peer.name << ": " << handed.message()
+                          << " (" << (fs::exists(folder / "Next.tmp") ? "" : "no ") << "Next.tmp, "
+                          << (fs::exists(folder) ? "" : "no ") << "folder)";
+            return false;
+        }
         while (!done() && running(peer) && Clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return done();
@@ -205,8 +213,8 @@ protected:
     {
         const std::string folder = folderOf(peer);
         std::filesystem::remove(std::filesystem::path(install) / (folder + marker));
-        const std::string first = writeChain(install, folder + name, steps,
-                                             "FileManager.copyFile " + folder + "Poll.con " + folder + marker);
+        const std::string first = writeChain(
+            install, folder + name, steps, "FileManager.copyFile " + folder + "Poll.con " + folder + marker);
         ask(peer, "Debug.runScriptAfterFrames " + std::to_string(afterFrames) + " " + first);
     }
 
