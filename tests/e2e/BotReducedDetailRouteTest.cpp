@@ -128,7 +128,8 @@ protected:
         order << "AI.botMoveTo " << OrderReach << " " << to.x << "/" << to.y << "/" << to.z << " 0";
         arrived = false;
         if (!runTheGameAtSpeed(server, ClientWatching) || !ask(server, order.str())) return {};
-        const auto deadline = Clock::now() + std::chrono::seconds(seconds * 4 + 60);
+        // Reached only when the game stalls: at its own pace it would take `seconds`.
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds + 60);
         std::vector<Sample> samples;
         const auto over = [&]
         {
