@@ -283,8 +283,9 @@ protected:
         if (!watchEvery(server, "Debug.logNetworkObjects\nDebug.logSoldiers",
                         std::max(1, int(every * 30 + 0.5))))
             return {};
-        // The time-out is only reached when the server stalls.
-        const auto deadline = Clock::now() + std::chrono::seconds(int(seconds) * 4 + 60);
+        // The time-out is only reached when the server stalls: its game runs at least at its
+        // own pace, and the case's own time-out must leave room to say what it saw.
+        const auto deadline = Clock::now() + std::chrono::seconds(int(seconds) + 60);
         std::vector<Sample> samples;
         while (Clock::now() < deadline)
         {
