@@ -227,8 +227,14 @@ public:
     }
     // The same at the given percent of its life.
     bool particleColor(const ParticleRecord& particle, f32 lifePercent, u32& argb) const;
-    // Percent of the particle's life that has passed.
-    f32 lifePercent(const ParticleRecord& particle) const;
+    // Percent of the particle's life that has passed. Inline: the update and the drawing
+    // take it for every particle.
+    f32 lifePercent(const ParticleRecord& particle) const
+    {
+        const f64 span = particle.death - particle.birth;
+        if (!(span > 0.0)) return 100.0f;
+        return f32((runningTime - particle.birth) / span * 100.0);
+    }
 
 private:
     void writeProjectionBlock(const Vec3& centre, const Vec3& extent);
