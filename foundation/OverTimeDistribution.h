@@ -57,6 +57,13 @@ struct OverTimeDistribution
     }
     // The value at percent x (0 <= x <= 100), interpolated between neighbouring samples;
     // outside that range the nearest end holds. Inline: particles read several a frame.
-    f32 at(f32 percent) const { return at(placeOf(percent)); }
+    f32 at(f32 percent) const
+    {
+        if (!(percent > 0.0f)) return samples[0];
+        if (percent >= 100.0f) return samples[100];
+        const u32 i = u32(percent);
+        const f32 f = percent - f32(i);
+        return (1.0f - f) * samples[i] + f * samples[i + 1];
+    }
 };
 } // namespace vesk::tyr3
