@@ -274,6 +274,7 @@ u32 ParticleSystemGeometry::spawn(const Vec3& at, const Vec3& velocity, f32 colo
     p->velocity = velocity;
     p->birth = runningTime;
     p->death = runningTime + life;
+    p->lifeNow = lifePercent(*p);
     p->colorPosition = colorPosition;
     p->alphaScale = alphaScale;
     p->turnsInMovingDirection = t.turnsInMovingDirection;
@@ -304,6 +305,7 @@ void ParticleSystemGeometry::update(f32 timeStep)
             continue;
         }
         const f32 x = lifePercent(*p);
+        p->lifeNow = x;
         const f32 drawnSize = p->size;
         const f32 sizeNow = t.sizeOverTime.at(x) * drawnSize;
         p->secondSize = t.XYSizeRatioOverTime.at(x) * p->sizeRatio * sizeNow;
@@ -423,7 +425,7 @@ void ParticleSystemGeometry::render(IBase* context, IBase*)
         const f32 depth = toParticle.x * forward.x + toParticle.y * forward.y + toParticle.z * forward.z;
         if (!(depth > 0.0f)) continue;
         // Every curve is read at the particle's life percent.
-        const OverTimeDistribution::Place x = OverTimeDistribution::placeOf(lifePercent(*p));
+        const OverTimeDistribution::Place x = OverTimeDistribution::placeOf(p->lifeNow);
         if (!colorAt(t, *p, x, s.color)) continue;
         if (!t.staticSprite)
         {

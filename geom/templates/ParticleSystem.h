@@ -165,6 +165,9 @@ private:
 struct ParticleRecord
 {
     Vec3 velocity;
+    // The percent of its life at the system's time, as its last update (or its spawn) took
+    // it: the drawing reads it again.
+    f32 lifeNow = 0.0f;
     f64 birth = 0.0;
     f64 death = 0.0;
     f32 gravityFactor = 1.0f;
