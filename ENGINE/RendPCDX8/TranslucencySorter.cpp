@@ -116,11 +116,9 @@ void TranslucencySorter::shutdown()
     // be gone by now, so they are not touched: the frame's stamp changes instead.
     added.clear();
     items.clear();
-    heads.clear();
     nextFrameStamp();
     sortSpace.clear();
     drawOrder.clear();
-    drawHeads.clear();
     kind1Count = 0;
     ready = false;
     for (IVertexShaderProgram*& shader : shaders)
@@ -186,21 +184,16 @@ void TranslucencySorter::sortAdded(std::size_t n)
 {
     constexpr u32 MaxDigitBits = 12, MaxPasses = 3;
     drawOrder.resize(n);
-    drawHeads.resize(n);
     if (n == 0) return;
     const Entry* const entries = added.data();
     u32 differing = 0;
     for (std::size_t i = 1; i < n; ++i)
         differing |= entries[i].order ^ entries[0].order;
     TranslucentItem* const* const item = items.data();
-    const Head* const head = heads.data();
     if (differing == 0)
     {
         for (std::size_t i = 0; i < n; ++i)
-        {
             drawOrder[i] = item[entries[n - 1 - i].index];
-            drawHeads[i] = head[entries[n - 1 - i].index];
-        }
         return;
     }
     const u32 low = u32(std::countr_zero(differing)), span = 32 - u32(std::countl_zero(differing)) - low;
@@ -238,9 +231,7 @@ void TranslucencySorter::sortAdded(std::size_t n)
             for (std::size_t k = 0; k < n; ++k)
             {
                 const Entry& e = from[pass == 0 ? n - 1 - k : k];
-                const u32 at = count[(e.order >> shift) & mask]++;
-                drawOrder[at] = item[e.index];
-                drawHeads[at] = head[e.index];
+                drawOrder[count[(e.order >> shift) & mask]++] = item[e.index];
             }
             break;
         }
@@ -302,7 +293,6 @@ void TranslucencySorter::drawAll(IRenderView* renderView)
     walk();
     // Items a drawer added during the walk belong to the next frame.
     items.erase(items.begin(), items.begin() + std::ptrdiff_t(walked));
-    heads.erase(heads.begin(), heads.begin() + std::ptrdiff_t(walked));
     added.erase(added.begin(), added.begin() + std::ptrdiff_t(walked));
     nextFrameStamp();
     for (Entry& e : added)
@@ -365,7 +355,7 @@ void TranslucencySorter::setShaderConstants()
 // drawn once by its last item; a kind-2 item draws itself. Every item is drawn once.
 void TranslucencySorter::walk()
 {
-    const Head* previous = nullptr;
+    TranslucentItem* previous = nullptr;
     ITranslucentDrawer* owner = nullptr;
     batchStart = 0;
     batchCount = 0;
@@ -373,13 +363,13 @@ void TranslucencySorter::walk()
 
     auto flushParticles = [&]
     {
-        if (batchCount == 0 || !previous || previous->kind != TranslucentParticle) return;
+        if (batchCount == 0 || !previous || previous->kind() != TranslucentParticle) return;
         previous->drawer->draw(*this);
         clearBatch();
     };
     auto flushKind1 = [&]
     {
-        if (kind1Count == 0 || !previous || previous->kind != TranslucentKind1) return;
+        if (kind1Count == 0 || !previous || previous->kind() != TranslucentKind1) return;
         previous->drawer->draw(*this);
         kind1Count = 0;
     };
@@ -388,38 +378,41 @@ void TranslucencySorter::walk()
     const std::size_t walked = drawOrder.size();
     for (std::size_t i = 0; i < walked; ++i)
     {
-        const Head& head = drawHeads[i];
-        if (!head.drawer) continue;
-        switch (head.kind)
+        // The items lie about memory in depth order: fetch ahead.
+        if (i + 8 < walked) __builtin_prefetch(drawOrder[i + 8]);
+        TranslucentItem* item = drawOrder[i];
+        if (!item->drawer) continue;
+        switch (item->kind())
         {
         case TranslucentParticle:
         {
             flushKind1();
-            if (head.drawer != owner)
+            if (item->drawer != owner)
             {
-                if (!owner || !owner->sharesBatchWith(*head.drawer)) flushParticles();
-                owner = head.drawer;
+                if (!owner || !owner->sharesBatchWith(*item->drawer)) flushParticles();
+                owner = item->drawer;
             }
             if (batchCount >= MaxBatchParticles) flushParticles();
-            previous = &head;
+            previous = item;
             // A batch is a run of drawOrder; an item skipped inside it moves the rest down.
             if (batchCount == 0) batchStart = i;
-            if (batchStart + batchCount != i) drawOrder[batchStart + batchCount] = drawOrder[i];
+            if (batchStart + batchCount != i) drawOrder[batchStart + batchCount] = item;
             ++batchCount;
             break;
         }
         case TranslucentKind1:
             flushParticles();
-            if (previous && previous->kind == TranslucentKind1 && previous->drawer != head.drawer) flushKind1();
-            head.drawer->add(*this);
-            previous = &head;
+            if (previous && previous->kind() == TranslucentKind1 && previous->drawer != item->drawer)
+                flushKind1();
+            item->drawer->add(*this);
+            previous = item;
             owner = nullptr;
             break;
         case TranslucentKind2:
             flushParticles();
             flushKind1();
-            head.drawer->draw(*this);
-            previous = &head;
+            item->drawer->draw(*this);
+            previous = item;
             owner = nullptr;
             break;
         default:

@@ -69,7 +69,6 @@ public:
         item->addedInFrame = frameStamp;
         added.push_back({orderOf(key), u32(items.size())});
         items.push_back(item);
-        heads.push_back({item->drawer, item->kind()});
     }
     // A particle at the depth its key holds, keyed from that depth (what
     // IRenderer::addTranslucent does with a key of -1).
@@ -151,12 +150,6 @@ private:
         // Rising order = drawing order: high keys first.
         return ~bits;
     }
-    // What the walk reads of an item, taken at its add: the walk then reads no item.
-    struct Head
-    {
-        ITranslucentDrawer* drawer;
-        u32 kind;
-    };
     static void warnAddedTwice();
     // Sorts the first `count` entries into drawOrder.
     void sortAdded(std::size_t count);
@@ -170,14 +163,11 @@ private:
     IRenderer* renderer;
     bool ready = false;
     u32 frameStamp = 0;
-    // The frame's items, their heads and their orders in add order; the items and their
-    // heads in drawing order.
+    // The frame's items and their orders in add order; the items in drawing order.
     std::vector<TranslucentItem*> items;
-    std::vector<Head> heads;
     std::vector<Entry> added;
     std::vector<Entry> sortSpace;
     std::vector<TranslucentItem*> drawOrder;
-    std::vector<Head> drawHeads;
     // The radix sort's digit counts, kept from frame to frame.
     std::vector<u32> digitCounts;
     IRenderView* view = nullptr;

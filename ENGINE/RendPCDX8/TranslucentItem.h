@@ -2,8 +2,7 @@
 // translucent things (particles above all) are drawn far to near after the opaque scene.
 //
 // An item is embedded in the object it belongs to and only linked by the sorter; it must
-// stay alive from its add to the end of that frame's drawTranslucents. Its drawer and kind
-// are set before the add (the sorter reads them there).
+// stay alive from its add to the end of that frame's drawTranslucents.
 //
 //   item.drawer = this;  item.key = depthFromCamera;
 //   renderer->addTranslucentToList2(&item, farPlane);   // key computed from the depth
