@@ -19,7 +19,7 @@ namespace d3d = platform::d3d8;
 namespace
 {
 constexpr float MaxSpriteAngle = 1000.0f;
-constexpr std::size_t PrefetchDistance = 16;
+constexpr std::size_t PrefetchDistance = 32;
 // Modes whose quads stand on the particle instead of being centred on it.
 bool isStandingMode(u32 mode)
 {

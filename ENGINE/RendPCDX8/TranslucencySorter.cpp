@@ -379,7 +379,7 @@ void TranslucencySorter::walk()
     for (std::size_t i = 0; i < walked; ++i)
     {
         // The items lie about memory in depth order: fetch ahead.
-        if (i + 8 < walked) __builtin_prefetch(drawOrder[i + 8]);
+        if (i + 16 < walked) __builtin_prefetch(drawOrder[i + 16]);
         TranslucentItem* item = drawOrder[i];
         if (!item->drawer) continue;
         switch (item->kind())
