@@ -5,12 +5,13 @@
 // interleave in depth: each batch takes the run of alike sprites), beside 20 templates of a
 // white texture each (the same picture, a draw per run of one template's particles).
 // Microseconds per frame; `draws` counts the frame's draws. The frames of one template also
-// print, side by side, the main thread's processor time of a frame (`main_us`), of the
-// update in it (`update_us`) and of the driver drawing the frame's quads again in one draw
-// (`draw_us`: the same vertices, shader and states, without our work), the goal
-// `2 x update + draw` (`goal_us`) and our own drawing work, the frame less the update and
-// the driver's draw (`ours_us`). The same figures from each one's fastest frame (`*_min_us`)
-// hold better on a loaded machine.
+// print, side by side, medians over the frames of the main thread's processor time of a
+// frame (`main_us`), of the update in it (`update_us`) and of the driver drawing the frame's
+// quads again in one draw right after it (`draw_us`: the same vertices, shader and states,
+// without our work), the goal `2 x update + draw` (`goal_us`) and our own drawing work, a
+// frame less its update and the driver's draw after it (`ours_us`), of which the particles
+// handed to the renderer take `handoff_us`. The same figures from each one's fastest frame
+// (`*_min_us`).
 #include "ENGINE/RendPCDX8/Blocks.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
@@ -207,16 +208,20 @@ void updateSystems(const std::vector<SpriteParticle*>& systems)
 }
 
 // One frame of the systems (none: the empty frame) after their update; the frame's draws.
-u32 drawFrame(Scene& s, const std::vector<SpriteParticle*>& systems, rend::TranslucentItem* extra = nullptr)
+// `handOff` gets the processor time of handing the particles to the renderer.
+u32 drawFrame(Scene& s, const std::vector<SpriteParticle*>& systems, rend::TranslucentItem* extra = nullptr,
+              double* handOff = nullptr)
 {
     auto* statistics = queryInterfaceAs<rend::IRendererStatistics>(s.renderer);
     const u32 drawsBefore = statistics ? statistics->getDrawCalls() : 0;
     s.renderer->beginScene();
     s.renderer->clear(rend::CF_Target | rend::CF_Depth, 0xFF000000u, 1.0f, 0);
+    const double start = handOff ? threadMicroseconds() : 0.0;
     for (SpriteParticle* system : systems)
         if (auto* g = interfaceCast<geom::IGeometry>(
                 system->getComponent(ComponentId::Geometry, geom::IGeometry::IID)))
             g->render(s.view, nullptr);
+    if (handOff) *handOff = threadMicroseconds() - start;
     if (extra) s.renderer->addTranslucentToList2(extra, s.view->getFarPlane());
     s.renderer->drawTranslucents(s.view);
     s.renderer->endScene();
@@ -236,39 +241,34 @@ private:
     u32 count;
 };
 
-// Mean and fastest of a figure over frames.
-struct Spread
+// A figure's frames: their median and the fastest.
+struct Samples
 {
-    double sum = 0, least = 1e300;
-    int n = 0;
-    void add(double v)
+    std::vector<double> values;
+    void add(double v) { values.push_back(v); }
+    double median() const
     {
-        sum += v;
-        least = std::min(least, v);
-        ++n;
+        if (values.empty()) return 0.0;
+        std::vector<double> sorted = values;
+        std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+        return sorted[sorted.size() / 2];
     }
-    double mean() const { return n ? sum / n : 0.0; }
+    double least() const { return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end()); }
 };
 
 // The main thread's processor time of a frame that draws the last frame's quads again in
-// one draw, less the empty frame's: the driver's share of one draw of them (mean, fastest).
-std::pair<double, double> driverDrawMicroseconds(Scene& s, u32 particles)
+// one draw, less that of the empty frame after it: the driver's share of one draw of them.
+double driverDrawMicroseconds(Scene& s, u32 particles)
 {
-    constexpr int Frames = 40;
     DrawAgain again(s.shared->getParticleSystem()->batch, particles);
     rend::TranslucentItem item;
     item.drawer = &again;
-    Spread withDraw, empty;
-    for (int i = 0; i < Frames; ++i)
-    {
-        double start = threadMicroseconds();
-        drawFrame(s, {}, &item);
-        withDraw.add(threadMicroseconds() - start);
-        start = threadMicroseconds();
-        drawFrame(s, {});
-        empty.add(threadMicroseconds() - start);
-    }
-    return {withDraw.mean() - empty.mean(), withDraw.least - empty.least};
+    double start = threadMicroseconds();
+    drawFrame(s, {}, &item);
+    const double withDraw = threadMicroseconds() - start;
+    start = threadMicroseconds();
+    drawFrame(s, {});
+    return withDraw - (threadMicroseconds() - start);
 }
 
 enum class Kinds
@@ -286,32 +286,47 @@ void frameOf(benchmark::State& state, Kinds kinds)
     const std::vector<SpriteParticle*>& systems = kinds == Kinds::OneTemplate      ? s.systems
                                                   : kinds == Kinds::AlikeTemplates ? s.alikeSystems
                                                                                    : s.unlikeSystems;
+    u32 live = 0;
+    for (SpriteParticle* system : systems)
+        live += system->getParticleSystem() ? system->getParticleSystem()->getParticleCount() : 0;
+    // The driver's draw of the frame's quads is timed after each frame (outside its time),
+    // so that both see the same machine.
+    const bool againstDraw = kinds == Kinds::OneTemplate;
     u32 draws = 0;
-    Spread updateTime, frameTime;
+    Samples updateTime, frameTime, handOffTime, drawTime, ourTime;
     for (auto _ : state)
     {
         const double start = threadMicroseconds();
         updateSystems(systems);
-        updateTime.add(threadMicroseconds() - start);
-        draws = drawFrame(s, systems);
-        frameTime.add(threadMicroseconds() - start);
+        const double update = threadMicroseconds() - start;
+        double handOff = 0.0;
+        draws = drawFrame(s, systems, nullptr, &handOff);
+        const double frame = threadMicroseconds() - start;
+        updateTime.add(update);
+        frameTime.add(frame);
+        handOffTime.add(handOff);
+        if (!againstDraw) continue;
+        state.PauseTiming();
+        const double draw = driverDrawMicroseconds(s, live);
+        drawTime.add(draw);
+        ourTime.add(frame - update - draw);
+        state.ResumeTiming();
     }
-    u32 live = 0;
-    for (SpriteParticle* system : systems)
-        live += system->getParticleSystem() ? system->getParticleSystem()->getParticleCount() : 0;
     state.counters["particles"] = double(live);
     state.counters["draws"] = double(draws);
-    if (kinds != Kinds::OneTemplate || state.iterations() == 0) return;
-    const auto [draw, drawLeast] = driverDrawMicroseconds(s, live);
-    const double update = updateTime.mean(), main = frameTime.mean();
-    state.counters["main_us"] = main;
+    if (!againstDraw || state.iterations() == 0) return;
+    const double update = updateTime.median(), draw = drawTime.median();
+    state.counters["main_us"] = frameTime.median();
     state.counters["update_us"] = update;
     state.counters["draw_us"] = draw;
     state.counters["goal_us"] = 2 * update + draw;
-    state.counters["ours_us"] = main - update - draw;
-    state.counters["main_min_us"] = frameTime.least;
-    state.counters["goal_min_us"] = 2 * updateTime.least + drawLeast;
-    state.counters["ours_min_us"] = frameTime.least - updateTime.least - drawLeast;
+    state.counters["ours_us"] = ourTime.median();
+    state.counters["handoff_us"] = handOffTime.median();
+    state.counters["main_min_us"] = frameTime.least();
+    state.counters["goal_min_us"] = 2 * updateTime.least() + drawTime.least();
+    state.counters["ours_min_us"] = frameTime.least() - updateTime.least() - drawTime.least();
+    state.counters["update_min_us"] = updateTime.least();
+    state.counters["handoff_min_us"] = handOffTime.least();
 }
 
 void BM_FrameWith10000SpriteParticles(benchmark::State& state)

@@ -34,6 +34,27 @@ struct OverTimeDistribution
     {
         return index < SampleCount && (setPoints[index / 32] >> (index % 32)) & 1u;
     }
+    // Where a percent falls among the samples: the sample before it and the share of the way
+    // to the next (-1 at and beyond the ends, which hold the end sample). Taken once for the
+    // several curves read at one percent.
+    struct Place
+    {
+        u32 index;
+        f32 fraction;
+    };
+    static Place placeOf(f32 percent)
+    {
+        if (!(percent > 0.0f)) return {0, -1.0f};
+        if (percent >= 100.0f) return {100, -1.0f};
+        const u32 i = u32(percent);
+        return {i, percent - f32(i)};
+    }
+    f32 at(Place place) const
+    {
+        if (place.fraction < 0.0f) return samples[place.index];
+        const f32 f = place.fraction;
+        return (1.0f - f) * samples[place.index] + f * samples[place.index + 1];
+    }
     // The value at percent x (0 <= x <= 100), interpolated between neighbouring samples;
     // outside that range the nearest end holds. Inline: particles read several a frame.
     f32 at(f32 percent) const

@@ -41,6 +41,7 @@ class IndexBlock;
 class VertexBlockMapper;
 class IndexBlockMapper;
 class BlockCluster;
+class TranslucencySorter;
 class BlockClusterManager;
 class IVertexShaderProgram;
 class IPixelShaderProgram;
@@ -106,6 +107,9 @@ public:
     virtual void addTranslucentToList1(TranslucentItem* item, float farDistance) = 0;
     virtual void addTranslucentToList2(TranslucentItem* item, float farDistance) = 0;
     virtual void drawTranslucents(IRenderView* view) = 0;
+    // The sorter the translucent items go to, for drawing code that hands it many items at
+    // once; null when there is none (addTranslucent then takes them).
+    virtual TranslucencySorter* getTranslucencySorter() = 0;
 
     // Back-buffer copies and textures.
     virtual ITexture* createBackBufferImage(u32 width, u32 height, u32 unused, u32 formatFlags) = 0;

@@ -66,6 +66,7 @@ public:
     float getFadeFactor() override { return fadeFactor; }
 
     void addTranslucent(TranslucentItem*, float, float) override {}
+    TranslucencySorter* getTranslucencySorter() override { return nullptr; }
     void addTranslucentToList1(TranslucentItem*, float) override {}
     void addTranslucentToList2(TranslucentItem*, float) override {}
     void drawTranslucents(IRenderView*) override {}

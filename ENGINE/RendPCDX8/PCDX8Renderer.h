@@ -236,7 +236,7 @@ public:
     const std::vector<DisplayModeRecord>& getWindowsDisplaySettings() const { return windowsModes; }
     IRendererStatistics* getStatistics() { return &statistics; }
     BlockClusterManager* getBlockClusterManager() { return blockClusters; }
-    TranslucencySorter* getTranslucencySorter() { return translucencySorter; }
+    TranslucencySorter* getTranslucencySorter() override { return translucencySorter; }
     PCDX8TextureList* getTextureList() const { return textureList; }
     ShaderProgramStore* getShaderProgramStore() const { return programStore; }
 

@@ -19,15 +19,32 @@ namespace d3d = platform::d3d8;
 namespace
 {
 constexpr float MaxSpriteAngle = 1000.0f;
-constexpr std::size_t PrefetchDistance = 8;
+constexpr std::size_t PrefetchDistance = 32;
 // Modes whose quads stand on the particle instead of being centred on it.
 bool isStandingMode(u32 mode)
 {
     return mode == 4 || mode == 5;
 }
+// One corner, written field by field straight where it goes (no copy through the stack).
+[[gnu::always_inline]] inline void writeCorner(SpriteVertex& v, float x, float y, float z, u32 color, float offsetX,
+                                               float offsetY, float sine, float cosine, float u, float tv,
+                                               float w)
+{
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    v.color = color;
+    v.offsetX = offsetX;
+    v.offsetY = offsetY;
+    v.sine = sine;
+    v.cosine = cosine;
+    v.u = u;
+    v.v = tv;
+    v.w = w;
+}
 // The quad's corners; inlined into the batch's fill loop.
 [[gnu::always_inline]] inline void quadCorners(const SpriteParticle& particle, float systemCellSize,
-                                               bool standing, SpriteVertex out[4])
+                                               bool standing, SpriteVertex* out)
 {
     // Corners (-w, top), (w, top), (w, bottom), (-w, bottom), in that order.
     const float w = particle.halfWidth, h = particle.halfHeight;
@@ -35,7 +52,13 @@ bool isStandingMode(u32 mode)
     float angle = particle.rotation;
     if (!(angle >= -MaxSpriteAngle)) angle = std::isnan(angle) ? 0.0f : -MaxSpriteAngle;
     if (angle > MaxSpriteAngle) angle = MaxSpriteAngle;
-    const float sine = std::sin(angle), cosine = std::cos(angle);
+    // Unturned sprites (the most) need no sine and cosine.
+    float sine = 0.0f, cosine = 1.0f;
+    if (angle != 0.0f)
+    {
+        sine = std::sin(angle);
+        cosine = std::cos(angle);
+    }
 
     // Texture corners (u0, v0), (u1, v0), (u1, v1), (u0, v1), and the third coordinate.
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1, t = particle.time;
@@ -52,10 +75,10 @@ bool isStandingMode(u32 mode)
 
     const float x = particle.position.x, y = particle.position.y, z = particle.position.z;
     const u32 color = particle.color;
-    out[0] = {x, y, z, color, -w, top, sine, cosine, u0, v0, t};
-    out[1] = {x, y, z, color, w, top, sine, cosine, u1, v0, t};
-    out[2] = {x, y, z, color, w, bottom, sine, cosine, u1, v1, t};
-    out[3] = {x, y, z, color, -w, bottom, sine, cosine, u0, v1, t};
+    writeCorner(out[0], x, y, z, color, -w, top, sine, cosine, u0, v0, t);
+    writeCorner(out[1], x, y, z, color, w, top, sine, cosine, u1, v0, t);
+    writeCorner(out[2], x, y, z, color, w, bottom, sine, cosine, u1, v1, t);
+    writeCorner(out[3], x, y, z, color, -w, bottom, sine, cosine, u0, v1, t);
 }
 } // namespace
 
@@ -158,7 +181,7 @@ bool ParticleSpriteBatch::fillIndices(TranslucencySorter& sorter)
 bool ParticleSpriteBatch::fillVertices(TranslucencySorter& sorter, bool points, bool standing)
 {
     VertexBlock* vertices = sorter.getSpriteVertexBlock();
-    const std::vector<TranslucentItem*>& particles = sorter.getBatchParticles();
+    const std::span<TranslucentItem* const> particles = sorter.getBatchParticles();
     const u32 perParticle = points ? u32(sizeof(SpriteVertex)) : QuadBytes;
     void* data = nullptr;
     if (!vertices || !vertices->lock(&data, 0, u32(particles.size()) * perParticle) || !data)
@@ -181,14 +204,18 @@ bool ParticleSpriteBatch::fillVertices(TranslucencySorter& sorter, bool points, 
     else
     {
         const std::size_t count = particles.size();
+        auto* quad = reinterpret_cast<SpriteVertex*>(out);
         for (std::size_t i = 0; i < count; ++i)
         {
-            // The particles lie about memory in depth order: fetch ahead.
-            if (i + PrefetchDistance < count) __builtin_prefetch(particles[i + PrefetchDistance]);
-            SpriteVertex quad[4];
+            // The particles lie about memory in depth order: fetch the fields read ahead.
+            if (i + PrefetchDistance < count)
+            {
+                const auto* ahead = static_cast<const SpriteParticle*>(particles[i + PrefetchDistance]);
+                __builtin_prefetch(&ahead->position);
+                __builtin_prefetch(&ahead->time);
+            }
             quadCorners(*static_cast<const SpriteParticle*>(particles[i]), atlasCellSize, standing, quad);
-            std::memcpy(out, quad, QuadBytes);
-            out += QuadBytes;
+            quad += 4;
         }
     }
     if (!vertices->unlock(false))

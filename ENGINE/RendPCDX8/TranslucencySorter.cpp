@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 namespace vesk::tyr3::rend
@@ -104,7 +105,6 @@ bool TranslucencySorter::init()
 {
     shutdown();
     ready = true;
-    batchParticles.reserve(MaxBatchParticles);
     createBlocks();
     loadShaders();
     return true;
@@ -115,13 +115,16 @@ void TranslucencySorter::shutdown()
     // Items still recorded (no drawAll since their add) may be added again later; they may
     // be gone by now, so they are not touched: the frame's stamp changes instead.
     added.clear();
+    items.clear();
     nextFrameStamp();
     sortSpace.clear();
+    drawOrder.clear();
     kind1Count = 0;
     ready = false;
     for (IVertexShaderProgram*& shader : shaders)
         releaseSorterObject(shader);
-    batchParticles.clear();
+    batchStart = 0;
+    batchCount = 0;
     releaseSorterObject(spriteVertices);
     releaseSorterObject(spriteIndices);
     releaseSorterObject(otherVertices);
@@ -168,94 +171,94 @@ IVertexShaderProgram* TranslucencySorter::getSpriteShader(u32 mode) const
     return mode < SpriteModeCount ? shaders[mode] : nullptr;
 }
 
-float TranslucencySorter::depthKey(float depth, float farDistance)
+void TranslucencySorter::warnAddedTwice()
 {
-    if (!(farDistance > 0.0f)) return float(FirstDepthBucket);
-    return float(FirstDepthBucket) + float(BucketCount - FirstDepthBucket) * depth / farDistance;
+    KV_LOG_AT(LogWarning) << "Translucent item added twice in one frame";
 }
 
-u64 TranslucencySorter::orderOf(u32 bucket, float key)
+// A stable radix sort over the bits in which the orders differ (a frame's depths span a
+// part of the key range), in as few passes of at most 12 bits as they take, started from the
+// newest add, so that equal keys come out newest first. The last pass writes the items
+// themselves into drawOrder.
+void TranslucencySorter::sortAdded(std::size_t n)
 {
-    // The key's bits in the order of the floats (equal zeros alike); a NaN sorts lowest.
-    u32 bits = 0;
-    if (key == key)
+    constexpr u32 MaxDigitBits = 12, MaxPasses = 3;
+    drawOrder.resize(n);
+    if (n == 0) return;
+    const Entry* const entries = added.data();
+    u32 differing = 0;
+    for (std::size_t i = 1; i < n; ++i)
+        differing |= entries[i].order ^ entries[0].order;
+    TranslucentItem* const* const item = items.data();
+    if (differing == 0)
     {
-        if (key == 0.0f) key = 0.0f;
-        std::memcpy(&bits, &key, sizeof bits);
-        bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
-    }
-    // Rising order = drawing order: far buckets and high keys first.
-    return u64(BucketCount - 1 - bucket) << 32 | u64(~bits);
-}
-
-void TranslucencySorter::add(TranslucentItem* item, float key)
-{
-    if (!ready || !item) return;
-    if (item->addedInFrame == frameStamp)
-    {
-        KV_LOG_AT(LogWarning) << "Translucent item added twice in one frame";
+        for (std::size_t i = 0; i < n; ++i)
+            drawOrder[i] = item[entries[n - 1 - i].index];
         return;
     }
-    // Keys below 0 (and a NaN) have no bucket of their own: the nearest one takes them.
-    u32 bucket = BucketCount - 1;
-    if (!(key >= 0.0f))
-        bucket = 0;
-    else if (key < float(BucketCount))
-        bucket = u32(key);
-    item->key = key;
-    item->flags |= 1u;
-    item->addedInFrame = frameStamp;
-    added.push_back({orderOf(bucket, key), item});
-}
-
-// A stable radix sort over the 42 bits of the orders, started from the newest add, so that
-// equal keys come out newest first. Passes whose digit is the same for every entry are left
-// out.
-void TranslucencySorter::sortAdded()
-{
-    constexpr u32 DigitBits = 11, Digits = 1u << DigitBits, Passes = 4;
-    const std::size_t n = added.size();
-    std::reverse(added.begin(), added.end());
-    if (n < 2) return;
-    sortSpace.resize(n);
+    const u32 low = u32(std::countr_zero(differing)), span = 32 - u32(std::countl_zero(differing)) - low;
+    const u32 passes = (span + MaxDigitBits - 1) / MaxDigitBits;
+    const u32 digitBits = (span + passes - 1) / passes, digits = 1u << digitBits, mask = digits - 1;
     std::vector<u32>& counts = digitCounts;
-    counts.assign(Digits * Passes, 0);
-    for (const Entry& e : added)
-        for (u32 pass = 0; pass < Passes; ++pass)
-            ++counts[pass * Digits + u32(e.order >> (pass * DigitBits)) % Digits];
-    Entry* from = added.data();
-    Entry* to = sortSpace.data();
-    for (u32 pass = 0; pass < Passes; ++pass)
+    counts.assign(std::size_t(digits) * passes, 0);
+    for (std::size_t i = 0; i < n; ++i)
     {
-        u32* count = &counts[pass * Digits];
-        const u32 shift = pass * DigitBits;
-        if (count[u32(from[0].order >> shift) % Digits] == n) continue;
+        const u32 order = entries[i].order >> low;
+        for (u32 pass = 0; pass < passes; ++pass)
+            ++counts[pass * digits + ((order >> (pass * digitBits)) & mask)];
+    }
+    for (u32 pass = 0; pass < passes; ++pass)
+    {
+        u32* count = &counts[pass * digits];
         u32 sum = 0;
-        for (u32 d = 0; d < Digits; ++d)
+        for (u32 d = 0; d < digits; ++d)
         {
             const u32 c = count[d];
             count[d] = sum;
             sum += c;
         }
-        for (std::size_t i = 0; i < n; ++i)
-            to[count[u32(from[i].order >> shift) % Digits]++] = from[i];
-        std::swap(from, to);
     }
-    if (from != added.data()) added.swap(sortSpace);
+    sortSpace.resize(n);
+    const Entry* from = entries;
+    Entry* to = sortSpace.data();
+    Entry* other = added.data();
+    for (u32 pass = 0; pass < passes; ++pass)
+    {
+        u32* count = &counts[pass * digits];
+        const u32 shift = low + pass * digitBits;
+        if (pass + 1 == passes)
+        {
+            for (std::size_t k = 0; k < n; ++k)
+            {
+                const Entry& e = from[pass == 0 ? n - 1 - k : k];
+                drawOrder[count[(e.order >> shift) & mask]++] = item[e.index];
+            }
+            break;
+        }
+        // The first pass reads the adds newest first.
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            const Entry& e = from[pass == 0 ? n - 1 - k : k];
+            to[count[(e.order >> shift) & mask]++] = e;
+        }
+        from = to;
+        std::swap(to, other);
+    }
+    static_assert(MaxPasses * MaxDigitBits >= 32);
 }
 
 std::vector<TranslucentItem*> TranslucencySorter::bucketItems(u32 bucket) const
 {
-    std::vector<TranslucentItem*> items;
-    if (!ready || bucket >= BucketCount) return items;
-    std::vector<Entry> inBucket;
+    std::vector<TranslucentItem*> inBucket;
+    if (!ready || bucket >= BucketCount) return inBucket;
+    std::vector<Entry> entries;
     for (auto e = added.rbegin(); e != added.rend(); ++e)
-        if (u32(e->order >> 32) == BucketCount - 1 - bucket) inBucket.push_back(*e);
-    std::stable_sort(inBucket.begin(), inBucket.end(),
+        if (bucketOf(items[e->index]->key) == bucket) entries.push_back(*e);
+    std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.order < b.order; });
-    for (const Entry& e : inBucket)
-        items.push_back(e.item);
-    return items;
+    for (const Entry& e : entries)
+        inBucket.push_back(items[e.index]);
+    return inBucket;
 }
 
 std::span<const u16> TranslucencySorter::getBatchIndices() const
@@ -278,26 +281,25 @@ bool TranslucencySorter::spriteIndicesWritten() const
            placed->getIndexCount() == SpriteIndexCount;
 }
 
-void TranslucencySorter::clearBatch()
-{
-    batchParticles.clear();
-}
-
 void TranslucencySorter::drawAll(IRenderView* renderView)
 {
-    if (!ready || added.empty()) return;
-    sortAdded();
+    if (!ready || items.empty()) return;
+    const std::size_t walked = items.size();
+    sortAdded(walked);
     lockStates();
     setSpriteStates();
     view = renderView;
     setShaderConstants();
-    const std::size_t walked = added.size();
     walk();
-    added.erase(added.begin(), added.begin() + std::ptrdiff_t(walked));
     // Items a drawer added during the walk belong to the next frame.
+    items.erase(items.begin(), items.begin() + std::ptrdiff_t(walked));
+    added.erase(added.begin(), added.begin() + std::ptrdiff_t(walked));
     nextFrameStamp();
-    for (const Entry& e : added)
-        e.item->addedInFrame = frameStamp;
+    for (Entry& e : added)
+    {
+        e.index -= u32(walked);
+        items[e.index]->addedInFrame = frameStamp;
+    }
     unlockStates();
     for (u32 id : sorterResetStates)
         scheduleStateReset(id);
@@ -355,12 +357,13 @@ void TranslucencySorter::walk()
 {
     TranslucentItem* previous = nullptr;
     ITranslucentDrawer* owner = nullptr;
-    clearBatch();
+    batchStart = 0;
+    batchCount = 0;
     kind1Count = 0;
 
     auto flushParticles = [&]
     {
-        if (batchParticles.empty() || !previous || previous->kind() != TranslucentParticle) return;
+        if (batchCount == 0 || !previous || previous->kind() != TranslucentParticle) return;
         previous->drawer->draw(*this);
         clearBatch();
     };
@@ -372,12 +375,12 @@ void TranslucencySorter::walk()
     };
 
     // Items a drawer adds during the walk wait for the next frame.
-    const std::size_t walked = added.size();
+    const std::size_t walked = drawOrder.size();
     for (std::size_t i = 0; i < walked; ++i)
     {
         // The items lie about memory in depth order: fetch ahead.
-        if (i + 8 < walked) __builtin_prefetch(added[i + 8].item);
-        TranslucentItem* item = added[i].item;
+        if (i + 16 < walked) __builtin_prefetch(drawOrder[i + 16]);
+        TranslucentItem* item = drawOrder[i];
         if (!item->drawer) continue;
         switch (item->kind())
         {
@@ -389,9 +392,12 @@ void TranslucencySorter::walk()
                 if (!owner || !owner->sharesBatchWith(*item->drawer)) flushParticles();
                 owner = item->drawer;
             }
-            if (batchParticles.size() >= MaxBatchParticles) flushParticles();
+            if (batchCount >= MaxBatchParticles) flushParticles();
             previous = item;
-            batchParticles.push_back(item);
+            // A batch is a run of drawOrder; an item skipped inside it moves the rest down.
+            if (batchCount == 0) batchStart = i;
+            if (batchStart + batchCount != i) drawOrder[batchStart + batchCount] = item;
+            ++batchCount;
             break;
         }
         case TranslucentKind1:

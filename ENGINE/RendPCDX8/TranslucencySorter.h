@@ -6,8 +6,9 @@
 // falling, among equal keys the newest first), sets the sprite render states and shader
 // constants and walks them, gathering consecutive particles of one particle system (or of
 // systems that draw alike) into one batch that the system then draws into the sorter's
-// dynamic blocks (SpriteBatch.h). A batch's index list is the start of one fixed list of
-// quad indexes, written once into the sprite index block.
+// dynamic blocks (SpriteBatch.h). A batch is a run of the sorted items, not a copy of them;
+// its index list is the start of one fixed list of quad indexes, written once into the
+// sprite index block.
 //
 //   sorter.add(&item, 37.0f);          // bucket 37; 0 to 9 are left for explicit keys
 //   sorter.drawAll(view);              // once per frame; the buckets are empty afterwards
@@ -16,6 +17,7 @@
 #include "ENGINE/RendPCDX8/TranslucentItem.h"
 
 #include <array>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -53,9 +55,42 @@ public:
     void shutdown();
 
     // Records a sortable item in the bucket of its key (keys below 0 go to bucket 0).
-    void add(TranslucentItem* item, float key);
+    // Inline: particle systems hand every particle in here.
+    void add(TranslucentItem* item, float key)
+    {
+        if (!ready || !item) return;
+        if (item->addedInFrame == frameStamp)
+        {
+            warnAddedTwice();
+            return;
+        }
+        item->key = key;
+        item->flags |= 1u;
+        item->addedInFrame = frameStamp;
+        added.push_back({orderOf(key), u32(items.size())});
+        items.push_back(item);
+    }
+    // A particle at the depth its key holds, keyed from that depth (what
+    // IRenderer::addTranslucent does with a key of -1).
+    void addParticle(TranslucentItem* item, float farDistance)
+    {
+        if (!item) return;
+        item->flags = 1u | (TranslucentParticle << 1);
+        add(item, depthKey(item->key, farDistance));
+    }
     // The key of an item at that depth: 10 + (1024 - 10) x depth / far distance.
-    static float depthKey(float depth, float farDistance);
+    static float depthKey(float depth, float farDistance)
+    {
+        if (!(farDistance > 0.0f)) return float(FirstDepthBucket);
+        return float(FirstDepthBucket) + float(BucketCount - FirstDepthBucket) * depth / farDistance;
+    }
+    // The bucket of a key: keys below 0 (and a NaN) go to the first, keys beyond the last
+    // bucket to the last.
+    static u32 bucketOf(float key)
+    {
+        if (!(key >= 0.0f)) return 0;
+        return key < float(BucketCount) ? u32(key) : BucketCount - 1;
+    }
     // Draws and empties every bucket; does nothing when nothing was added.
     void drawAll(IRenderView* view);
 
@@ -64,11 +99,14 @@ public:
     IRenderView* getRenderView() const { return view; }
     // The particles of the current batch, in drawing order, and their index list: 4n, 4n + 1,
     // 4n + 2, 4n, 4n + 2, 4n + 3 for the n-th particle, the start of the quad index block.
-    const std::vector<TranslucentItem*>& getBatchParticles() const { return batchParticles; }
+    std::span<TranslucentItem* const> getBatchParticles() const
+    {
+        return {drawOrder.data() + batchStart, batchCount};
+    }
     std::span<const u16> getBatchIndices() const;
-    u32 getBatchParticleCount() const { return u32(batchParticles.size()); }
-    u32 getBatchIndexCount() const { return u32(batchParticles.size()) * 6; }
-    void clearBatch();
+    u32 getBatchParticleCount() const { return batchCount; }
+    u32 getBatchIndexCount() const { return batchCount * 6; }
+    void clearBatch() { batchCount = 0; }
     // Kind-1 drawables count what their add gathered; the count decides when they draw.
     void addToKind1Count(u32 count) { kind1Count += count; }
     u32 getKind1Count() const { return kind1Count; }
@@ -87,20 +125,34 @@ public:
     // ---- inspection
     bool isReady() const { return ready; }
     // Items added since the last drawAll.
-    u32 getItemCount() const { return u32(added.size()); }
+    u32 getItemCount() const { return u32(items.size()); }
     // The items of one bucket in chain order (tests and tools).
     std::vector<TranslucentItem*> bucketItems(u32 bucket) const;
 
 private:
-    // An added item: its order (bucket, then key, both falling in drawing order) and the
-    // item.
+    // An added item: its order (the key falling in drawing order, which orders the buckets
+    // too) and its place in the items.
     struct Entry
     {
-        u64 order;
-        TranslucentItem* item;
+        u32 order;
+        u32 index;
     };
-    static u64 orderOf(u32 bucket, float key);
-    void sortAdded();
+    static u32 orderOf(float key)
+    {
+        // The key's bits in the order of the floats (equal zeros alike); a NaN sorts lowest.
+        u32 bits = 0;
+        if (key == key)
+        {
+            if (key == 0.0f) key = 0.0f;
+            std::memcpy(&bits, &key, sizeof bits);
+            bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+        }
+        // Rising order = drawing order: high keys first.
+        return ~bits;
+    }
+    static void warnAddedTwice();
+    // Sorts the first `count` entries into drawOrder.
+    void sortAdded(std::size_t count);
     void nextFrameStamp();
     void createBlocks();
     void loadShaders();
@@ -111,9 +163,11 @@ private:
     IRenderer* renderer;
     bool ready = false;
     u32 frameStamp = 0;
-    // The frame's items in add order, then (sortAdded) in drawing order.
+    // The frame's items and their orders in add order; the items in drawing order.
+    std::vector<TranslucentItem*> items;
     std::vector<Entry> added;
     std::vector<Entry> sortSpace;
+    std::vector<TranslucentItem*> drawOrder;
     // The radix sort's digit counts, kept from frame to frame.
     std::vector<u32> digitCounts;
     IRenderView* view = nullptr;
@@ -121,7 +175,9 @@ private:
     IndexBlock* spriteIndices = nullptr;
     VertexBlock* otherVertices = nullptr;
     IndexBlock* otherIndices = nullptr;
-    std::vector<TranslucentItem*> batchParticles;
+    // The current batch: a run of drawOrder.
+    std::size_t batchStart = 0;
+    u32 batchCount = 0;
     u32 kind1Count = 0;
     std::array<IVertexShaderProgram*, SpriteModeCount> shaders{};
 };

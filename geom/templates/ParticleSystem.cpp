@@ -4,6 +4,7 @@
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/TextureInterfaces.h"
+#include "ENGINE/RendPCDX8/TranslucencySorter.h"
 #include "console/ConsoleBinding.h"
 #include "foundation/Log.h"
 #include "foundation/MemoryPool.h"
@@ -19,9 +20,8 @@ namespace
 {
 constexpr f32 ParticleGravity = -9.82f;
 constexpr f32 DegreesToRadians = 3.14159265358979f / 180.0f;
-// The distance fade per squared metre from the camera (1 at 500 m).
-constexpr f32 ParticleDistanceFade = 0.000004f;
 constexpr u32 ParticlePoolRecords = 1024;
+constexpr int RecordsFetchedAhead = 4;
 
 u32 liveParticles = 0;
 Vec3 particleWind;
@@ -274,6 +274,7 @@ u32 ParticleSystemGeometry::spawn(const Vec3& at, const Vec3& velocity, f32 colo
     p->velocity = velocity;
     p->birth = runningTime;
     p->death = runningTime + life;
+    p->lifeNow = lifePercent(*p);
     p->colorPosition = colorPosition;
     p->alphaScale = alphaScale;
     p->turnsInMovingDirection = t.turnsInMovingDirection;
@@ -284,13 +285,6 @@ u32 ParticleSystemGeometry::spawn(const Vec3& at, const Vec3& velocity, f32 colo
     p->sprite.drawer = &owner.batch;
     particles.push_back(p);
     return ++liveParticles;
-}
-
-f32 ParticleSystemGeometry::lifePercent(const ParticleRecord& p) const
-{
-    const f64 span = p.death - p.birth;
-    if (!(span > 0.0)) return 100.0f;
-    return f32((runningTime - p.birth) / span * 100.0);
 }
 
 void ParticleSystemGeometry::update(f32 timeStep)
@@ -311,6 +305,7 @@ void ParticleSystemGeometry::update(f32 timeStep)
             continue;
         }
         const f32 x = lifePercent(*p);
+        p->lifeNow = x;
         const f32 drawnSize = p->size;
         const f32 sizeNow = t.sizeOverTime.at(x) * drawnSize;
         p->secondSize = t.XYSizeRatioOverTime.at(x) * p->sizeRatio * sizeNow;
@@ -363,8 +358,8 @@ namespace
 {
 // The packed colour of a particle at life percent x; false when it is too faint to draw.
 // Inlined into the drawing loop.
-[[gnu::always_inline]] inline bool colorAt(const ParticleSystemTemplate& t, const ParticleRecord& p, f32 x,
-                                           u32& argb)
+[[gnu::always_inline]] inline bool colorAt(const ParticleSystemTemplate& t, const ParticleRecord& p,
+                                           OverTimeDistribution::Place x, u32& argb)
 {
     const auto& c = t.colorRGBAOverTime.channels;
     const f32 alpha = c[3].at(x) * p.alphaScale;
@@ -390,7 +385,7 @@ namespace
 
 bool ParticleSystemGeometry::particleColor(const ParticleRecord& p, f32 x, u32& argb) const
 {
-    return colorAt(owner, p, x, argb);
+    return colorAt(owner, p, OverTimeDistribution::placeOf(x), argb);
 }
 
 void ParticleSystemGeometry::render(IBase* context, IBase*)
@@ -408,14 +403,29 @@ void ParticleSystemGeometry::render(IBase* context, IBase*)
     const u32 frames = t.getNumAnimationFrames();
     const i32 cellsPerRow = t.animatedTexture && t.framesFromCount ? animationGridCellsPerRow(frames) : 0;
     const f32 farPlane = view->getFarPlane();
+    const f32 cellSize = cellsPerRow > 0 ? 1.0f / f32(cellsPerRow) : 0.0f;
+    // Handed straight to the sorter where the renderer has one.
+    rend::TranslucencySorter* sorter = renderer->getTranslucencySorter();
+    // The records the loop reads next are fetched ahead.
+    auto ahead = particles.begin();
+    for (int k = 0; k < RecordsFetchedAhead && ahead != particles.end(); ++k)
+        ++ahead;
     for (ParticleRecord* p : particles)
     {
+        if (ahead != particles.end())
+        {
+            const char* record = reinterpret_cast<const char*>(*ahead);
+            for (std::size_t line = 0; line < sizeof(ParticleRecord); line += 64)
+                __builtin_prefetch(record + line);
+            ++ahead;
+        }
         rend::SpriteParticle& s = p->sprite;
         s.position = p->position;
         const Vec3 toParticle = p->position - eye;
         const f32 depth = toParticle.x * forward.x + toParticle.y * forward.y + toParticle.z * forward.z;
         if (!(depth > 0.0f)) continue;
-        const f32 x = lifePercent(*p);
+        // Every curve is read at the particle's life percent.
+        const OverTimeDistribution::Place x = OverTimeDistribution::placeOf(p->lifeNow);
         if (!colorAt(t, *p, x, s.color)) continue;
         if (!t.staticSprite)
         {
@@ -434,14 +444,16 @@ void ParticleSystemGeometry::render(IBase* context, IBase*)
                 s.time += p->animationSpeed * lastStep * t.animationSpeedOverTime.at(x) / f32(frames);
         }
         s.atlasSize = cellsPerRow;
-        s.cellSize = cellsPerRow > 0 ? 1.0f / f32(cellsPerRow) : 0.0f;
+        s.cellSize = cellSize;
         s.key = depth;
         s.drawer = &owner.batch;
-        // The distance fade the particle's texture reads.
-        renderer->setTextureDetailFactor(std::min(toParticle.lengthSquared() * ParticleDistanceFade, 1.0f));
-        renderer->addTranslucent(&s, farPlane, -1.0f);
+        if (sorter)
+            sorter->addParticle(&s, farPlane);
+        else
+            renderer->addTranslucent(&s, farPlane, -1.0f);
     }
     lastStep = 0.0f;
+    // The sprites' textures are set when the sorter draws them, with no distance fade.
     renderer->setTextureDetailFactor(-1.0f);
 }
 } // namespace vesk::tyr3::geom

@@ -165,6 +165,9 @@ private:
 struct ParticleRecord
 {
     Vec3 velocity;
+    // The percent of its life at the system's time, as its last update (or its spawn) took
+    // it: the drawing reads it again.
+    f32 lifeNow = 0.0f;
     f64 birth = 0.0;
     f64 death = 0.0;
     f32 gravityFactor = 1.0f;
@@ -227,8 +230,14 @@ public:
     }
     // The same at the given percent of its life.
     bool particleColor(const ParticleRecord& particle, f32 lifePercent, u32& argb) const;
-    // Percent of the particle's life that has passed.
-    f32 lifePercent(const ParticleRecord& particle) const;
+    // Percent of the particle's life that has passed. Inline: the update and the drawing
+    // take it for every particle.
+    f32 lifePercent(const ParticleRecord& particle) const
+    {
+        const f64 span = particle.death - particle.birth;
+        if (!(span > 0.0)) return 100.0f;
+        return f32((runningTime - particle.birth) / span * 100.0);
+    }
 
 private:
     void writeProjectionBlock(const Vec3& centre, const Vec3& extent);

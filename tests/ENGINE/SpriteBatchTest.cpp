@@ -3,6 +3,7 @@
 #include "RendererTestSupport.h"
 #include "ShaderTestSupport.h"
 
+#include "ENGINE/RendPCDX8/Blocks.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/RenderStateSetters.h"
@@ -12,8 +13,11 @@
 #include "ENGINE/RendPCDX8/TextureInterfaces.h"
 #include "ENGINE/RendPCDX8/TranslucencySorter.h"
 #include "foundation/IBase.h"
+#include "platform/d3d8/Device.h"
+#include "platform/d3d8/Resources.h"
 #include "platform/d3d8/Types.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +25,7 @@
 #include <fstream>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 namespace vesk::tyr3::rend::test
 {
@@ -640,6 +645,126 @@ TEST_F(SpritesOnDevice, PointSpritesAreOneVertexEach)
     expectColour(at(50 + 12, 0), 0, 0, 0, "beside it");
     EXPECT_FALSE(RenderStateCache::deviceShadow().pointSpriteEnable)
         << "point sprites are switched off again";
+}
+
+// Draws the quads a test wrote into the sprite vertex block, in the sorter's walk (its states
+// and constants set).
+class WrittenQuads final : public ITranslucentDrawer
+{
+public:
+    WrittenQuads(ParticleSpriteBatch& batch, u32 count) : batch(batch), count(count) {}
+    void draw(TranslucencySorter& sorter) override { batch.drawWritten(sorter, count); }
+    void add(TranslucencySorter&) override {}
+
+private:
+    ParticleSpriteBatch& batch;
+    u32 count;
+};
+
+// The whole back buffer, rows top first, as 0xFFRRGGBB.
+std::vector<u32> backBufferPixels(d3d::Device* device)
+{
+    std::vector<u32> pixels;
+    d3d::Surface* bb = nullptr;
+    if (!device || device->getBackBuffer(0, d3d::BackBufferMono, &bb) != d3d::Ok) return pixels;
+    d3d::LockedRect locked;
+    if (bb->lockRect(&locked, nullptr, d3d::LockReadOnly) == d3d::Ok)
+    {
+        pixels.resize(640 * 480);
+        for (u32 y = 0; y < 480; ++y)
+            std::memcpy(&pixels[y * 640], static_cast<const u8*>(locked.bits) + y * u32(locked.pitch), 640 * 4);
+        bb->unlockRect();
+    }
+    bb->release();
+    for (u32& p : pixels)
+        p |= 0xFF000000u;
+    return pixels;
+}
+
+// Many translucent sprites drawn through the sorter (sorted, batched, their corners written
+// by the batch) give the same pixels as the same quads written one by one, in the order the
+// sorter keeps (far first, the newest of equal depths first), and drawn in one draw: turned
+// and unturned, clamped angles, atlas cells, standing quads, equal depths.
+TEST_F(SpritesOnDevice, BatchedSpritesDrawThePictureOfTheirQuadsWrittenOneByOne)
+{
+    const SpriteMaterial* materials[2] = {&material, nullptr};
+    std::vector<u32> texels(64);
+    for (u32 i = 0; i < 64; ++i)
+        texels[i] = 0xFF000000u | (i * 0x030507u);
+    RefPtr<ITexture> atlas(solidTexture(texels, 8));
+    SpriteMaterial standing;
+    standing.spriteMode = 4;
+    standing.texture = atlas.get();
+    standing.destinationBlend = 2; // added: the order of equal depths shows in no picture
+    materials[1] = &standing;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const SpriteMaterial* m : materials)
+    {
+        ParticleSpriteBatch system;
+        system.material = m;
+        system.atlasCellSize = 0.5f;
+        constexpr int Count = 3000;
+        std::vector<SpriteParticle> sprites;
+        sprites.reserve(Count);
+        u32 seed = 7;
+        auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+        for (int k = 0; k < Count; ++k)
+        {
+            SpriteParticle p = spriteParticleAt(float(int(next() % 600) - 300), float(int(next() % 440) - 220), 0,
+                                                0x40000000u | (next() & 0xFFFFFFu), 2.0f + float(next() % 120) / 10);
+            p.halfHeight = 1.0f + float(next() % 100) / 10;
+            const float angles[] = {0.0f, float(next() % 6283) / 1000, -float(next() % 6283) / 1000, 2500.0f, nan};
+            p.rotation = angles[next() % 5];
+            p.atlasSize = m == &standing ? 2 : 0;
+            p.cellSize = 0.4f;
+            p.time = float(next() % 400) / 100;
+            p.drawer = &system;
+            // Depths 10 to 90, some of them equal.
+            p.key = next() % 4 == 0 ? 50.0f : 10.0f + float(next() % 8000) / 100;
+            sprites.push_back(p);
+        }
+        std::vector<SpriteParticle*> frame;
+        for (SpriteParticle& p : sprites)
+            frame.push_back(&p);
+        drawFrame(frame);
+        const std::vector<u32> batched = backBufferPixels(renderer->getD3DDevice());
+        ASSERT_EQ(batched.size(), 640u * 480u);
+
+        // The sorter's order: far first, among equal depths the newest first.
+        std::vector<const SpriteParticle*> order;
+        for (auto p = sprites.rbegin(); p != sprites.rend(); ++p)
+            order.push_back(&*p);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const SpriteParticle* a, const SpriteParticle* b) { return a->key > b->key; });
+        VertexBlock* block = sorter->getSpriteVertexBlock();
+        void* data = nullptr;
+        ASSERT_TRUE(block->lock(&data, 0, Count * ParticleSpriteBatch::QuadBytes) && data);
+        auto* quad = static_cast<SpriteVertex*>(data);
+        for (const SpriteParticle* p : order)
+        {
+            ParticleSpriteBatch::writeQuad(*p, system.atlasCellSize, m == &standing, quad);
+            quad += 4;
+        }
+        ASSERT_TRUE(block->unlock(false));
+        WrittenQuads written(system, Count);
+        TranslucentItem item;
+        item.drawer = &written;
+        renderer->beginScene();
+        renderer->clear(CF_Target | CF_Depth, Black, 1.0f, 0);
+        renderer->addTranslucentToList2(&item, view->getFarPlane());
+        renderer->drawTranslucents(view.get());
+        renderer->endScene();
+        const std::vector<u32> oneByOne = backBufferPixels(renderer->getD3DDevice());
+        ASSERT_EQ(oneByOne.size(), batched.size());
+        u32 differing = 0, lit = 0;
+        for (std::size_t i = 0; i < batched.size(); ++i)
+        {
+            differing += batched[i] != oneByOne[i];
+            lit += batched[i] != 0xFF000000u;
+        }
+        EXPECT_EQ(differing, 0u) << "mode " << m->spriteMode;
+        EXPECT_GT(lit, 640u * 480u / 2) << "mode " << m->spriteMode << ": the sprites cover the screen";
+    }
 }
 
 TEST_F(SpritesOnDevice, ModesWithoutAShaderDrawNothing)

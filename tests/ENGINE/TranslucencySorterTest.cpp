@@ -11,8 +11,11 @@
 #include "ENGINE/RendPCDX8/TranslucencySorter.h"
 #include "platform/d3d8/Types.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vesk::tyr3::rend::test
 {
@@ -119,6 +122,101 @@ TEST_F(SorterTest, KeysFallWithinABucketAndTheNewestOfEqualKeysComesFirst)
     EXPECT_EQ(sorter.bucketItems(12), (std::vector<TranslucentItem*>{&second, &first}));
     EXPECT_EQ(sorter.getItemCount(), 5u);
     EXPECT_TRUE(sorter.bucketItems(4).empty());
+}
+
+// A kind-2 drawer that notes its number when it draws.
+class NumberedDrawer final : public ITranslucentDrawer
+{
+public:
+    NumberedDrawer(std::vector<int>& drawn, int number) : drawn(&drawn), number(number) {}
+    void draw(TranslucencySorter&) override { drawn->push_back(number); }
+    void add(TranslucencySorter&) override {}
+
+private:
+    std::vector<int>* drawn;
+    int number;
+};
+
+// The order the sorter draws items of these keys in (numbered in add order).
+std::vector<int> drawnOrder(TranslucencySorter& sorter, const std::vector<float>& keys)
+{
+    std::vector<int> drawn;
+    std::vector<NumberedDrawer> drawers;
+    drawers.reserve(keys.size());
+    std::vector<TranslucentItem> items(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+    {
+        drawers.emplace_back(drawn, int(i));
+        items[i] = sortable(drawers.back(), TranslucentKind2);
+        sorter.add(&items[i], keys[i]);
+    }
+    sorter.drawAll(nullptr);
+    return drawn;
+}
+
+// Far buckets first, within a bucket the keys falling, the newest of equal keys first: keys
+// beyond the last bucket, below 0 and not a number among them.
+TEST_F(SorterTest, ItemsAreDrawnFromTheFarthestBucketToTheNearest)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    //                             0    1     2     3      4     5      6      7      8      9     10
+    const std::vector<float> keys{nan, -5.0f, 0.0f, -0.0f, 0.5f, 50.0f, 50.0f, 1023.5f, 5000.0f, inf, 12.25f};
+    EXPECT_EQ(drawnOrder(sorter, keys), (std::vector<int>{9, 8, 7, 6, 5, 10, 4, 3, 2, 1, 0}));
+}
+
+// Many keys come out as a stable sort of the adds newest first, far first: keys that differ in
+// their last bits only, over the whole range, a few values, all equal.
+TEST_F(SorterTest, ManyKeysAreDrawnAsAStableSortFarFirst)
+{
+    constexpr int Count = 5000;
+    struct Case
+    {
+        const char* what;
+        float (*key)(int i, u32 random);
+    };
+    const Case cases[] = {
+        {"a narrow range", [](int, u32 r) { return 20.0f + float(r % 100000) * 1e-6f; }},
+        {"the whole range", [](int, u32 r) { return TranslucencySorter::depthKey(float(r % 30000) / 100, 300); }},
+        {"beyond the buckets", [](int, u32 r) { return float(int(r % 6000) - 1000); }},
+        {"three values", [](int i, u32) { return float(10 + i % 3); }},
+        {"one value", [](int, u32) { return 42.0f; }},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<float> keys(Count);
+        u32 seed = 99;
+        for (int i = 0; i < Count; ++i)
+            keys[std::size_t(i)] = c.key(i, (seed = seed * 1664525u + 1013904223u) >> 8);
+        std::vector<int> expected;
+        for (int i = Count - 1; i >= 0; --i)
+            expected.push_back(i);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](int a, int b) { return keys[std::size_t(a)] > keys[std::size_t(b)]; });
+        EXPECT_EQ(drawnOrder(sorter, keys), expected) << c.what;
+    }
+}
+
+// An item added while the frame is drawn waits for the next frame.
+TEST_F(SorterTest, AnItemAddedDuringTheWalkIsDrawnInTheNextFrame)
+{
+    TranslucentItem later = sortable(b, TranslucentKind2);
+    struct Adder final : ITranslucentDrawer
+    {
+        TranslucentItem* item = nullptr;
+        void draw(TranslucencySorter& sorter) override { sorter.add(item, 30.0f); }
+        void add(TranslucencySorter&) override {}
+    } adder;
+    adder.item = &later;
+    TranslucentItem first = sortable(adder, TranslucentKind2), particle = sortable(a, TranslucentParticle);
+    sorter.add(&first, 40.0f);
+    sorter.add(&particle, 20.0f);
+    sorter.drawAll(nullptr);
+    EXPECT_EQ(journal.text, "A(1)");
+    EXPECT_EQ(sorter.getItemCount(), 1u);
+    EXPECT_EQ(sorter.bucketItems(30), std::vector<TranslucentItem*>{&later});
+    sorter.drawAll(nullptr);
+    EXPECT_EQ(journal.text, "A(1)B(0)");
+    EXPECT_EQ(sorter.getItemCount(), 0u);
 }
 
 TEST_F(SorterTest, DepthKeysLeaveTheFirstTenBucketsToExplicitKeys)
