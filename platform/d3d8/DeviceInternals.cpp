@@ -48,6 +48,65 @@ const char* const kUniformNames[UCount] = {"kvWorldView",
                                            "kvS6",
                                            "kvS7"};
 
+namespace
+{
+GLuint compileShader(GLenum kind, const std::string& source, std::string* log)
+{
+    GLFunctions& g = gl();
+    GLuint shader = g.CreateShader(kind);
+    const char* text = source.c_str();
+    g.ShaderSource(shader, 1, &text, nullptr);
+    g.CompileShader(shader);
+    GLint ok = 0;
+    g.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok)
+    {
+        char buffer[2048] = {};
+        g.GetShaderInfoLog(shader, sizeof buffer - 1, nullptr, buffer);
+        *log = buffer;
+        g.DeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+} // namespace
+
+GLuint linkProgram(const std::string& vertexSource, const std::string& pixelSource, std::string* error)
+{
+    GLFunctions& g = gl();
+    std::string log;
+    const GLuint v = compileShader(GL_VERTEX_SHADER, vertexSource, &log);
+    if (!v)
+    {
+        *error = "vertex program does not compile: " + log;
+        return 0;
+    }
+    const GLuint f = compileShader(GL_FRAGMENT_SHADER, pixelSource, &log);
+    if (!f)
+    {
+        g.DeleteShader(v);
+        *error = "pixel program does not compile: " + log;
+        return 0;
+    }
+    const GLuint id = g.CreateProgram();
+    g.AttachShader(id, v);
+    g.AttachShader(id, f);
+    g.LinkProgram(id);
+    g.DeleteShader(v);
+    g.DeleteShader(f);
+    GLint ok = 0;
+    g.GetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok)
+    {
+        char buffer[2048] = {};
+        g.GetProgramInfoLog(id, sizeof buffer - 1, nullptr, buffer);
+        g.DeleteProgram(id);
+        *error = std::string("program does not link: ") + buffer;
+        return 0;
+    }
+    return id;
+}
+
 uint32_t declTypeBytes(uint32_t type)
 {
     switch (type)

@@ -1,5 +1,9 @@
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include <GL/glcorearb.h>
 
 #include "platform/d3d8/D3DX.h"
 #include "platform/d3d8/ShaderAssembler.h"
@@ -792,6 +796,79 @@ TEST_F(DeviceDraw, ResetChangesTheBackBufferAndKeepsResources)
     pp.autoDepthStencilFormat = FmtA8R8G8B8; // not a depth format
     EXPECT_EQ(device_->reset(&pp), ErrInvalidCall);
     tex->release();
+}
+
+// The window's pixels as ARGB words, rows from the top (the offscreen window keeps what
+// present drew in it).
+std::vector<uint32_t> windowPixels(SDL_Window* window, int* width, int* height)
+{
+    using BindFramebuffer = void (*)(GLenum, GLuint);
+    using ReadPixels = void (*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+    auto bind = reinterpret_cast<BindFramebuffer>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+    auto read = reinterpret_cast<ReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
+    SDL_GL_GetDrawableSize(window, width, height);
+    std::vector<uint32_t> rows(size_t(*width) * size_t(*height));
+    if (!bind || !read || rows.empty()) return {};
+    GLint kept = 0;
+    using GetIntegerv = void (*)(GLenum, GLint*);
+    reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"))(GL_READ_FRAMEBUFFER_BINDING, &kept);
+    bind(GL_READ_FRAMEBUFFER, 0);
+    read(0, 0, *width, *height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    bind(GL_READ_FRAMEBUFFER, GLuint(kept));
+    std::vector<uint32_t> top(rows.size());
+    for (int y = 0; y < *height; ++y)
+        std::memcpy(&top[size_t(y) * size_t(*width)], &rows[size_t(*height - 1 - y) * size_t(*width)],
+                    size_t(*width) * 4);
+    return top;
+}
+
+TEST_F(DeviceDraw, PresentShowsTheBackBufferUprightInTheWindowAndLeavesDrawsToIt)
+{
+    if (std::string(SDL_GetCurrentVideoDriver()) != "offscreen")
+        GTEST_SKIP() << "only an offscreen window keeps its pixels after a swap";
+    struct Case
+    {
+        const char* name;
+        uint32_t width, height; // of the back buffer; the window stays 64x48
+    };
+    const uint32_t quarters[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu}; // TL TR BL BR
+    for (const Case& c : {Case{"the window's size", kWidth, kHeight}, Case{"scaled up", 32, 16}})
+    {
+        SCOPED_TRACE(c.name);
+        PresentParameters pp = pp_;
+        pp.backBufferWidth = c.width;
+        pp.backBufferHeight = c.height;
+        ASSERT_EQ(device_->reset(&pp), Ok) << device_->lastError();
+        device_->setRenderState(RsLighting, 0);
+        const int32_t w = int32_t(c.width), h = int32_t(c.height);
+        const Rect rects[4] = {{0, 0, w / 2, h / 2}, {w / 2, 0, w, h / 2}, {0, h / 2, w / 2, h}, {w / 2, h / 2, w, h}};
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(device_->clear(1, &rects[i], ClearTarget, quarters[i], 1.0f, 0), Ok);
+        ASSERT_EQ(device_->present(), Ok) << device_->lastError();
+
+        int ww = 0, wh = 0;
+        const std::vector<uint32_t> shown = windowPixels(window_, &ww, &wh);
+        ASSERT_EQ(shown.size(), size_t(kWidth) * kHeight);
+        const int xs[2] = {ww / 4, ww * 3 / 4}, ys[2] = {wh / 4, wh * 3 / 4};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(colorNear(shown[size_t(ys[i / 2]) * size_t(ww) + size_t(xs[i % 2])] | 0xFF000000u,
+                                  quarters[i]))
+                << "quarter " << i;
+        // The corners too: nothing of the window is left out.
+        EXPECT_TRUE(colorNear(shown.front() | 0xFF000000u, quarters[0]));
+        EXPECT_TRUE(colorNear(shown.back() | 0xFF000000u, quarters[3]));
+
+        // Draws and clears after a present go to the back buffer again.
+        ASSERT_EQ(device_->beginScene(), Ok);
+        drawTl(quad(0, 0, 4, 4, 0xFF808080u));
+        ASSERT_EQ(device_->endScene(), Ok);
+        const std::vector<uint32_t> drawn = frame();
+        ASSERT_EQ(drawn.size(), size_t(w) * size_t(h));
+        EXPECT_EQ(drawn[size_t(w) + 1] | 0xFF000000u, 0xFF808080u);
+        EXPECT_EQ(drawn.back() | 0xFF000000u, quarters[3]);
+        const std::vector<uint32_t> after = windowPixels(window_, &ww, &wh);
+        EXPECT_EQ(after, shown) << "the draw reached the window";
+    }
 }
 
 TEST_F(DeviceDraw, LostDeviceWaitsForReset)
