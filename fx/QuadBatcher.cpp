@@ -190,6 +190,8 @@ void QuadBatcher::takeSettings(GuiTexture* quadTexture, const GuiQuad& quad)
 void QuadBatcher::addQuad(GuiTexture* quadTexture, const GuiQuad& quad, float uLeft, float vTop, float uRight,
                           float vBottom)
 {
+    // A picture made unloaded learns its sizes (and so its texel offsets) here.
+    if (quadTexture) quadTexture->ensureLoaded();
     if (capturing)
     {
         takeSettings(quadTexture, quad);
@@ -270,7 +272,11 @@ void QuadBatcher::addClipped(const GuiQuad& quad, float uLeft, float vTop, float
 void QuadBatcher::addQuadFull(GuiTexture* quadTexture, const GuiQuad& quad)
 {
     if (quadTexture)
+    {
+        // The extents of a picture made unloaded are known once it is loaded.
+        quadTexture->ensureLoaded();
         addQuad(quadTexture, quad, 0.0f, 0.0f, quadTexture->uExtent, quadTexture->vExtent);
+    }
     else
         addQuad(nullptr, quad, 0.0f, 0.0f, 0.0f, 0.0f);
 }
