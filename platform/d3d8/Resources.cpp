@@ -330,6 +330,7 @@ void BaseTexture::createGL()
 
 void BaseTexture::upload(uint32_t face, uint32_t level)
 {
+    opaque_ = -1; // the CPU copy may have changed
     if (!glTexture_ || !getDevice() || !getDevice()->makeCurrent()) return;
     Image& im = image(face, level);
     im.glStale = false;
@@ -421,6 +422,39 @@ void BaseTexture::markGLStale(uint32_t face, uint32_t level)
 {
     image(face, level).glStale = true;
     anyGLStale_ = true;
+    opaque_ = -1;
+}
+
+bool BaseTexture::isOpaque()
+{
+    if (opaque_ >= 0) return opaque_ != 0;
+    if (!valid() || (usage_ & UsageRenderTarget)) return false;
+    bool opaque = true;
+    for (const Image& im : images_)
+    {
+        if (im.locked) return false; // may change before the draw
+        if (im.depth != 1)
+            opaque = false;
+        else if (im.format == FmtA8R8G8B8)
+        {
+            for (uint32_t y = 0; opaque && y < im.height; ++y)
+            {
+                const uint8_t* row = im.data.data() + size_t(y) * im.pitch;
+                for (uint32_t x = 0; x < im.width; ++x)
+                    if (row[x * 4 + 3] != 0xFF)
+                    {
+                        opaque = false;
+                        break;
+                    }
+            }
+        }
+        else
+            opaque = im.format == FmtX8R8G8B8 || im.format == FmtR8G8B8 || im.format == FmtR5G6B5 ||
+                     im.format == FmtX1R5G5B5 || im.format == FmtX4R4G4B4 || im.format == FmtL8;
+        if (!opaque) break;
+    }
+    opaque_ = opaque ? 1 : 0;
+    return opaque;
 }
 
 Result BaseTexture::lockImage(uint32_t face, uint32_t level, const Box* box, uint32_t flags, uint8_t** bits,
@@ -439,6 +473,7 @@ Result BaseTexture::lockImage(uint32_t face, uint32_t level, const Box* box, uin
     if (!(flags & LockDiscard)) readBack(face, level);
     im.gpuNewer = false;
     im.locked = true;
+    if (!(flags & LockReadOnly)) opaque_ = -1;
     size_t offset = size_t(b.front) * im.slicePitch;
     if (info.compressed)
         offset += size_t(b.top / 4) * im.pitch + size_t(b.left / 4) * info.bytesPerBlock;

@@ -208,6 +208,10 @@ public:
     };
     // Records the parameters; false when the GL object already has them.
     bool takeSampling(const Sampling& wanted);
+    // True when every texel of every level is fully opaque (alpha 255, or a format without
+    // alpha): drawing it blended by its own alpha changes no pixel. Render targets, locked
+    // levels and formats not read here count as not opaque. Kept until the texels change.
+    bool isOpaque();
 
 protected:
     BaseTexture(Device* device, ResourceType type, uint32_t width, uint32_t height, uint32_t depth,
@@ -239,6 +243,7 @@ private:
     uint32_t glTarget_ = 0;
     Sampling sampling_;
     bool samplingSet_ = false;
+    int8_t opaque_ = -1; // -1: not known since the texels last changed
 };
 
 class Texture : public BaseTexture

@@ -871,6 +871,49 @@ TEST_F(DeviceDraw, PresentShowsTheBackBufferUprightInTheWindowAndLeavesDrawsToIt
     }
 }
 
+TEST_F(DeviceDraw, ATextureIsOpaqueWhileEveryTexelHasFullAlpha)
+{
+    const auto fill = [](Texture* t, uint32_t texel, uint32_t lastTexel)
+    {
+        LockedRect lr;
+        if (t->lockRect(0, &lr, nullptr, 0) != Ok) return false;
+        auto* p = static_cast<uint32_t*>(lr.bits);
+        for (int i = 0; i < 4; ++i)
+            p[i] = i == 3 ? lastTexel : texel;
+        return t->unlockRect(0) == Ok;
+    };
+    Texture* argb = nullptr;
+    ASSERT_EQ(device_->createTexture(2, 2, 1, 0, FmtA8R8G8B8, PoolManaged, &argb), Ok);
+    EXPECT_FALSE(argb->isOpaque()) << "made with alpha 0";
+    ASSERT_TRUE(fill(argb, 0xFF102030u, 0xFF405060u));
+    EXPECT_TRUE(argb->isOpaque());
+    ASSERT_TRUE(fill(argb, 0xFF102030u, 0xFE405060u));
+    EXPECT_FALSE(argb->isOpaque()) << "one texel not quite opaque";
+    LockedRect lr;
+    ASSERT_EQ(argb->lockRect(0, &lr, nullptr, LockReadOnly), Ok);
+    EXPECT_FALSE(argb->isOpaque()) << "locked: may change before it is drawn";
+    argb->unlockRect(0);
+    argb->release();
+
+    struct Case
+    {
+        Format format;
+        uint32_t usage;
+        bool opaque;
+    };
+    for (const Case& c : {Case{FmtX8R8G8B8, 0, true}, Case{FmtR5G6B5, 0, true}, Case{FmtA4R4G4B4, 0, false},
+                          Case{FmtA8R8G8B8, UsageRenderTarget, false}})
+    {
+        Texture* t = nullptr;
+        ASSERT_EQ(device_->createTexture(2, 2, 1, c.usage, c.format,
+                                         c.usage ? PoolDefault : PoolManaged, &t),
+                  Ok)
+            << c.format;
+        EXPECT_EQ(t->isOpaque(), c.opaque) << c.format;
+        t->release();
+    }
+}
+
 TEST_F(DeviceDraw, LostDeviceWaitsForReset)
 {
     device_->injectDeviceLoss();
