@@ -56,6 +56,7 @@ Device::~Device()
         if (gl_->presentProgram) g.DeleteProgram(gl_->presentProgram);
         if (gl_->presentVao) g.DeleteVertexArrays(1, &gl_->presentVao);
         if (gl_->presentSampler) g.DeleteSamplers(1, &gl_->presentSampler);
+        if (gl_->scratchFbo) g.DeleteFramebuffers(1, &gl_->scratchFbo);
         SDL_GL_MakeCurrent(gl_->window, nullptr);
         SDL_GL_DeleteContext(gl_->context);
     }
@@ -73,6 +74,23 @@ bool Device::makeCurrent()
     if (!gl_->context) return false;
     if (SDL_GL_GetCurrentContext() == gl_->context) return true;
     return SDL_GL_MakeCurrent(gl_->window, gl_->context) == 0;
+}
+
+void Device::clearNewTarget(uint32_t glTarget, uint32_t glTexture, int32_t level, uint32_t argb)
+{
+    if (!makeCurrent()) return;
+    GLFunctions& g = gl();
+    if (!gl_->scratchFbo) g.GenFramebuffers(1, &gl_->scratchFbo);
+    g.BindFramebuffer(GL_FRAMEBUFFER, gl_->scratchFbo);
+    g.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, glTarget, glTexture, level);
+    float c[4];
+    colorToFloats(argb, c);
+    g.Disable(GL_SCISSOR_TEST);
+    g.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    g.ClearColor(c[0], c[1], c[2], c[3]);
+    g.Clear(GL_COLOR_BUFFER_BIT);
+    g.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, glTarget, 0, 0);
+    g.BindFramebuffer(GL_FRAMEBUFFER, gl_->drawFbo);
 }
 
 bool Device::s3tcSupported() const

@@ -126,6 +126,8 @@ struct DeviceGL
     GLuint vao = 0, streamVertices = 0, streamIndices = 0, drawFbo = 0;
     // What present draws the back buffer into the window with, made on the first present.
     GLuint presentProgram = 0, presentVao = 0, presentSampler = 0;
+    // Where a new render target is cleared, made on the first one.
+    GLuint scratchFbo = 0;
     std::unordered_map<ProgramKey, detail::Program, ProgramKeyHash> programs;
     // Vertex attribute arrays on in the VAO, and the attributes whose value is to be set again.
     uint32_t enabledAttributes = 0, attributesToReset = 0xFFFFu;

@@ -323,6 +323,24 @@ void BaseTexture::createGL()
         }
         return;
     }
+    if ((usage_ & UsageRenderTarget) && glTarget_ != GL_TEXTURE_3D)
+    {
+        // A new render target holds what its zeroed CPU copy decodes to: GL storage cleared
+        // to that colour rather than the copy converted and sent.
+        const std::vector<uint8_t> zero(formatInfo(format_).bytesPerPixel + 4, 0);
+        uint32_t argb = 0;
+        decodeImage(format_, zero.data(), uint32_t(zero.size()), 1, 1, &argb, nullptr);
+        for (uint32_t face = 0; face < faces_; ++face)
+            for (uint32_t level = 0; level < levels_; ++level)
+            {
+                const Image& im = image(face, level);
+                const GLenum target = faceTarget(glTarget_, face);
+                g.TexImage2D(target, GLint(level), GL_RGBA8, GLsizei(im.width), GLsizei(im.height), 0, GL_BGRA,
+                             GL_UNSIGNED_BYTE, nullptr);
+                getDevice()->clearNewTarget(target, glTexture_, int32_t(level), argb);
+            }
+        return;
+    }
     for (uint32_t face = 0; face < faces_; ++face)
         for (uint32_t level = 0; level < levels_; ++level)
             upload(face, level);

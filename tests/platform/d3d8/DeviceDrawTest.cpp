@@ -668,6 +668,21 @@ TEST_F(DeviceDraw, RenderToTextureThenSampleIt)
     target->release();
 }
 
+TEST_F(DeviceDraw, ANewRenderTargetIsBlackBeforeAnythingIsDrawnIntoIt)
+{
+    for (Format format : {FmtX8R8G8B8, FmtA8R8G8B8, FmtR5G6B5})
+    {
+        ASSERT_EQ(device_->clear(0, nullptr, ClearTarget, 0xFF00FF00u, 1.0f, 0), Ok);
+        Texture* fresh = nullptr;
+        ASSERT_EQ(device_->createTexture(8, 8, 1, UsageRenderTarget, format, PoolDefault, &fresh), Ok) << format;
+        ASSERT_EQ(drawOverScreen(device_, fresh, kWidth, kHeight), Ok) << device_->lastError();
+        EXPECT_EQ(pixel(10, 10), 0xFF000000u) << format;
+        EXPECT_EQ(pixel(kWidth - 1, kHeight - 1), 0xFF000000u) << format;
+        device_->setTexture(0, nullptr);
+        fresh->release();
+    }
+}
+
 TEST_F(DeviceDraw, ACopyIntoASystemMemoryTextureIsReadAndDrawnAsCopied)
 {
     Texture* target = nullptr;
