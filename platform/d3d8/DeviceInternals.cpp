@@ -50,6 +50,19 @@ const char* const kUniformNames[UCount] = {"kvWorldView",
 
 namespace
 {
+// True when the shader's or program's status is set; otherwise its info log in `log`.
+bool statusSet(GLuint id, GLenum status, PFNGLGETSHADERIVPROC query, PFNGLGETSHADERINFOLOGPROC infoLog,
+               std::string* log)
+{
+    GLint ok = 0;
+    query(id, status, &ok);
+    if (ok) return true;
+    char buffer[2048] = {};
+    infoLog(id, sizeof buffer - 1, nullptr, buffer);
+    *log = buffer;
+    return false;
+}
+
 GLuint compileShader(GLenum kind, const std::string& source, std::string* log)
 {
     GLFunctions& g = gl();
@@ -57,17 +70,9 @@ GLuint compileShader(GLenum kind, const std::string& source, std::string* log)
     const char* text = source.c_str();
     g.ShaderSource(shader, 1, &text, nullptr);
     g.CompileShader(shader);
-    GLint ok = 0;
-    g.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok)
-    {
-        char buffer[2048] = {};
-        g.GetShaderInfoLog(shader, sizeof buffer - 1, nullptr, buffer);
-        *log = buffer;
-        g.DeleteShader(shader);
-        return 0;
-    }
-    return shader;
+    if (statusSet(shader, GL_COMPILE_STATUS, g.GetShaderiv, g.GetShaderInfoLog, log)) return shader;
+    g.DeleteShader(shader);
+    return 0;
 }
 } // namespace
 
@@ -94,17 +99,10 @@ GLuint linkProgram(const std::string& vertexSource, const std::string& pixelSour
     g.LinkProgram(id);
     g.DeleteShader(v);
     g.DeleteShader(f);
-    GLint ok = 0;
-    g.GetProgramiv(id, GL_LINK_STATUS, &ok);
-    if (!ok)
-    {
-        char buffer[2048] = {};
-        g.GetProgramInfoLog(id, sizeof buffer - 1, nullptr, buffer);
-        g.DeleteProgram(id);
-        *error = std::string("program does not link: ") + buffer;
-        return 0;
-    }
-    return id;
+    if (statusSet(id, GL_LINK_STATUS, g.GetProgramiv, g.GetProgramInfoLog, &log)) return id;
+    g.DeleteProgram(id);
+    *error = "program does not link: " + log;
+    return 0;
 }
 
 uint32_t declTypeBytes(uint32_t type)
