@@ -4,8 +4,10 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -61,8 +63,8 @@ void writeNumber(int fd, int value)
     writeAll(fd, digits + sizeof(digits) - n, std::size_t(n));
 }
 
-[[noreturn]] void watchThenExec(int endOfParent, const char* path, char* const* argv, const char* failureLog,
-                                const std::string& failureText)
+[[noreturn]] void watchThenExec(int endOfParent, pid_t parent, const char* path, char* const* argv,
+                                const char* failureLog, const std::string& failureText)
 {
     // Nothing of the parent's stays open here (a listening socket would keep its port) but the
     // pipe whose end says that the parent has gone, and the standard streams.
@@ -70,11 +72,23 @@ void writeNumber(int fd, int value)
     if ((pipeEnd > 3 && close_range(3, pipeEnd - 1, 0) != 0) || close_range(pipeEnd + 1, ~0u, 0) != 0)
         for (int fd = 3; fd < 65536; ++fd)
             if (fd != endOfParent) close(fd);
+    // The pipe's end closes while the parent is still ending, its files closed one by one: the
+    // program starts once the parent has gone, so that nothing it held (its log's lock) is held
+    // still. Without the parent's process descriptor (it has gone already) the pipe suffices.
+    const int parentGone = int(syscall(SYS_pidfd_open, parent, 0));
     char byte;
     while (read(endOfParent, &byte, 1) < 0 && errno == EINTR)
     {
     }
     close(endOfParent);
+    if (parentGone >= 0)
+    {
+        pollfd ended{parentGone, POLLIN, 0};
+        while (poll(&ended, 1, -1) < 0 && errno == EINTR)
+        {
+        }
+        close(parentGone);
+    }
     // The program starts as from a shell: no signal blocked that a thread here had blocked.
     sigset_t none;
     sigemptyset(&none);
@@ -138,12 +152,13 @@ ProcessStart startProcessAfterThisEnds(const std::string& path, const std::vecto
     std::vector<char*> argv = argumentVector(path, args);
     const std::string failureText = "The program could not be started again: " + path + " (error ";
     const char* log = failureLog.empty() ? nullptr : failureLog.c_str();
+    const pid_t self = getpid();
     const pid_t pid = fork();
     if (pid == 0)
     {
         close(ends[1]);
         // The read end is kept across the exec only until it is closed before it.
-        watchThenExec(ends[0], path.c_str(), argv.data(), log, failureText);
+        watchThenExec(ends[0], self, path.c_str(), argv.data(), log, failureText);
     }
     const int forkError = errno;
     close(ends[0]);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,9 +82,20 @@ protected:
         fs::remove_all(folder);
     }
 
-    // Forks the asking process; answers its pid and the started program's.
+    // The descriptors open in this process.
+    static std::vector<int> openDescriptors()
+    {
+        std::vector<int> open;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+            open.push_back(std::atoi(entry.path().filename().c_str()));
+        return open;
+    }
+
+    // Forks the asking process; answers its pid and the started program's. With `heldLock` the
+    // asker holds a lock on that file to its end, and before it ends it closes its end of the
+    // watcher's pipe and lingers: its files close one by one as it ends, the lock maybe last.
     std::pair<pid_t, int> ask(const std::string& path, const std::vector<std::string>& args,
-                              const std::string& failureLog = {})
+                              const std::string& failureLog = {}, const fs::path* heldLock = nullptr)
     {
         int goPipe[2], answerPipe[2];
         if (pipe(goPipe) != 0 || pipe(answerPipe) != 0) return {0, 0};
@@ -92,11 +106,21 @@ protected:
             close(answerPipe[0]);
             // The program finds the asker's working folder.
             if (chdir(folder.c_str()) != 0) _exit(3);
+            const int lock = heldLock ? open(heldLock->c_str(), O_RDWR | O_CREAT, 0644) : -1;
+            if (heldLock && (lock < 0 || flock(lock, LOCK_EX) != 0)) _exit(6);
+            const std::vector<int> before = openDescriptors();
             const ProcessStart started = startProcessAfterThisEnds(path, args, failureLog);
+            const std::vector<int> after = openDescriptors();
             const int pid = started.ok() ? started.pid : 0;
             if (write(answerPipe[1], &pid, sizeof pid) != sizeof pid) _exit(4);
             char byte;
             if (read(goPipe[0], &byte, 1) < 0) _exit(5);
+            if (heldLock)
+            {
+                for (int fd : after)
+                    if (std::find(before.begin(), before.end(), fd) == before.end()) close(fd);
+                usleep(300 * 1000);
+            }
             _exit(0);
         }
         close(goPipe[0]);
@@ -143,6 +167,20 @@ TEST_F(StartAfterEnd, TheProgramStartsOnlyOnceTheAskerHasEndedInItsFolderAndEnvi
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(text(marker), std::to_string(pid) + " " + fs::canonical(folder).string() + " kept a b\n");
+}
+
+TEST_F(StartAfterEnd, TheProgramFindsNothingTheAskerHeldStillHeld)
+{
+    const fs::path lock = folder / "log.lock";
+    const auto [asker, pid] =
+        ask("/bin/sh", {"-c", "if flock -n log.lock true; then echo free; else echo held; fi > started"}, {},
+            &lock);
+    ASSERT_GT(asker, 0);
+    ASSERT_GT(pid, 0);
+    endAsker(asker);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(text(folder / "started"), "free\n") << "started before the asker had gone";
 }
 
 TEST_F(StartAfterEnd, AProgramThatCannotStartIsRefusedOrLogged)
