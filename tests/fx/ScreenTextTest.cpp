@@ -378,8 +378,14 @@ TEST_F(ScreenTextTest, QuadsOverFullyOpaquePicturesAreDrawnUnblendedWithTheSameP
         renderer->endScene();
         ScreenPixels screen;
         ASSERT_TRUE(screen.read());
-        if (c.alpha >= 1.0f && c.srcBlend == 7) EXPECT_EQ(screen.rgb(120, 120), 0xC08040u) << "the picture's colour";
-        if (c.alpha < 1.0f) EXPECT_NE(screen.rgb(120, 120), 0xC08040u) << "mixed with the target";
+        if (c.alpha >= 1.0f && c.srcBlend == 7)
+        {
+            EXPECT_EQ(screen.rgb(120, 120), 0xC08040u) << "the picture's colour";
+        }
+        if (c.alpha < 1.0f)
+        {
+            EXPECT_NE(screen.rgb(120, 120), 0xC08040u) << "mixed with the target";
+        }
         EXPECT_EQ(screen.rgb(150, 120), 0x00FF00u) << "beside the quad";
     }
     fx::GuiTexture::destroy(opaque);
