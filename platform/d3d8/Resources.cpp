@@ -42,7 +42,7 @@ bool Image::allocate(Format f, uint32_t w, uint32_t h, uint32_t d)
     uint64_t bytes = uint64_t(formatPitch(f, w)) * formatRows(f, h) * d;
     if (!formatInfo(f).known || w == 0 || h == 0 || d == 0 || bytes == 0 || bytes > kMaxImageBytes)
         return false;
-    data.assign(size_t(bytes), 0);
+    if (!formatInfo(f).depth) data.assign(size_t(bytes), 0);
     return true;
 }
 
@@ -349,7 +349,8 @@ void BaseTexture::createGL()
 void BaseTexture::upload(uint32_t face, uint32_t level)
 {
     opaque_ = -1; // the CPU copy may have changed
-    if (!glTexture_ || !getDevice() || !getDevice()->makeCurrent()) return;
+    // Depth levels have GL storage only, made with the texture.
+    if (!glTexture_ || formatInfo(format_).depth || !getDevice() || !getDevice()->makeCurrent()) return;
     Image& im = image(face, level);
     im.glStale = false;
     GLFunctions& g = gl();
@@ -541,7 +542,7 @@ Result BaseTexture::describe(uint32_t level, SurfaceDesc* desc) const
     desc->type = RtypeSurface;
     desc->usage = usage_;
     desc->pool = pool_;
-    desc->size = uint32_t(im.data.size());
+    desc->size = im.byteSize();
     desc->multiSampleType = 0;
     desc->width = im.width;
     desc->height = im.height;
@@ -588,7 +589,7 @@ Result VolumeTexture::getLevelDesc(uint32_t level, VolumeDesc* desc)
     desc->type = RtypeVolume;
     desc->usage = getUsage();
     desc->pool = getPool();
-    desc->size = uint32_t(im.data.size());
+    desc->size = im.byteSize();
     desc->width = im.width;
     desc->height = im.height;
     desc->depth = im.depth;
@@ -633,7 +634,7 @@ Result Surface::getDesc(SurfaceDesc* desc) const
     desc->type = RtypeSurface;
     desc->usage = usage_;
     desc->pool = texture_->getPool();
-    desc->size = uint32_t(im.data.size());
+    desc->size = im.byteSize();
     desc->multiSampleType = 0;
     desc->width = im.width;
     desc->height = im.height;

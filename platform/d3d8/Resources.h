@@ -80,7 +80,10 @@ struct Image
     bool glStale = false;  // written on the CPU since GL's copy was sent; sent when drawn from
     // P8 images: the palette number their GL copy was expanded with (-1: none yet).
     int64_t paletteStamp = -1;
+    // Depth levels keep no CPU copy (nothing locks or reads them): `data` stays empty.
     bool allocate(Format f, uint32_t w, uint32_t h, uint32_t d);
+    // The bytes of the level in memory, held or not.
+    uint32_t byteSize() const { return slicePitch * depth; }
 };
 
 // Common part of vertex and index buffers: the bytes in CPU memory, one GL buffer and the lock.

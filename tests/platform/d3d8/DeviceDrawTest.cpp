@@ -929,6 +929,21 @@ TEST_F(DeviceDraw, ATextureIsOpaqueWhileEveryTexelHasFullAlpha)
     }
 }
 
+TEST_F(DeviceDraw, DepthSurfacesDescribeTheirSizeAndAreNotLocked)
+{
+    for (Format format : {FmtD24S8, FmtD16, FmtD32})
+    {
+        Surface* depth = nullptr;
+        ASSERT_EQ(device_->createDepthStencilSurface(20, 10, format, 0, &depth), Ok) << format;
+        SurfaceDesc desc;
+        ASSERT_EQ(depth->getDesc(&desc), Ok);
+        EXPECT_EQ(desc.size, 20u * 10u * (format == FmtD16 ? 2u : 4u)) << format;
+        LockedRect lr;
+        EXPECT_EQ(depth->lockRect(&lr, nullptr, 0), ErrInvalidCall) << format;
+        depth->release();
+    }
+}
+
 TEST_F(DeviceDraw, LostDeviceWaitsForReset)
 {
     device_->injectDeviceLoss();
