@@ -5,6 +5,7 @@
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RenderStateSetters.h"
+#include "ENGINE/RendPCDX8/TextureInterfaces.h"
 #include "foundation/Log.h"
 #include "platform/d3d8/Types.h"
 
@@ -20,6 +21,21 @@ QuadDrawObserver& quadDrawObserver()
 {
     static QuadDrawObserver observer = nullptr;
     return observer;
+}
+
+// Whether the quad is drawn blended. A quad blended by its source alpha (or adding nothing of
+// the target) over a fully opaque picture with opaque corners writes its own colour: drawn
+// unblended it gives the same pixels, and the driver need not read the target.
+bool drawnBlended(const GuiTexture* texture, const GuiQuad& quad)
+{
+    if (!quad.alphaBlend) return false;
+    if (!texture || !texture->texture || texture->colourise || texture->isVideo) return true;
+    const bool sourceAlpha = quad.srcBlend == 7 || quad.srcBlend == 2;  // source alpha, one
+    const bool keepsNothing = quad.dstBlend == 8 || quad.dstBlend == 1; // inverse source alpha, zero
+    if (!sourceAlpha || !keepsNothing) return true;
+    for (const QuadCorner& c : quad.corners)
+        if (!(c.a >= 1.0f)) return true;
+    return !rend::isTextureOpaque(texture->texture);
 }
 
 // A polygon vertex while clipping: position, colour as floats, texture coordinate.
@@ -161,7 +177,7 @@ QuadDrawObserver QuadBatcher::setDrawObserver(QuadDrawObserver observer)
 
 bool QuadBatcher::settingsDiffer(GuiTexture* quadTexture, const GuiQuad& quad) const
 {
-    return quadTexture != texture || quad.alphaBlend != alphaBlend || quad.srcBlend != srcBlend ||
+    return quadTexture != texture || drawnBlended(quadTexture, quad) != alphaBlend || quad.srcBlend != srcBlend ||
            quad.dstBlend != dstBlend || quad.alphaFunc != alphaFunc || quad.alphaRef != alphaRef ||
            quad.depthFunc != depthFunc;
 }
@@ -169,7 +185,7 @@ bool QuadBatcher::settingsDiffer(GuiTexture* quadTexture, const GuiQuad& quad) c
 void QuadBatcher::takeSettings(GuiTexture* quadTexture, const GuiQuad& quad)
 {
     texture = quadTexture;
-    alphaBlend = quad.alphaBlend;
+    alphaBlend = drawnBlended(quadTexture, quad);
     srcBlend = quad.srcBlend;
     dstBlend = quad.dstBlend;
     alphaFunc = quad.alphaFunc;
@@ -190,6 +206,8 @@ void QuadBatcher::takeSettings(GuiTexture* quadTexture, const GuiQuad& quad)
 void QuadBatcher::addQuad(GuiTexture* quadTexture, const GuiQuad& quad, float uLeft, float vTop, float uRight,
                           float vBottom)
 {
+    // A picture made unloaded learns its sizes (and so its texel offsets) here.
+    if (quadTexture) quadTexture->ensureLoaded();
     if (capturing)
     {
         takeSettings(quadTexture, quad);
@@ -270,7 +288,11 @@ void QuadBatcher::addClipped(const GuiQuad& quad, float uLeft, float vTop, float
 void QuadBatcher::addQuadFull(GuiTexture* quadTexture, const GuiQuad& quad)
 {
     if (quadTexture)
+    {
+        // The extents of a picture made unloaded are known once it is loaded.
+        quadTexture->ensureLoaded();
         addQuad(quadTexture, quad, 0.0f, 0.0f, quadTexture->uExtent, quadTexture->vExtent);
+    }
     else
         addQuad(nullptr, quad, 0.0f, 0.0f, 0.0f, 0.0f);
 }

@@ -462,4 +462,11 @@ bool setTextureLod(ITexture* texture, u32 level)
     (*handle)->setLOD(level);
     return true;
 }
+
+bool isTextureOpaque(ITexture* texture)
+{
+    auto* native = queryInterfaceAs<INativeTexture>(texture);
+    d3d::BaseTexture** handle = native ? native->getNativeHandle() : nullptr;
+    return handle && *handle && (*handle)->isOpaque();
+}
 } // namespace vesk::tyr3::rend

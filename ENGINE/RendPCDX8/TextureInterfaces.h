@@ -122,6 +122,9 @@ public:
 // Makes level the most detailed level the device draws of a managed texture (0: the full
 // texture; held to the last level). False when the texture has no device texture yet.
 bool setTextureLod(ITexture* texture, u32 level);
+// True when the device texture's every texel is fully opaque (platform::d3d8::BaseTexture::
+// isOpaque); false without a device texture.
+bool isTextureOpaque(ITexture* texture);
 
 // The device side of a texture, for the renderer's own parts.
 class INativeTexture : public IBase

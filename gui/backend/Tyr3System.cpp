@@ -459,6 +459,12 @@ void Tyr3System::unloadPictureGroup(int group)
     }
 }
 
+void Tyr3System::loadPictureGroup(int group)
+{
+    for (PictureEntry& entry : pictures)
+        if (entry.group == group) entry.texture->ensureLoaded();
+}
+
 void Tyr3System::beginPaint()
 {
     rend::pushStates();

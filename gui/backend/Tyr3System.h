@@ -105,6 +105,8 @@ class Tyr3System : public quil::System
     void setInputSnapshot(const io::GameInputSnapshot& snapshot, int index);
     // Drops the textures of the group's pictures; they load again on their next use.
     void unloadPictureGroup(int group);
+    // Loads the group's pictures that are not loaded (made unloaded, or dropped).
+    void loadPictureGroup(int group);
     // No localisation provider exists: an empty text.
     std::u16string getLocalizedString(int key);
     // Resets the start node and its chain: text nodes make their text images again.

@@ -53,7 +53,10 @@ Device::~Device()
         g.DeleteBuffers(1, &gl_->streamVertices);
         g.DeleteBuffers(1, &gl_->streamIndices);
         g.DeleteFramebuffers(1, &gl_->drawFbo);
-        g.DeleteFramebuffers(1, &gl_->readFbo);
+        if (gl_->presentProgram) g.DeleteProgram(gl_->presentProgram);
+        if (gl_->presentVao) g.DeleteVertexArrays(1, &gl_->presentVao);
+        if (gl_->presentSampler) g.DeleteSamplers(1, &gl_->presentSampler);
+        if (gl_->scratchFbo) g.DeleteFramebuffers(1, &gl_->scratchFbo);
         SDL_GL_MakeCurrent(gl_->window, nullptr);
         SDL_GL_DeleteContext(gl_->context);
     }
@@ -71,6 +74,23 @@ bool Device::makeCurrent()
     if (!gl_->context) return false;
     if (SDL_GL_GetCurrentContext() == gl_->context) return true;
     return SDL_GL_MakeCurrent(gl_->window, gl_->context) == 0;
+}
+
+void Device::clearNewTarget(uint32_t glTarget, uint32_t glTexture, int32_t level, uint32_t argb)
+{
+    if (!makeCurrent()) return;
+    GLFunctions& g = gl();
+    if (!gl_->scratchFbo) g.GenFramebuffers(1, &gl_->scratchFbo);
+    g.BindFramebuffer(GL_FRAMEBUFFER, gl_->scratchFbo);
+    g.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, glTarget, glTexture, level);
+    float c[4];
+    colorToFloats(argb, c);
+    g.Disable(GL_SCISSOR_TEST);
+    g.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    g.ClearColor(c[0], c[1], c[2], c[3]);
+    g.Clear(GL_COLOR_BUFFER_BIT);
+    g.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, glTarget, 0, 0);
+    g.BindFramebuffer(GL_FRAMEBUFFER, gl_->drawFbo);
 }
 
 bool Device::s3tcSupported() const
@@ -132,7 +152,6 @@ Result Device::initialise(PresentParameters* parameters)
     g.GenBuffers(1, &gl_->streamVertices);
     g.GenBuffers(1, &gl_->streamIndices);
     g.GenFramebuffers(1, &gl_->drawFbo);
-    g.GenFramebuffers(1, &gl_->readFbo);
     return reset(parameters);
 }
 
@@ -295,25 +314,74 @@ void Device::setDefaultStates()
     currentPalette_ = 0;
 }
 
+namespace
+{
+// A strip over the whole window. Under the upper-left clip origin the window's top row is at
+// y = -1, where the back buffer's first row (its top) is sampled.
+const char* const kPresentVertexSource = R"(#version 330 core
+out vec2 kvPictureCoord;
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    kvPictureCoord = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+const char* const kPresentPixelSource = R"(#version 330 core
+in vec2 kvPictureCoord;
+uniform sampler2D kvPicture;
+layout(location = 0) out vec4 kvColor;
+void main() {
+    kvColor = texture(kvPicture, kvPictureCoord);
+}
+)";
+} // namespace
+
+// The back buffer reaches the window as one textured draw of a program of our own rather than
+// a framebuffer blit: the driver keeps such a program's compiled code between runs, while the
+// shaders it makes for a blit are compiled again by every process.
 Result Device::present()
 {
     if (lostState_) return ErrDeviceLost;
     if (!makeCurrent() || !backBuffer_) return fail(ErrNotAvailable, "no OpenGL context");
     GLFunctions& g = gl();
-    BaseTexture* bb = backBuffer_->texture();
-    g.BindFramebuffer(GL_READ_FRAMEBUFFER, gl_->readFbo);
-    g.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, bb->glTexture(), 0);
-    g.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    DeviceGL& s = *gl_;
+    if (!s.presentProgram)
+    {
+        std::string error;
+        s.presentProgram = linkProgram(kPresentVertexSource, kPresentPixelSource, &error);
+        if (!s.presentProgram) return fail(ErrNotAvailable, "the present program: " + error);
+        g.GenVertexArrays(1, &s.presentVao);
+        g.GenSamplers(1, &s.presentSampler);
+        g.SamplerParameteri(s.presentSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        g.SamplerParameteri(s.presentSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(gl_->window, &w, &h);
-    g.Disable(GL_SCISSOR_TEST);
+    SDL_GL_GetDrawableSize(s.window, &w, &h);
+    // Pixel for pixel when the sizes agree, else scaled smoothly.
+    const bool same = GLint(parameters_.backBufferWidth) == w && GLint(parameters_.backBufferHeight) == h;
+    const GLint filter = same ? GL_NEAREST : GL_LINEAR;
+    g.SamplerParameteri(s.presentSampler, GL_TEXTURE_MIN_FILTER, filter);
+    g.SamplerParameteri(s.presentSampler, GL_TEXTURE_MAG_FILTER, filter);
+
+    g.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    g.Viewport(0, 0, w, h);
+    for (GLenum cap : {GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_BLEND, GL_CULL_FACE,
+                       GL_POLYGON_OFFSET_FILL})
+        g.Disable(cap);
+    g.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     g.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    GLint bw = GLint(parameters_.backBufferWidth), bh = GLint(parameters_.backBufferHeight);
-    // The back buffer's first row is the top of the picture; the window's is the bottom.
-    g.BlitFramebuffer(0, 0, bw, bh, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
-                      (bw == w && bh == h) ? GL_NEAREST : GL_LINEAR);
-    g.BindFramebuffer(GL_FRAMEBUFFER, gl_->drawFbo);
-    SDL_GL_SwapWindow(gl_->window);
+    g.UseProgram(s.presentProgram);
+    g.BindVertexArray(s.presentVao);
+    g.ActiveTexture(GL_TEXTURE0);
+    g.BindTexture(GL_TEXTURE_2D, backBuffer_->texture()->glTexture());
+    g.BindSampler(0, s.presentSampler);
+    g.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    // Draws set their own state again; the back buffer is not left bound as a texture.
+    g.BindSampler(0, 0);
+    g.BindTexture(GL_TEXTURE_2D, 0);
+    g.BindVertexArray(s.vao);
+    g.BindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
+    SDL_GL_SwapWindow(s.window);
     return Ok;
 }
 

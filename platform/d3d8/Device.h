@@ -138,6 +138,8 @@ public:
     void registerResource(Resource* resource);
     void unregisterResource(Resource* resource);
     bool makeCurrent();
+    // Fills a level of a new render target's GL texture with one colour (ARGB).
+    void clearNewTarget(uint32_t glTarget, uint32_t glTexture, int32_t level, uint32_t argb);
     bool s3tcSupported() const;
     const PaletteEntry* palette(uint32_t number) const;
     uint32_t currentPalette() const { return currentPalette_; }

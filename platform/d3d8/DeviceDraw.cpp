@@ -29,26 +29,6 @@ uint8_t samplerKindOf(const BaseTexture* t)
     }
 }
 
-GLuint compileShader(GLenum kind, const std::string& source, std::string* log)
-{
-    GLFunctions& g = gl();
-    GLuint shader = g.CreateShader(kind);
-    const char* text = source.c_str();
-    g.ShaderSource(shader, 1, &text, nullptr);
-    g.CompileShader(shader);
-    GLint ok = 0;
-    g.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok)
-    {
-        char buffer[2048] = {};
-        g.GetShaderInfoLog(shader, sizeof buffer - 1, nullptr, buffer);
-        *log = buffer;
-        g.DeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 // The GL attribute format of a declaration type.
 struct AttributeFormat
 {
@@ -382,30 +362,9 @@ private:
             shaderVertex ? shaderVertexSource(vs->translated, frame.flat) : fixedVertexSource(fixedKey);
         const std::string psSource =
             ps ? shaderPixelSource(ps->translated, frame) : fixedPixelSource(fixedPixel, frame);
-        std::string log;
-        const GLuint v = compileShader(GL_VERTEX_SHADER, vsSource, &log);
-        if (!v) return d.fail(ErrInvalidCall, "vertex program does not compile: " + log);
-        const GLuint f = compileShader(GL_FRAGMENT_SHADER, psSource, &log);
-        if (!f)
-        {
-            g.DeleteShader(v);
-            return d.fail(ErrInvalidCall, "pixel program does not compile: " + log);
-        }
-        out.id = g.CreateProgram();
-        g.AttachShader(out.id, v);
-        g.AttachShader(out.id, f);
-        g.LinkProgram(out.id);
-        g.DeleteShader(v);
-        g.DeleteShader(f);
-        GLint ok = 0;
-        g.GetProgramiv(out.id, GL_LINK_STATUS, &ok);
-        if (!ok)
-        {
-            char buffer[2048] = {};
-            g.GetProgramInfoLog(out.id, sizeof buffer - 1, nullptr, buffer);
-            g.DeleteProgram(out.id);
-            return d.fail(ErrInvalidCall, std::string("program does not link: ") + buffer);
-        }
+        std::string error;
+        out.id = linkProgram(vsSource, psSource, &error);
+        if (!out.id) return d.fail(ErrInvalidCall, error);
         for (int u = 0; u < UCount; ++u)
             out.location[u] = g.GetUniformLocation(out.id, kUniformNames[u]);
         return Ok;

@@ -48,6 +48,63 @@ const char* const kUniformNames[UCount] = {"kvWorldView",
                                            "kvS6",
                                            "kvS7"};
 
+namespace
+{
+// True when the shader's or program's status is set; otherwise its info log in `log`.
+bool statusSet(GLuint id, GLenum status, PFNGLGETSHADERIVPROC query, PFNGLGETSHADERINFOLOGPROC infoLog,
+               std::string* log)
+{
+    GLint ok = 0;
+    query(id, status, &ok);
+    if (ok) return true;
+    char buffer[2048] = {};
+    infoLog(id, sizeof buffer - 1, nullptr, buffer);
+    *log = buffer;
+    return false;
+}
+
+GLuint compileShader(GLenum kind, const std::string& source, std::string* log)
+{
+    GLFunctions& g = gl();
+    GLuint shader = g.CreateShader(kind);
+    const char* text = source.c_str();
+    g.ShaderSource(shader, 1, &text, nullptr);
+    g.CompileShader(shader);
+    if (statusSet(shader, GL_COMPILE_STATUS, g.GetShaderiv, g.GetShaderInfoLog, log)) return shader;
+    g.DeleteShader(shader);
+    return 0;
+}
+} // namespace
+
+GLuint linkProgram(const std::string& vertexSource, const std::string& pixelSource, std::string* error)
+{
+    GLFunctions& g = gl();
+    std::string log;
+    const GLuint v = compileShader(GL_VERTEX_SHADER, vertexSource, &log);
+    if (!v)
+    {
+        *error = "vertex program does not compile: " + log;
+        return 0;
+    }
+    const GLuint f = compileShader(GL_FRAGMENT_SHADER, pixelSource, &log);
+    if (!f)
+    {
+        g.DeleteShader(v);
+        *error = "pixel program does not compile: " + log;
+        return 0;
+    }
+    const GLuint id = g.CreateProgram();
+    g.AttachShader(id, v);
+    g.AttachShader(id, f);
+    g.LinkProgram(id);
+    g.DeleteShader(v);
+    g.DeleteShader(f);
+    if (statusSet(id, GL_LINK_STATUS, g.GetProgramiv, g.GetProgramInfoLog, &log)) return id;
+    g.DeleteProgram(id);
+    *error = "program does not link: " + log;
+    return 0;
+}
+
 uint32_t declTypeBytes(uint32_t type)
 {
     switch (type)

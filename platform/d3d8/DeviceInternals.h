@@ -84,6 +84,8 @@ struct PixelShaderObject
     TranslatedShader translated;
 };
 
+// Compiles and links a GL program from its two sources; 0 and the reason when it fails.
+GLuint linkProgram(const std::string& vertexSource, const std::string& pixelSource, std::string* error);
 uint32_t declTypeBytes(uint32_t type);
 Matrix multiply(const Matrix& a, const Matrix& b);
 // Inverse transpose of the upper 3x3 (identity when singular).
@@ -121,7 +123,11 @@ struct DeviceGL
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool s3tc = false;
-    GLuint vao = 0, streamVertices = 0, streamIndices = 0, drawFbo = 0, readFbo = 0;
+    GLuint vao = 0, streamVertices = 0, streamIndices = 0, drawFbo = 0;
+    // What present draws the back buffer into the window with, made on the first present.
+    GLuint presentProgram = 0, presentVao = 0, presentSampler = 0;
+    // Where a new render target is cleared, made on the first one.
+    GLuint scratchFbo = 0;
     std::unordered_map<ProgramKey, detail::Program, ProgramKeyHash> programs;
     // Vertex attribute arrays on in the VAO, and the attributes whose value is to be set again.
     uint32_t enabledAttributes = 0, attributesToReset = 0xFFFFu;

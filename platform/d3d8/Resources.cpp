@@ -42,7 +42,7 @@ bool Image::allocate(Format f, uint32_t w, uint32_t h, uint32_t d)
     uint64_t bytes = uint64_t(formatPitch(f, w)) * formatRows(f, h) * d;
     if (!formatInfo(f).known || w == 0 || h == 0 || d == 0 || bytes == 0 || bytes > kMaxImageBytes)
         return false;
-    data.assign(size_t(bytes), 0);
+    if (!formatInfo(f).depth) data.assign(size_t(bytes), 0);
     return true;
 }
 
@@ -323,6 +323,24 @@ void BaseTexture::createGL()
         }
         return;
     }
+    if ((usage_ & UsageRenderTarget) && glTarget_ != GL_TEXTURE_3D)
+    {
+        // A new render target holds what its zeroed CPU copy decodes to: GL storage cleared
+        // to that colour rather than the copy converted and sent.
+        const std::vector<uint8_t> zero(formatInfo(format_).bytesPerPixel + 4, 0);
+        uint32_t argb = 0;
+        decodeImage(format_, zero.data(), uint32_t(zero.size()), 1, 1, &argb, nullptr);
+        for (uint32_t face = 0; face < faces_; ++face)
+            for (uint32_t level = 0; level < levels_; ++level)
+            {
+                const Image& im = image(face, level);
+                const GLenum target = faceTarget(glTarget_, face);
+                g.TexImage2D(target, GLint(level), GL_RGBA8, GLsizei(im.width), GLsizei(im.height), 0, GL_BGRA,
+                             GL_UNSIGNED_BYTE, nullptr);
+                getDevice()->clearNewTarget(target, glTexture_, int32_t(level), argb);
+            }
+        return;
+    }
     for (uint32_t face = 0; face < faces_; ++face)
         for (uint32_t level = 0; level < levels_; ++level)
             upload(face, level);
@@ -330,7 +348,9 @@ void BaseTexture::createGL()
 
 void BaseTexture::upload(uint32_t face, uint32_t level)
 {
-    if (!glTexture_ || !getDevice() || !getDevice()->makeCurrent()) return;
+    opaque_ = -1; // the CPU copy may have changed
+    // Depth levels have GL storage only, made with the texture.
+    if (!glTexture_ || formatInfo(format_).depth || !getDevice() || !getDevice()->makeCurrent()) return;
     Image& im = image(face, level);
     im.glStale = false;
     GLFunctions& g = gl();
@@ -421,6 +441,39 @@ void BaseTexture::markGLStale(uint32_t face, uint32_t level)
 {
     image(face, level).glStale = true;
     anyGLStale_ = true;
+    opaque_ = -1;
+}
+
+bool BaseTexture::isOpaque()
+{
+    if (opaque_ >= 0) return opaque_ != 0;
+    if (!valid() || (usage_ & UsageRenderTarget)) return false;
+    bool opaque = true;
+    for (const Image& im : images_)
+    {
+        if (im.locked) return false; // may change before the draw
+        if (im.depth != 1)
+            opaque = false;
+        else if (im.format == FmtA8R8G8B8)
+        {
+            for (uint32_t y = 0; opaque && y < im.height; ++y)
+            {
+                const uint8_t* row = im.data.data() + size_t(y) * im.pitch;
+                for (uint32_t x = 0; x < im.width; ++x)
+                    if (row[x * 4 + 3] != 0xFF)
+                    {
+                        opaque = false;
+                        break;
+                    }
+            }
+        }
+        else
+            opaque = im.format == FmtX8R8G8B8 || im.format == FmtR8G8B8 || im.format == FmtR5G6B5 ||
+                     im.format == FmtX1R5G5B5 || im.format == FmtX4R4G4B4 || im.format == FmtL8;
+        if (!opaque) break;
+    }
+    opaque_ = opaque ? 1 : 0;
+    return opaque;
 }
 
 Result BaseTexture::lockImage(uint32_t face, uint32_t level, const Box* box, uint32_t flags, uint8_t** bits,
@@ -439,6 +492,7 @@ Result BaseTexture::lockImage(uint32_t face, uint32_t level, const Box* box, uin
     if (!(flags & LockDiscard)) readBack(face, level);
     im.gpuNewer = false;
     im.locked = true;
+    if (!(flags & LockReadOnly)) opaque_ = -1;
     size_t offset = size_t(b.front) * im.slicePitch;
     if (info.compressed)
         offset += size_t(b.top / 4) * im.pitch + size_t(b.left / 4) * info.bytesPerBlock;
@@ -488,7 +542,7 @@ Result BaseTexture::describe(uint32_t level, SurfaceDesc* desc) const
     desc->type = RtypeSurface;
     desc->usage = usage_;
     desc->pool = pool_;
-    desc->size = uint32_t(im.data.size());
+    desc->size = im.byteSize();
     desc->multiSampleType = 0;
     desc->width = im.width;
     desc->height = im.height;
@@ -535,7 +589,7 @@ Result VolumeTexture::getLevelDesc(uint32_t level, VolumeDesc* desc)
     desc->type = RtypeVolume;
     desc->usage = getUsage();
     desc->pool = getPool();
-    desc->size = uint32_t(im.data.size());
+    desc->size = im.byteSize();
     desc->width = im.width;
     desc->height = im.height;
     desc->depth = im.depth;
@@ -580,7 +634,7 @@ Result Surface::getDesc(SurfaceDesc* desc) const
     desc->type = RtypeSurface;
     desc->usage = usage_;
     desc->pool = texture_->getPool();
-    desc->size = uint32_t(im.data.size());
+    desc->size = im.byteSize();
     desc->multiSampleType = 0;
     desc->width = im.width;
     desc->height = im.height;

@@ -80,7 +80,10 @@ struct Image
     bool glStale = false;  // written on the CPU since GL's copy was sent; sent when drawn from
     // P8 images: the palette number their GL copy was expanded with (-1: none yet).
     int64_t paletteStamp = -1;
+    // Depth levels keep no CPU copy (nothing locks or reads them): `data` stays empty.
     bool allocate(Format f, uint32_t w, uint32_t h, uint32_t d);
+    // The bytes of the level in memory, held or not.
+    uint32_t byteSize() const { return slicePitch * depth; }
 };
 
 // Common part of vertex and index buffers: the bytes in CPU memory, one GL buffer and the lock.
@@ -208,6 +211,10 @@ public:
     };
     // Records the parameters; false when the GL object already has them.
     bool takeSampling(const Sampling& wanted);
+    // True when every texel of every level is fully opaque (alpha 255, or a format without
+    // alpha): drawing it blended by its own alpha changes no pixel. Render targets, locked
+    // levels and formats not read here count as not opaque. Kept until the texels change.
+    bool isOpaque();
 
 protected:
     BaseTexture(Device* device, ResourceType type, uint32_t width, uint32_t height, uint32_t depth,
@@ -239,6 +246,7 @@ private:
     uint32_t glTarget_ = 0;
     Sampling sampling_;
     bool samplingSet_ = false;
+    int8_t opaque_ = -1; // -1: not known since the texels last changed
 };
 
 class Texture : public BaseTexture

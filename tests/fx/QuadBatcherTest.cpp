@@ -145,6 +145,26 @@ TEST_F(QuadBatcherTest, TexelOffsetsFollowTheFilter)
     EXPECT_FLOAT_EQ(log.draws[1].vertices[1].v, 0.00390625f);
 }
 
+TEST_F(QuadBatcherTest, APictureMadeUnloadedIsDrawnWithItsSizesFromItsFirstQuad)
+{
+    textures.add("wide.tga", {1024, 512, 640, 480, 0});
+    GuiTexture* later = GuiTexture::create("wide.tga", "", true);
+    ASSERT_NE(later, nullptr);
+    ASSERT_EQ(later->texture, nullptr);
+    batcher.addQuadFull(later, rectQuad(0, 0, 10, 10));
+    batcher.flush();
+    ASSERT_EQ(log.draws.size(), 1u);
+    // Corner 2 is the top right: the image's share of the texture, a quarter texel in.
+    const auto& v = log.draws[0].vertices;
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_FLOAT_EQ(v[2].u, 0.625f + 0.25f / 1024.0f);
+    EXPECT_FLOAT_EQ(v[2].v, 0.25f / 512.0f);
+    EXPECT_FLOAT_EQ(v[4].v, 0.9375f + 0.25f / 512.0f);
+    EXPECT_NE(later->texture, nullptr);
+    batcher.resetForFrame();
+    GuiTexture::destroy(later);
+}
+
 TEST_F(QuadBatcherTest, VideoTexturesAreDrawnLinearWithHalfTexelOffsets)
 {
     texture->isVideo = true;

@@ -2,10 +2,12 @@
 // headless renderer, read back from the screen; and the quad output cache on the device.
 #include "FxTestSupport.h"
 #include "GraphicsTestSupport.h"
+#include "support/TextureFiles.h"
 
 #include "fx/GuiFontManager.h"
 #include "fx/GuiScreenFont.h"
 #include "fx/GuiTexture.h"
+#include "fx/QuadBatcher.h"
 #include "fx/QuadOutputCache.h"
 
 #include "KVMainNewRend/LoadingScreen.h"
@@ -16,6 +18,7 @@
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "console/Console.h"
 #include "console/IConsole.h"
+#include "platform/d3d8/Device.h"
 #include "platform/d3d8/Types.h"
 
 #include <filesystem>
@@ -317,6 +320,76 @@ TEST_F(ScreenTextTest, QuadOutputCacheBlocksHoldWhatIsCaptured)
     cache.clear();
     EXPECT_EQ(cache.slotBlockVertices(1), 0u);
     fx::GuiTexture::destroy(white);
+}
+
+TEST_F(ScreenTextTest, QuadsOverFullyOpaquePicturesAreDrawnUnblendedWithTheSamePixels)
+{
+    // 4x4 pictures, 32 bits: one opaque everywhere, one with a single see-through texel.
+    const auto picture = [&](const std::string& name, u8 lastAlpha)
+    {
+        testsupport::texturefiles::TgaSpec spec;
+        spec.depth = 32;
+        spec.width = spec.height = 4;
+        spec.topDown = true;
+        for (int i = 0; i < 16; ++i)
+            spec.pixels.insert(spec.pixels.end(), {0x40, 0x80, 0xC0, u8(i == 15 ? lastAlpha : 0xFF)});
+        const testsupport::texturefiles::Bytes bytes = testsupport::texturefiles::tgaFile(spec);
+        folder->write(name, std::string(bytes.begin(), bytes.end()));
+        return fx::GuiTexture::create(name, "", false);
+    };
+    fx::GuiTexture* opaque = picture("opaque.tga", 0xFF);
+    fx::GuiTexture* seeThrough = picture("seethrough.tga", 0x00);
+    ASSERT_TRUE(opaque && seeThrough);
+    struct Case
+    {
+        const char* what;
+        fx::GuiTexture* texture;
+        float alpha; // of every corner
+        int srcBlend;
+        bool blended;
+    };
+    const Case cases[] = {
+        {"opaque picture, opaque corners", opaque, 1.0f, 7, false},
+        {"opaque picture, half-transparent corners", opaque, 0.5f, 7, true},
+        {"a see-through texel", seeThrough, 1.0f, 7, true},
+        {"added to the target", opaque, 1.0f, 2, true},
+    };
+    fx::QuadBatcher& batcher = fx::QuadBatcher::instance();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        rend::IRenderer* renderer = rend::getRenderer();
+        renderer->beginScene();
+        renderer->clear(rend::CF_Target | rend::CF_Depth, 0xFF00FF00u, 1.0f, 0);
+        rend::pushStates();
+        setPixelView();
+        batcher.resetForFrame();
+        fx::GuiQuad q = boxQuad(100, 100, 140, 140, 1.0f, c.alpha);
+        for (auto& corner : q.corners)
+            corner.r = corner.g = corner.b = 1.0f;
+        q.srcBlend = c.srcBlend;
+        q.dstBlend = c.srcBlend == 2 ? 2 : 8;
+        batcher.addQuadFull(c.texture, q);
+        batcher.flush();
+        uint32_t blending = 2;
+        renderer->getD3DDevice()->getRenderState(platform::d3d8::RsAlphaBlendEnable, &blending);
+        EXPECT_EQ(blending, c.blended ? 1u : 0u);
+        rend::popStates();
+        renderer->endScene();
+        ScreenPixels screen;
+        ASSERT_TRUE(screen.read());
+        if (c.alpha >= 1.0f && c.srcBlend == 7)
+        {
+            EXPECT_EQ(screen.rgb(120, 120), 0xC08040u) << "the picture's colour";
+        }
+        if (c.alpha < 1.0f)
+        {
+            EXPECT_NE(screen.rgb(120, 120), 0xC08040u) << "mixed with the target";
+        }
+        EXPECT_EQ(screen.rgb(150, 120), 0x00FF00u) << "beside the quad";
+    }
+    fx::GuiTexture::destroy(opaque);
+    fx::GuiTexture::destroy(seeThrough);
 }
 
 TEST_F(ScreenTextTest, QuadOutputCacheRedrawsItsQuadsWithoutBlending)

@@ -1,5 +1,6 @@
 // The minimap's level pictures: the level's own map and the teams' flag and control-point
-// pictures, handed to the HUD node when a game's level is first seen and whenever it changes.
+// pictures, handed to the HUD node when a game's level is first seen and whenever it changes;
+// the HUD's other pictures are loaded then too.
 #include "ui/menuhost/KVMenu.h"
 
 #include "game/Game.h"
@@ -16,6 +17,7 @@ void KVMenu::updateMinimapLevel()
     const std::string level = current->getGameLevelPath();
     if (level == minimapLevel) return;
     minimapLevel = level;
+    loadHudTextures();
     loadInGameMap();
     // The game knows no nations of its own: the first team shows the northern pictures, the
     // second the western ones.

@@ -546,8 +546,11 @@ public:
     // The minimap's level pictures (map, flags, control points), again when the level changes.
     void updateMinimapLevel();
     std::string minimapLevel;
-    // Puts the HUD's pictures into the GUI system's picture list (the current group).
+    // Puts the HUD's pictures into the GUI system's picture list (the current group), unloaded.
     void preloadHudTextures();
+    // Loads the pictures of the in-game group (the HUD's among them), when a game's level is
+    // first seen.
+    void loadHudTextures();
     static constexpr i32 HudTextureCount = 134;
     static const std::array<const char*, HudTextureCount>& hudTextureNames();
     // The cursor is up.

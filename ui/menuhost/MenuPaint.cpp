@@ -175,8 +175,18 @@ bool KVMenu::loadMenus(u32 mask)
 void KVMenu::preloadHudTextures()
 {
     if (!guiSystem || !vesk::tyr3::rend::getTextureManager()) return;
+    // Listed unloaded: the menus before a game show none of them but the server list's
+    // icons, which load when drawn; the rest load with the first level (loadHudTextures).
+    const bool deferred = guiSystem->getDeferPictureLoading();
+    guiSystem->setDeferPictureLoading(true);
     for (const char* name : hudTextureNames())
         guiSystem->findPicture(name);
+    guiSystem->setDeferPictureLoading(deferred);
+}
+
+void KVMenu::loadHudTextures()
+{
+    if (guiSystem) guiSystem->loadPictureGroup(2);
 }
 
 void KVMenu::loadInGameMap()

@@ -232,6 +232,33 @@ TEST_F(Tyr3SystemTest, DeferredPicturesLoadLater)
     EXPECT_EQ(Tyr3System::texture(later)->texture, nullptr);
 }
 
+TEST_F(Tyr3SystemTest, LoadingAGroupLoadsItsUnloadedAndDroppedPicturesOnly)
+{
+    textures.add("Menu/Texture/a.tga", {64, 32, 64, 32, 0});
+    textures.add("Menu/Texture/b.tga", {16, 16, 16, 16, 0});
+    textures.add("Menu/Texture/c.tga", {8, 8, 8, 8, 0});
+    gui.setDeferPictureLoading(true);
+    gui.setCurrentPictureGroup(2);
+    quil::Picture* a = gui.findPicture("a.tga");
+    quil::Picture* b = gui.findPicture("b.tga");
+    gui.setCurrentPictureGroup(1);
+    quil::Picture* c = gui.findPicture("c.tga");
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(gui.getPictureWidth(a), 0.0f) << "unloaded: no size yet";
+
+    gui.loadPictureGroup(2);
+    EXPECT_NE(Tyr3System::texture(a)->texture, nullptr);
+    EXPECT_NE(Tyr3System::texture(b)->texture, nullptr);
+    EXPECT_EQ(gui.getPictureWidth(a), 64.0f);
+    EXPECT_EQ(gui.getPictureHeight(a), 32.0f);
+    EXPECT_EQ(Tyr3System::texture(c)->texture, nullptr) << "another group stays unloaded";
+
+    gui.unloadPictureGroup(2);
+    EXPECT_EQ(Tyr3System::texture(b)->texture, nullptr);
+    gui.loadPictureGroup(2);
+    EXPECT_NE(Tyr3System::texture(b)->texture, nullptr) << "a dropped picture comes back";
+}
+
 TEST_F(Tyr3SystemTest, DefaultFontStandsForNullUntilAnEarlierNameArrives)
 {
     quil::Font* def = gui.findFont("KV2031.font");

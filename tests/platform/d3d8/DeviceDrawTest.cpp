@@ -1,5 +1,9 @@
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include <GL/glcorearb.h>
 
 #include "platform/d3d8/D3DX.h"
 #include "platform/d3d8/ShaderAssembler.h"
@@ -664,6 +668,21 @@ TEST_F(DeviceDraw, RenderToTextureThenSampleIt)
     target->release();
 }
 
+TEST_F(DeviceDraw, ANewRenderTargetIsBlackBeforeAnythingIsDrawnIntoIt)
+{
+    for (Format format : {FmtX8R8G8B8, FmtA8R8G8B8, FmtR5G6B5})
+    {
+        ASSERT_EQ(device_->clear(0, nullptr, ClearTarget, 0xFF00FF00u, 1.0f, 0), Ok);
+        Texture* fresh = nullptr;
+        ASSERT_EQ(device_->createTexture(8, 8, 1, UsageRenderTarget, format, PoolDefault, &fresh), Ok) << format;
+        ASSERT_EQ(drawOverScreen(device_, fresh, kWidth, kHeight), Ok) << device_->lastError();
+        EXPECT_EQ(pixel(10, 10), 0xFF000000u) << format;
+        EXPECT_EQ(pixel(kWidth - 1, kHeight - 1), 0xFF000000u) << format;
+        device_->setTexture(0, nullptr);
+        fresh->release();
+    }
+}
+
 TEST_F(DeviceDraw, ACopyIntoASystemMemoryTextureIsReadAndDrawnAsCopied)
 {
     Texture* target = nullptr;
@@ -792,6 +811,137 @@ TEST_F(DeviceDraw, ResetChangesTheBackBufferAndKeepsResources)
     pp.autoDepthStencilFormat = FmtA8R8G8B8; // not a depth format
     EXPECT_EQ(device_->reset(&pp), ErrInvalidCall);
     tex->release();
+}
+
+// The window's pixels as ARGB words, rows from the top (the offscreen window keeps what
+// present drew in it).
+std::vector<uint32_t> windowPixels(SDL_Window* window, int* width, int* height)
+{
+    using BindFramebuffer = void (*)(GLenum, GLuint);
+    using ReadPixels = void (*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+    auto bind = reinterpret_cast<BindFramebuffer>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+    auto read = reinterpret_cast<ReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
+    SDL_GL_GetDrawableSize(window, width, height);
+    std::vector<uint32_t> rows(size_t(*width) * size_t(*height));
+    if (!bind || !read || rows.empty()) return {};
+    GLint kept = 0;
+    using GetIntegerv = void (*)(GLenum, GLint*);
+    reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"))(GL_READ_FRAMEBUFFER_BINDING, &kept);
+    bind(GL_READ_FRAMEBUFFER, 0);
+    read(0, 0, *width, *height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    bind(GL_READ_FRAMEBUFFER, GLuint(kept));
+    std::vector<uint32_t> top(rows.size());
+    for (int y = 0; y < *height; ++y)
+        std::memcpy(&top[size_t(y) * size_t(*width)], &rows[size_t(*height - 1 - y) * size_t(*width)],
+                    size_t(*width) * 4);
+    return top;
+}
+
+TEST_F(DeviceDraw, PresentShowsTheBackBufferUprightInTheWindowAndLeavesDrawsToIt)
+{
+    if (std::string(SDL_GetCurrentVideoDriver()) != "offscreen")
+        GTEST_SKIP() << "only an offscreen window keeps its pixels after a swap";
+    struct Case
+    {
+        const char* name;
+        uint32_t width, height; // of the back buffer; the window stays 64x48
+    };
+    const uint32_t quarters[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu}; // TL TR BL BR
+    for (const Case& c : {Case{"the window's size", kWidth, kHeight}, Case{"scaled up", 32, 16}})
+    {
+        SCOPED_TRACE(c.name);
+        PresentParameters pp = pp_;
+        pp.backBufferWidth = c.width;
+        pp.backBufferHeight = c.height;
+        ASSERT_EQ(device_->reset(&pp), Ok) << device_->lastError();
+        device_->setRenderState(RsLighting, 0);
+        const int32_t w = int32_t(c.width), h = int32_t(c.height);
+        const Rect rects[4] = {{0, 0, w / 2, h / 2}, {w / 2, 0, w, h / 2}, {0, h / 2, w / 2, h}, {w / 2, h / 2, w, h}};
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(device_->clear(1, &rects[i], ClearTarget, quarters[i], 1.0f, 0), Ok);
+        ASSERT_EQ(device_->present(), Ok) << device_->lastError();
+
+        int ww = 0, wh = 0;
+        const std::vector<uint32_t> shown = windowPixels(window_, &ww, &wh);
+        ASSERT_EQ(shown.size(), size_t(kWidth) * kHeight);
+        const int xs[2] = {ww / 4, ww * 3 / 4}, ys[2] = {wh / 4, wh * 3 / 4};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(colorNear(shown[size_t(ys[i / 2]) * size_t(ww) + size_t(xs[i % 2])] | 0xFF000000u,
+                                  quarters[i]))
+                << "quarter " << i;
+        // The corners too: nothing of the window is left out.
+        EXPECT_TRUE(colorNear(shown.front() | 0xFF000000u, quarters[0]));
+        EXPECT_TRUE(colorNear(shown.back() | 0xFF000000u, quarters[3]));
+
+        // Draws and clears after a present go to the back buffer again.
+        ASSERT_EQ(device_->beginScene(), Ok);
+        drawTl(quad(0, 0, 4, 4, 0xFF808080u));
+        ASSERT_EQ(device_->endScene(), Ok);
+        const std::vector<uint32_t> drawn = frame();
+        ASSERT_EQ(drawn.size(), size_t(w) * size_t(h));
+        EXPECT_EQ(drawn[size_t(w) + 1] | 0xFF000000u, 0xFF808080u);
+        EXPECT_EQ(drawn.back() | 0xFF000000u, quarters[3]);
+        const std::vector<uint32_t> after = windowPixels(window_, &ww, &wh);
+        EXPECT_EQ(after, shown) << "the draw reached the window";
+    }
+}
+
+TEST_F(DeviceDraw, ATextureIsOpaqueWhileEveryTexelHasFullAlpha)
+{
+    const auto fill = [](Texture* t, uint32_t texel, uint32_t lastTexel)
+    {
+        LockedRect lr;
+        if (t->lockRect(0, &lr, nullptr, 0) != Ok) return false;
+        auto* p = static_cast<uint32_t*>(lr.bits);
+        for (int i = 0; i < 4; ++i)
+            p[i] = i == 3 ? lastTexel : texel;
+        return t->unlockRect(0) == Ok;
+    };
+    Texture* argb = nullptr;
+    ASSERT_EQ(device_->createTexture(2, 2, 1, 0, FmtA8R8G8B8, PoolManaged, &argb), Ok);
+    EXPECT_FALSE(argb->isOpaque()) << "made with alpha 0";
+    ASSERT_TRUE(fill(argb, 0xFF102030u, 0xFF405060u));
+    EXPECT_TRUE(argb->isOpaque());
+    ASSERT_TRUE(fill(argb, 0xFF102030u, 0xFE405060u));
+    EXPECT_FALSE(argb->isOpaque()) << "one texel not quite opaque";
+    LockedRect lr;
+    ASSERT_EQ(argb->lockRect(0, &lr, nullptr, LockReadOnly), Ok);
+    EXPECT_FALSE(argb->isOpaque()) << "locked: may change before it is drawn";
+    argb->unlockRect(0);
+    argb->release();
+
+    struct Case
+    {
+        Format format;
+        uint32_t usage;
+        bool opaque;
+    };
+    for (const Case& c : {Case{FmtX8R8G8B8, 0, true}, Case{FmtR5G6B5, 0, true}, Case{FmtA4R4G4B4, 0, false},
+                          Case{FmtA8R8G8B8, UsageRenderTarget, false}})
+    {
+        Texture* t = nullptr;
+        ASSERT_EQ(device_->createTexture(2, 2, 1, c.usage, c.format,
+                                         c.usage ? PoolDefault : PoolManaged, &t),
+                  Ok)
+            << c.format;
+        EXPECT_EQ(t->isOpaque(), c.opaque) << c.format;
+        t->release();
+    }
+}
+
+TEST_F(DeviceDraw, DepthSurfacesDescribeTheirSizeAndAreNotLocked)
+{
+    for (Format format : {FmtD24S8, FmtD16, FmtD32})
+    {
+        Surface* depth = nullptr;
+        ASSERT_EQ(device_->createDepthStencilSurface(20, 10, format, 0, &depth), Ok) << format;
+        SurfaceDesc desc;
+        ASSERT_EQ(depth->getDesc(&desc), Ok);
+        EXPECT_EQ(desc.size, 20u * 10u * (format == FmtD16 ? 2u : 4u)) << format;
+        LockedRect lr;
+        EXPECT_EQ(depth->lockRect(&lr, nullptr, 0), ErrInvalidCall) << format;
+        depth->release();
+    }
 }
 
 TEST_F(DeviceDraw, LostDeviceWaitsForReset)

@@ -243,10 +243,18 @@ TEST_F(MenuScreens, ScreenSwitchesUnloadTheMainAndLoadingGroupsButNeverTheHudPic
     EXPECT_EQ(gui()->getPictureGroup(loadPicture), 4);
     EXPECT_EQ(gui()->getPictureGroup(hudPicture), 2);
     EXPECT_EQ(gui()->getPictureGroup(serverIcon), 2);
-    EXPECT_TRUE(loaded(serverIcon));
+    // The HUD's pictures are listed, not read, before a game: they load with its level.
+    EXPECT_FALSE(loaded(hudPicture));
+    EXPECT_FALSE(loaded(serverIcon));
+    EXPECT_TRUE(loaded(inGamePicture));
 
     // Preloading again makes nothing new.
     menu->preloadHudTextures();
+    EXPECT_EQ(gui()->getPictureCount(), listed);
+
+    menu->loadHudTextures();
+    EXPECT_TRUE(loaded(hudPicture));
+    EXPECT_TRUE(loaded(serverIcon));
     EXPECT_EQ(gui()->getPictureCount(), listed);
 
     graphicstest::LogCapture log;
