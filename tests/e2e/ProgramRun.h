@@ -375,6 +375,8 @@ protected:
                                           writeChain(install, "Tests/Step", steps, "") + "\n");
     }
     // Runs the steps one after the other from the settings script, the first after a few frames.
+    // A game hosted from the command line is up by then: it is hosted, its level loaded,
+    // before the first frame.
     void runSteps(const std::vector<ProgramStep>& list)
     {
         write("Settings/Default.con", "\nDebug.runScriptAfterFrames 5 Tests/Step0.con\n");
