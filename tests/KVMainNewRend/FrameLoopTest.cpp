@@ -51,6 +51,7 @@ protected:
     {
         setup.reset();
         setFrameClock(nullptr);
+        frameLoopState() = FrameLoopState();
         pw::pump_detail::clearQueue();
     }
     apptest::SubsystemScope subsystems;

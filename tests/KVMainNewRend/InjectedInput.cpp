@@ -95,7 +95,10 @@ void InjectedInput::close()
     delete setup->threadedInput;
     setup->threadedInput = nullptr;
     setup = nullptr;
+    // The frame times of the test's clock (at 100 s) are not left to a later case's frames,
+    // which would wait on the real clock until then.
     kv::setFrameClock(nullptr);
+    kv::frameLoopState() = kv::FrameLoopState();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     pw::pump_detail::clearQueue();
     kv::characterQueue().clear();

@@ -49,7 +49,7 @@ struct SpawnPoint
     int facing = 0;
 };
 
-class AiBotsFight : public e2etest::SampleLevelPeers
+class AiBotsFight : public e2etest::WithSmallPacedWindows<e2etest::SampleLevelPeers>
 {
 protected:
     // The sample level with only the test's bots: the sides have no strategies, each team

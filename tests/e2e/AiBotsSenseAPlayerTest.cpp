@@ -52,7 +52,7 @@ struct Reading
     std::string raw;
 };
 
-class AiBotsSenseAPlayer : public e2etest::SampleLevelPeers
+class AiBotsSenseAPlayer : public e2etest::WithSmallPacedWindows<e2etest::SampleLevelPeers>
 {
 protected:
     // The shipped level with one bot, of team 2, spawned by the server's script once the level

@@ -126,7 +126,6 @@ TEST_F(AiDebugView, TheAiMeshesOverTheYardLookLikeTheirReference)
     placeWaitingView("250/28/215");
     serveWithStartDelay(3600);
     runSteps({
-        {"rem the level is up", 200},
         {"Debug.showMenus 0\ntreeRenderer.swayEnable 0\ngame.showAIStats 1\nAI.aiMeshRendering 1", 10},
         {e2etest::Shot, 3},
         {"AI.aiMeshRendering 0", 5},
@@ -153,7 +152,6 @@ TEST_F(AiDebugView, TwoClicksOnTheGroundDrawAPathAcrossTheYard)
     placeWaitingView("255/45/200");
     serveWithStartDelay(3600);
     runSteps({
-        {"rem the level is up", 200},
         {"Debug.showMenus 0\nGame.EnableFreeCamera 1\ngame.aiPathfindingDebuggingActive 1", 10},
         {e2etest::Shot, 3},
         {"Debug.injectMouseMove 0 300", 10},

@@ -65,7 +65,7 @@ const std::string SampleSettings =
     behaviourBlock("TRUE", "TRUE", "FALSE", "TRUE", "FALSE", "FALSE", "FALSE") + "\nVehicle 'Boat'\n" +
     behaviourBlock("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE");
 
-class AiSampleLevelPlay : public e2etest::SampleLevelPeers
+class AiSampleLevelPlay : public e2etest::WithSmallPacedWindows<e2etest::SampleLevelPeers>
 {
 protected:
     std::vector<ListedPlayer> players()

@@ -157,7 +157,7 @@ struct RoundSeen
     std::size_t mostBodies = 0, mostKits = 0, mostPlayers = 0;
 };
 
-class AiTwoTeamRound : public e2etest::SampleLevelPeers
+class AiTwoTeamRound : public e2etest::WithSmallPacedWindows<e2etest::SampleLevelPeers>
 {
 protected:
     std::vector<ListedPlayer> players()

@@ -23,7 +23,8 @@ TEST_F(BenchmarkTool, TheRouteScriptFliesTheViewAlongTheRouteWithTheOverlay)
                                              std::to_string(e2etest::freeLoopbackPort()) + "\n");
     // A quicker flight than the shipped route's.
     write("Kv2031/Levels/Sample/BenchmarkRoute.con", "toolBenchmark.setSpeed 4\n");
-    writeLoggedSteps(60, {
+    smallGameWindow();
+    writeLoggedSteps(5, {
                              {"Debug.runScriptAfterFrames 1 Kv2031/Levels/Sample/BenchmarkRoute.con", 3},
                              {"ToolHandler.setToolActive Benchmark 1\ntoolBenchmark.start 0", 30},
                              {"", 150},

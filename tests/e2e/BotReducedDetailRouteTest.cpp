@@ -55,7 +55,7 @@ const Position AwayFromThePlayer{300.0f, 24.6f, 222.0f};
 const Position WalkedTo{245.0f, 21.9f, 222.0f};
 const Position OnAtFullDetail{265.0f, 20.0f, 240.0f};
 
-class BotReducedDetailRoute : public e2etest::SampleLevelPeers
+class BotReducedDetailRoute : public e2etest::WithSmallPacedWindows<e2etest::SampleLevelPeers>
 {
 protected:
     // The copy: one bot, on the player's team; the base's spawn group is for players only, so

@@ -74,7 +74,7 @@ Route seatedOnSpawn(const std::string& vehicle, const std::vector<std::string>& 
 // the rounding of the search map's cells on top).
 constexpr float OrderReach = 5.0f;
 
-class BotVehicleRoute : public e2etest::VehicleDrivePeers
+class BotVehicleRoute : public e2etest::WithSmallPacedWindows<e2etest::VehicleDrivePeers>
 {
 protected:
     // The copy: at most one bot, and sides without strategies; no spawn waves; the radio keys

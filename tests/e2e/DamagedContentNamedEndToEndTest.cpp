@@ -94,6 +94,7 @@ TEST_F(DamagedContentNamed, EachDamagedFileTheGameTakesIsNamedAndTheGamePlaysOn)
     // Once the hosted game shows its spawn screen, a few frames on, the terrain's light maps are
     // merged (which reads the terrain palette), then the run ends.
     write("Tests/Marker.txt", "frames turned\n");
+    smallGameWindow();
     runPaced({e2etest::WhenPointerShown, e2etest::pauseFrames(10),
               "GeometryTemplate.active SampleTerrain\nGeometryTemplate.mergeLightmaps 1 0.5\n"
               "FileManager.copyFile Tests/Marker.txt Tests/Done.txt\nquit"});

@@ -104,7 +104,7 @@ protected:
     void hostAndShoot(const std::string& linesAfter, const std::string& picture)
     {
         std::vector<e2etest::ProgramStep> steps{
-            {"rem the level is up", 95}, {"Debug.showMenus 0", 10}, {e2etest::Shot, 5}};
+            {"Debug.showMenus 0", 10}, {e2etest::Shot, 5}};
         if (!linesAfter.empty()) steps.push_back({linesAfter, 5});
         steps.push_back({"quit", 0});
         // Each start runs its own steps once: the step scripts and the settings line that

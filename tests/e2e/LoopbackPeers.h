@@ -130,14 +130,27 @@ protected:
             << "if v_pollNow == 1\nrun Now.con\nFileManager.deleteFile " << folder << "Now.con\nendIf\n"
             << "Debug.runScriptAfterFrames " << every << " " << folder << "Poll.con\n";
         std::ofstream(fs::path(home) / "Settings/Default.con")
-            << read("Settings/Default.con") << "\nDebug.runScriptAfterFrames " << every << " " << folder
-            << "Poll.con\n";
+            << read("Settings/Default.con") << "\n"
+            << (videoDriver == "kv2031-no-video" ? "" : windowLines) << "Debug.runScriptAfterFrames " << every
+            << " " << folder << "Poll.con\n";
         peer.pid =
             testsupport::startProgram(program, arguments, {root, install, home}, videoDriver,
                                       (folder + "stderr.txt").c_str(), (folder + "stdout.txt").c_str());
         if (peer.pid != 0) started.push_back(&peer);
         return peer.pid != 0;
     }
+
+    // For a case that reads what its game windows hold from their logs, not from their
+    // pictures: windows of 640 x 480 (smallGameWindow) at ten frames a second at most, the pace
+    // at which the software device draws the sample level at 1024 x 768, so that a window that
+    // waits costs half the processor time.
+    void smallPacedWindows()
+    {
+        smallGameWindow();
+        windowLines = "Renderer.lockFps 10\n";
+    }
+    // Settings lines of the peers with a window.
+    std::string windowLines;
 
     // Whether the peer's program still runs (an ended one is left for waitFor to collect).
     static bool running(const Peer& peer)
@@ -423,5 +436,18 @@ protected:
 
 private:
     std::vector<Peer*> started;
+};
+
+// A case of `Peers` that reads what its game windows hold from their logs alone: its windows
+// are small and paced (smallPacedWindows).
+template <typename Peers>
+class WithSmallPacedWindows : public Peers
+{
+protected:
+    void SetUp() override
+    {
+        Peers::SetUp();
+        this->smallPacedWindows();
+    }
 };
 } // namespace e2etest

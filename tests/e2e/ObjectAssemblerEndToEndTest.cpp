@@ -61,8 +61,7 @@ TEST_F(ObjectAssemblerRun, ShowsTheCarsHierarchyAndF5RebuildsItInPlace)
     // A round that starts long after the test is over: the player stays in his free camera.
     write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
                                              std::to_string(e2etest::freeLoopbackPort()) + "\n");
-    std::vector<ProgramStep> steps = {{"", 120},
-                                      {"Debug.showMenus 0", 10},
+    std::vector<ProgramStep> steps = {{"Debug.showMenus 0", 10},
                                       {"Object.create kv_car 262/21/246", 30},
                                       {Shot, 10},
                                       {"ToolHandler.setToolActive ObjectAssembler 1", 10},
@@ -115,8 +114,7 @@ TEST_F(ObjectAssemblerRun, AClickedWheelMovedOneSnapStepIsSavedAndRebuiltThere)
     placeWaitingView("258.3/23/240");
 
     const std::vector<ProgramStep> click = {{e2etest::Press, 1}, {e2etest::Release, 10}};
-    std::vector<ProgramStep> steps = {{"", 120},
-                                      {"Debug.showMenus 0", 10},
+    std::vector<ProgramStep> steps = {{"Debug.showMenus 0", 10},
                                       {"Object.create kv_car 259.2/20/245", 120},
                                       {"ToolHandler.setToolActive ObjectAssembler 1", 10}};
     auto add = [&](const std::vector<ProgramStep>& more)

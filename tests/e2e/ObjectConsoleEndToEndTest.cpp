@@ -40,8 +40,8 @@ TEST_F(ObjectConsoleEndToEnd, TypedLinesAreRefusedWhileTheSameScriptLinesPlaceAn
     // A round that does not start while the test runs: the player stays at his free camera.
     write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
                                              std::to_string(e2etest::freeLoopbackPort()) + "\n");
+    smallGameWindow();
     std::vector<e2etest::ProgramStep> steps;
-    steps.push_back({"rem the level is up", 20});
     e2etest::pressKey(steps, "`");
     e2etest::typeLine(steps, "object.create crate 262/20/250");
     e2etest::typeLine(steps, "object.saveall level/Typed.con");

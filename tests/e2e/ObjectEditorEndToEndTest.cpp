@@ -134,7 +134,7 @@ TEST_F(ObjectEditorRun, AClickSelectsACrateAShiftClickCreatesOneAndDeleteRemoves
 {
     lookAtTheCrates();
     std::vector<ProgramStep> steps = {
-        {"", 120}, {"Debug.showMenus 0", 10}, {"ToolHandler.setToolActive ObjectEditor 1", 10}};
+        {"Debug.showMenus 0", 10}, {"ToolHandler.setToolActive ObjectEditor 1", 10}};
     auto add = [&](const std::vector<ProgramStep>& more)
     { steps.insert(steps.end(), more.begin(), more.end()); };
     // Down for a frame only: a button held a fifth of a second opens a selection box.
@@ -259,8 +259,7 @@ int pixelsOfColour(const kv::ScreenPicture& p, unsigned colour)
 TEST_F(ObjectEditorRun, TheGizmosMoveTurnAndScaleTheSelectedCrate)
 {
     lookAtTheCrates();
-    std::vector<ProgramStep> steps = {{"", 120},
-                                      {"Debug.showMenus 0", 10},
+    std::vector<ProgramStep> steps = {{"Debug.showMenus 0", 10},
                                       {"Object.saveAll level/Before.con", 5},
                                       {"ToolHandler.setToolActive ObjectEditor 1", 10}};
     auto add = [&](const std::vector<ProgramStep>& more)

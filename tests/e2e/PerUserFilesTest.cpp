@@ -133,7 +133,7 @@ TEST_F(PerUserFiles, APlayersSessionOnAReadOnlyInstallWritesOnlyToThePerUserFold
     fs::remove_all(fs::path(home) / "Logs");
     fs::copy_file(fs::path(KV_DATA_DIR) / "Settings/Default.con", fs::path(install) / "Settings/Default.con",
                   fs::copy_options::overwrite_existing);
-    runSteps({{"", 60}, {"Player.saveAll Tests/players.con", 5}, {"quit"}});
+    runSteps({{"Player.saveAll Tests/players.con", 5}, {"quit"}});
     const auto second = snapshot(install);
     setWritable(install, false);
     result = run({"+restart", "1", "+hostServer", "1"}, 150);

@@ -19,7 +19,7 @@ using e2etest::Peer;
 using e2etest::Snapshot;
 using e2etest::soldierOf;
 
-class PlayersComeAndGo : public e2etest::SampleLevelPeers
+class PlayersComeAndGo : public e2etest::WithSmallPacedWindows<e2etest::SampleLevelPeers>
 {
 protected:
     // How many times the logs hold the text.

@@ -242,6 +242,22 @@ protected:
                       fs::copy_options::overwrite_existing);
     }
     static constexpr const char* SampleWeather = "Kv2031/Levels/Sample/Weather.con";
+    // The games of the copy's new profiles run in a window of 640 x 480 (the low level's mode)
+    // instead of the machine's level's: for a case that reads the game's state, not its
+    // pictures. The software device draws a frame of the sample level in about half the time.
+    void smallGameWindow()
+    {
+        for (const char* level : {"Low", "Medium", "High"})
+        {
+            const std::string file = std::string("Settings/Default/Video") + level + ".con";
+            std::istringstream shipped(read(file));
+            std::string video;
+            for (std::string line; std::getline(shipped, line);)
+                video += (line.rfind("game.setGameDisplayMode ", 0) == 0 ? "game.setGameDisplayMode 640 480 32 0" : line) +
+                         "\n";
+            overwrite(file, video);
+        }
+    }
     void TearDown() override { testsupport::removeProgramInstall(*this); }
 
     // Appends the text to the copy's file (made when missing).
@@ -375,6 +391,8 @@ protected:
                                           writeChain(install, "Tests/Step", steps, "") + "\n");
     }
     // Runs the steps one after the other from the settings script, the first after a few frames.
+    // A game hosted from the command line is up by then: it is hosted, its level loaded,
+    // before the first frame.
     void runSteps(const std::vector<ProgramStep>& list)
     {
         write("Settings/Default.con", "\nDebug.runScriptAfterFrames 5 Tests/Step0.con\n");

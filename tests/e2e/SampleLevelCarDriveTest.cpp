@@ -38,7 +38,7 @@ float turnBetween(float from, float to)
     return std::fabs(d);
 }
 
-class SampleLevelCarDrive : public e2etest::VehicleDrivePeers
+class SampleLevelCarDrive : public e2etest::WithSmallPacedWindows<e2etest::VehicleDrivePeers>
 {
 protected:
     // Each team's base and one spawn point at the car's entry on its left, the yard's control

@@ -24,7 +24,7 @@ using e2etest::Snapshot;
 // Where the level's StaticObjects.con stands the tank.
 const Position StandingTank{268.0f, 20.0f, 244.0f};
 
-class SampleLevelDrive : public e2etest::VehicleDrivePeers
+class SampleLevelDrive : public e2etest::WithSmallPacedWindows<e2etest::VehicleDrivePeers>
 {
 protected:
     // The test's conquest script: each team's base and a spawn point right beside the tank's

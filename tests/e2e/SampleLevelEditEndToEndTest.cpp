@@ -162,7 +162,7 @@ protected:
 TEST_F(SampleLevelEditRun, ACrateCreatedAndMovedIsSavedAndStandsThereAfterARestart)
 {
     std::vector<ProgramStep> steps = {
-        {"", 120}, {"Debug.showMenus 0", 10}, {"ToolHandler.setToolActive ObjectEditor 1", 10}};
+        {"Debug.showMenus 0", 10}, {"ToolHandler.setToolActive ObjectEditor 1", 10}};
     auto add = [&](const std::vector<ProgramStep>& more)
     { steps.insert(steps.end(), more.begin(), more.end()); };
     const std::vector<ProgramStep> click = {{e2etest::Press, 1}, {e2etest::Release, 10}};
@@ -235,8 +235,7 @@ TEST_F(SampleLevelEditRun, ACrateCreatedAndMovedIsSavedAndStandsThereAfterAResta
     // Started again: the saved objects stand in for the level's own, each once; a save of
     // the reloaded level gives the same templates file; the editor's load in the same run
     // gives the same objects again.
-    hostTheSampleLevel({{"", 120},
-                        {"Debug.showMenus 0", 40},
+    hostTheSampleLevel({{"Debug.showMenus 0", 40},
                         {Shot, 5},
                         {"Object.saveAll level/Reloaded.con", 5},
                         {"Editor.saveAllTemplatesAndObjects", 5},
@@ -264,7 +263,7 @@ TEST_F(SampleLevelEditRun, ACutObjectsFileLoadsWhatStandsBeforeTheCut)
           "rem\nrem *** Kept ***\nrem\nObject.create Crate \nObject.name Kept\n"
           "Object.absolutePosition 262/20/247\nObject.rotation 30/0/0\n"
           "rem\nrem *** Cut ***\nrem\nObject.create Crate \nObject.name Cut\nObject.absolutePosition 26");
-    hostTheSampleLevel({{"", 120}, {"Object.saveAll level/AfterCut.con", 5}, {"quit"}});
+    hostTheSampleLevel({{"Object.saveAll level/AfterCut.con", 5}, {"quit"}});
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<SavedObject> loaded = savedObjects(saved("AfterCut.con"));
     // The terrain and the kept crate (the level's vehicles stand beside them); the level's own

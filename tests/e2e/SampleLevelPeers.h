@@ -321,22 +321,21 @@ protected:
     }
 
     // The player leaves the game as a player does: Escape brings the menus up over the game,
-    // Leave game asks, Yes leaves; true once the client says it disconnects. A click the
-    // pointer missed is tried again from the bottom-right corner, where the pointer stops.
+    // Leave game asks, Yes leaves; true once the client says it disconnects. Each click waits
+    // until the menus show their pointer; one the pointer missed is tried again from the
+    // bottom-right corner, where the pointer stops.
     bool leaveByTheMenu(Peer& client)
     {
         const std::string left = "Leaving the game: the client disconnects";
         bool leaving = false;
         for (int attempt = 0; attempt < 3 && !leaving; ++attempt)
         {
-            std::vector<ProgramStep> steps;
-            if (attempt == 0) steps = {{"Debug.injectKey Escape 1", 3}, {"Debug.injectKey Escape 0", 150}};
+            std::vector<std::string> steps;
+            if (attempt == 0) steps = {"Debug.injectKey Escape 1", pauseFrames(2), "Debug.injectKey Escape 0"};
             for (const char* target : {"-333 -98", "-417 -227"}) // Leave game, then Yes
-                steps.insert(steps.end(), {{"Debug.injectMouseMove 2000 2000", 20},
-                                           {std::string("Debug.injectMouseMove ") + target, 40},
-                                           {Press, 10},
-                                           {Release, 40}});
-            runInTurn(client, "Leave" + std::to_string(attempt), steps, 30);
+                steps.insert(steps.end(), {WhenPointerShown, "Debug.injectMouseMove 2000 2000",
+                                           std::string("Debug.injectMouseMove ") + target, Press, Release});
+            runChain(client, "Leave" + std::to_string(attempt), steps, "Left.txt");
             const auto deadline = Clock::now() + std::chrono::seconds(60);
             while (!(leaving = logOf(client).find(left) != std::string::npos) && Clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -57,7 +57,7 @@ int nearestTank(const Snapshot& s, const Position& place)
 // left within a radius of 3 m).
 const Position StandingTank{268.0f, 20.0f, 244.0f};
 
-class SampleLevelPlay : public e2etest::SampleLevelPeers
+class SampleLevelPlay : public e2etest::WithSmallPacedWindows<e2etest::SampleLevelPeers>
 {
 protected:
     // Waits until the object stands at one place on the server and on the client, within the

@@ -34,7 +34,7 @@ struct OrderedBot
     std::string name;
 };
 
-class SoldierBotWalk : public e2etest::SampleLevelPeers
+class SoldierBotWalk : public e2etest::WithSmallPacedWindows<e2etest::SampleLevelPeers>
 {
 protected:
     // The shipped sample level with its bots (without strategies), tracing their plans, its

@@ -117,7 +117,7 @@ TEST_F(TerrainEditorRun, HoldingThePrimaryButtonInEditRaisesAHillThatASaveKeepsO
     // The first run's map list (in the per-user folder, read first) moved on to the next level.
     fs::remove(fs::path(home) / "Settings/maplist.con");
     hostTheRoamLevel();
-    runSteps({{"", 120}, {"TerrainEditor.enable", 20}, {"quit", 0}});
+    runSteps({{"TerrainEditor.enable", 20}, {"quit", 0}});
     result = run({"+restart", "1", "+hostServer", "1"}, 150);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
