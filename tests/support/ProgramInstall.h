@@ -205,15 +205,19 @@ inline bool loopbackPortBindable(int type, std::uint16_t port)
 
 // A loopback port free for both TCP and UDP, drawn below the kernel's ephemeral range so that
 // no socket another test binds to port 0 (a client's, a query's) can take it before the
-// program opens it; 0 when none is found.
+// program opens it, and outside the ranges where a hosting program's host services take the
+// first free query port (from 22000 and from 23000); 0 when none is found.
 inline std::uint16_t freeLoopbackPort()
 {
     std::random_device seed;
     std::mt19937 draw(seed() ^ static_cast<unsigned>(::getpid()));
     std::uniform_int_distribution<int> ports(20000, 32000);
+    const auto queryPort = [](int port)
+    { return (port >= 22000 && port < 22100) || (port >= 23000 && port < 23100); };
     for (int attempt = 0; attempt < 500; ++attempt)
     {
         const auto port = static_cast<std::uint16_t>(ports(draw));
+        if (queryPort(port)) continue;
         if (loopbackPortBindable(SOCK_STREAM, port) && loopbackPortBindable(SOCK_DGRAM, port)) return port;
     }
     return 0;
