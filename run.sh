@@ -13,8 +13,15 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 command -v ccache >/dev/null && ccache -z >/dev/null
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF >/dev/null
-cmake --build build -j "$(nproc)"
+# The build's lines are shown only when it fails, and its warnings.
+mkdir -p build
+if ! { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF &&
+       cmake --build build -j "$(nproc)"; } >build/output.log 2>&1; then
+  cat build/output.log
+  echo "run.sh: the build failed" >&2
+  exit 1
+fi
+grep -E -A5 'warning:' build/output.log || true
 
 exe=build/KV2031
 if [ ! -x "$exe" ]; then
