@@ -1,6 +1,7 @@
 #include "net/PlayerAction.h"
 
 #include "foundation/Log.h"
+#include "input/InputVocabulary.h"
 #include "input/PlayerInputSnapshot.h"
 
 #include <algorithm>
@@ -63,6 +64,16 @@ f32 decodeAxis(u16 axis)
     return f32(f64(std::lrint(hundredths)) * 0.01);
 }
 } // namespace
+
+PlayerAction foldActions(const PlayerAction& earlier, const PlayerAction& later)
+{
+    PlayerAction folded = later;
+    for (u32 axis : {io::c_PIMouseLookX, io::c_PIMouseLookY})
+        folded.axes[axis] = quantiseAxis(decodeAxis(earlier.axes[axis]) + decodeAxis(later.axes[axis]));
+    folded.buttons |= earlier.buttons;
+    folded.buttonsHigh |= earlier.buttonsHigh;
+    return folded;
+}
 
 bool decodePlayerAction(const PlayerAction& action, io::PlayerInputSnapshot& out)
 {

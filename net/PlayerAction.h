@@ -44,6 +44,11 @@ struct PlayerAction
 };
 static_assert(sizeof(PlayerAction) == 24);
 
+// The action that runs in the place of an earlier and a later one, with the later one's
+// number: a button pressed in either counts, the mouse's turns (axes 4 and 5) add up, the
+// other axes take the later value.
+PlayerAction foldActions(const PlayerAction& earlier, const PlayerAction& later);
+
 // Turns an action back into the input record both ends apply: axes 0-5 to -16..16 in steps of
 // 0.01, buttons 0-25 to inputs 8-33, bit 8 of the high word to input 48. The values are set
 // and the inputs marked present; other present bits stay. True.

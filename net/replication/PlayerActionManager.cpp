@@ -5,6 +5,8 @@
 #include "net/BitStream.h"
 #include "net/replication/SectionHeader.h"
 
+#include <algorithm>
+
 namespace vesk::tyr3::net
 {
 namespace
@@ -39,11 +41,15 @@ PlayerActionManager::PlayerActionManager() = default;
 
 bool PlayerActionManager::pushAction(const PlayerAction& action)
 {
+    unwritten = std::min(unwritten + 1, HistorySize + 1);
     if (historyCount < HistorySize)
     {
         history[historyCount++] = action;
         return true;
     }
+    // An oldest action no packet carried yet goes into the next one: a client whose frames
+    // make more ticks than the history holds still sends a press of a single tick.
+    if (unwritten > HistorySize) history[1] = foldActions(history[0], history[1]);
     for (u32 i = 1; i < HistorySize; ++i)
         history[i - 1] = history[i];
     history[HistorySize - 1] = action;
@@ -82,6 +88,7 @@ i32 PlayerActionManager::write(BitStream* stream, SentPacketRecord*, u32 budgetB
     }
     const u32 value = historyCount, width = CountBits;
     fillSectionHeader(*stream, header, &value, &width, 1);
+    unwritten = 0;
     return grownBytes(*stream, before);
 }
 

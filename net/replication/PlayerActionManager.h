@@ -40,7 +40,8 @@ public:
     void setPlayer(IPlayer* newPlayer) override { player = newPlayer; }
     IPlayer* getPlayer() const { return player; }
 
-    // The client's newest numbered action; the oldest of three leaves the history. True.
+    // The client's newest numbered action; the oldest of three leaves the history, folded
+    // into the next one when no section carried it yet. True.
     bool pushAction(const PlayerAction& action);
     u32 getHistoryCount() const { return historyCount; }
     i32 getLastReceivedSequence() const { return lastReceivedSequence; }
@@ -48,6 +49,8 @@ public:
 private:
     PlayerAction history[HistorySize];
     u32 historyCount = 0;
+    // The newest actions of the history that no written section carried yet.
+    u32 unwritten = 0;
     i32 lastReceivedSequence = -1;
     IPlayer* player = nullptr;
     PlayerAction receiveBuffer[ReceiveBufferSize];

@@ -32,26 +32,6 @@ namespace
 {
 // Inputs a client's queue keeps into the frame.
 constexpr size_t KeptInputs = 4;
-// A client's action as an input record: its six axes count as analog.
-io::PlayerInputSnapshot inputOf(const net::PlayerAction& action)
-{
-    io::PlayerInputSnapshot input;
-    net::decodePlayerAction(action, input);
-    for (u32 axis = 0; axis < net::PlayerAction::AxisCount; ++axis)
-        input.analogMask |= u64(1) << axis;
-    return input;
-}
-
-// The queue's front action, which takes the place of an earlier one, takes that one in.
-void foldIntoFront(kv::game::PlayerActionQueue& queue, const net::PlayerAction& earlier)
-{
-    io::PlayerInputSnapshot folded = inputOf(earlier);
-    folded.foldLater(inputOf(queue.front().action));
-    const i32 sequence = queue.front().action.sequence;
-    queue.front().action = net::PlayerAction(folded);
-    queue.front().action.sequence = sequence;
-}
-
 // The object update mode of a paused game.
 constexpr u32 PausedUpdate = 0x4;
 constexpr i32 RemoteViewCameraMode = net::ClientVehicles::TargetViewCameraMode;
@@ -111,7 +91,7 @@ void GameServer::trimInputQueues()
         while (queue->size() > KeptInputs)
         {
             queue->takeFront();
-            foldIntoFront(*queue, queue->current.action);
+            queue->front().action = net::foldActions(queue->current.action, queue->front().action);
         }
         p->setMissedInputs(0);
     }

@@ -1,5 +1,6 @@
 #include "MessageTestTypes.h"
 
+#include "input/InputVocabulary.h"
 #include "input/PlayerInputSnapshot.h"
 #include "net/replication/PlayerActionManager.h"
 #include "support/LogCapture.h"
@@ -170,6 +171,70 @@ TEST_F(PlayerActionTest, ActionsSurviveLostPacketsAndHighButtonsStayBehind)
         EXPECT_EQ(sink.actions[size_t(i)].buttons, u32(i + 1) * 3);
         EXPECT_EQ(sink.actions[size_t(i)].axes[5], u16(i + 1));
         EXPECT_EQ(sink.actions[size_t(i)].buttonsHigh, 0u);
+    }
+}
+
+// The mouse's axes as an action carries them.
+u16 mouseAxis(f32 value)
+{
+    return PlayerAction(inputWith({{io::c_PIMouseLookX, value}})).axes[io::c_PIMouseLookX];
+}
+
+TEST(PlayerActionFold, APressInEitherCountsTheMouseAddsUpAndTheRestIsTheLaterOnes)
+{
+    struct Case
+    {
+        f32 earlierMouse, laterMouse, summed;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, 0.0f}, {1.5f, 2.0f, 3.5f}, {-3.0f, 1.0f, -2.0f}, {12.0f, 10.0f, 16.0f}};
+    for (const Case& c : cases)
+    {
+        PlayerAction earlier = numbered(4, 1u << 2), later = numbered(5, 1u << 15);
+        earlier.axes[io::c_PIMouseLookX] = earlier.axes[io::c_PIMouseLookY] = mouseAxis(c.earlierMouse);
+        later.axes[io::c_PIMouseLookX] = later.axes[io::c_PIMouseLookY] = mouseAxis(c.laterMouse);
+        earlier.axes[io::c_PIThrottle] = 4095;
+        later.axes[io::c_PIThrottle] = 100;
+        earlier.buttonsHigh = 1u << 8;
+        const PlayerAction folded = foldActions(earlier, later);
+        EXPECT_EQ(folded.buttons, (1u << 2) | (1u << 15)) << c.earlierMouse;
+        EXPECT_EQ(folded.buttonsHigh, 1u << 8);
+        EXPECT_EQ(folded.sequence, 5);
+        EXPECT_EQ(folded.axes[io::c_PIThrottle], 100);
+        for (u32 axis : {io::c_PIMouseLookX, io::c_PIMouseLookY})
+            EXPECT_NEAR(folded.axes[axis], mouseAxis(c.summed), 1) << c.earlierMouse << " + " << c.laterMouse;
+    }
+}
+
+// A client whose frame makes more ticks than the history holds sends one packet for them all:
+// a press of the first tick (a key bound as non-repeating) still reaches the server, once, in
+// the oldest action the packet carries; the actions that went out before are not sent again.
+TEST_F(PlayerActionTest, APressOfOneTickInAFrameOfManyTicksArrivesOnce)
+{
+    constexpr u32 Use = 1u << (io::c_PIUse - PlayerAction::FirstButtonInput);
+    for (i32 ticks : {1, 2, 3, 4, 7, 10})
+    {
+        sink.actions.clear();
+        PlayerActionManager* sender = new PlayerActionManager;
+        sender->setPlayer(fakePlayer);
+        PlayerActionManager* receiver = new PlayerActionManager;
+        receiver->setPlayer(fakePlayer);
+        LossyLink link(*sender, *receiver, 0);
+        i32 next = 0;
+        for (i32 frame = 0; frame < 4; ++frame)
+        {
+            for (i32 t = 0; t < ticks; ++t, ++next)
+                sender->pushAction(numbered(next, frame == 1 && t == 0 ? Use : 0));
+            link.step(false);
+        }
+        i32 presses = 0;
+        for (const PlayerAction& a : sink.actions)
+            presses += a.isPressed(io::c_PIUse - PlayerAction::FirstButtonInput);
+        EXPECT_EQ(presses, 1) << ticks << " ticks a frame";
+        ASSERT_FALSE(sink.actions.empty());
+        EXPECT_EQ(sink.actions.back().sequence, next - 1) << ticks;
+        sender->release();
+        receiver->release();
     }
 }
 
