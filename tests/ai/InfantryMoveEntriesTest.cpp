@@ -198,10 +198,11 @@ TEST_F(InfantryMoveEntriesTest, AnObjectMoveNeverFinishesByArrival)
 TEST_F(InfantryMoveEntriesTest, ATurnInPlaceTowardAWaypointBehindKeepsItsSide)
 {
     constexpr f32 Right = 1.0f, Left = -1.0f; // the sign of the look input of a turn that way
-    addView({110.0f, 0.0f, 78.0f}); // the patient, behind the soldier (at 110/90 facing +z)
+    // The patient, behind the soldier (at 110/90 facing +z).
+    addView({110.0f, 0.0f, 78.0f});
     bot.route = {MapPos{110, 0, 80}};
-    auto* move =
-        new BAPAMoveToObjectFinding(&bot, lastHandle, 3.0f, 0, 0, new Answer(&finish), 0, 1, true, nullptr, 1.0f);
+    auto* move = new BAPAMoveToObjectFinding(&bot, lastHandle, 3.0f, 0, 0, new Answer(&finish), 0, 1, true,
+                                             nullptr, 1.0f);
     const struct
     {
         const char* what;
