@@ -66,6 +66,9 @@ public:
     Vec2 lastHeading{1.0f, 0.0f};
     // The drive manoeuvre of the land-vehicle drive; the turn-in-place flag of the soldiers.
     i32 driveState = 0;
+    // The soldiers: the sign of the look input that a turn in place toward a point behind
+    // began with, kept while it lasts; 0 otherwise.
+    f32 turnSide = 0.0f;
 
 protected:
     Vec3 target;

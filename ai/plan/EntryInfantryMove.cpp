@@ -68,6 +68,25 @@ f32 areaValueOf(IBot* bot)
     return world ? world->getBotAreaValue(2, bot) : 0.0f;
 }
 
+// A soldier who turns in place toward a waypoint behind him keeps turning the way he began.
+// Nearly straight back, the waypoint may lie on either side from one update to the next (at the
+// edge of a blocked cell his route hands out another one whenever he wavers across it), and look
+// inputs of changing sign undo each other: he would never come round.
+void keepTurningOneWay(BAPAMoveToBase& move, io::PlayerInputSnapshot& inputs, i32 lookInput, bool turning,
+                       const Vec3& facing, const Vec2& way)
+{
+    if (!turning || facing.x * way.x + facing.z * way.y >= 0.0f || !isPlanInputId(lookInput))
+    {
+        move.turnSide = 0.0f;
+        return;
+    }
+    const f32 look = inputs.values[lookInput];
+    if (move.turnSide == 0.0f)
+        move.turnSide = planSign(look);
+    else if (planSign(look) == -move.turnSide)
+        writePlanInput(inputs, lookInput, -look);
+}
+
 // The walking part both move entries share, after the target test of the object move.
 void walkToWaypoint(BAPAMoveToBase& move, IBot* bot, AiUnitEntry& soldier, AiMovementPart& mobile,
                     bool finishOnArrival, bool* ok, bool* finished)
@@ -81,6 +100,7 @@ void walkToWaypoint(BAPAMoveToBase& move, IBot* bot, AiUnitEntry& soldier, AiMov
     {
         *ok = infanteryResetControls(inputs, true, false, false);
         *finished = finishOnArrival && bot->isOnLastLeg();
+        move.turnSide = 0.0f;
         return;
     }
     const SoldierControl control = soldierControlOf(soldier);
@@ -88,6 +108,8 @@ void walkToWaypoint(BAPAMoveToBase& move, IBot* bot, AiUnitEntry& soldier, AiMov
     *ok = infanteryMoveControl(Vec3(d.x / dist, 0.0f, d.y / dist), inputs, soldier.getTransform(),
                                control.look.controlTransform, control.look, control.throttleSensitivity,
                                &turning, mobile.getMaxSpeed());
+    keepTurningOneWay(move, inputs, control.look.lookHorizontalControl, turning,
+                      control.look.controlTransform[2].xyz(), d);
     bot->requestPose(u32(chooseMovePose(move.poseParam, bot, areaValueOf(bot), soldier.getPosition())));
     move.driveState = turning ? 1 : 0;
 }

@@ -1,7 +1,8 @@
 // The soldiers' move entries. "InfanteryMoveTo" walks a soldier along a move action's route:
 // it wakes the soldier's physics, steps the route, walks toward the current waypoint with the
 // infantry move control, stops at each waypoint it reaches (finishing at the last) and hands
-// the pose the action's chooser picks to the bot's pose handling. "InfanteryMoveToObject" does
+// the pose the action's chooser picks to the bot's pose handling; a turn in place toward a
+// waypoint behind the soldier keeps the side it began on. "InfanteryMoveToObject" does
 // the same toward an object's goal but never finishes by arrival: near the object it stands and
 // waits for the finish condition. "InfanteryMoveToDirection" serves a soldier direction action
 // (walk along the route while its hold condition is false, turn on the spot toward its

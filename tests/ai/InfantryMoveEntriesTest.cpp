@@ -3,6 +3,7 @@
 // look and throttle, and a statement of another class bound to an entry.
 #include "MoveTestSupport.h"
 
+#include "AIPlanInterpreter/InfanteryControl.h"
 #include "ai/plan/EntryInfantryMove.h"
 #include "support/LogCapture.h"
 
@@ -188,6 +189,50 @@ TEST_F(InfantryMoveEntriesTest, AnObjectMoveNeverFinishesByArrival)
     const Step gone = run(moveToObject, move);
     EXPECT_FALSE(gone.ok) << "the object is gone";
     EXPECT_TRUE(gone.finished);
+    deleteStatement(move);
+}
+
+// A soldier at the edge of a blocked cell is handed another waypoint whenever he wavers across
+// it: nearly straight back, the two lie on either side of him. He turns in place the way he
+// began until he walks again.
+TEST_F(InfantryMoveEntriesTest, ATurnInPlaceTowardAWaypointBehindKeepsItsSide)
+{
+    constexpr f32 Right = 1.0f, Left = -1.0f; // the sign of the look input of a turn that way
+    // The patient, behind the soldier (at 110/90 facing +z).
+    addView({110.0f, 0.0f, 78.0f});
+    bot.route = {MapPos{110, 0, 80}};
+    auto* move = new BAPAMoveToObjectFinding(&bot, lastHandle, 3.0f, 0, 0, new Answer(&finish), 0, 1, true,
+                                             nullptr, 1.0f);
+    const struct
+    {
+        const char* what;
+        MapPos waypoint;
+        f32 turn, throttle;
+    } updates[] = {
+        {"behind, a little to the right: turns right", {111, 0, 80}, Right, 0.0f},
+        {"behind, a little to the left: keeps turning right", {109, 0, 80}, Right, 0.0f},
+        {"behind to the right again", {111, 0, 80}, Right, 0.0f},
+        {"behind to the left", {109, 0, 80}, Right, 0.0f},
+        {"far to the left ahead: turns left", {100, 0, 91}, Left, 0.0f},
+        {"behind, a little to the right: turns right", {111, 0, 80}, Right, 0.0f},
+        {"ahead: walks", {110, 0, 100}, 0.0f, 1.0f},
+        {"behind, a little to the left: turns left", {109, 0, 80}, Left, 0.0f},
+        {"behind, a little to the right: keeps turning left", {111, 0, 80}, Left, 0.0f},
+    };
+    for (const auto& u : updates)
+    {
+        bot.route = {u.waypoint};
+        const Step s = run(moveToObject, move);
+        EXPECT_TRUE(s.ok) << u.what;
+        EXPECT_FALSE(s.finished) << u.what;
+        const f32 look = input(io::c_PIMouseLookX);
+        EXPECT_EQ(planSign(look), u.turn) << u.what << ": " << look;
+        if (u.waypoint.z == 80)
+        {
+            EXPECT_NEAR(std::fabs(look), 1.5707963f, 1e-5f) << "a quarter turn: " << u.what;
+        }
+        EXPECT_FLOAT_EQ(input(io::c_PIThrottle), u.throttle) << u.what;
+    }
     deleteStatement(move);
 }
 

@@ -282,12 +282,14 @@ TEST_F(AiBotsFight, TwoRiflemenInSightFireInBurstsReloadAndOneIsKilled)
     expectNoFaultLines();
     stop(server);
 }
-// The medic's team spawns at one of nine points at least 10 m apart on the yard's west side,
-// every soldier at half his hit points; the medic (kit kind 3) and a rifleman, no enemy.
+// The medic's team spawns at one of nine points at least 10 m apart on the level west side of
+// the yard, every soldier at half his hit points; the medic (kit kind 3) and a rifleman, no
+// enemy. South of the house the ground slopes: a soldier who stands there slides downhill,
+// and a mate who slid against the house lies beyond the medic's reach from every free cell.
 const std::vector<SpawnPoint> WestOfTheYard{
-    {{230.0f, 20.0f, 222.0f}, 0},   {{240.0f, 20.0f, 222.0f}, 0},   {{230.0f, 20.0f, 232.0f}, 0},
-    {{240.0f, 20.0f, 232.0f}, 0},   {{230.0f, 20.0f, 242.0f}, 180}, {{240.0f, 20.0f, 242.0f}, 180},
-    {{230.0f, 20.0f, 252.0f}, 180}, {{240.0f, 20.0f, 252.0f}, 180}, {{250.0f, 20.0f, 238.0f}, 270}};
+    {{250.0f, 20.0f, 228.0f}, 0},   {{240.0f, 20.0f, 232.0f}, 0},   {{250.0f, 20.0f, 238.0f}, 270},
+    {{230.0f, 20.0f, 242.0f}, 180}, {{240.0f, 20.0f, 242.0f}, 180}, {{230.0f, 20.0f, 252.0f}, 180},
+    {{240.0f, 20.0f, 252.0f}, 180}, {{230.0f, 20.0f, 262.0f}, 180}, {{240.0f, 20.0f, 262.0f}, 180}};
 
 TEST_F(AiBotsFight, AMedicWalksUpToHisWoundedTeammateAndHealsHim)
 {
@@ -302,8 +304,9 @@ TEST_F(AiBotsFight, AMedicWalksUpToHisWoundedTeammateAndHealsHim)
     ASSERT_FALSE(medic.empty() || mate.empty()) << answerOf("AI.getAllBots");
     watchedFrom = logOf(server).size();
 
-    // Within two minutes the mate is past 95 % of his hit points (a tenth of a hit point a
-    // use); the medic came within reach of him (the soldier's heal reach, 5 m) while he was
+    // Within two minutes the mate has 95 % of his hit points (a tenth of a hit point a use):
+    // the medic treats a soldier below that, and a heal broken off there is not taken up
+    // again. The medic came within reach of him (the soldier's heal reach, 5 m) while he was
     // hurt.
     float healthAtStart = -1.0f, apartAtStart = -1.0f, nearestWhileHurt = 1e9f, health = 0.0f;
     const auto healed = [&](const std::vector<Sample>& samples)
@@ -318,7 +321,7 @@ TEST_F(AiBotsFight, AMedicWalksUpToHisWoundedTeammateAndHealsHim)
                 healthAtStart = health;
                 apartAtStart = across(m->at, p->at);
             }
-            if (health > 0.95f) return true;
+            if (health >= 0.95f) return true;
             nearestWhileHurt = std::min(nearestWhileHurt, across(m->at, p->at));
         }
         return false;
