@@ -18,11 +18,13 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -203,10 +205,28 @@ inline bool loopbackPortBindable(int type, std::uint16_t port)
     return ok;
 }
 
+// Whether this process keeps the port for itself among the tests that draw ports: a name in
+// the abstract socket namespace, held until the process ends (the programs a test starts do
+// not inherit it), so that two tests that draw at once never hand one port to two servers.
+inline bool reservePortForThisProcess(std::uint16_t port)
+{
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return true; // nothing to share the draw with
+    sockaddr_un name{};
+    name.sun_family = AF_UNIX;
+    const std::string text = "kv2031-test-port-" + std::to_string(port);
+    std::copy(text.begin(), text.end(), name.sun_path + 1); // a leading zero: abstract
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + text.size());
+    if (::bind(s, reinterpret_cast<sockaddr*>(&name), length) == 0) return true; // kept open on purpose
+    ::close(s);
+    return false;
+}
+
 // A loopback port free for both TCP and UDP, drawn below the kernel's ephemeral range so that
 // no socket another test binds to port 0 (a client's, a query's) can take it before the
-// program opens it, and outside the ranges where a hosting program's host services take the
-// first free query port (from 22000 and from 23000); 0 when none is found.
+// program opens it, outside the ranges where a hosting program's host services take the first
+// free query port (from 22000 and from 23000), and kept from the other tests' draws; 0 when
+// none is found.
 inline std::uint16_t freeLoopbackPort()
 {
     std::random_device seed;
@@ -218,7 +238,9 @@ inline std::uint16_t freeLoopbackPort()
     {
         const auto port = static_cast<std::uint16_t>(ports(draw));
         if (queryPort(port)) continue;
-        if (loopbackPortBindable(SOCK_STREAM, port) && loopbackPortBindable(SOCK_DGRAM, port)) return port;
+        if (loopbackPortBindable(SOCK_STREAM, port) && loopbackPortBindable(SOCK_DGRAM, port) &&
+            reservePortForThisProcess(port))
+            return port;
     }
     return 0;
 }
