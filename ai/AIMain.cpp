@@ -73,19 +73,15 @@ SearchMapAxis axisOf(u32 bits)
     const u32 size = 1u << bits;
     return {bits, size, size - 1};
 }
-
-// The processor seconds the thread has used; negative when they cannot be read.
-f64 threadCpuSeconds(platform::win32::ThreadHandle thread)
-{
-    platform::win32::CpuTimes times;
-    if (!platform::win32::getThreadTimes(thread, times)) return -1.0;
-    return f64(times.user + times.kernel) * 1e-7;
-}
 } // namespace
 
 f64 aiThreadCpuSeconds()
 {
-    return threadCpuSeconds(platform::win32::getCurrentThreadHandle());
+    // The thread's CPU clock, not its booked times (getThreadTimes), which move a scheduler
+    // tick at a time: more than a bot's whole share of a frame.
+    std::uint64_t units = 0;
+    if (!platform::win32::getCurrentThreadCpuTime(units)) return -1.0;
+    return f64(units) * 1e-7;
 }
 
 AiCounterSource setAiCounterSource(AiCounterSource source)
@@ -319,7 +315,6 @@ void AIMain::updateBots(f32 dt)
     shares[BotStepBudgets::Path] = frame * botManager->getSystemPathfindingQuotient();
     shares[BotStepBudgets::Decision] = frame * botManager->getSystemDecisionMakingQuotient();
     stepBudgets.beginFrame(shares, playing);
-    const platform::win32::ThreadHandle thread = platform::win32::getCurrentThreadHandle();
     // The players' spheres set each bot's level of detail: full near a player, lower far away.
     LODManager* lod = LODManager::getInstance();
     if (lod) lod->step();
@@ -334,7 +329,7 @@ void AIMain::updateBots(f32 dt)
         const u32 index = bot->getIndex();
         // The steps' budgets are real time; the account books the processor time they took,
         // so that a process kept waiting by the machine owes nothing for it.
-        const f64 before = threadCpuSeconds(thread);
+        const f64 before = aiThreadCpuSeconds();
         f64 allowed = stepBudgets.allowance(index, BotStepBudgets::Sensing);
         bot->sense(&allowed);
         allowed = stepBudgets.allowance(index, BotStepBudgets::Memory);
@@ -347,7 +342,7 @@ void AIMain::updateBots(f32 dt)
                       ? BotStepBudgets::FullDecisionAllowance
                       : stepBudgets.allowance(index, BotStepBudgets::Decision);
         bot->decide(&allowed);
-        if (before >= 0.0) stepBudgets.charge(index, threadCpuSeconds(thread) - before);
+        if (before >= 0.0) stepBudgets.charge(index, aiThreadCpuSeconds() - before);
         bot->executePlan(0);
         bot->applyInputs(false);
     }

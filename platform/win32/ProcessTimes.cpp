@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform::win32
@@ -81,6 +82,14 @@ bool getThreadTimes(ThreadHandle thread, CpuTimes& times)
     std::string text = readProcFile(statPath(thread));
     if (text.empty()) return false;
     return parseThreadStat(text, sysconf(_SC_CLK_TCK), times);
+}
+
+bool getCurrentThreadCpuTime(std::uint64_t& units)
+{
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return false;
+    units = std::uint64_t(t.tv_sec) * UnitsPerSecond + std::uint64_t(t.tv_nsec) / 100;
+    return true;
 }
 
 bool isThreadActive(ThreadHandle thread)

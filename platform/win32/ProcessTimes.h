@@ -4,7 +4,8 @@
 // A thread is named by its handle, which here is its kernel thread id (the value
 // getCurrentThreadId answers on that thread). The calling thread is read with
 // getrusage; other threads of the process through /proc/self/task/<tid>/stat, whose
-// figures move in clock ticks (usually 10 ms).
+// figures move in clock ticks (usually 10 ms). Budgets below a tick read
+// getCurrentThreadCpuTime.
 //
 //   CpuTimes t;
 //   if (getThreadTimes(getCurrentThreadHandle(), t)) show(t.user, t.kernel);
@@ -31,6 +32,10 @@ ThreadHandle getCurrentThreadHandle();
 bool getProcessTimes(CpuTimes& times);
 // Times of one thread of this process; false when it is gone or cannot be read.
 bool getThreadTimes(ThreadHandle thread, CpuTimes& times);
+// The calling thread's processor time, user and kernel together, from its CPU clock, which
+// moves with every nanosecond the thread runs: getThreadTimes of a running thread moves only
+// when the scheduler books its time, at a switch or a tick (4 ms here). False when unreadable.
+bool getCurrentThreadCpuTime(std::uint64_t& units);
 // True while the thread runs (GetExitCodeThread answering STILL_ACTIVE); false once it
 // has ended or when it never belonged to this process.
 bool isThreadActive(ThreadHandle thread);

@@ -73,33 +73,50 @@ TEST_F(AiTankFireHostedTest, ABotInTheTankTurnsItsTurretOntoASensedEnemyAndHitsH
     const Vec3 toEnemy = *target->getAbsolutePosition() - cannon->getFireTransformation().rows[3].xyz();
     ASSERT_GT(groundAngle(barrelAtStart, toEnemy), 5.0f);
 
-    const i32 fire = behaviourId("Fire");
-    const std::string info = "AI.getBehaviourInfo " + std::to_string(index) + " " + std::to_string(fire);
-    EXPECT_TRUE(runUntil(10 * 30, [&] { return activeBehaviour(index) == fire; }))
-        << "active: " << activeBehaviour(index) << ", fire: " << line(info);
-    const auto& known = bot->getEnemyKnown();
-    ai::AiUnit* enemyUnit = ai::AiUnit::of(target);
-    ASSERT_NE(enemyUnit, nullptr);
-    EXPECT_TRUE(std::any_of(known.begin(), known.end(),
-                            [&](const ai::KnownEntry* e) { return e->handle == enemyUnit->getEntry(1); }))
-        << "it senses him";
-
-    // Each shot: where the barrel pointed when the cannon's ammunition fell.
+    // Each shot: where the barrel pointed when the cannon's ammunition fell, watched from
+    // before the fire behaviour takes over.
     const i32 ammo = cannon->getTotalAmmo();
     i32 rounds = ammo;
     f32 firstShotOff = -1.0f;
+    auto watchShots = [&]
+    {
+        const i32 now = cannon->getTotalAmmo();
+        world::IObject* body = enemy->getVehicle();
+        if (now < rounds && firstShotOff < 0.0f && body)
+        {
+            const vesk::tyr3::Mat4 fired = cannon->getFireTransformation();
+            firstShotOff = groundAngle(fired.rows[2].xyz(), *body->getAbsolutePosition() - fired.rows[3].xyz());
+        }
+        rounds = now;
+    };
+
+    // The fire behaviour also rates the enemies the side's AI world lists, sensed or not, and
+    // the sweep that found him there may test its lines of sight a frame later: the two come
+    // in either order.
+    const i32 fire = behaviourId("Fire");
+    const std::string info = "AI.getBehaviourInfo " + std::to_string(index) + " " + std::to_string(fire);
+    ai::AiUnit* enemyUnit = ai::AiUnit::of(target);
+    ASSERT_NE(enemyUnit, nullptr);
+    const auto& known = bot->getEnemyKnown();
+    auto sensesHim = [&]
+    {
+        return std::any_of(known.begin(), known.end(),
+                           [&](const ai::KnownEntry* e) { return e->handle == enemyUnit->getEntryHandle(1); });
+    };
+    runUntil(10 * 30,
+             [&]
+             {
+                 watchShots();
+                 return sensesHim() && activeBehaviour(index) == fire;
+             });
+    EXPECT_TRUE(sensesHim()) << "it senses him";
+    EXPECT_EQ(activeBehaviour(index), fire) << "fire: " << line(info);
+
     const bool hit = runUntil(30 * 30,
                               [&]
                               {
-                                  const i32 now = cannon->getTotalAmmo();
+                                  watchShots();
                                   world::IObject* body = enemy->getVehicle();
-                                  if (now < rounds && firstShotOff < 0.0f && body)
-                                  {
-                                      const vesk::tyr3::Mat4 fired = cannon->getFireTransformation();
-                                      firstShotOff = groundAngle(fired.rows[2].xyz(),
-                                                                 *body->getAbsolutePosition() - fired.rows[3].xyz());
-                                  }
-                                  rounds = now;
                                   world::IArmor* a = body ? kv::game::armorOnWayUp(body) : nullptr;
                                   return !a || a != armour || a->getHitPoints() < full;
                               });

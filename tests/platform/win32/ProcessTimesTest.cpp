@@ -53,6 +53,28 @@ TEST(ProcessTimes, ThisProcessAndItsThreadsAreReadable)
     EXPECT_TRUE(isThreadActive(getCurrentThreadHandle()));
 }
 
+// The calling thread's CPU clock resolves work far shorter than a scheduler tick (4 ms): each
+// reading moves by more than nothing and by no more than the real time the work took (the
+// booked times of getThreadTimes mostly read no change, now and then a whole tick).
+TEST(ProcessTimes, TheCallingThreadsCpuClockResolvesWorkShorterThanATick)
+{
+    using Clock = std::chrono::steady_clock;
+    for (int i = 0; i < 20; ++i)
+    {
+        std::uint64_t before = 0, after = 0;
+        const Clock::time_point start = Clock::now();
+        ASSERT_TRUE(getCurrentThreadCpuTime(before));
+        while (Clock::now() - start < std::chrono::microseconds(100))
+        {
+        }
+        ASSERT_TRUE(getCurrentThreadCpuTime(after));
+        const auto real = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+        EXPECT_GT(after, before) << "try " << i;
+        // 100 ns units; 10 us more for the two clocks' rates and roundings.
+        EXPECT_LE(after - before, std::uint64_t(real) / 100 + 100) << "try " << i;
+    }
+}
+
 TEST(ProcessTimes, AnotherThreadIsActiveUntilItEnds)
 {
     std::atomic<ThreadHandle> handle{0};
