@@ -115,7 +115,10 @@ std::string shape(const BAPStatement* s)
     {
         std::string out;
         for (const BAPStatement* child : list->getChildren())
-            out += (out.empty() ? "" : ",") + shape(child);
+        {
+            if (!out.empty()) out += ',';
+            out += shape(child);
+        }
         return "(" + out + ")";
     };
     if (auto* w = dynamic_cast<const BAPInfoWrapperVehicle*>(s)) return "Vehicle(" + shape(w->getWrapped()) + ")";

@@ -40,7 +40,9 @@ protected:
     // A soldier of a living player of the team, with a rifle of 10 rounds less `spent`.
     TestSoldier* armedSoldier(const Vec3& at, i32 team, i32 spent, KVFireArms** rifleOut = nullptr)
     {
-        KVPlayer* p = player("p" + std::to_string(++playerCount), team);
+        std::string name = "p";
+        name += std::to_string(++playerCount);
+        KVPlayer* p = player(name, team);
         TestSoldier* s = soldier(at, p);
         auto* rifle = createAs<KVFireArms>("rifle");
         if (!s || !rifle) return nullptr;
