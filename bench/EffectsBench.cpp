@@ -8,10 +8,11 @@
 // print, side by side, medians over the frames of the main thread's processor time of a
 // frame (`main_us`), of the update in it (`update_us`) and of the driver drawing the frame's
 // quads again in one draw right after it (`draw_us`: the same vertices, shader and states,
-// without our work), the goal `2 x update + draw` (`goal_us`) and our own drawing work, a
-// frame less its update and the driver's draw after it (`ours_us`), of which the particles
-// handed to the renderer take `handoff_us`. The same figures from each one's fastest frame
-// (`*_min_us`).
+// without our work), of the frame without particles after that (`empty_us`: the clear and
+// the driver's end of the scene, which every frame pays), the goal `empty + 2 x update +
+// draw` (`goal_us`) and our own drawing work, a frame less its update, the driver's draw
+// after it and the empty frame (`ours_us`), of which the particles handed to the renderer
+// take `handoff_us`. The same figures from each one's fastest frame (`*_min_us`).
 #include "ENGINE/RendPCDX8/Blocks.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
@@ -258,7 +259,8 @@ struct Samples
 
 // The main thread's processor time of a frame that draws the last frame's quads again in
 // one draw, less that of the empty frame after it: the driver's share of one draw of them.
-double driverDrawMicroseconds(Scene& s, u32 particles)
+// `empty` gets the empty frame's own time.
+double driverDrawMicroseconds(Scene& s, u32 particles, double& empty)
 {
     DrawAgain again(s.shared->getParticleSystem()->batch, particles);
     rend::TranslucentItem item;
@@ -268,7 +270,8 @@ double driverDrawMicroseconds(Scene& s, u32 particles)
     const double withDraw = threadMicroseconds() - start;
     start = threadMicroseconds();
     drawFrame(s, {});
-    return withDraw - (threadMicroseconds() - start);
+    empty = threadMicroseconds() - start;
+    return withDraw - empty;
 }
 
 enum class Kinds
@@ -293,7 +296,7 @@ void frameOf(benchmark::State& state, Kinds kinds)
     // so that both see the same machine.
     const bool againstDraw = kinds == Kinds::OneTemplate;
     u32 draws = 0;
-    Samples updateTime, frameTime, handOffTime, drawTime, ourTime;
+    Samples updateTime, frameTime, handOffTime, drawTime, emptyTime, ourTime;
     for (auto _ : state)
     {
         const double start = threadMicroseconds();
@@ -307,24 +310,28 @@ void frameOf(benchmark::State& state, Kinds kinds)
         handOffTime.add(handOff);
         if (!againstDraw) continue;
         state.PauseTiming();
-        const double draw = driverDrawMicroseconds(s, live);
+        double empty = 0.0;
+        const double draw = driverDrawMicroseconds(s, live, empty);
         drawTime.add(draw);
-        ourTime.add(frame - update - draw);
+        emptyTime.add(empty);
+        ourTime.add(frame - update - draw - empty);
         state.ResumeTiming();
     }
     state.counters["particles"] = double(live);
     state.counters["draws"] = double(draws);
     if (!againstDraw || state.iterations() == 0) return;
-    const double update = updateTime.median(), draw = drawTime.median();
+    const double update = updateTime.median(), draw = drawTime.median(), empty = emptyTime.median();
     state.counters["main_us"] = frameTime.median();
     state.counters["update_us"] = update;
     state.counters["draw_us"] = draw;
-    state.counters["goal_us"] = 2 * update + draw;
+    state.counters["empty_us"] = empty;
+    state.counters["goal_us"] = empty + 2 * update + draw;
     state.counters["ours_us"] = ourTime.median();
     state.counters["handoff_us"] = handOffTime.median();
     state.counters["main_min_us"] = frameTime.least();
-    state.counters["goal_min_us"] = 2 * updateTime.least() + drawTime.least();
-    state.counters["ours_min_us"] = frameTime.least() - updateTime.least() - drawTime.least();
+    state.counters["goal_min_us"] = emptyTime.least() + 2 * updateTime.least() + drawTime.least();
+    state.counters["ours_min_us"] =
+        frameTime.least() - updateTime.least() - drawTime.least() - emptyTime.least();
     state.counters["update_min_us"] = updateTime.least();
     state.counters["handoff_min_us"] = handOffTime.least();
 }
