@@ -27,7 +27,9 @@ class BailOutTest : public aitest::AiFixture
 protected:
     BailOutTest()
     {
-        lines("aiSettings.setMaxNBots " + std::to_string(BotCount));
+        std::string maxBots = "aiSettings.setMaxNBots ";
+        maxBots += std::to_string(BotCount);
+        lines(maxBots);
         builder = std::make_unique<BBPBailOut>(BailOutId);
         interpreter.addEntry(&trigger);
         interpreter.allowType(BAPSTSerial, BLLFull);
