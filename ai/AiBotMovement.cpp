@@ -89,6 +89,9 @@ bool vehicleMapOf(AiHandle handle, VehicleFrame& f, ISearchMapQueries*& maps, u3
     return mapOf(f, maps, m);
 }
 
+// How far a vehicle away from its target moves for a follow step to count as progress.
+constexpr f32 StuckDistance = 1.0f;
+
 bool lineFree(ISearchMapQueries& maps, u32 m, const Vec2& from, const Vec2& to)
 {
     return maps.traceFreeLineAtLevel(m, from, to, maps.getClearance(m), nullptr);
@@ -558,9 +561,15 @@ bool AiBot::followRoute(bool* onLastLeg, MapPos* waypoint)
     }
     else
     {
+        // Near the target a vehicle makes progress while it drives; away from it, once it has
+        // moved a unit from where the count began: one that pushes against what stops it, far
+        // from its target, gives up the request as one stopped short of its target does.
+        if (stuckCounters.recent == 0) stuckSince = position;
         const f32 d = length(position - r.target);
-        const bool progress = d >= getVehicleRadius() ||
-                              (f.movement->getSpeed() >= 1.0f && f.movement->getCommandedSpeed() >= 0.1f);
+        const bool progress =
+            d >= getVehicleRadius()
+                ? (position - stuckSince).lengthSquared() >= StuckDistance * StuckDistance
+                : f.movement->getSpeed() >= 1.0f && f.movement->getCommandedSpeed() >= 0.1f;
         if (progress)
         {
             stuckCounters = {};

@@ -708,6 +708,48 @@ TEST_F(BotMovementTest, AShortcutKeepsTheRoomTheRoutesCellsGive)
     }
 }
 
+// Far from the target, a vehicle that stays where it is (standing, or rocking against what
+// stops it) makes no progress whatever its speed: the request is flagged stalled after 150
+// steps and given up after 400, as near the target. One that creeps on goes on following.
+TEST_F(BotMovementTest, AFollowerWhoseVehicleStaysWhereItIsFarFromTheTargetGivesUp)
+{
+    const Vec3 target(150.0f, 0.0f, 100.0f);
+    struct Case
+    {
+        const char* what;
+        Vec2 (*offsetAt)(i32 step);
+        bool givesUp;
+    };
+    const Case cases[] = {
+        {"standing", [](i32) { return Vec2(0.0f, 0.0f); }, true},
+        {"rocking against an obstacle", [](i32 step) { return Vec2(step % 2 ? 0.4f : -0.4f, 0.0f); }, true},
+        {"creeping on", [](i32 step) { return Vec2(0.02f * f32(step), 0.0f); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        vehicle->position = Vec3(100.0f, 0.0f, 100.0f);
+        vehicle->movement.velocity = {1.5f, 0.0f, 0.0f}; // the speed of a vehicle rocking on its springs
+        vehicle->movement.commanded = 1.0f;
+        bot->getCurrentPath()->flags |= BotPathRequest::ObstaclesChangedFlag; // a new request each time
+        ASSERT_TRUE(bot->requestRoute(&target, 0, 0.0f));
+        bool onLastLeg = true;
+        MapPos waypoint;
+        for (i32 step = 1; step <= 400; ++step)
+        {
+            const Vec2 offset = c.offsetAt(step);
+            vehicle->position = Vec3(100.0f + offset.x, 0.0f, 100.0f + offset.y);
+            ASSERT_TRUE(bot->followRoute(&onLastLeg, &waypoint)) << step;
+            if (c.givesUp)
+            {
+                ASSERT_EQ((bot->getCurrentPath()->flags & BotPathRequest::StalledFlag) != 0, step > 150) << step;
+            }
+        }
+        EXPECT_NE(bot->followRoute(&onLastLeg, &waypoint), c.givesUp) << "the 401st step";
+        EXPECT_EQ(bot->getCurrentPath()->state == BotPathRequest::Idle, c.givesUp);
+    }
+}
+
 TEST_F(BotMovementTest, AFollowerOnAnEmptyRouteHandsOutNothing)
 {
     const Vec3 target(110.0f, 0.0f, 100.0f);
