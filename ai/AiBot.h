@@ -478,6 +478,8 @@ private:
     f32 watchedValueTime = 0.0f;
     f32 ftsTime = -3.4028235e38f;
     StuckCounters stuckCounters;
+    // Where the vehicle stood when the follow steps without progress began counting.
+    Vec2 stuckSince;
     f32 neighbourTime = 0.0f;
     AiUnitList neighbours;
     u32 desiredPose = 1;

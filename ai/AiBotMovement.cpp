@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <unordered_map>
 
 namespace vesk::tyr3::ai
 {
@@ -87,9 +89,110 @@ bool vehicleMapOf(AiHandle handle, VehicleFrame& f, ISearchMapQueries*& maps, u3
     return mapOf(f, maps, m);
 }
 
+// How far a vehicle away from its target moves for a follow step to count as progress.
+constexpr f32 StuckDistance = 1.0f;
+
 bool lineFree(ISearchMapQueries& maps, u32 m, const Vec2& from, const Vec2& to)
 {
     return maps.traceFreeLineAtLevel(m, from, to, maps.getClearance(m), nullptr);
+}
+
+// Squared distance from the segment a-b to the box [lo, hi] (0 when they meet).
+f32 segmentBoxDistanceSquared(const Vec2& a, const Vec2& b, const Vec2& lo, const Vec2& hi)
+{
+    // Clip the segment to the box on both axes; anything left means they meet.
+    f32 t0 = 0.0f, t1 = 1.0f;
+    const f32 d[2] = {b.x - a.x, b.y - a.y};
+    const f32 p[2] = {a.x, a.y};
+    const f32 l[2] = {lo.x, lo.y};
+    const f32 h[2] = {hi.x, hi.y};
+    bool meets = true;
+    for (int k = 0; k < 2 && meets; ++k)
+    {
+        if (d[k] == 0.0f)
+        {
+            meets = p[k] >= l[k] && p[k] <= h[k];
+            continue;
+        }
+        f32 e0 = (l[k] - p[k]) / d[k], e1 = (h[k] - p[k]) / d[k];
+        if (e0 > e1) std::swap(e0, e1);
+        t0 = std::max(t0, e0);
+        t1 = std::min(t1, e1);
+        meets = t0 <= t1;
+    }
+    if (meets) return 0.0f;
+    const auto pointBox = [&](const Vec2& q)
+    {
+        const f32 dx = std::max({lo.x - q.x, 0.0f, q.x - hi.x});
+        const f32 dz = std::max({lo.y - q.y, 0.0f, q.y - hi.y});
+        return dx * dx + dz * dz;
+    };
+    const Vec2 ab = b - a;
+    const f32 len2 = ab.lengthSquared();
+    const auto pointSegment = [&](const Vec2& q)
+    {
+        const f32 t = len2 > 0.0f ? std::clamp((q - a).dot(ab) / len2, 0.0f, 1.0f) : 0.0f;
+        return (a + ab * t - q).lengthSquared();
+    };
+    return std::min({pointBox(a), pointBox(b), pointSegment(lo), pointSegment(hi), pointSegment({lo.x, hi.y}),
+                     pointSegment({hi.x, lo.y})});
+}
+
+// Whether the segment keeps half a cell of the level from every blocked cell of that level:
+// the room a route through the centres of the level's free cells leaves its vehicle.
+bool segmentKeepsClear(ISearchMapQueries& maps, u32 m, const Vec2& from, const Vec2& to, u32 level)
+{
+    const SearchMapDimensions& dims = searchMapDimensions();
+    const Vec2 a(from.x * dims.invScaleX, from.y * dims.invScaleZ);
+    const Vec2 b(to.x * dims.invScaleX, to.y * dims.invScaleZ);
+    const f32 size = f32(1u << level);
+    const f32 half = 0.5f * size;
+    const Vec2 lo(std::min(a.x, b.x), std::min(a.y, b.y));
+    const Vec2 hi(std::max(a.x, b.x), std::max(a.y, b.y));
+    // Column by column, the cells within half a cell of the segment's part over the column.
+    const i32 firstColumn = i32(std::floor((lo.x - half) / size));
+    const i32 lastColumn = i32(std::floor((hi.x + half) / size));
+    for (i32 cx = firstColumn; cx <= lastColumn; ++cx)
+    {
+        f32 zLo = lo.y, zHi = hi.y;
+        if (b.x != a.x)
+        {
+            const f32 x0 = std::max(lo.x, f32(cx) * size - half);
+            const f32 x1 = std::min(hi.x, f32(cx + 1) * size + half);
+            const f32 za = a.y + (b.y - a.y) * (x0 - a.x) / (b.x - a.x);
+            const f32 zb = a.y + (b.y - a.y) * (x1 - a.x) / (b.x - a.x);
+            zLo = std::min(za, zb);
+            zHi = std::max(za, zb);
+        }
+        const i32 firstRow = i32(std::floor((zLo - half) / size));
+        const i32 lastRow = i32(std::floor((zHi + half) / size));
+        for (i32 cz = firstRow; cz <= lastRow; ++cz)
+        {
+            const Vec2 cellLo(f32(cx) * size, f32(cz) * size);
+            if (maps.isFreeAtLevel(m, {i32(cellLo.x), 0, i32(cellLo.y)}, level)) continue;
+            if (segmentBoxDistanceSquared(a, b, cellLo, cellLo + Vec2(size, size)) < half * half) return false;
+        }
+    }
+    return true;
+}
+
+// A leg starts at the route's last cell, so it repeats that cell, and out of a dead end round
+// it (a leg that ended beside an obstacle) it goes back over the route's last cells. The
+// route keeps neither: from the leg's last cell on the route so far it goes on with the rest of
+// the leg, and the follower is not sent into the dead end and back.
+void cutLoopAtJoin(std::deque<MapPos>& route, size_t legStart)
+{
+    const auto key = [](const MapPos& c) { return (u64(u32(c.x)) << 32) | u32(c.z); };
+    std::unordered_map<u64, size_t> before;
+    for (size_t i = 0; i < legStart && i < route.size(); ++i)
+        before[key(route[i])] = i;
+    for (size_t k = route.size(); k-- > legStart;)
+    {
+        const auto on = before.find(key(route[k]));
+        if (on == before.end()) continue;
+        route.erase(route.begin() + std::ptrdiff_t(on->second) + 1, route.begin() + std::ptrdiff_t(k) + 1);
+        return;
+    }
 }
 
 // Whether a circle lies across the segment from a to b (length len, unit direction u).
@@ -414,6 +517,9 @@ bool AiBot::followRoute(bool* onLastLeg, MapPos* waypoint)
         {
             const Vec2 w = mapPosToVec2(r.routeQueue[i]);
             if (!maps->traceFreeLineAtLevel(m, position, w, clearance, nullptr)) continue;
+            // A shortcut past the first waypoint keeps the room the route's cells give: a line
+            // along the edge of a blocked cell would take the vehicle's side into what blocks it.
+            if (i > 0 && !segmentKeepsClear(*maps, m, position, w, clearance)) continue;
             bool clear = potentialObstacles.empty() || (w - P).lengthSquared() < 1.0f;
             if (!clear)
             {
@@ -455,9 +561,15 @@ bool AiBot::followRoute(bool* onLastLeg, MapPos* waypoint)
     }
     else
     {
+        // Near the target a vehicle makes progress while it drives; away from it, once it has
+        // moved a unit from where the count began: one that pushes against what stops it, far
+        // from its target, gives up the request as one stopped short of its target does.
+        if (stuckCounters.recent == 0) stuckSince = position;
         const f32 d = length(position - r.target);
-        const bool progress = d >= getVehicleRadius() ||
-                              (f.movement->getSpeed() >= 1.0f && f.movement->getCommandedSpeed() >= 0.1f);
+        const bool progress =
+            d >= getVehicleRadius()
+                ? (position - stuckSince).lengthSquared() >= StuckDistance * StuckDistance
+                : f.movement->getSpeed() >= 1.0f && f.movement->getCommandedSpeed() >= 0.1f;
         if (progress)
         {
             stuckCounters = {};
@@ -669,6 +781,7 @@ bool AiBot::localStep(BotPathRequest& r, bool* pending, bool* noSearchFree)
     for (const ObstacleCircle& c : obstacleCircles)
         circles.insert(circles.end(), {c.x, c.z, c.radius});
     bool timedOut = false;
+    const size_t legStart = r.routeQueue.size();
     const bool ok = maps->runLocalSearch(u32(pathSearch), m, start, r.legTarget, r.legRadius, r.budget, r,
                                          timedOut, resume, circles.empty() ? nullptr : &circles);
     if (!ok) return abandonRequest(r);
@@ -678,6 +791,7 @@ bool AiBot::localStep(BotPathRequest& r, bool* pending, bool* noSearchFree)
         return true;
     }
     releasePathSearch();
+    cutLoopAtJoin(r.routeQueue, legStart);
     if (r.localQueue.empty())
     {
         r.state = BotPathRequest::RouteComplete;

@@ -121,9 +121,24 @@ struct ScriptedMaps final : SearchMapManager
             visitor.visit(p.x, p.y, p.z);
         return true;
     }
+    // Scripted local legs, one a search, while any are left.
+    bool runLocalSearch(u32 resource, u32 v, MapPos& from, const MapPos& to, f32 radius, f64& budget,
+                        AStarPathVisitor& visitor, bool& timedOut, bool resume,
+                        const std::vector<f32>* circles) override
+    {
+        if (legs.empty())
+            return SearchMapManager::runLocalSearch(resource, v, from, to, radius, budget, visitor, timedOut,
+                                                    resume, circles);
+        timedOut = false;
+        for (const MapPos& p : legs.front())
+            visitor.visit(p.x, p.y, p.z);
+        legs.erase(legs.begin());
+        return true;
+    }
     bool scripted = false;
     std::vector<MapPos> strategicPath;
     i32 strategicSearches = 0;
+    std::vector<std::vector<MapPos>> legs;
 };
 
 class BotMovementTest : public worldtest::WorldFixture
@@ -405,6 +420,45 @@ TEST_F(BotMovementTest, ThePathDrawingShowsLocalWaypointsYellowAndTheRouteOrange
     EXPECT_FALSE(botStrategicWaypointCentre(*bot).has_value());
 }
 
+// A leg starts on the route's last cell, and one that ended in a dead end beside an obstacle
+// goes back over the route's end: the route holds each cell once, without the dead end.
+TEST_F(BotMovementTest, ALegThatGoesBackOverTheRouteLeavesTheDeadEndOut)
+{
+    maps.scripted = true;
+    maps.strategicPath = {{100, 0, 100}, {104, 0, 180}, {150, 0, 100}};
+    struct Case
+    {
+        const char* what;
+        std::vector<std::vector<MapPos>> legs;
+        std::vector<MapPos> route;
+    };
+    const std::vector<Case> cases = {
+        {"legs that only meet",
+         {{{100, 0, 100}, {100, 0, 104}, {104, 0, 104}}, {{104, 0, 104}, {108, 0, 104}, {150, 0, 100}}},
+         {{100, 0, 100}, {100, 0, 104}, {104, 0, 104}, {108, 0, 104}, {150, 0, 100}}},
+        {"a leg out of a dead end",
+         {{{100, 0, 100}, {100, 0, 104}, {104, 0, 104}, {104, 0, 108}},
+          {{104, 0, 108}, {104, 0, 104}, {108, 0, 104}, {150, 0, 100}}},
+         {{100, 0, 100}, {100, 0, 104}, {104, 0, 104}, {108, 0, 104}, {150, 0, 100}}},
+        {"a leg back to the start",
+         {{{100, 0, 100}, {100, 0, 104}, {104, 0, 104}},
+          {{104, 0, 104}, {100, 0, 104}, {100, 0, 100}, {96, 0, 100}, {150, 0, 100}}},
+         {{100, 0, 100}, {96, 0, 100}, {150, 0, 100}}},
+    };
+    const Vec3 target(150.0f, 0.0f, 100.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        maps.legs = c.legs;
+        bot->getCurrentPath()->flags |= BotPathRequest::ObstaclesChangedFlag; // a new request each time
+        ASSERT_TRUE(bot->requestRoute(&target, 0, 0.0f));
+        ASSERT_TRUE(searchToEnd());
+        EXPECT_TRUE(maps.legs.empty());
+        const std::deque<MapPos>& route = bot->getCurrentPath()->routeQueue;
+        EXPECT_EQ(std::vector<MapPos>(route.begin(), route.end()), c.route);
+    }
+}
+
 TEST_F(BotMovementTest, StartAndGoalInOneBlockGoStraightToTheFinalLeg)
 {
     maps.scripted = true;
@@ -612,6 +666,88 @@ TEST_F(BotMovementTest, AFollowerWithoutProgressNearTheTargetStallsAndGivesUp)
     ASSERT_TRUE(bot->followRoute(&onLastLeg, &waypoint));
     EXPECT_EQ(bot->getStuckCounters().total, 0u);
     EXPECT_FLOAT_EQ(bot->getVehicleRadius(), 2.97f);
+}
+
+// The follower's segment tests at the level of 4-unit cells, round a post that blocks one
+// such cell, on a route that turns the post's corner: a shortcut past the first waypoint keeps
+// half a cell (2 units) from the post, as the route's cells do, and does not cut the corner by
+// a line along the post's edge that the plain cell test lets through.
+TEST_F(BotMovementTest, AShortcutKeepsTheRoomTheRoutesCellsGive)
+{
+    pathtest::fillPyramid(*maps.getSearchMapEntry(0)->searchMap,
+                          [](i32 x, i32 z) { return x >= 100 && x < 104 && z >= 104 && z < 108; });
+    maps.setSmoothingLevel(0, 2);
+    ASSERT_EQ(maps.getClearance(0), 2u);
+    BotPathRequest& r = *bot->getCurrentPath();
+    struct Case
+    {
+        const char* what;
+        Vec2 at;
+        MapPos steerTo;
+    };
+    const Case cases[] = {
+        {"beside the post's corner: to the corner first", {98.5f, 108.4f}, {98, 0, 110}},
+        {"on the route, two units from the post: along it", {98.0f, 110.0f}, {110, 0, 110}},
+        {"beyond the route: past the post", {98.0f, 111.5f}, {110, 0, 110}},
+        {"before the corner: the line past the post's far side", {98.0f, 103.0f}, {98, 0, 110}},
+        {"on the far side of the post", {106.5f, 108.5f}, {110, 0, 110}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        r.reset();
+        r.state = BotPathRequest::RouteComplete;
+        r.target = Vec2(110.0f, 110.0f);
+        r.routeQueue = {{98, 0, 110}, {102, 0, 110}, {106, 0, 110}, {110, 0, 110}};
+        vehicle->position = Vec3(c.at.x, 0.0f, c.at.y);
+        bool onLastLeg = false;
+        MapPos waypoint;
+        ASSERT_TRUE(bot->followRoute(&onLastLeg, &waypoint));
+        EXPECT_EQ(waypoint, c.steerTo);
+        EXPECT_FALSE(r.flags & BotPathRequest::StalledFlag);
+    }
+}
+
+// Far from the target, a vehicle that stays where it is (standing, or rocking against what
+// stops it) makes no progress whatever its speed: the request is flagged stalled after 150
+// steps and given up after 400, as near the target. One that creeps on goes on following.
+TEST_F(BotMovementTest, AFollowerWhoseVehicleStaysWhereItIsFarFromTheTargetGivesUp)
+{
+    const Vec3 target(150.0f, 0.0f, 100.0f);
+    struct Case
+    {
+        const char* what;
+        Vec2 (*offsetAt)(i32 step);
+        bool givesUp;
+    };
+    const Case cases[] = {
+        {"standing", [](i32) { return Vec2(0.0f, 0.0f); }, true},
+        {"rocking against an obstacle", [](i32 step) { return Vec2(step % 2 ? 0.4f : -0.4f, 0.0f); }, true},
+        {"creeping on", [](i32 step) { return Vec2(0.02f * f32(step), 0.0f); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        vehicle->position = Vec3(100.0f, 0.0f, 100.0f);
+        vehicle->movement.velocity = {1.5f, 0.0f, 0.0f}; // the speed of a vehicle rocking on its springs
+        vehicle->movement.commanded = 1.0f;
+        bot->getCurrentPath()->flags |= BotPathRequest::ObstaclesChangedFlag; // a new request each time
+        ASSERT_TRUE(bot->requestRoute(&target, 0, 0.0f));
+        bool onLastLeg = true;
+        MapPos waypoint;
+        for (i32 step = 1; step <= 400; ++step)
+        {
+            const Vec2 offset = c.offsetAt(step);
+            vehicle->position = Vec3(100.0f + offset.x, 0.0f, 100.0f + offset.y);
+            ASSERT_TRUE(bot->followRoute(&onLastLeg, &waypoint)) << step;
+            if (c.givesUp)
+            {
+                ASSERT_EQ((bot->getCurrentPath()->flags & BotPathRequest::StalledFlag) != 0, step > 150) << step;
+            }
+        }
+        EXPECT_NE(bot->followRoute(&onLastLeg, &waypoint), c.givesUp) << "the 401st step";
+        EXPECT_EQ(bot->getCurrentPath()->state == BotPathRequest::Idle, c.givesUp);
+    }
 }
 
 TEST_F(BotMovementTest, AFollowerOnAnEmptyRouteHandsOutNothing)
