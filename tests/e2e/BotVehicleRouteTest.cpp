@@ -220,6 +220,9 @@ protected:
         // The host's order; the vehicle goes there, as the server and the client see it.
         orderTo(route.target);
         if (HasFatalFailure()) return;
+        // The closest approach, from snapshots a fifth of a second apart: a vehicle that reaches
+        // its point at speed may pass it and roll back, and a second apart the snapshots could
+        // miss the pass.
         float closest = across(start, route.target);
         std::ostringstream driven; // for the failure message: where the vehicle stood
         const bool arrived = waitFor(
@@ -232,7 +235,7 @@ protected:
                                      closest = std::min(closest, across(at, route.target));
                                      return closest < route.within;
                                  },
-                                 std::chrono::milliseconds(1000))
+                                 std::chrono::milliseconds(200))
                                  .has_value();
         EXPECT_TRUE(arrived) << "it came within " << closest << " m of its point: " << driven.str();
         expectSeenGoingWithTheBotIn(route, start);
