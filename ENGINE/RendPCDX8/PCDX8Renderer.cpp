@@ -192,13 +192,9 @@ u32 PCDX8Renderer::Statistics::getTextureMemory()
 
 namespace
 {
-// Marks the item sortable and of its kind; a key of -1 is computed from the item's depth.
 void addSorted(TranslucencySorter* sorter, TranslucentItem* item, u32 kind, float farDistance, float key)
 {
-    if (!sorter || !item) return;
-    item->flags = 1u | (kind << 1);
-    if (key == -1.0f) key = TranslucencySorter::depthKey(item->key, farDistance);
-    sorter->add(item, key);
+    if (sorter) sorter->addOfKind(item, kind, farDistance, key);
 }
 } // namespace
 

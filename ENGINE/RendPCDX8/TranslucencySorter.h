@@ -70,13 +70,14 @@ public:
         added.push_back({orderOf(key), u32(items.size())});
         items.push_back(item);
     }
-    // A particle at the depth its key holds, keyed from that depth (what
-    // IRenderer::addTranslucent does with a key of -1).
-    void addParticle(TranslucentItem* item, float farDistance)
+    // Marks the item sortable and of its kind and records it; a key of -1 is computed from
+    // the depth the item's key holds. The renderer's adds and the particle systems come here.
+    void addOfKind(TranslucentItem* item, u32 kind, float farDistance, float key)
     {
         if (!item) return;
-        item->flags = 1u | (TranslucentParticle << 1);
-        add(item, depthKey(item->key, farDistance));
+        item->flags = 1u | (kind << 1);
+        if (key == -1.0f) key = depthKey(item->key, farDistance);
+        add(item, key);
     }
     // The key of an item at that depth: 10 + (1024 - 10) x depth / far distance.
     static float depthKey(float depth, float farDistance)

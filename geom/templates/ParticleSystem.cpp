@@ -448,7 +448,7 @@ void ParticleSystemGeometry::render(IBase* context, IBase*)
         s.key = depth;
         s.drawer = &owner.batch;
         if (sorter)
-            sorter->addParticle(&s, farPlane);
+            sorter->addOfKind(&s, rend::TranslucentParticle, farPlane, -1.0f);
         else
             renderer->addTranslucent(&s, farPlane, -1.0f);
     }
