@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 #include <istream>
 #include <locale>
 #include <ostream>
@@ -52,6 +53,31 @@ inline void sinCosClamped(float x, float& sine, float& cosine)
     float a = clampAngle(x);
     sine = std::sin(a);
     cosine = std::cos(a);
+}
+// Sines and cosines of four angles within +-1000 radians (callers clamp), side by side in
+// one vector for loops over many sprites: each lane within about a float's last-place unit
+// of std::sin and std::cos, and a lane's result does not depend on the other lanes.
+inline void sinCos4Within1000(const float (&angles)[4], float (&sines)[4], float (&cosines)[4])
+{
+    using Float4 = float __attribute__((vector_size(16)));
+    using Int4 = int __attribute__((vector_size(16)));
+    Float4 x;
+    std::memcpy(&x, angles, sizeof x);
+    // Adding and taking away 1.5 x 2^23 rounds to the nearest whole number of quarter turns.
+    const Float4 k = (x * 0.63661977236f + 12582912.0f) - 12582912.0f;
+    // pi/2 in three parts, the first two short enough that k times them is exact.
+    const Float4 r = ((x - k * 1.5703125f) - k * 4.837512969970703125e-4f) - k * 7.54978995489188216e-8f;
+    const Float4 z = r * r;
+    const Float4 sine = r + r * z * (-1.6666654611e-1f + z * (8.3321608736e-3f + z * -1.9515295891e-4f));
+    const Float4 cosine =
+        1.0f - 0.5f * z + z * z * (4.166664568298827e-2f + z * (-1.388731625493765e-3f + z * 2.443315711809948e-5f));
+    const Int4 quarter = __builtin_convertvector(k, Int4);
+    const Int4 odd = (quarter & 1) != 0;
+    Int4 sineBits = Int4(odd ? cosine : sine), cosineBits = Int4(odd ? sine : cosine);
+    sineBits ^= (quarter & 2) << 30;
+    cosineBits ^= ((quarter + 1) & 2) << 30;
+    std::memcpy(sines, &sineBits, sizeof sineBits);
+    std::memcpy(cosines, &cosineBits, sizeof cosineBits);
 }
 // acos of x clamped to [-1, 1].
 inline float safeAcos(float x)

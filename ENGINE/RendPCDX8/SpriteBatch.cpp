@@ -6,8 +6,10 @@
 #include "ENGINE/RendPCDX8/RenderStateSetters.h"
 #include "ENGINE/RendPCDX8/TranslucencySorter.h"
 #include "foundation/Log.h"
+#include "foundation/MathTypes.h"
 #include "platform/d3d8/Device.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <typeinfo>
@@ -20,6 +22,8 @@ namespace
 {
 constexpr float MaxSpriteAngle = 1000.0f;
 constexpr std::size_t PrefetchDistance = 32;
+// Quads ahead of the one written whose vertex lines are fetched (a quad is 176 bytes).
+constexpr std::size_t WrittenAhead = 48;
 // Modes whose quads stand on the particle instead of being centred on it.
 bool isStandingMode(u32 mode)
 {
@@ -42,23 +46,20 @@ bool isStandingMode(u32 mode)
     v.v = tv;
     v.w = w;
 }
-// The quad's corners; inlined into the batch's fill loop.
+// The angle a sprite is turned by: within +-1000 radians, 0 for one that is not a number.
+[[gnu::always_inline]] inline float spriteAngle(const SpriteParticle& particle)
+{
+    float angle = particle.rotation;
+    if (!(angle >= -MaxSpriteAngle)) angle = std::isnan(angle) ? 0.0f : -MaxSpriteAngle;
+    return angle > MaxSpriteAngle ? MaxSpriteAngle : angle;
+}
+// The quad's corners, with the sine and cosine of its angle; inlined into the batch's fill loop.
 [[gnu::always_inline]] inline void quadCorners(const SpriteParticle& particle, float systemCellSize,
-                                               bool standing, SpriteVertex* out)
+                                               bool standing, float sine, float cosine, SpriteVertex* out)
 {
     // Corners (-w, top), (w, top), (w, bottom), (-w, bottom), in that order.
     const float w = particle.halfWidth, h = particle.halfHeight;
     const float top = standing ? 2 * h : h, bottom = standing ? -0.0001f : -h;
-    float angle = particle.rotation;
-    if (!(angle >= -MaxSpriteAngle)) angle = std::isnan(angle) ? 0.0f : -MaxSpriteAngle;
-    if (angle > MaxSpriteAngle) angle = MaxSpriteAngle;
-    // Unturned sprites (the most) need no sine and cosine.
-    float sine = 0.0f, cosine = 1.0f;
-    if (angle != 0.0f)
-    {
-        sine = std::sin(angle);
-        cosine = std::cos(angle);
-    }
 
     // Texture corners (u0, v0), (u1, v0), (u1, v1), (u0, v1), and the third coordinate.
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1, t = particle.time;
@@ -97,7 +98,11 @@ i32 ParticleSpriteBatch::atlasFrame(i32 atlasSize, float time)
 void ParticleSpriteBatch::writeQuad(const SpriteParticle& particle, float systemCellSize, bool standing,
                                     SpriteVertex out[4])
 {
-    quadCorners(particle, systemCellSize, standing, out);
+    // The sine and cosine of the batch's fill, from the first of four lanes.
+    const float angles[4] = {spriteAngle(particle), 0.0f, 0.0f, 0.0f};
+    float sines[4], cosines[4];
+    Math::sinCos4Within1000(angles, sines, cosines);
+    quadCorners(particle, systemCellSize, standing, sines[0], cosines[0], out);
 }
 
 void ParticleSpriteBatch::writePoint(const SpriteParticle& particle, SpriteVertex& out)
@@ -205,17 +210,37 @@ bool ParticleSpriteBatch::fillVertices(TranslucencySorter& sorter, bool points, 
     {
         const std::size_t count = particles.size();
         auto* quad = reinterpret_cast<SpriteVertex*>(out);
-        for (std::size_t i = 0; i < count; ++i)
+        // Four particles at a time, their sines and cosines side by side.
+        for (std::size_t i = 0; i < count; i += 4)
         {
-            // The particles lie about memory in depth order: fetch the fields read ahead.
-            if (i + PrefetchDistance < count)
+            const std::size_t group = std::min<std::size_t>(4, count - i);
+            float angles[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (std::size_t k = 0; k < group; ++k)
+                angles[k] = spriteAngle(*static_cast<const SpriteParticle*>(particles[i + k]));
+            float sines[4], cosines[4];
+            Math::sinCos4Within1000(angles, sines, cosines);
+            for (std::size_t k = 0; k < group; ++k)
             {
-                const auto* ahead = static_cast<const SpriteParticle*>(particles[i + PrefetchDistance]);
-                __builtin_prefetch(&ahead->position);
-                __builtin_prefetch(&ahead->time);
+                // The particles lie about memory in depth order: fetch the fields read ahead.
+                if (i + k + PrefetchDistance < count)
+                {
+                    const auto* ahead = static_cast<const SpriteParticle*>(particles[i + k + PrefetchDistance]);
+                    __builtin_prefetch(&ahead->position);
+                    __builtin_prefetch(&ahead->time);
+                }
+                // So are the vertex block's lines, before they are written: writes into lines
+                // not in the cache each waited for their line.
+                if (i + k + WrittenAhead < count)
+                {
+                    const char* line = reinterpret_cast<const char*>(quad + 4 * WrittenAhead);
+                    __builtin_prefetch(line, 1);
+                    __builtin_prefetch(line + 64, 1);
+                    __builtin_prefetch(line + 128, 1);
+                }
+                quadCorners(*static_cast<const SpriteParticle*>(particles[i + k]), atlasCellSize, standing,
+                            sines[k], cosines[k], quad);
+                quad += 4;
             }
-            quadCorners(*static_cast<const SpriteParticle*>(particles[i]), atlasCellSize, standing, quad);
-            quad += 4;
         }
     }
     if (!vertices->unlock(false))

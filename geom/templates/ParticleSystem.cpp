@@ -14,6 +14,10 @@
 #include <cmath>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vesk::tyr3::geom
 {
 namespace
@@ -57,7 +61,7 @@ void deleteParticle(ParticleRecord* particle)
         ::operator delete(particle);
 }
 
-u32 channel(f32 value)
+[[maybe_unused]] u32 channel(f32 value)
 {
     return u32(std::clamp(value, 0.0f, 255.0f));
 }
@@ -364,21 +368,28 @@ namespace
     const auto& c = t.colorRGBAOverTime.channels;
     const f32 alpha = c[3].at(x) * p.alphaScale;
     if (!(alpha > 8.0f)) return false;
-    f32 r, g, b;
-    if (t.hasStaticColor)
+    const OverTimeDistribution::Place at =
+        t.hasStaticColor ? OverTimeDistribution::placeOf(p.colorPosition * 100.0f) : x;
+    const f32 offset = t.hasStaticColor ? 0.0f : p.brightnessOffset;
+#if defined(__SSE2__)
+    // Blue, green, red and alpha side by side: the same arithmetic as the channels one by one.
+    const u32 i = at.index;
+    __m128 v = _mm_setr_ps(c[2].samples[i], c[1].samples[i], c[0].samples[i], 0.0f);
+    if (!(at.fraction < 0.0f))
     {
-        const f32 at = p.colorPosition * 100.0f;
-        r = c[0].at(at);
-        g = c[1].at(at);
-        b = c[2].at(at);
+        const __m128 f = _mm_set1_ps(at.fraction);
+        const __m128 next = _mm_setr_ps(c[2].samples[i + 1], c[1].samples[i + 1], c[0].samples[i + 1], 0.0f);
+        v = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), f), v), _mm_mul_ps(f, next));
     }
-    else
-    {
-        r = c[0].at(x) + p.brightnessOffset;
-        g = c[1].at(x) + p.brightnessOffset;
-        b = c[2].at(x) + p.brightnessOffset;
-    }
+    v = _mm_add_ps(v, _mm_setr_ps(offset, offset, offset, alpha));
+    // Clamped to 0 .. 255 (what is not a number to 0), the whole parts packed a byte each.
+    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(v), _mm_setzero_si128());
+    argb = u32(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+#else
+    const f32 r = c[0].at(at) + offset, g = c[1].at(at) + offset, b = c[2].at(at) + offset;
     argb = channel(alpha) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
+#endif
     return true;
 }
 } // namespace

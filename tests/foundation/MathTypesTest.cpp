@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <locale>
 #include <sstream>
+#include <vector>
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::Math;
@@ -278,6 +280,50 @@ TEST(MathTypes, ClampedTrigonometry)
     EXPECT_EQ(c, std::cos(1000.0f));
     EXPECT_EQ(safeAcos(2.0f), 0.0f);
     EXPECT_FLOAT_EQ(safeAcos(-3.0f), 3.14159274f);
+}
+
+// The sprites' sines and cosines against the double functions: close to a float's rounding
+// everywhere, near the quarter turns too (where the reduction by pi/2 loses the most), and a
+// lane's result the same whatever the other lanes hold.
+TEST(MathTypes, SinCos4Within1000MatchesTheLibraryFunctionsInEveryLane)
+{
+    std::vector<float> angles = {0.0f, -0.0f, 1e-20f, -1e-7f, 1e-4f, 0.5f, 0.78539819f, 1.5707964f,
+                                 -1.5707964f, 3.1415927f, -3.1415927f, 4.712389f, 6.2831855f, 999.99f,
+                                 1000.0f, -1000.0f};
+    for (int k = -636; k <= 636; ++k)
+    {
+        const float quarter = float(k * 1.5707963267948966);
+        angles.insert(angles.end(), {quarter, std::nextafter(quarter, 2000.0f), std::nextafter(quarter, -2000.0f)});
+    }
+    for (int i = -1000000; i <= 1000000; ++i)
+        angles.push_back(float(i) * 0.001f);
+    while (angles.size() % 4 != 0)
+        angles.push_back(0.0f);
+    double worst = 0.0;
+    for (std::size_t i = 0; i < angles.size(); i += 4)
+    {
+        const float four[4] = {angles[i], angles[i + 1], angles[i + 2], angles[i + 3]};
+        float sines[4], cosines[4];
+        sinCos4Within1000(four, sines, cosines);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const double a = double(four[lane]);
+            worst = std::max({worst, std::fabs(double(sines[lane]) - std::sin(a)),
+                              std::fabs(double(cosines[lane]) - std::cos(a))});
+            // The same angle alone in the first lane, beside zeros.
+            const float alone[4] = {four[lane], 0.0f, 0.0f, 0.0f};
+            float sine[4], cosine[4];
+            sinCos4Within1000(alone, sine, cosine);
+            ASSERT_EQ(sine[0], sines[lane]) << four[lane];
+            ASSERT_EQ(cosine[0], cosines[lane]) << four[lane];
+        }
+    }
+    EXPECT_LT(worst, 1.2e-7) << "a float's last place near 1 is 6e-8 below it, 1.2e-7 above";
+    const float zeros[4] = {0.0f, -0.0f, 0.0f, 0.0f};
+    float sines[4], cosines[4];
+    sinCos4Within1000(zeros, sines, cosines);
+    EXPECT_EQ(sines[0], 0.0f);
+    EXPECT_EQ(cosines[1], 1.0f);
 }
 
 TEST(MathTypes, TextForms)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace vesk::tyr3::geom
@@ -186,6 +187,41 @@ TEST_F(ParticleSystemTest, ColourFromTheCurvesAndOffsets)
     system->setAlphaScale(0.0625f);
     system->spawn(Vec3(), Vec3(), 0.0f); // alpha 128 x 1/16 = 8: too faint
     ASSERT_FALSE(system->particleColor(*system->getParticles().back(), argb));
+}
+
+// Each channel is clamped to 0 .. 255 and its whole part kept, read between two samples, at
+// the last sample, with the brightness offset, and not a number as 0.
+TEST_F(ParticleSystemTest, ColourChannelsAreClampedAndCutToWholeNumbersAtEveryPlace)
+{
+    templ->timeToLive = RandomDistribution(0, 2.0f, 0.0f, false);
+    templ->brightnessOffset = RandomDistribution(0, -20.0f, 0.0f, false);
+    auto& c = templ->colorRGBAOverTime.channels;
+    c[0] = OverTimeDistribution(100.0f);
+    c[1] = OverTimeDistribution(147.9f);
+    c[2] = OverTimeDistribution(10.0f);
+    c[3] = OverTimeDistribution(200.0f);
+    c[0].setSample(10, 100.0f);
+    c[0].setSample(11, 200.0f);
+    c[2].setSample(40, std::numeric_limits<float>::quiet_NaN());
+    c[2].setSample(100, std::numeric_limits<float>::infinity());
+    c[3].setSample(100, 300.0f);
+    system->spawn(Vec3(), Vec3(), 0.5f);
+    struct Case
+    {
+        f32 percent;
+        u32 argb;
+        const char* what;
+    };
+    for (const Case k : {Case{10.25f, 0xC8697F00u, "red 125 - 20, green 127.9 cut, blue 10 - 20 held at 0"},
+                         Case{40.0f, 0xC8507F00u, "blue not a number: 0"},
+                         Case{100.0f, 0xFF507FFFu, "the last samples: alpha 300 and blue beyond any: 255"},
+                         Case{250.0f, 0xFF507FFFu, "past the end the last samples hold"},
+                         Case{-3.0f, 0xC8507F00u, "before the start the first samples hold"}})
+    {
+        u32 argb = 0;
+        ASSERT_TRUE(system->particleColor(first(), k.percent, argb)) << k.what;
+        EXPECT_EQ(argb, k.argb) << k.what << ": " << std::hex << argb;
+    }
 }
 
 TEST_F(ParticleSystemTest, BoxFollowsTheParticles)
