@@ -426,8 +426,10 @@ void ParticleSystemGeometry::render(IBase* context, IBase*)
         if (ahead != particles.end())
         {
             const char* record = reinterpret_cast<const char*>(*ahead);
+            // Every line the record lies in: the last may be one past what steps of 64 reach.
             for (std::size_t line = 0; line < sizeof(ParticleRecord); line += 64)
                 __builtin_prefetch(record + line);
+            __builtin_prefetch(record + sizeof(ParticleRecord) - 1);
             ++ahead;
         }
         rend::SpriteParticle& s = p->sprite;
