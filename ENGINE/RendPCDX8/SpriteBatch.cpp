@@ -20,7 +20,6 @@ namespace d3d = platform::d3d8;
 
 namespace
 {
-constexpr float MaxSpriteAngle = 1000.0f;
 constexpr std::size_t PrefetchDistance = 32;
 // Quads ahead of the one written whose vertex lines are fetched (a quad is 176 bytes).
 constexpr std::size_t WrittenAhead = 48;
@@ -49,9 +48,7 @@ bool isStandingMode(u32 mode)
 // The angle a sprite is turned by: within +-1000 radians, 0 for one that is not a number.
 [[gnu::always_inline]] inline float spriteAngle(const SpriteParticle& particle)
 {
-    float angle = particle.rotation;
-    if (!(angle >= -MaxSpriteAngle)) angle = std::isnan(angle) ? 0.0f : -MaxSpriteAngle;
-    return angle > MaxSpriteAngle ? MaxSpriteAngle : angle;
+    return std::isnan(particle.rotation) ? 0.0f : Math::clampAngle(particle.rotation);
 }
 // The quad's corners, with the sine and cosine of its angle; inlined into the batch's fill loop.
 [[gnu::always_inline]] inline void quadCorners(const SpriteParticle& particle, float systemCellSize,

@@ -61,10 +61,12 @@ void deleteParticle(ParticleRecord* particle)
         ::operator delete(particle);
 }
 
-[[maybe_unused]] u32 channel(f32 value)
+#if !defined(__SSE2__)
+u32 channel(f32 value)
 {
     return u32(std::clamp(value, 0.0f, 255.0f));
 }
+#endif
 } // namespace
 
 i32 animationGridCellsPerRow(u32 frames)
