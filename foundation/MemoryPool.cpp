@@ -15,6 +15,9 @@ namespace
 std::atomic<u32> poolObjects{0};
 std::atomic<u64> poolBytes{0};
 
+// Chunks start on a cache line, so that elements of whole lines each lie in their own lines.
+constexpr std::align_val_t ChunkAlignment{64};
+
 bool inRange(const void* p, const char* buffer, std::size_t bytes)
 {
     auto a = reinterpret_cast<std::uintptr_t>(p), b = reinterpret_cast<std::uintptr_t>(buffer);
@@ -32,7 +35,7 @@ StandardMemoryPool::StandardMemoryPool()
 StandardMemoryPool::~StandardMemoryPool()
 {
     if (StandardMemoryPool* n = next.load(std::memory_order_relaxed)) n->release();
-    ::operator delete(buffer);
+    ::operator delete(buffer, ChunkAlignment);
 }
 
 u32 StandardMemoryPool::addRef()
@@ -73,7 +76,7 @@ void StandardMemoryPool::init(u32 size, u32 chunkBytes, bool freeEmpty)
     elementCount = chunkSize / elementSize;
     std::size_t bytes = std::size_t(elementCount) * elementSize;
     poolBytes.fetch_add(bytes, std::memory_order_relaxed);
-    buffer = static_cast<char*>(::operator new(bytes ? bytes : 1));
+    buffer = static_cast<char*>(::operator new(bytes ? bytes : 1, ChunkAlignment));
     bufferBytes = bytes;
     freeHead = nullptr;
     fresh = buffer;

@@ -183,33 +183,51 @@ void TranslucencySorter::warnAddedTwice()
 void TranslucencySorter::sortAdded(std::size_t n)
 {
     constexpr u32 MaxDigitBits = 12, MaxPasses = 3;
+    static_assert(MaxPasses * MaxDigitBits >= 32);
     drawOrder.resize(n);
     if (n == 0) return;
     const Entry* const entries = added.data();
     u32 differing = 0;
     for (std::size_t i = 1; i < n; ++i)
         differing |= entries[i].order ^ entries[0].order;
-    TranslucentItem* const* const item = items.data();
     if (differing == 0)
     {
+        TranslucentItem* const* const item = items.data();
         for (std::size_t i = 0; i < n; ++i)
             drawOrder[i] = item[entries[n - 1 - i].index];
         return;
     }
     const u32 low = u32(std::countr_zero(differing)), span = 32 - u32(std::countl_zero(differing)) - low;
     const u32 passes = (span + MaxDigitBits - 1) / MaxDigitBits;
-    const u32 digitBits = (span + passes - 1) / passes, digits = 1u << digitBits, mask = digits - 1;
-    std::vector<u32>& counts = digitCounts;
-    counts.assign(std::size_t(digits) * passes, 0);
+    const u32 digitBits = (span + passes - 1) / passes;
+    digitCounts.resize(std::size_t(1u << digitBits) * passes);
+    if (passes > 1) sortSpace.resize(n);
+    if (passes == 1)
+        sortInPasses<1>(n, low, digitBits);
+    else if (passes == 2)
+        sortInPasses<2>(n, low, digitBits);
+    else
+        sortInPasses<3>(n, low, digitBits);
+}
+
+// The passes unrolled: the digit counts of every pass in one reading of the orders, then
+// one scatter a pass, from the adds newest first through the spare lists to drawOrder.
+template <u32 Passes> void TranslucencySorter::sortInPasses(std::size_t n, u32 low, u32 digitBits)
+{
+    const u32 digits = 1u << digitBits, mask = digits - 1;
+    const Entry* const entries = added.data();
+    u32* const counts = digitCounts.data();
+    std::fill_n(counts, std::size_t(digits) * Passes, 0u);
     for (std::size_t i = 0; i < n; ++i)
     {
         const u32 order = entries[i].order >> low;
-        for (u32 pass = 0; pass < passes; ++pass)
-            ++counts[pass * digits + ((order >> (pass * digitBits)) & mask)];
+        ++counts[order & mask];
+        if constexpr (Passes > 1) ++counts[digits + ((order >> digitBits) & mask)];
+        if constexpr (Passes > 2) ++counts[2 * digits + ((order >> (2 * digitBits)) & mask)];
     }
-    for (u32 pass = 0; pass < passes; ++pass)
+    for (u32 pass = 0; pass < Passes; ++pass)
     {
-        u32* count = &counts[pass * digits];
+        u32* count = counts + std::size_t(pass) * digits;
         u32 sum = 0;
         for (u32 d = 0; d < digits; ++d)
         {
@@ -218,33 +236,45 @@ void TranslucencySorter::sortAdded(std::size_t n)
             sum += c;
         }
     }
-    sortSpace.resize(n);
-    const Entry* from = entries;
-    Entry* to = sortSpace.data();
-    Entry* other = added.data();
-    for (u32 pass = 0; pass < passes; ++pass)
+    TranslucentItem* const* const item = items.data();
+    TranslucentItem** const out = drawOrder.data();
+    // The last pass: items into drawOrder.
+    const auto place = [&](const Entry* from, bool newestFirst)
     {
-        u32* count = &counts[pass * digits];
-        const u32 shift = low + pass * digitBits;
-        if (pass + 1 == passes)
-        {
-            for (std::size_t k = 0; k < n; ++k)
-            {
-                const Entry& e = from[pass == 0 ? n - 1 - k : k];
-                drawOrder[count[(e.order >> shift) & mask]++] = item[e.index];
-            }
-            break;
-        }
-        // The first pass reads the adds newest first.
+        u32* count = counts + std::size_t(Passes - 1) * digits;
+        const u32 shift = low + (Passes - 1) * digitBits;
         for (std::size_t k = 0; k < n; ++k)
         {
-            const Entry& e = from[pass == 0 ? n - 1 - k : k];
-            to[count[(e.order >> shift) & mask]++] = e;
+            const Entry e = from[newestFirst ? n - 1 - k : k];
+            out[count[(e.order >> shift) & mask]++] = item[e.index];
         }
-        from = to;
-        std::swap(to, other);
+    };
+    if constexpr (Passes == 1)
+        place(entries, true);
+    else
+    {
+        Entry* to = sortSpace.data();
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            const Entry e = entries[n - 1 - k];
+            to[counts[(e.order >> low) & mask]++] = e;
+        }
+        const Entry* from = to;
+        if constexpr (Passes == 3)
+        {
+            // The adds are read: their list takes the second pass.
+            Entry* second = added.data();
+            u32* count = counts + digits;
+            const u32 shift = low + digitBits;
+            for (std::size_t k = 0; k < n; ++k)
+            {
+                const Entry e = from[k];
+                second[count[(e.order >> shift) & mask]++] = e;
+            }
+            from = second;
+        }
+        place(from, false);
     }
-    static_assert(MaxPasses * MaxDigitBits >= 32);
 }
 
 std::vector<TranslucentItem*> TranslucencySorter::bucketItems(u32 bucket) const
@@ -378,8 +408,8 @@ void TranslucencySorter::walk()
     const std::size_t walked = drawOrder.size();
     for (std::size_t i = 0; i < walked; ++i)
     {
-        // The items lie about memory in depth order: fetch ahead.
-        if (i + 16 < walked) __builtin_prefetch(drawOrder[i + 16]);
+        // The items lie about memory in depth order: fetch the drawer and kind read next.
+        if (i + 16 < walked) __builtin_prefetch(&drawOrder[i + 16]->drawer);
         TranslucentItem* item = drawOrder[i];
         if (!item->drawer) continue;
         switch (item->kind())

@@ -154,6 +154,8 @@ private:
     static void warnAddedTwice();
     // Sorts the first `count` entries into drawOrder.
     void sortAdded(std::size_t count);
+    // sortAdded's passes over digits of `digitBits` bits from bit `low` on.
+    template <u32 Passes> void sortInPasses(std::size_t count, u32 low, u32 digitBits);
     void nextFrameStamp();
     void createBlocks();
     void loadShaders();

@@ -47,8 +47,8 @@ MemoryPool* particlePool()
 ParticleRecord* newParticle()
 {
     MemoryPool* pool = particlePool();
-    void* memory =
-        pool ? pool->allocate(u32(sizeof(ParticleRecord))) : ::operator new(sizeof(ParticleRecord));
+    void* memory = pool ? pool->allocate(u32(sizeof(ParticleRecord)))
+                        : ::operator new (sizeof(ParticleRecord), std::align_val_t{alignof(ParticleRecord)});
     return memory ? new (memory) ParticleRecord() : nullptr;
 }
 
@@ -58,7 +58,7 @@ void deleteParticle(ParticleRecord* particle)
     if (MemoryPool* pool = particlePool())
         pool->free(particle);
     else
-        ::operator delete(particle);
+        ::operator delete (particle, std::align_val_t{alignof(ParticleRecord)});
 }
 
 #if !defined(__SSE2__)
@@ -362,33 +362,74 @@ void ParticleSystemGeometry::writeProjectionBlock(const Vec3& centre, const Vec3
 
 namespace
 {
+#if defined(__SSE2__)
+// The colour curve's samples side by side in the packed colour's byte order (blue, green,
+// red, alpha): one load takes a sample's four channels. Made for each drawing of a system.
+struct ColourSamples
+{
+    alignas(16) f32 rows[OverTimeDistribution::SampleCount][4];
+
+    explicit ColourSamples(const OverTimeVec4Distribution& curve)
+    {
+        const auto& c = curve.channels;
+        // Four samples of each channel at a time, turned into four rows.
+        u32 i = 0;
+        for (; i + 4 <= OverTimeDistribution::SampleCount; i += 4)
+        {
+            __m128 b = _mm_loadu_ps(&c[2].samples[i]), g = _mm_loadu_ps(&c[1].samples[i]);
+            __m128 r = _mm_loadu_ps(&c[0].samples[i]), a = _mm_loadu_ps(&c[3].samples[i]);
+            _MM_TRANSPOSE4_PS(b, g, r, a);
+            _mm_store_ps(rows[i], b);
+            _mm_store_ps(rows[i + 1], g);
+            _mm_store_ps(rows[i + 2], r);
+            _mm_store_ps(rows[i + 3], a);
+        }
+        for (; i < OverTimeDistribution::SampleCount; ++i)
+            _mm_store_ps(rows[i],
+                         _mm_setr_ps(c[2].samples[i], c[1].samples[i], c[0].samples[i], c[3].samples[i]));
+    }
+    // The four channels at a place, as OverTimeDistribution::at reads each.
+    __m128 at(OverTimeDistribution::Place x) const
+    {
+        const __m128 v = _mm_load_ps(rows[x.index]);
+        if (x.fraction < 0.0f) return v;
+        const __m128 f = _mm_set1_ps(x.fraction);
+        return _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), f), v),
+                          _mm_mul_ps(f, _mm_load_ps(rows[x.index + 1])));
+    }
+};
+#else
+struct ColourSamples
+{
+    const OverTimeVec4Distribution& curve;
+    explicit ColourSamples(const OverTimeVec4Distribution& c) : curve(c) {}
+};
+#endif
+
 // The packed colour of a particle at life percent x; false when it is too faint to draw.
 // Inlined into the drawing loop.
-[[gnu::always_inline]] inline bool colorAt(const ParticleSystemTemplate& t, const ParticleRecord& p,
-                                           OverTimeDistribution::Place x, u32& argb)
+[[gnu::always_inline]] inline bool colorAt(const ColourSamples& samples, const ParticleSystemTemplate& t,
+                                           const ParticleRecord& p, OverTimeDistribution::Place x, u32& argb)
 {
-    const auto& c = t.colorRGBAOverTime.channels;
-    const f32 alpha = c[3].at(x) * p.alphaScale;
-    if (!(alpha > 8.0f)) return false;
     const OverTimeDistribution::Place at =
         t.hasStaticColor ? OverTimeDistribution::placeOf(p.colorPosition * 100.0f) : x;
     const f32 offset = t.hasStaticColor ? 0.0f : p.brightnessOffset;
 #if defined(__SSE2__)
-    // Blue, green, red and alpha side by side: the same arithmetic as the channels one by one.
-    const u32 i = at.index;
-    __m128 v = _mm_setr_ps(c[2].samples[i], c[1].samples[i], c[0].samples[i], 0.0f);
-    if (!(at.fraction < 0.0f))
-    {
-        const __m128 f = _mm_set1_ps(at.fraction);
-        const __m128 next = _mm_setr_ps(c[2].samples[i + 1], c[1].samples[i + 1], c[0].samples[i + 1], 0.0f);
-        v = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), f), v), _mm_mul_ps(f, next));
-    }
-    v = _mm_add_ps(v, _mm_setr_ps(offset, offset, offset, alpha));
+    const __m128 atLife = samples.at(x);
+    const f32 alpha = _mm_cvtss_f32(_mm_shuffle_ps(atLife, atLife, _MM_SHUFFLE(3, 3, 3, 3))) * p.alphaScale;
+    if (!(alpha > 8.0f)) return false;
+    const __m128 rgb = t.hasStaticColor ? samples.at(at) : atLife;
+    // Red, green and blue with the offset beside the alpha.
+    const __m128 colourLanes = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    __m128 v = _mm_add_ps(_mm_and_ps(rgb, colourLanes), _mm_setr_ps(offset, offset, offset, alpha));
     // Clamped to 0 .. 255 (what is not a number to 0), the whole parts packed a byte each.
     v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
     const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(v), _mm_setzero_si128());
     argb = u32(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 #else
+    const auto& c = samples.curve.channels;
+    const f32 alpha = c[3].at(x) * p.alphaScale;
+    if (!(alpha > 8.0f)) return false;
     const f32 r = c[0].at(at) + offset, g = c[1].at(at) + offset, b = c[2].at(at) + offset;
     argb = channel(alpha) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
 #endif
@@ -398,7 +439,7 @@ namespace
 
 bool ParticleSystemGeometry::particleColor(const ParticleRecord& p, f32 x, u32& argb) const
 {
-    return colorAt(owner, p, OverTimeDistribution::placeOf(x), argb);
+    return colorAt(ColourSamples(owner.colorRGBAOverTime), owner, p, OverTimeDistribution::placeOf(x), argb);
 }
 
 void ParticleSystemGeometry::render(IBase* context, IBase*)
@@ -417,6 +458,7 @@ void ParticleSystemGeometry::render(IBase* context, IBase*)
     const i32 cellsPerRow = t.animatedTexture && t.framesFromCount ? animationGridCellsPerRow(frames) : 0;
     const f32 farPlane = view->getFarPlane();
     const f32 cellSize = cellsPerRow > 0 ? 1.0f / f32(cellsPerRow) : 0.0f;
+    const ColourSamples colours(t.colorRGBAOverTime);
     // Handed straight to the sorter where the renderer has one.
     rend::TranslucencySorter* sorter = renderer->getTranslucencySorter();
     // The records the loop reads next are fetched ahead.
@@ -428,10 +470,8 @@ void ParticleSystemGeometry::render(IBase* context, IBase*)
         if (ahead != particles.end())
         {
             const char* record = reinterpret_cast<const char*>(*ahead);
-            // Every line the record lies in: the last may be one past what steps of 64 reach.
             for (std::size_t line = 0; line < sizeof(ParticleRecord); line += 64)
                 __builtin_prefetch(record + line);
-            __builtin_prefetch(record + sizeof(ParticleRecord) - 1);
             ++ahead;
         }
         rend::SpriteParticle& s = p->sprite;
@@ -441,7 +481,7 @@ void ParticleSystemGeometry::render(IBase* context, IBase*)
         if (!(depth > 0.0f)) continue;
         // Every curve is read at the particle's life percent.
         const OverTimeDistribution::Place x = OverTimeDistribution::placeOf(p->lifeNow);
-        if (!colorAt(t, *p, x, s.color)) continue;
+        if (!colorAt(colours, t, *p, x, s.color)) continue;
         if (!t.staticSprite)
         {
             if (p->turnsInMovingDirection)

@@ -161,8 +161,9 @@ private:
     bool loaded = false;
 };
 
-// One particle.
-struct ParticleRecord
+// One particle, three cache lines: the sprite's fields that the sorter's walk and the batch's
+// fill read (from its flags to its time) lie in the second.
+struct alignas(64) ParticleRecord
 {
     Vec3 velocity;
     // The percent of its life at the system's time, as its last update (or its spawn) took
@@ -186,6 +187,7 @@ struct ParticleRecord
     f32 brightnessOffset = 0.0f;
     f32 alphaScale = 1.0f;
 };
+static_assert(sizeof(ParticleRecord) == 192, "a particle record is three cache lines");
 
 class ParticleSystemGeometry final : public IGeometry
 {

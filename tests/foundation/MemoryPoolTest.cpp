@@ -71,6 +71,22 @@ TEST(StandardMemoryPool, HandsOutInAddressOrderThenAddsAChunk)
     EXPECT_EQ(pool->getUsed(), 4u);
 }
 
+// Every chunk starts on a cache line, so elements of whole lines (records aligned to lines)
+// each start on a line: in the first chunk and in the chunks added behind it.
+TEST(StandardMemoryPool, ElementsOfWholeLinesStartOnALineInEveryChunk)
+{
+    for (const u32 size : {64u, 192u})
+    {
+        auto pool = makePool<StandardMemoryPool>(size, 3 * size);
+        std::vector<void*> got;
+        for (int i = 0; i < 10; ++i) // four chunks
+            got.push_back(pool->allocate(size));
+        EXPECT_EQ(pool->getChunkCount(), 4u) << size;
+        for (void* p : got)
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 64, 0u) << size;
+    }
+}
+
 // A chunk hands out elements given back before the ones it never handed out, and those in
 // address order, so a half-used chunk fills up before the next chunk is made.
 TEST(StandardMemoryPool, GivenBackElementsComeBeforeFreshOnes)
