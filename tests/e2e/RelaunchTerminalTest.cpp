@@ -3,6 +3,7 @@
 // until that one has ended, so the prompt comes back only then and Ctrl+C reaches the game.
 // Neither run prints the sound libraries' complaints, and the host start's level load is no
 // frame the server runs behind in.
+#include "ProcessEnvironment.h"
 #include "RelaunchFollower.h"
 
 #include <gtest/gtest.h>
@@ -26,36 +27,6 @@ namespace relaunchterminal
 using namespace e2etest::menuclicks;
 using e2etest::ProgramStep;
 namespace fs = std::filesystem;
-
-// This process's environment (so the programs' it starts) as on a player's machine whose ALSA
-// library complains of every device it cannot open (here: a configuration that names none),
-// without the sound library's own settings; put back afterwards.
-class PlayersEnvironment
-{
-public:
-    explicit PlayersEnvironment(const std::string& alsaConfiguration)
-    {
-        for (const char* name : {"ALSOFT_DRIVERS", "ALSOFT_LOGLEVEL", "ALSOFT_CONF",
-                                 "KV2031_QUIET_SOUND_LIBRARIES", "ALSA_CONFIG_PATH"})
-        {
-            const char* value = std::getenv(name);
-            saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-            ::unsetenv(name);
-        }
-        ::setenv("ALSA_CONFIG_PATH", alsaConfiguration.c_str(), 1);
-    }
-    ~PlayersEnvironment()
-    {
-        for (const auto& [name, value] : saved)
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-};
 
 class RelaunchTerminal : public e2etest::RelaunchFollower
 {
@@ -106,8 +77,13 @@ protected:
 
 TEST_F(RelaunchTerminal, TheLauncherReturnsOnlyWhenTheRelaunchedGameEndsAndTheTerminalStaysQuiet)
 {
+    // A player's environment: none of the sound library's own settings, and an ALSA library
+    // that complains of every device it cannot open (a configuration that names none).
     write("Tests/alsa.conf", "");
-    PlayersEnvironment environment((fs::path(install) / "Tests/alsa.conf").string());
+    e2etest::EnvironmentWithout plain({"ALSOFT_DRIVERS", "ALSOFT_LOGLEVEL", "ALSOFT_CONF",
+                                       "KV2031_QUIET_SOUND_LIBRARIES", "ALSA_CONFIG_PATH"});
+    e2etest::EnvironmentWith complaining(
+        {{"ALSA_CONFIG_PATH", (fs::path(install) / "Tests/alsa.conf").string()}});
     hostThenLeave({});
     const pid_t launcher = startLauncher();
     const std::optional<int> status = waitForLauncher(launcher, 240);
