@@ -308,7 +308,15 @@ bool Setup::runFrame()
     inputTicksHandled += u32(std::max(pendingTicks, 0));
     toolHandler().startWaitingTerrainEditor();
     if (!consoleOpen && !localPlayers.empty() && toolHandler().isTerrainEditorActive())
+    {
         toolHandler().updateTerrainEditor();
+        // The editor has the screen and the mouse: a spawn screen would cover its view.
+        if (menu) menu->closeSpawnScreen();
+        // The world's camera stands where the player looks from: the editor's camera starts there.
+        IGameService* game = currentGame();
+        IPlayer* first = game ? game->getPlayer(localPlayers.front()) : nullptr;
+        if (Mat4 camera; first && first->getCameraMatrix(frameTime, camera)) worldScene().placeCamera(camera);
+    }
 
     IGameService* game = currentGame();
     if (game)

@@ -193,6 +193,8 @@ void Setup::startServer(const std::string& /*serverName*/, i32 maxPlayers, i32 s
     }
     menusActive = false;
     if (menu) menu->setLoadingMode(true);
+    // The load took its time outside the game: no ticks fell due for it.
+    if (threadedInput) threadedInput->restartTicks();
 }
 
 bool Setup::joinServer(const std::string& address, const std::string& name, i32 joinTeam,

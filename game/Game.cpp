@@ -429,7 +429,8 @@ IObject* Game::createObjectAt(IObjectTemplate* objectTemplate, const Pos3& posit
     world::setObjectRotation(placed, rotation);
     placed.rows[3] = vesk::tyr3::Vec4(position.x, position.y, position.z, 1.0f);
     o->setAbsoluteMatrix(placed);
-    o->setFlags(world::ObjectFlags::IsSaveable, 0);
+    // What the game makes while it runs (soldiers, their kits, flags, spawned vehicles) is not
+    // the level's: the editor's saveable mark stays off, so a save never writes it.
     o->init();
     return o;
 }

@@ -114,7 +114,11 @@ public:
         // are there any).
         if (IPortalManager* portals = portalManager()) portals->update(0);
     }
-    void placeCamera(const Mat4&) override {}
+    void placeCamera(const Mat4& cameraToWorld) override
+    {
+        IObjectManager* m = objectManager();
+        if (IObject* camera = m ? m->getCamera() : nullptr) camera->setAbsoluteMatrix(cameraToWorld);
+    }
     // The first free camera of the world (by object id): a script placed it to look from.
     bool getViewCamera(Mat4& cameraToWorld) override
     {

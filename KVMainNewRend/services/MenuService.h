@@ -217,6 +217,8 @@ public:
     virtual void enableScope(bool) {}
     // The frame render leaves the world out while the spawn screen hides it.
     virtual bool spawnScreenHidesWorld() { return false; }
+    // Takes the spawn screen down (the terrain editor has the screen and the mouse).
+    virtual void closeSpawnScreen() {}
     // Whether the menus show their pointer (the spawn screen too): the mouse moves it then,
     // not the view.
     virtual bool showsPointer() { return false; }

@@ -334,10 +334,7 @@ IObject* GameServer::createReplicatedObject(IObjectTemplate* objectTemplate, con
     if (placed)
         o = Game::createObjectAt(objectTemplate, position, rotation);
     else if ((o = objectTemplate->createObject()))
-    {
-        o->setFlags(world::ObjectFlags::IsSaveable, 0);
-        o->init();
-    }
+        o->init(); // not saveable: the game made it (Game::createObjectAt)
     if (!o) return nullptr;
     if (!net::networkableOf(o)) return o;
     if (net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager())

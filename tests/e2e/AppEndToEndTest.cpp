@@ -1,6 +1,7 @@
 // Runs the KV2031 program on a copy of the shipped data in a temporary folder, headless,
 // and checks its log file, the files it writes and its exit code.
 #include "KVMainNewRend/ScreenShot.h"
+#include "ProcessEnvironment.h"
 #include "ProgramRun.h"
 #include "ReferencePictures.h"
 #include "platform/win32/Registry.h"
@@ -135,37 +136,14 @@ TEST_F(ProgramRun, TheSampleLevelRendersLikeItsReferenceImagesFromTwoCameras)
     }
 }
 
-// Takes variables out of this process's environment (so out of a started program's) and
-// puts them back as they were.
-class EnvironmentWithout
-{
-public:
-    explicit EnvironmentWithout(std::initializer_list<const char*> names)
-    {
-        for (const char* name : names)
-        {
-            const char* value = std::getenv(name);
-            saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-            ::unsetenv(name);
-        }
-    }
-    ~EnvironmentWithout()
-    {
-        for (const auto& [name, value] : saved)
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-};
-
 TEST_F(ProgramRun, StartsQuietlyWhateverSoundAndDisplayItFinds)
 {
     // The sound library on its own choice of output and every video driver tried in turn,
     // with no runtime folder: the sound and windowing libraries' complaints stay off the
     // terminal.
-    EnvironmentWithout plainEnvironment({"ALSOFT_DRIVERS", "ALSOFT_LOGLEVEL", "ALSOFT_CONF",
-                                         "XDG_RUNTIME_DIR", "WAYLAND_SOCKET", "KV2031_DEBUG_OUTPUT"});
+    e2etest::EnvironmentWithout plainEnvironment({"ALSOFT_DRIVERS", "ALSOFT_LOGLEVEL", "ALSOFT_CONF",
+                                                  "XDG_RUNTIME_DIR", "WAYLAND_SOCKET",
+                                                  "KV2031_DEBUG_OUTPUT"});
     quitAfterFrames(3);
     captureErrors = true;
     const RunResult result = run({"+restart", "1"}, 60, "");
@@ -177,33 +155,6 @@ TEST_F(ProgramRun, StartsQuietlyWhateverSoundAndDisplayItFinds)
     EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
 }
 
-// Sets variables in this process's environment (so in a started program's) and puts them
-// back as they were.
-class EnvironmentWith
-{
-public:
-    explicit EnvironmentWith(std::initializer_list<std::pair<const char*, std::string>> values)
-    {
-        for (const auto& [name, value] : values)
-        {
-            const char* old = std::getenv(name);
-            saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-            ::setenv(name, value.c_str(), 1);
-        }
-    }
-    ~EnvironmentWith()
-    {
-        for (const auto& [name, value] : saved)
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-};
-
 TEST_F(ProgramRun, StartsWithSoundOnTheWaveFileOutputAndClosesItCleanly)
 {
     // OpenAL Soft writes the program's mix to a WAV file; the file's sizes are written when
@@ -213,9 +164,9 @@ TEST_F(ProgramRun, StartsWithSoundOnTheWaveFileOutputAndClosesItCleanly)
           "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=22050\n"
           "[wave]\nfile=" +
               mix + "\n");
-    EnvironmentWith waveOutput({{"ALSOFT_DRIVERS", "wave"},
-                                {"ALSOFT_CONF", (fs::path(install) / "Tests/alsoft.conf").string()},
-                                {"ALSOFT_LOGLEVEL", "1"}});
+    e2etest::EnvironmentWith waveOutput({{"ALSOFT_DRIVERS", "wave"},
+                                         {"ALSOFT_CONF", (fs::path(install) / "Tests/alsoft.conf").string()},
+                                         {"ALSOFT_LOGLEVEL", "1"}});
     quitAfterFrames(30);
     const RunResult result = run({"+restart", "1"});
     ASSERT_TRUE(result.finished);

@@ -163,7 +163,7 @@ TEST_F(GameWorldTest, TheWorldStepUpdatesTheObjects)
     EXPECT_EQ(o->steps, (std::vector<float>{0.05f, 0.025f}));
 }
 
-TEST_F(GameWorldTest, ObjectsArePlacedTurnedAndMarked)
+TEST_F(GameWorldTest, ObjectsArePlacedAndTurnedButLeftOutOfTheLevelsSaves)
 {
     IObjectTemplate* box = templates().createTemplateByTypeName("TestBox", "box");
     ASSERT_NE(box, nullptr);
@@ -175,7 +175,8 @@ TEST_F(GameWorldTest, ObjectsArePlacedTurnedAndMarked)
     EXPECT_NEAR(m.rows[3].z, 5.0f, 1e-5f);
     EXPECT_NEAR(m.rows[1].y, 1.0f, 1e-5f) << "up stays up";
     EXPECT_NEAR(std::fabs(m.rows[2].x), 1.0f, 1e-5f) << "forward turned a quarter";
-    EXPECT_TRUE(o->flags & vesk::tyr3::world::ObjectFlags::IsSaveable);
+    EXPECT_FALSE(o->flags & vesk::tyr3::world::ObjectFlags::IsSaveable)
+        << "the game's objects are not the level's";
     EXPECT_TRUE(game->spawnObjectAt("BOX", Pos3(1.0f, 0.0f, 1.0f), Vec3()));
     EXPECT_FALSE(game->spawnObjectAt("nothing", Pos3(), Vec3()));
     EXPECT_EQ(game->createObjectAt(nullptr, Pos3(), Vec3()), nullptr);

@@ -756,6 +756,10 @@ public:
     // The spawn screen over a menu hides the world unless the video page's option draws it.
     bool showsPointer() override { return hasCursor(); }
     bool spawnScreenHidesWorld() override { return spawnSelection && isMenuActive() && !renderWhenSpawnMenu; }
+    void closeSpawnScreen() override
+    {
+        if (spawnSelection) CloseSpawnInterface();
+    }
     // The information menu's texts emptied; a running game shows again.
     bool DeActivateInfoMenu();
     bool updateLocalPlayerInfo() override { return false; }
