@@ -1,8 +1,10 @@
 // The geometry's record pools beside operator new: the records of each pool (StandardMesh and
 // AnimatedMesh instances, skeleton collision geometries, particles, particle systems) taken
 // and given back as the game churns them, a pool's capacity at a time (every other record
-// given back first, then the rest), and the same sizes from operator new and delete. The
-// argument is the pool's number; the pair of one number reads as the ratio of the two.
+// given back first, then the rest), and the same sizes from operator new and delete (which
+// serves sizes under 257 bytes from the program's small-object pools), and from a pool of the
+// same size reached through its MemoryPool interface. The argument is the pool's number; the
+// benchmarks of one number read as the ratio of the two.
 #include "foundation/Allocator.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/MemoryPool.h"
@@ -20,14 +22,18 @@ using namespace vesk::tyr3::geom;
 
 namespace
 {
-bool startPools()
+// Made at the first benchmark, once every class registration of the static initialisers ran.
+bool poolsStarted()
 {
-    memoryModule()->init();
-    classRegistry().registerModule(memoryModule());
-    classRegistry().setDefaultClass(MemoryPool::IID, StandardMemoryPool::ClassId);
-    return createGeometryPools();
+    static const bool started = []
+    {
+        memoryModule()->init();
+        classRegistry().registerModule(memoryModule());
+        classRegistry().setDefaultClass(MemoryPool::IID, StandardMemoryPool::ClassId);
+        return createGeometryPools();
+    }();
+    return started;
 }
-const bool poolsStarted = startPools();
 
 const char* poolName(GeometryPool p)
 {
@@ -58,7 +64,7 @@ template <class Take, class Give> void churn(benchmark::State& state, GeometryPo
 static void BM_GeometryPoolRecords(benchmark::State& state)
 {
     const GeometryPool pool = GeometryPool(state.range(0));
-    if (!poolsStarted || !geometryPool(pool))
+    if (!poolsStarted() || !geometryPool(pool))
     {
         state.SkipWithError("the geometry pools could not be made");
         return;
@@ -72,8 +78,29 @@ BENCHMARK(BM_GeometryPoolRecords)->DenseRange(0, i64(GeometryPool::Count) - 1);
 
 static void BM_NewRecords(benchmark::State& state)
 {
+    poolsStarted(); // operator new served as in the program
     churn(
         state, GeometryPool(state.range(0)), [](std::size_t n) { return ::operator new(n); },
         [](void* p, std::size_t) { ::operator delete(p); });
 }
 BENCHMARK(BM_NewRecords)->DenseRange(0, i64(GeometryPool::Count) - 1);
+
+static void BM_MemoryPoolInterfaceRecords(benchmark::State& state)
+{
+    const GeometryPool pool = GeometryPool(state.range(0));
+    const u32 size = u32(geometryPoolRecordSize(pool));
+    MemoryPool* plain =
+        poolsStarted() ? createMemoryPool(size, size * geometryPoolCapacity(pool), false, 0) : nullptr;
+    if (!plain)
+    {
+        state.SkipWithError("no pool could be made");
+        return;
+    }
+    churn(
+        state, pool, [plain](std::size_t n) { return plain->allocate(u32(n)); },
+        [plain](void* p, std::size_t) { plain->free(p); });
+    plain->release();
+}
+BENCHMARK(BM_MemoryPoolInterfaceRecords)->DenseRange(0, i64(GeometryPool::Count) - 1);
+
+BENCHMARK_MAIN();

@@ -28,19 +28,23 @@ struct PoolSlot
     const char* what;
     u32 capacity;
     MemoryPool* pool = nullptr;
+    // The pool when it is of the standard class, called without a virtual call.
+    StandardMemoryPool* chunks = nullptr;
     u32 inUse = 0;
 };
 
+// Constant-initialised: no guard on the way to a record.
+std::array<PoolSlot, std::size_t(GeometryPool::Count)> poolSlots{{
+    {"StandardMesh geometries", 4096},
+    {"AnimatedMesh geometries", 1024},
+    {"skeleton collision geometries", 256},
+    {"particles", 1024},
+    {"particle systems", 1024},
+}};
+
 std::array<PoolSlot, std::size_t(GeometryPool::Count)>& slots()
 {
-    static std::array<PoolSlot, std::size_t(GeometryPool::Count)> table{{
-        {"StandardMesh geometries", 4096},
-        {"AnimatedMesh geometries", 1024},
-        {"skeleton collision geometries", 256},
-        {"particles", 1024},
-        {"particle systems", 1024},
-    }};
-    return table;
+    return poolSlots;
 }
 
 PoolSlot& slotOf(GeometryPool pool)
@@ -83,6 +87,7 @@ bool createGeometryPools()
         if (slot.pool) continue;
         const u32 size = u32(geometryPoolRecordSize(GeometryPool(i)));
         slot.pool = createMemoryPool(size, size * slot.capacity, false, GeometryPoolClassId);
+        slot.chunks = dynamic_cast<StandardMemoryPool*>(slot.pool);
         if (!slot.pool)
         {
             KV_LOG_ERROR << "mem err";
@@ -106,6 +111,7 @@ void releaseGeometryPools()
         }
         slot.pool->release();
         slot.pool = nullptr;
+        slot.chunks = nullptr;
     }
 }
 
@@ -125,9 +131,12 @@ void* takeGeometryRecord(GeometryPool pool, std::size_t size, std::size_t ownSiz
     if (size != ownSize) return ::operator new(size, std::align_val_t(alignment), std::nothrow);
     PoolSlot& slot = slotOf(pool);
     void* record = nullptr;
-    if (slot.pool)
-        record = RecordsFromHeap ? ::operator new(size, std::align_val_t(alignment), std::nothrow)
-                                 : slot.pool->allocate(u32(size));
+    if (RecordsFromHeap)
+        record = slot.pool ? ::operator new(size, std::align_val_t(alignment), std::nothrow) : nullptr;
+    else if (slot.chunks)
+        record = slot.chunks->allocate(u32(size)); // of a final class: no virtual call
+    else if (slot.pool)
+        record = slot.pool->allocate(u32(size));
     if (!record)
     {
         KV_LOG_ERROR << "mem err";
@@ -155,6 +164,8 @@ void giveGeometryRecord(GeometryPool pool, void* record, std::size_t size, std::
     --slot.inUse;
     if (RecordsFromHeap)
         ::operator delete(record, std::align_val_t(alignment));
+    else if (slot.chunks)
+        slot.chunks->free(record);
     else
         slot.pool->free(record);
 }
