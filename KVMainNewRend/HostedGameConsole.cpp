@@ -1,7 +1,7 @@
 // The `game` console members of a hosted game that the application carries: the server
 // settings properties that "Settings/ServerSettings.con" sets, the welcome lines, the map
 // list ("Settings/maplist.con" calls addLevel and setCurrentLevel), the level changes and
-// the join, reconnect and local player operations.
+// the join, reconnect and local player operations, and the billboard pictures of the trees.
 #include "KVMainNewRend/AppSettingsConsole.h"
 #include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/services/AIDebugService.h"
@@ -227,6 +227,13 @@ KV_CONSOLE_METHOD(hostObject, "setBeforeSpawnCameraPosition",
                   {
                       if (theSetup)
                           AppSettingsConsole(*theSetup).setBeforeSpawnCameraPosition(team, position);
+                  },
+                  {.active = &hasSetup});
+// The billboard pictures of the level's trees, saved under the tree renderer's billboard path.
+KV_CONSOLE_METHOD(hostObject, "createBillboards",
+                  []
+                  {
+                      if (theSetup) AppSettingsConsole(*theSetup).createBillboards();
                   },
                   {.active = &hasSetup});
 KV_CONSOLE_METHOD(hostObject, "createLocalPlayer",

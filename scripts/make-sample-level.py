@@ -416,9 +416,11 @@ Water.envMapEnable 0
 """,
     "Show.con": """rem Shows the sample level without the game rules: its scripts in the order a level
 rem loads, then a free camera on the hill south of the yard looking north over it. The trees
-rem sway, as a game's start-up has them. The menus and the HUD give way to the view.
+rem sway and take their billboards from TreeMesh/Billboards, as a game's start-up has them. The
+rem menus and the HUD give way to the view.
 Debug.showMenus 0
 treeRenderer.swayEnable 1
+treeRenderer.billboardPath TreeMesh/Billboards
 run Init.con
 run objects/Meshes.con
 run objects/Objects.con
@@ -442,7 +444,8 @@ GeometryTemplate.create SimpleGeom Cloud
 GeometryTemplate.type Plane
 GeometryTemplate.shader StandardMesh/Sample/Materials/Clouds
 """,
-    "objects/Meshes.con": f"""rem The geometry of the level's objects: StandardMesh files written by kv_meshgen and the sample trees.
+    "objects/Meshes.con": f"""rem The geometry of the level's objects: StandardMesh files written by kv_meshgen and the sample trees,
+rem far ones shown as their billboards (TreeMesh/Billboards, made by game.createBillboards).
 GeometryTemplate.create StandardMesh House
 GeometryTemplate.file Sample/House
 GeometryTemplate.setLodDistance 0 0
@@ -463,9 +466,15 @@ GeometryTemplate.file Vehicles/CarWheel
 GeometryTemplate.create TreeMesh Pine
 GeometryTemplate.file Samples/Pine
 GeometryTemplate.swayEnable 1
+GeometryTemplate.billboardResolution 64/64/8
+GeometryTemplate.billboardDistance 80
+GeometryTemplate.billboard 1
 GeometryTemplate.create TreeMesh Birch
 GeometryTemplate.file Samples/Birch
 GeometryTemplate.swayEnable 1
+GeometryTemplate.billboardResolution 64/64/8
+GeometryTemplate.billboardDistance 80
+GeometryTemplate.billboard 1
 """,
     "objects/Objects.con": "rem The level's object templates: each draws the geometry of its name and collides; the\n"
                            "rem meshes cast dynamic shadows (a tree's shadow pass draws its trunk only). The tank is a\n"

@@ -6,9 +6,9 @@
 // the world was drawn (opaque, then transparent, and the near objects after the depth
 // clear), a resumed display reloads the level's object light-map palette, and a loaded level
 // names the folder of its object light maps. The trees are
-// the geometry library's too: their billboards and sway are set before the game init script
-// and their sway clock runs with the frames. The geometry library registers the
-// implementation; without it nothing is queued and nothing is drawn.
+// the geometry library's too: their billboards and sway are set before the game init script,
+// their sway clock runs with the frames and their billboard pictures are made on request. The geometry
+// library registers the implementation; without it nothing is queued and nothing is drawn.
 //
 //   meshRendering().bindSubShaderBuilder();           // after the builder is registered
 //   meshRendering().flushOpaque(settings.drawOpaqueObjects);
@@ -39,6 +39,9 @@ public:
     virtual void prepareTrees() = 0;
     // The trees' sway clock advances by the frame time.
     virtual void advanceTrees(vesk::tyr3::f32 seconds) = 0;
+    // The billboard pictures of every tree template the world's objects use, made and saved
+    // (between frames: it takes the render target).
+    virtual void createTreeBillboards() = 0;
 };
 
 class NullMeshRenderingService final : public IMeshRenderingService
@@ -52,6 +55,7 @@ public:
     void setLevelDirectory(const std::string&) override {}
     void prepareTrees() override {}
     void advanceTrees(vesk::tyr3::f32) override {}
+    void createTreeBillboards() override {}
 };
 
 using MeshRenderingSlot = SubsystemSlot<IMeshRenderingService, NullMeshRenderingService>;

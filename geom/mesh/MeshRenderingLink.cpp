@@ -1,6 +1,6 @@
 // Fills the shell's mesh-rendering slot with the StandardMesh renderer, and the trees' part
 // of it: the tree renderer's batch ends with the translucent geometry, its sway clock runs
-// with the frames.
+// with the frames, and the world's trees get their billboard pictures on request.
 #include "KVMainNewRend/services/MeshRenderingService.h"
 #include "geom/mesh/StandardMeshRenderer.h"
 #include "geom/tree/TreeRenderer.h"
@@ -70,6 +70,7 @@ public:
     {
         if (ITreeRenderer* trees = treeRenderer()) trees->addTime(seconds);
     }
+    void createTreeBillboards() override { createWorldTreeBillboards(); }
 };
 
 GeometryMeshRendering theGeometryMeshRendering;

@@ -90,9 +90,7 @@ StandardMeshGeometry* asStandardMeshGeometry(IBase* geometry)
 IGeometry* createStandardMeshGeometry(StandardMeshTemplate* meshTemplate)
 {
     if (!meshTemplate) return nullptr;
-    auto* g = new (std::nothrow) StandardMeshGeometry(meshTemplate);
-    if (!g) KV_LOG_ERROR << "mem err";
-    return g;
+    return new (std::nothrow) StandardMeshGeometry(meshTemplate);
 }
 
 void StandardMeshGeometry::render(IBase* context, IBase* renderer)

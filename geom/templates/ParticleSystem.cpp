@@ -7,8 +7,9 @@
 #include "ENGINE/RendPCDX8/TranslucencySorter.h"
 #include "console/ConsoleBinding.h"
 #include "foundation/Log.h"
-#include "foundation/MemoryPool.h"
 #include "geom/templates/GeometryConsole.h"
+#include "geom/templates/GeometryPools.h"
+#include "world/physics/PhysicsSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,11 +25,9 @@ namespace
 {
 constexpr f32 ParticleGravity = -9.82f;
 constexpr f32 DegreesToRadians = 3.14159265358979f / 180.0f;
-constexpr u32 ParticlePoolRecords = 1024;
 constexpr int RecordsFetchedAhead = 4;
 
 u32 liveParticles = 0;
-Vec3 particleWind;
 Vec3 particleSunDirection;
 f32 cullFactorScale = 1.0f;
 
@@ -36,29 +35,19 @@ KV_CONSOLE_OBJECT(particleSystemObject, geometryKindConsoleMethods, "ParticleSys
                   io::ConsoleAccess::Full);
 KV_CONSOLE_VARIABLE(particleSystemObject, "cullFactorScale", cullFactorScale);
 
-// The particle records' pool, made on first use and kept for the run.
-MemoryPool* particlePool()
-{
-    static MemoryPool* pool = createMemoryPool(u32(sizeof(ParticleRecord)),
-                                               ParticlePoolRecords * u32(sizeof(ParticleRecord)), false, 0);
-    return pool;
-}
-
+// A record of the particle pool; null ("mem err") without one.
 ParticleRecord* newParticle()
 {
-    MemoryPool* pool = particlePool();
-    void* memory = pool ? pool->allocate(u32(sizeof(ParticleRecord)))
-                        : ::operator new (sizeof(ParticleRecord), std::align_val_t{alignof(ParticleRecord)});
+    void* memory = takeGeometryRecord(GeometryPool::ParticleRecords, sizeof(ParticleRecord),
+                                      sizeof(ParticleRecord), alignof(ParticleRecord));
     return memory ? new (memory) ParticleRecord() : nullptr;
 }
 
 void deleteParticle(ParticleRecord* particle)
 {
     particle->~ParticleRecord();
-    if (MemoryPool* pool = particlePool())
-        pool->free(particle);
-    else
-        ::operator delete (particle, std::align_val_t{alignof(ParticleRecord)});
+    giveGeometryRecord(GeometryPool::ParticleRecords, particle, sizeof(ParticleRecord),
+                       sizeof(ParticleRecord), alignof(ParticleRecord));
 }
 
 #if !defined(__SSE2__)
@@ -82,11 +71,6 @@ i32 animationGridCellsPerRow(u32 frames)
 u32 getLiveParticleCount()
 {
     return liveParticles;
-}
-
-void setParticleWind(const Vec3& wind)
-{
-    particleWind = wind;
 }
 
 void setParticleSunDirection(const Vec3& direction)
@@ -219,7 +203,7 @@ IGeometry* ParticleSystemTemplate::createGeometry()
         KV_LOG_ERROR << "ParticleSystemTemplate " << templateName << ": no texture, no geometry";
         return nullptr;
     }
-    return new ParticleSystemGeometry(*this);
+    return new (std::nothrow) ParticleSystemGeometry(*this);
 }
 
 // ---- geometry
@@ -239,6 +223,8 @@ ParticleSystemGeometry::~ParticleSystemGeometry()
     }
     auto& list = owner.geometries;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    // The template's sprites no longer draw with this geometry's target.
+    if (owner.material.secondTexture == &projectionTarget) owner.material.secondTexture = nullptr;
     owner.release();
 }
 
@@ -300,6 +286,8 @@ void ParticleSystemGeometry::update(f32 timeStep)
     Vec3 low(999999.0f, 999999.0f, 999999.0f), high(-999999.0f, -999999.0f, -999999.0f);
     f32 largest = -1.0f;
     const ParticleSystemTemplate& t = owner;
+    // The drag pulls the particles towards the air's motion.
+    const Vec3 wind = world::physics::physicsWind();
     for (auto it = particles.begin(); it != particles.end();)
     {
         ParticleRecord* p = *it;
@@ -320,7 +308,7 @@ void ParticleSystemGeometry::update(f32 timeStep)
         largest = std::max({largest, sizeNow, p->secondSize});
 
         const Vec3 gravity(0.0f, t.gravityModifierOverTime.at(x) * p->gravityFactor * ParticleGravity, 0.0f);
-        const Vec3 dragForce = (p->velocity - particleWind) * (p->dragFactor * t.dragOverTime.at(x));
+        const Vec3 dragForce = (p->velocity - wind) * (p->dragFactor * t.dragOverTime.at(x));
         const Vec3 dv = (gravity - dragForce) * timeStep;
         p->position += (p->velocity + dv * 0.5f) * timeStep;
         p->velocity += dv;
@@ -459,6 +447,9 @@ void ParticleSystemGeometry::render(IBase* context, IBase*)
     const f32 farPlane = view->getFarPlane();
     const f32 cellSize = cellsPerRow > 0 ? 1.0f / f32(cellsPerRow) : 0.0f;
     const ColourSamples colours(t.colorRGBAOverTime);
+    // In projection mode the sprites' second stage shows this geometry's projection target,
+    // or nothing without one.
+    if (t.projectedLighting) owner.material.secondTexture = t.projectionTarget ? &projectionTarget : nullptr;
     // Handed straight to the sorter where the renderer has one.
     rend::TranslucencySorter* sorter = renderer->getTranslucencySorter();
     // The records the loop reads next are fetched ahead.

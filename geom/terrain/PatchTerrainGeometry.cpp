@@ -532,8 +532,8 @@ void PatchTerrainGeometry::codeAndFill(i32 forcedLevel)
                 if (lz >= 0) flags |= lz > e->level ? CellEdgeCoarserZ : lz < e->level ? CellEdgeFinerZ : 0;
             }
             e->code = cellCode(forcedLevel < 0 ? e->level : forcedLevel, flags);
-            e->fill(patternOf(e->code), *heightMap, cellMask, tile->originX,
-                    tile->originZ, inverseSamplesPerTile, terrainTemplate->getDetailTexScale());
+            e->fill(patternOf(e->code), *heightMap, cellMask, tile->originX, tile->originZ,
+                    inverseSamplesPerTile, terrainTemplate->getDetailTexScale());
         }
 }
 
@@ -580,14 +580,18 @@ void PatchTerrainGeometry::drawCellList(const std::vector<PatchCellCacheEntry*>&
 {
     if (!view) return;
     const rend::ViewFrustum* frustum = view->getFrustum();
+    const Vec3 camera = view->getCameraMatrix()->rows[3].xyz();
+    rend::IRenderer* renderer = rend::getRenderer();
     rend::pushStates();
     rend::setWorldMatrix(worldTransform);
     for (PatchCellCacheEntry* e : list)
     {
         if (!e || !e->owner) continue;
         if (frustum && sphereOutsideFrustum(*frustum, e->owner->centre, e->owner->radius)) continue;
+        if (renderer) renderer->setFadeFactor(terrainCellFade(*e, camera, textureLodFactor));
         e->draw();
     }
+    if (renderer) renderer->setFadeFactor(-1.0f);
     rend::popStates();
 }
 
@@ -684,16 +688,22 @@ void PatchTerrainGeometry::drawAtLevel(rend::IRenderView* view, i32 level)
         rend::recording::setTextureAddressMode(1, d3d::TaddressWrap, d3d::TaddressWrap, d3d::TaddressClamp);
         rend::recording::setTexture(1, detailTexture);
     }
+    const Vec3 camera = view->getCameraMatrix()->rows[3].xyz();
+    rend::IRenderer* renderer = rend::getRenderer();
     for (TerrainTile* tile = tileList; tile; tile = tile->nextListed)
     {
         tile->listed = false;
         rend::pushStates();
         rend::recording::setTexture(0, tile->texture ? tile->texture : defaultTexture);
         for (PatchCellCacheEntry* e = tile->drawList; e; e = e->nextInTile)
+        {
+            if (renderer) renderer->setFadeFactor(terrainCellFade(*e, camera, textureLodFactor));
             e->draw();
+        }
         rend::popStates();
     }
     tileList = nullptr;
     rend::popStates();
+    if (renderer) renderer->setFadeFactor(-1.0f);
 }
 } // namespace vesk::tyr3::geom

@@ -1,6 +1,7 @@
 // Billboard pictures of a TreeMesh template: a tree of the template photographed from N
 // directions round its vertical axis (colour, then coverage), packed side by side into one
-// atlas and saved as "<billboard path>/<name>.tga", which the template then loads.
+// atlas and saved as "<billboard path>/<name>.tga", which the template then loads; and the
+// pictures of every tree template the world's objects use.
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/MemoryTexture.h"
@@ -16,10 +17,13 @@
 #include "geom/tree/TreePasses.h"
 #include "geom/tree/TreeRenderer.h"
 #include "platform/d3d8/Types.h"
+#include "world/IObject.h"
+#include "world/IObjectManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 namespace vesk::tyr3::geom
 {
@@ -231,5 +235,36 @@ void TreeRenderer::createBillboards(TreeMesh* t)
     swayEnable = savedSway;
     t->setBillboard(true);
     t->reloadBillboardTexture();
+}
+
+std::vector<TreeMesh*> worldTreeMeshes()
+{
+    std::vector<TreeMesh*> found;
+    world::IObjectManager* m = world::objectManager();
+    if (!m) return found;
+    for (const std::map<u32, world::IObject*>* objects :
+         {m->getCollisionGridObjects(), m->getNoCollisionGridObjects()})
+    {
+        if (!objects) continue;
+        for (const auto& entry : *objects)
+        {
+            world::IObject* o = entry.second;
+            auto* g =
+                o ? interfaceCast<IGeometry>(o->getComponent(world::ComponentId::Geometry, IGeometry::IID))
+                  : nullptr;
+            auto* tree =
+                static_cast<TreeMesh*>(queryInterfaceAs<ITreeMeshTemplate>(g ? g->getTemplate() : nullptr));
+            if (tree && std::find(found.begin(), found.end(), tree) == found.end()) found.push_back(tree);
+        }
+    }
+    return found;
+}
+
+void createWorldTreeBillboards()
+{
+    ITreeRenderer* r = treeRenderer();
+    if (!r) return;
+    for (TreeMesh* t : worldTreeMeshes())
+        r->createBillboards(t);
 }
 } // namespace vesk::tyr3::geom

@@ -538,6 +538,7 @@ public:
     void setLevelDirectory(const std::string& folder) override { calls.push_back("level:" + folder); }
     void prepareTrees() override { calls.push_back("trees"); }
     void advanceTrees(f32 seconds) override { treeTime += seconds; }
+    void createTreeBillboards() override { calls.push_back("billboards"); }
 
     std::vector<std::string> calls;
     int paletteReloads = 0;

@@ -7,6 +7,7 @@
 
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/TextureHandler.h"
+#include "ENGINE/RendPCDX8/TextureManager.h"
 #include "foundation/ByteOrder.h"
 #include "geom/mesh/LightmapSampleSet.h"
 #include "geom/mesh/StandardMeshGeometry.h"
@@ -367,6 +368,14 @@ TEST_F(ObjectLightmapTest, LightmapsLoadOnlyAfterThePaletteAndOnlyOnce)
         EXPECT_TRUE(fresh->areLightmapsLoaded());
         rend::ITexture* held = mesh->getObjectLightmap();
         EXPECT_NE(held, nullptr);
+        // The maps are the objects', not textures the level pre-caches; the manager records
+        // again afterwards.
+        textures->setPreCachePath("Cache/");
+        textures->writePreCache();
+        const std::string preCache = readFile("Cache/" + std::string(rend::TextureManager::PreCacheFileName));
+        ASSERT_GE(preCache.size(), 8u) << "written";
+        EXPECT_EQ(preCache.find("ObjectLightmaps"), std::string::npos);
+        EXPECT_TRUE(textures->setPreCacheRecording(true)) << "recording is switched on again";
         fresh->loadObjectLightmaps(); // once only
         EXPECT_EQ(mesh->getObjectLightmap(), held);
         fresh->unloadObjectLightmaps();

@@ -141,3 +141,34 @@ TEST_F(ParticleSystemDrawTest, AVolumeTextureGivesTheFrameCountAndItsFramesAdvan
     textures->unloadAll();
 }
 } // namespace
+
+// Projection mode: the template's sprites draw the drawn geometry's projection target on their
+// second stage when the template asks for it, and nothing on it otherwise; a geometry that
+// goes leaves no target of its own behind. Outside projection mode the stage is left alone.
+TEST_F(ParticleSystemDrawTest, InProjectionModeTheSpritesShowTheGeometrysProjectionTarget)
+{
+    system = new ParticleSystemGeometry(*templ);
+    auto* other = new ParticleSystemGeometry(*templ);
+    const auto drawn = [this](ParticleSystemGeometry* g)
+    {
+        g->spawn(Vec3(0, 0, 10), Vec3(), 0.0f);
+        g->update(0.01f);
+        g->render(view, nullptr);
+        renderer->beginScene();
+        renderer->drawTranslucents(view);
+        renderer->endScene();
+        return templ->material.secondTexture;
+    };
+    const rend::SpriteSecondTexture elsewhere;
+    templ->material.secondTexture = &elsewhere;
+    EXPECT_EQ(drawn(system), &elsewhere) << "projection mode off";
+
+    templ->projectedLighting = true;
+    EXPECT_EQ(drawn(system), nullptr) << "no projection target asked for";
+    templ->projectionTarget = true;
+    EXPECT_EQ(drawn(system), &system->getProjectionTarget());
+    EXPECT_EQ(drawn(other), &other->getProjectionTarget()) << "the last geometry drawn";
+    other->release();
+    EXPECT_EQ(templ->material.secondTexture, nullptr);
+    EXPECT_EQ(drawn(system), &system->getProjectionTarget());
+}
