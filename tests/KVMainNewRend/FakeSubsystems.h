@@ -593,6 +593,12 @@ public:
         return true;
     }
     void flush() override { read = pending; }
+    // Counted: the schedule starts again (the time since the last tick is dropped too).
+    void restartTicks() override
+    {
+        ++restarts;
+        flush();
+    }
     bool setGameControlMap(const std::string& name) override
     {
         controlMap = name;
@@ -607,6 +613,7 @@ public:
 
     i32 pending = 0;
     i32 read = 0;
+    i32 restarts = 0;
     bool gameRecords = true;
     std::vector<vesk::tyr3::io::GameInputSnapshot> gameTicks;
     std::map<u32, std::vector<vesk::tyr3::io::PlayerInputSnapshot>> playerTicks;

@@ -197,6 +197,26 @@ TEST_F(HostAndJoinTest, LocalPlayerTakesTheInputBuffer)
     setup.threadedInput = nullptr;
 }
 
+// The time the level load took is not owed as ticks, hosted or dedicated: the tick schedule
+// starts again once the game is up (else the server's first frame would say it runs behind).
+TEST_F(HostAndJoinTest, TheTickScheduleStartsAgainAfterTheLoad)
+{
+    for (const bool dedicated : {false, true})
+    {
+        SCOPED_TRACE(dedicated ? "dedicated" : "hosted");
+        apptest::FakeTickBuffer input;
+        setup.threadedInput = &input;
+        setup.dedicated = dedicated;
+        input.pending = 10;
+        setup.startServer("Ridge", 16, 0, 0, 20.0f, 10.0f, 1.0f, 1.0f, 1.0f, 5, 20, "", false);
+        EXPECT_EQ(input.restarts, 1);
+        EXPECT_EQ(input.pendingTicks(), 0);
+        setup.stopGame();
+        setup.threadedInput = nullptr;
+    }
+    setup.dedicated = false;
+}
+
 TEST_F(HostAndJoinTest, GameThatRefusesThePlayerLeavesNoLocalPlayer)
 {
     session.playerId = -1;

@@ -1,8 +1,8 @@
 // The terminal of a player who starts the game as run.sh does (scripts/run-game.sh) and leaves a
 // hosted game from the menus: the program starts again in a new process, and the script stays
 // until that one has ended, so the prompt comes back only then and Ctrl+C reaches the game.
-// Neither run prints the sound libraries' complaints, and the host start's level load is no
-// frame the server runs behind in.
+// Neither run prints the sound libraries' complaints. (That the host start's level load is no
+// time the server owes ticks for is a wall-clock matter here: HostAndJoinTest checks it.)
 #include "ProcessEnvironment.h"
 #include "RelaunchFollower.h"
 
@@ -97,7 +97,6 @@ TEST_F(RelaunchTerminal, TheLauncherReturnsOnlyWhenTheRelaunchedGameEndsAndTheTe
     for (const char* noise : {"ALSA lib", "AL lib"})
         EXPECT_EQ(terminal.find(noise), std::string::npos) << noise << " on the terminal:\n" << terminal;
     ASSERT_NE(firstLog.find("Hosting level Sample"), std::string::npos) << firstLog;
-    EXPECT_EQ(firstLog.find("The server runs behind"), std::string::npos) << firstLog;
 }
 
 TEST_F(RelaunchTerminal, CtrlCOnTheLauncherEndsTheRelaunchedGame)
