@@ -236,6 +236,20 @@ TEST_F(RemoteConsoleTest, ConsoleMessageRunsEachLineAndRepliesWithItsResult)
     EXPECT_TRUE(console.getCommandHistory().empty());
 }
 
+// A remote client whose line is refused reads why in its reply, as the console's own
+// refusals read; the next line runs.
+TEST_F(RemoteConsoleTest, ARefusedLineIsAnsweredWithWhy)
+{
+    start();
+    auto client = connectClient();
+    testsupport::LogCapture log;
+    client->send(
+        encodeRequest({"ConsoleMessage 0", "testObj.add one 2", "nosuch.member", "testObj.add 1 2"}));
+    const Lines refusal{"testObj.add: argument 1 \"one\" is not a int; the call is refused"};
+    EXPECT_EQ(awaitReply(*client), (Lines{refusal[0], "Unknown object or method!", "3"}));
+    EXPECT_EQ(log.texts(LogLog), refusal);
+}
+
 TEST_F(RemoteConsoleTest, ConsoleRunTypesKeysAndRepliesWithEditLineAndNewLines)
 {
     start();
