@@ -12,10 +12,12 @@
 #include "geom/mesh/StandardMeshRenderer.h"
 #include "geom/terrain/PatchTerrainGeometry.h"
 #include "io/FileHandle.h"
+#include "io/FileManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace vesk::tyr3::geom
 {
@@ -42,10 +44,15 @@ rend::ITexture* lightmapTextureOf(rend::IMemoryTexture2D* t)
 }
 
 // Loads a named file into a new memory texture of the file's size, which must be of the
-// given format; null when the file is missing, of another format or does not load.
+// given format; null when the file is missing, of another format or does not load. What is
+// wrong with a file that is there (cut, a header past its data, a size no tile has) is told
+// in one line naming it, whatever its reader says first.
 rend::IMemoryTexture2D* loadLightmapTexture(rend::ITextureManager& textures, const std::string& name,
                                             u32 format)
 {
+    io::FileManager* files = io::fileManager();
+    std::optional<ContentFileScope> reading;
+    if (!files || files->exists(name)) reading.emplace(name);
     rend::TextureDescription* d = textures.loadDescription(name);
     if (!d)
     {
@@ -58,6 +65,14 @@ rend::IMemoryTexture2D* loadLightmapTexture(rend::ITextureManager& textures, con
     {
         KV_LOG_ERROR << "Lightmap merge: " << name << " has texel format " << fileFormat << ", not "
                      << format;
+        return nullptr;
+    }
+    // No tile that shadow bits can hold is larger: the texture is not made for a header that
+    // claims more.
+    if (width > MaxShadowBitsSide || height > MaxShadowBitsSide)
+    {
+        KV_LOG_ERROR << "Lightmap merge: " << name << " claims " << width << " x " << height
+                     << " texels, more than a tile holds";
         return nullptr;
     }
     rend::IMemoryTexture2D* t = newLightmapTexture(width, height, format);

@@ -611,11 +611,11 @@ public:
     i32 getPort() const { return port; }
 
     // ---- kicks, bans and the ban list (GameServerBans.cpp)
-    void kickPlayer(i32 playerId) override;
+    bool kickPlayer(i32 playerId) override;
     void kickPlayerByName(const std::string& name) override;
     // The id of the player manager's player of that name; -1 when none.
     static i32 playerIdByName(const std::string& name);
-    void banPlayer(i32 playerId) override;
+    bool banPlayer(i32 playerId) override;
     void banPlayerByName(const std::string& name) override;
     void addAddressToBanList(const std::string& address) override;
     void removeAddressFromBanList(const std::string& address) override;
@@ -821,9 +821,11 @@ public:
     void spawnerEvent(i32 spawnerId) override;
 
 private:
+    // The client whose connection has the player's id; null for an id outside one byte.
+    ServerClient* clientOfPlayerId(i32 playerId);
     // Tells everybody, takes the client's player out of the game and drops it for the
-    // reason; nothing without a client of that id.
-    void removeClient(i32 playerId, const char* format, i32 reason);
+    // reason; false, and nothing done, without a client of that id.
+    bool removeClient(i32 playerId, const char* format, i32 reason);
 
     ~GameServer() override;
 

@@ -350,6 +350,11 @@ public:
             bytes += line;
             bytes += '\0';
         }
+        return sendBytes(bytes);
+    }
+    // Bytes as they are, a part of a request for instance.
+    bool sendBytes(const std::string& bytes)
+    {
         return ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
     }
 
@@ -635,6 +640,32 @@ TEST_F(RemoteProgramRun, AHugeScriptIsRefusedUnread)
     EXPECT_EQ(
         ask(client, {"include t/huge.con"}),
         (std::vector<std::string>{"Script file too large: t/huge.con (67108864 bytes, at most 16777216)!"}));
+    ASSERT_TRUE(finish().finished);
+}
+
+// Twelve clients that each send one byte of a request and wait cannot keep others out: new
+// clients are answered while those bytes are still fresh, and so is a client that asks on.
+TEST_F(RemoteProgramRun, HalfSentRequestsCannotKeepNewClientsOut)
+{
+    ASSERT_TRUE(startWithRemoteConsole());
+    const std::vector<std::string> fps{"0"};
+    std::vector<std::unique_ptr<RemoteConsoleClient>> holders;
+    for (int i = 0; i < 12; ++i)
+    {
+        holders.push_back(std::make_unique<RemoteConsoleClient>());
+        ASSERT_TRUE(holders.back()->connect(port, deadline));
+        ASSERT_TRUE(holders.back()->sendBytes(std::string(1, '\x02')));
+        // The program has taken the holder in once it answers the next request.
+        ASSERT_EQ(ask(client, {"Console.showFPS"}), fps) << i;
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        RemoteConsoleClient newcomer;
+        ASSERT_TRUE(newcomer.connect(port, deadline));
+        EXPECT_EQ(ask(newcomer, {"Console.showFPS"}), fps) << i;
+    }
+    EXPECT_EQ(ask(client, {"Console.showFPS"}), fps);
+    holders.clear();
     ASSERT_TRUE(finish().finished);
 }
 
