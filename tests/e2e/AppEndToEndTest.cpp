@@ -230,6 +230,11 @@ TEST_F(ProgramRun, NetworkableInfoLinesRunWithoutARefusal)
 TEST_F(ProgramRun, DedicatedServerStartsWithoutMenusAndQuits)
 {
     quitAfterFrames(3);
+    // A port of its own: the shipped one may be taken by a server the user runs.
+    const std::uint16_t port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
+    write("Settings/ServerSettings.con",
+          "game.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(port) + "\n");
     // A video driver that does not exist: opening any window or graphics context would fail,
     // so the run shows that the dedicated server needs neither.
     const RunResult result = run({"+restart", "1", "+dedicated", "1"}, 60, "kv2031-no-video");
