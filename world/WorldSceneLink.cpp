@@ -114,7 +114,13 @@ public:
         // are there any).
         if (IPortalManager* portals = portalManager()) portals->update(0);
     }
-    void placeCamera(const Mat4&) override {}
+    // The manager's camera object takes the drawn view's camera-to-world matrix: the
+    // level-of-detail selectors, the soldiers and the emitters measure from it.
+    void placeCamera(const Mat4& cameraToWorld) override
+    {
+        IObjectManager* m = objectManager();
+        if (IObject* camera = m ? m->getCamera() : nullptr) camera->setAbsoluteMatrix(cameraToWorld);
+    }
     // The first free camera of the world (by object id): a script placed it to look from.
     bool getViewCamera(Mat4& cameraToWorld) override
     {
