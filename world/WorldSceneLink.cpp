@@ -82,6 +82,10 @@ class WorldObjectsScene final : public kv::IWorldSceneService
 public:
     void setDedicated(bool) override {}
     void createWorldSingletons() override {}
+    void clearSky() override
+    {
+        if (ISceneEffects* effects = sceneEffects()) effects->clearSky();
+    }
     void clearWorld() override
     {
         if (IObjectManager* m = objectManager()) m->removeAllObjects();

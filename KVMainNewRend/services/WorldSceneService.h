@@ -48,7 +48,9 @@ public:
     virtual void setDedicated(bool on) = 0;
     // Spawn point, material and score managers, made after the registry's singletons.
     virtual void createWorldSingletons() = 0;
-    // The world of the ended game goes (objects; the sky's textures).
+    // The sky of the ended game goes: its clouds, sky box and sun.
+    virtual void clearSky() = 0;
+    // The world of the ended game goes (objects, the level's terrain).
     virtual void clearWorld() = 0;
     // Object and geometry templates forgotten at shutdown.
     virtual void clearTemplates() = 0;
@@ -90,6 +92,7 @@ class NullWorldSceneService final : public IWorldSceneService
 public:
     void setDedicated(bool) override {}
     void createWorldSingletons() override {}
+    void clearSky() override {}
     void clearWorld() override {}
     void clearTemplates() override {}
     void initObjectGrid(f32) override {}

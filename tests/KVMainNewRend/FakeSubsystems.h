@@ -475,7 +475,12 @@ class FakeWorld final : public kv::IWorldSceneService
 public:
     void setDedicated(bool) override {}
     void createWorldSingletons() override {}
-    void clearWorld() override { ++worldClears; }
+    void clearSky() override { clears.push_back("sky"); }
+    void clearWorld() override
+    {
+        ++worldClears;
+        clears.push_back("world");
+    }
     void clearTemplates() override {}
     void initObjectGrid(f32 size) override { gridSize = size; }
     void updateObjects(f32) override { ++objectUpdates; }
@@ -520,6 +525,8 @@ public:
     vesk::tyr3::Mat4 viewCamera = vesk::tyr3::Mat4::identity();
     vesk::tyr3::Mat4 placedCamera = vesk::tyr3::Mat4::identity();
     int worldClears = 0, objectUpdates = 0, scenes = 0;
+    // "sky" and "world" in the order they were cleared.
+    std::vector<std::string> clears;
     f32 gridSize = 0.0f;
 };
 
