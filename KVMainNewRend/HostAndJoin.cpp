@@ -4,11 +4,13 @@
 #include "KVMainNewRend/GraphicsSide.h"
 #include "KVMainNewRend/SettingsPaths.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/FxService.h"
 #include "KVMainNewRend/services/InputService.h"
 #include "KVMainNewRend/services/MenuService.h"
 #include "KVMainNewRend/services/NetworkService.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "console/IConsole.h"
@@ -101,6 +103,12 @@ void Setup::startServer(const std::string& /*serverName*/, i32 maxPlayers, i32 s
     if (gameRunning) return;
     hostPortFailure.clear();
     setLoadingScreen(true);
+    // Nobody sees a dedicated or graphics-less server's particles, and no texture is read.
+    if (dedicated || !graphicsEnabled)
+    {
+        fxServices().setParticlesEnabled(false);
+        if (rend::ITextureManager* textures = rend::getTextureManager()) textures->setDisabled(true);
+    }
     runGameInitScript("");
     gameMode = hostedGameMode;
 

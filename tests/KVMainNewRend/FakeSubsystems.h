@@ -560,7 +560,9 @@ public:
     {
         return makeShadowGenerator ? makeShadowGenerator() : nullptr;
     }
+    void setParticlesEnabled(bool on) override { particlesEnabled = on; }
 
+    bool particlesEnabled = true;
     std::function<kv::IFont*()> makeFont;
     std::function<kv::ShadowTextureGenerator*()> makeShadowGenerator;
 };

@@ -2,6 +2,8 @@
 
 #include "KVMainNewRend/SettingsPaths.h"
 
+#include "ENGINE/RendPCDX8/ManagerInterfaces.h"
+
 #include "console/IConsole.h"
 #include "foundation/Locale.h"
 #include "support/LogCapture.h"
@@ -67,6 +69,33 @@ TEST_F(HostAndJoinTest, ServerStartFromSettingsHostsTheMapListsLevel)
     EXPECT_TRUE(setup.showFPS); // dedicated: no local player, the frame rate shows
     EXPECT_TRUE(session.players.empty());
     EXPECT_FALSE(setup.menusActive);
+}
+
+// A server nobody watches (dedicated, or without graphics) runs without particles and reads
+// no texture; one with graphics keeps both.
+TEST_F(HostAndJoinTest, AServerWithoutGraphicsSwitchesParticlesAndTexturesOff)
+{
+    struct Case
+    {
+        bool dedicated, graphics, particles;
+    };
+    for (const Case c : {Case{true, false, false}, Case{false, false, false}, Case{false, true, true}})
+    {
+        apptest::FakeFx fx;
+        kv::ScopedSubsystem<kv::IFxService, kv::NullFxService> fxSlot(&fx);
+        setup.stopGame();
+        setup.dedicated = c.dedicated;
+        setup.graphicsEnabled = c.graphics;
+        setup.startServer("Ridge", 16, 0, 0, 20.0f, 10.0f, 1.0f, 1.0f, 1.0f, 5, 20, "", false);
+        EXPECT_EQ(fx.particlesEnabled, c.particles) << c.dedicated << c.graphics;
+        if (vesk::tyr3::rend::ITextureManager* textures = vesk::tyr3::rend::getTextureManager())
+        {
+            EXPECT_EQ(textures->isDisabled(), !c.particles);
+            textures->setDisabled(false);
+        }
+        EXPECT_TRUE(setup.gameRunning);
+    }
+    setup.stopGame();
 }
 
 // A single-player game: the default rules whatever the saved settings say, hosted where they
