@@ -281,6 +281,8 @@ public:
     virtual void draw(IFont* text, vesk::tyr3::rend::IRenderView* camera) = 0;
     // The friendly tag distance and the aimed-at (scope) distance.
     virtual void setTagDistances(f32 nameTagDistance, f32 scopeDistance) = 0;
+    virtual f32 getTagDistance() = 0;
+    virtual f32 getScopeDistance() = 0;
 };
 
 // The game GUI library: makes the menu host and the name-tag drawer.

@@ -336,6 +336,8 @@ public:
     void update(f32) override {}
     void draw(kv::IFont*, vesk::tyr3::rend::IRenderView*) override {}
     void setTagDistances(f32 distance, f32 scope) override { given.emplace_back(distance, scope); }
+    f32 getTagDistance() override { return given.empty() ? 75.0f : given.back().first; }
+    f32 getScopeDistance() override { return given.empty() ? 300.0f : given.back().second; }
     std::vector<std::pair<f32, f32>> given;
 };
 
@@ -361,11 +363,17 @@ TEST_F(HostAndJoinTest, NameTagDistancesAreCappedByTheGamesAndTheServersLimits)
     EXPECT_EQ(setup.nameTagDistance, 75.0f) << "the local distances stay";
     EXPECT_EQ(setup.nameTagDistanceScope, 300.0f);
 
-    // The server's limits cap the local distances, and the drawer takes them.
-    setup.applyServerNameTagLimits(40.0f, 400.0f);
-    EXPECT_EQ(setup.nameTagDistance, 40.0f);
+    // New limits of the game cap what the drawer shows now; the local distances stay.
+    game->nameTagLimit = 10.0f;
+    game->nameTagScopeLimit = 80.0f;
+    setup.applyServerNameTagLimits();
+    EXPECT_EQ(tags.given.back(), (std::pair<f32, f32>{10.0f, 80.0f}));
+    game->nameTagLimit = 40.0f;
+    game->nameTagScopeLimit = 400.0f;
+    setup.applyServerNameTagLimits();
+    EXPECT_EQ(tags.given.back(), (std::pair<f32, f32>{10.0f, 80.0f})) << "looser limits widen nothing";
+    EXPECT_EQ(setup.nameTagDistance, 75.0f);
     EXPECT_EQ(setup.nameTagDistanceScope, 300.0f);
-    EXPECT_EQ(tags.given.back(), (std::pair<f32, f32>{40.0f, 300.0f}));
     kv::setCurrentGame(nullptr);
     setup.nameTags = nullptr;
 }
