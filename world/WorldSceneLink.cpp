@@ -15,6 +15,7 @@
 // objects and the light-map palette belong to their own subsystems and are not drawn here yet.
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "KVMainNewRend/AppSettingsConsole.h"
+#include "KVMainNewRend/GraphicsSettings.h"
 #include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/services/GameService.h"
 #include "KVMainNewRend/services/WorldSceneService.h"
@@ -144,7 +145,7 @@ public:
     {
         if (ISceneEffects* effects = sceneEffects()) effects->drawSky(view, frameTime);
     }
-    void drawScene(rend::IRenderView* view, const kv::GraphicsSettings&, f32 frameTime) override
+    void drawScene(rend::IRenderView* view, const kv::GraphicsSettings& settings, f32 frameTime) override
     {
         IObjectDrawer* d = objectDrawer();
         if (!d || !view) return;
@@ -155,7 +156,8 @@ public:
         worldDrawInProgress = 1;
         // The ground first (the terrain covers the world whatever its object's place), then the
         // objects, then the terrain's water over what lies below its surface.
-        IBase* current = geom::getCurrentTerrain();
+        // Without the draw-terrain switch neither the ground nor its water is drawn.
+        IBase* current = settings.drawTerrain ? geom::getCurrentTerrain() : nullptr;
         if (auto* terrain = queryInterfaceAs<geom::IGeometry>(current)) terrain->render(view, nullptr);
         d->drawVisible(frameTime);
         if (auto* terrain = queryInterfaceAs<geom::ITerrain>(current)) terrain->drawWater(view, false);

@@ -540,6 +540,7 @@ public:
     {
         calls.push_back(std::string("transparent:") + (draw ? "1" : "0"));
     }
+    void flushTrees(bool draw) override { calls.push_back(std::string("trees:") + (draw ? "1" : "0")); }
     void flushNear(bool draw) override { calls.push_back(std::string("near:") + (draw ? "1" : "0")); }
     void reloadLightmapPalette() override { ++paletteReloads; }
     void setLevelDirectory(const std::string& folder) override { calls.push_back("level:" + folder); }
