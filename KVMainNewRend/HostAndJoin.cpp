@@ -8,6 +8,7 @@
 #include "KVMainNewRend/services/InputService.h"
 #include "KVMainNewRend/services/MenuService.h"
 #include "KVMainNewRend/services/NetworkService.h"
+#include "KVMainNewRend/services/WorldSceneService.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
@@ -165,6 +166,7 @@ void Setup::startServer(const std::string& /*serverName*/, i32 maxPlayers, i32 s
     if (hosted == HostResult::NoServerInterface)
     {
         KV_LOG_ERROR << "server not started";
+        worldScene().refreshTerrainSampling();
         return;
     }
     const std::string level = currentLevel.empty() ? gameLevelPath : currentLevel;
@@ -201,6 +203,8 @@ void Setup::startServer(const std::string& /*serverName*/, i32 maxPlayers, i32 s
     }
     menusActive = false;
     if (menu) menu->setLoadingMode(true);
+    // The level's terrain and objects are loaded: the still ones take the terrain's light.
+    worldScene().refreshTerrainSampling();
 }
 
 bool Setup::joinServer(const std::string& address, const std::string& name, i32 joinTeam,
@@ -225,6 +229,7 @@ bool Setup::joinServer(const std::string& address, const std::string& name, i32 
     if (result == 1)
     {
         menusActive = false;
+        worldScene().refreshTerrainSampling();
         KV_LOG_AT(LogLog) << "Joined the server at " << server;
         return true;
     }
@@ -247,6 +252,7 @@ bool Setup::reconnect(std::string serverPassword)
     if (result == 1)
     {
         menusActive = false;
+        worldScene().refreshTerrainSampling();
         return true;
     }
     reportJoinFailure(menu, result, 1);

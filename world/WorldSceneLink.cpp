@@ -108,6 +108,10 @@ public:
     {
         if (IObjectManager* m = objectManager()) m->initGrid(Vec2(0.0f, 0.0f), Vec2(size, size), 0, Vec3());
     }
+    void refreshTerrainSampling() override
+    {
+        if (IObjectManager* m = objectManager()) m->refreshTerrainSampling();
+    }
     void updateObjects(f32 frameTime) override
     {
         IObjectManager* m = objectManager();

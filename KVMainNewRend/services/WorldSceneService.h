@@ -56,6 +56,9 @@ public:
     virtual void clearTemplates() = 0;
     // The object manager's grid over (0, 0) .. (size, size).
     virtual void initObjectGrid(f32 size) = 0;
+    // Once a level is loaded for play: the still objects and the levels of the
+    // level-of-detail objects take their light from the terrain's light map.
+    virtual void refreshTerrainSampling() = 0;
 
     // ---- frames
     virtual void updateObjects(f32 frameTime) = 0;
@@ -96,6 +99,7 @@ public:
     void clearWorld() override {}
     void clearTemplates() override {}
     void initObjectGrid(f32) override {}
+    void refreshTerrainSampling() override {}
     void updateObjects(f32) override {}
     void placeCamera(const vesk::tyr3::Mat4&) override {}
     bool getViewCamera(vesk::tyr3::Mat4&) override { return false; }

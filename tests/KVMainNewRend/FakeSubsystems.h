@@ -483,6 +483,7 @@ public:
     }
     void clearTemplates() override {}
     void initObjectGrid(f32 size) override { gridSize = size; }
+    void refreshTerrainSampling() override { ++terrainSamplings; }
     void updateObjects(f32) override { ++objectUpdates; }
     int cameraFlights = 0;
     void placeCamera(const vesk::tyr3::Mat4& m) override { placedCamera = m; }
@@ -524,7 +525,7 @@ public:
     bool hasViewCamera = false;
     vesk::tyr3::Mat4 viewCamera = vesk::tyr3::Mat4::identity();
     vesk::tyr3::Mat4 placedCamera = vesk::tyr3::Mat4::identity();
-    int worldClears = 0, objectUpdates = 0, scenes = 0;
+    int worldClears = 0, objectUpdates = 0, scenes = 0, terrainSamplings = 0;
     // "sky" and "world" in the order they were cleared.
     std::vector<std::string> clears;
     f32 gridSize = 0.0f;

@@ -306,6 +306,30 @@ TEST_F(HostAndJoinTest, ReconnectGoesToTheLastServerWithTheLastName)
     EXPECT_FALSE(setup.menusActive);
 }
 
+// The still objects take the terrain's light as the last step of a start, a join and a
+// reconnect that succeed; a failed connect leaves them as they are.
+TEST_F(HostAndJoinTest, AStartJoinOrReconnectEndsWithTheTerrainLightSampling)
+{
+    apptest::FakeWorld world;
+    kv::ScopedSubsystem<kv::IWorldSceneService, kv::NullWorldSceneService> worldSlot(&world);
+    setup.startServer("Ridge", 16, 0, 0, 20.0f, 10.0f, 1.0f, 1.0f, 1.0f, 5, 20, "", false);
+    EXPECT_EQ(world.terrainSamplings, 1);
+    setup.stopGame();
+
+    session.connectResult = 2;
+    EXPECT_FALSE(setup.joinServer("10.1.2.3", "Viper", 1, ""));
+    EXPECT_EQ(world.terrainSamplings, 1);
+    EXPECT_FALSE(setup.reconnect("wrong"));
+    EXPECT_EQ(world.terrainSamplings, 1);
+    session.connectResult = 1;
+    EXPECT_TRUE(setup.reconnect("secret"));
+    EXPECT_EQ(world.terrainSamplings, 2);
+    setup.stopGame();
+    EXPECT_TRUE(setup.joinServer("10.1.2.3", "Viper", 1, ""));
+    EXPECT_EQ(world.terrainSamplings, 3);
+    setup.stopGame();
+}
+
 // A profile without a player name (a fresh home) hosts under the default name, never "".
 TEST_F(HostAndJoinTest, HostingWithoutAProfileNameUsesTheDefaultName)
 {
