@@ -176,11 +176,6 @@ void RotationalBundle::rebuildLocalMatrix()
     setLocalMatrix(local);
 }
 
-void RotationalBundle::init()
-{
-    Bundle::init();
-    setUpSound();
-}
 
 void RotationalBundle::updateSound()
 {

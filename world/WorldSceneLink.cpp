@@ -18,6 +18,7 @@
 #include "KVMainNewRend/GraphicsSettings.h"
 #include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/services/GameService.h"
+#include "KVMainNewRend/services/MenuService.h"
 #include "KVMainNewRend/services/WorldSceneService.h"
 #include "foundation/ClassRegistry.h"
 #include "world/FreeCamera.h"
@@ -65,6 +66,13 @@ public:
     {
         kv::IGameService* game = kv::currentGame();
         return game && game->getState() == kv::GameStatePaused;
+    }
+    bool getVoiceLanguage(const std::string& soldierTemplateName, std::string& language) override
+    {
+        kv::IMenuService* menu = kv::theSetup ? kv::theSetup->getMenu() : nullptr;
+        if (!menu) return false;
+        language = menu->getVoiceLanguage(soldierTemplateName);
+        return true;
     }
     Vec3 getBeforeSpawnCameraPosition(i32 team) override
     {

@@ -142,6 +142,9 @@ public:
     // ---- settings the shell reads
     virtual bool isHosting() = 0;
     virtual bool isLocalizedDialog() = 0;
+    // The speech language of a soldier template's army (the menu language with localised
+    // dialog).
+    virtual std::string getVoiceLanguage(const std::string& soldierTemplateName) = 0;
     virtual i32 getMasterVolume() = 0;
     // The first view distance given is remembered (-1 while none is).
     virtual void rememberViewDistance(f32 distance) = 0;

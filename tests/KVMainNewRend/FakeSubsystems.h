@@ -81,6 +81,10 @@ public:
     void hidePauseText() override { log("no pause text"); }
     bool isHosting() override { return hosting; }
     bool isLocalizedDialog() override { return localizedDialog; }
+    std::string getVoiceLanguage(const std::string& soldierTemplateName) override
+    {
+        return "voice of " + soldierTemplateName;
+    }
     i32 getMasterVolume() override { return masterVolume; }
     void rememberViewDistance(f32 distance) override
     {

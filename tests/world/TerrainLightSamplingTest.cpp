@@ -2,6 +2,7 @@
 #include "GridTestSupport.h"
 
 #include "console/Console.h"
+#include "console/IConsole.h"
 #include "world/ObjectTreeSearch.h"
 #include "world/TerrainLightSampling.h"
 
@@ -157,9 +158,13 @@ TEST_F(TerrainLightSamplingTest, TheTerrainConsoleObjectRefreshesTheSampling)
 {
     environment.lightmap = [](const Vec3&) { return 100.0f; };
     GridBall* b = still({10, 5, 10});
-    io::Console console;
+    io::IConsole* saved = io::currentConsole;
     std::string result;
-    console.executeLine("Terrain.refreshTerrainSampling", result, io::ConsoleAccess::Total);
+    {
+        io::Console console;
+        console.executeLine("Terrain.refreshTerrainSampling", result, io::ConsoleAccess::Total);
+    }
+    io::currentConsole = saved; // a console makes itself the current one
     EXPECT_EQ(b->geometry()->lightCalls, 1) << result;
     EXPECT_FLOAT_EQ(b->geometry()->light, 255.0f);
     manager().removeAllObjects();
