@@ -91,7 +91,7 @@ TEST_F(HostAndJoinTest, AServerWithoutGraphicsSwitchesParticlesAndTexturesOff)
         if (vesk::tyr3::rend::ITextureManager* textures = vesk::tyr3::rend::getTextureManager())
         {
             EXPECT_EQ(textures->isDisabled(), !c.particles);
-            textures->setDisabled(false);
+            textures->setDisabled(false); // the next case starts with texture loading on
         }
         EXPECT_TRUE(setup.gameRunning);
     }
