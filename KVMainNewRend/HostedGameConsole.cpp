@@ -276,6 +276,14 @@ KV_CONSOLE_METHOD(hostObject, "addLanguageRunTimeDirectory",
                   },
                   {.active = &hasSetup});
 
+// The network lines of the statistics page (Console.showStats).
+KV_CONSOLE_PROPERTY(
+    hostObject, "showNetworkInfo", [] { return theSetup != nullptr && theSetup->showNetworkInfo; },
+    [](bool on)
+    {
+        if (theSetup) theSetup->showNetworkInfo = on;
+    },
+    {.active = &hasSetup});
 // The AI's debug displays over the 3-D view.
 KV_CONSOLE_PROPERTY(
     hostObject, "showAIStats", [] { return theSetup != nullptr && theSetup->showAIStats; },
