@@ -228,7 +228,8 @@ void StatisticsOverlay::drawControlledObject(const TextOutput& out, const Statis
         hasPrevious = true;
     }
     const f32 dt = f.frameTime;
-    if (dt > 0.0f) out(500, 350, formatted("Speed: %f", double((g.position - previousPosition).length() / dt * 3.6f)));
+    if (dt > 0.0f)
+        out(500, 350, formatted("Speed: %f", double((g.position - previousPosition).length() / dt * 3.6f)));
     if (g.hasEngine)
     {
         out(500, 360, formatted("RPM: %f", double(g.revolutions)));
@@ -238,7 +239,8 @@ void StatisticsOverlay::drawControlledObject(const TextOutput& out, const Statis
     {
         // The node keeps no acceleration: the change of its velocities over the frame.
         const f32 perSecond = dt > 0.0f ? 1.0f / dt : 0.0f;
-        out(500, 380, formatted("posAcceleration: %f", double((g.velocity - previousVelocity).length() * perSecond)));
+        out(500, 380,
+            formatted("posAcceleration: %f", double((g.velocity - previousVelocity).length() * perSecond)));
         out(500, 390,
             formatted("rotAcceleration: %f",
                       double((g.angularVelocity - previousAngularVelocity).length() * perSecond)));
@@ -274,9 +276,10 @@ void StatisticsOverlay::drawGameLines(const TextOutput& out, const StatisticsFig
         {
             const GameStatistics::Connection& c = g.connections[size_t(i)];
             out(4, 204 + 12 * i,
-                formatted("C:%d P:%03d ms S:(%2.1f p/s|%2.1f kB/s|%2.1f) R:(%2.1f p/s|%2.1f kB/s|%2.1f)", c.number,
-                          c.ping, double(c.sentPackets), double(c.sentKilobytes), double(c.sentLost),
-                          double(c.receivedPackets), double(c.receivedKilobytes), double(c.receivedLost)));
+                formatted("C:%d P:%03d ms S:(%2.1f p/s|%2.1f kB/s|%2.1f) R:(%2.1f p/s|%2.1f kB/s|%2.1f)",
+                          c.number, c.ping, double(c.sentPackets), double(c.sentKilobytes),
+                          double(c.sentLost), double(c.receivedPackets), double(c.receivedKilobytes),
+                          double(c.receivedLost)));
             total.sentPackets += c.sentPackets;
             total.sentKilobytes += c.sentKilobytes;
             total.receivedPackets += c.receivedPackets;
@@ -292,10 +295,12 @@ void StatisticsOverlay::drawGameLines(const TextOutput& out, const StatisticsFig
     if (g.isClient)
     {
         const GameStatistics::Connection& c = g.clientLink;
-        out(4, 390, formatted("Time: %.2f Sent: %.1f kB/s Rcvd: %.1f kB/s", double(g.clientTime),
-                              double(c.sentKilobytes), double(c.receivedKilobytes)));
-        out(4, 400, formatted("Sent: %.1f p/s Rcvd: %.1f p/s Ping %4d ms", double(c.sentPackets),
-                              double(c.receivedPackets), c.ping));
+        out(4, 390,
+            formatted("Time: %.2f Sent: %.1f kB/s Rcvd: %.1f kB/s", double(g.clientTime),
+                      double(c.sentKilobytes), double(c.receivedKilobytes)));
+        out(4, 400,
+            formatted("Sent: %.1f p/s Rcvd: %.1f p/s Ping %4d ms", double(c.sentPackets),
+                      double(c.receivedPackets), c.ping));
     }
     if (g.hasSoldier)
     {

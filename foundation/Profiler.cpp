@@ -61,8 +61,8 @@ public:
     }
     bool writeWholeFile(const std::string& name, const std::string& text) override
     {
-        return vesk::tyr3::writeWholeFile(platform::win32::findPathNoCase(osPath(name)), text.data(), text.size(),
-                                          true) == 0;
+        return vesk::tyr3::writeWholeFile(platform::win32::findPathNoCase(osPath(name)), text.data(),
+                                          text.size(), true) == 0;
     }
     bool lastWriteTime(const std::string& name, u64& time) override
     {

@@ -5,8 +5,8 @@
 #include "game/Game.h"
 #include "game/KVPlayer.h"
 #include "game/soldier/KVSoldier.h"
-#include "net/replication/Networkable.h"
 #include "game/vehicles/PlayerControlObjectTemplate.h"
+#include "net/replication/Networkable.h"
 #include "world/FreeCamera.h"
 #include "world/ICamera.h"
 #include "world/IObject.h"
@@ -58,8 +58,8 @@ void describeControlledObject(vesk::tyr3::world::IObject* object, kv::GameStatis
         out.angularVelocity = node->getAngularVelocity();
     }
     world::IObject* engine = findEngineObject(object);
-    auto* drive = engine ? vesk::tyr3::queryInterfaceAs<world::physics::IEngineDrive>(
-                               engine->getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID))
+    auto* drive = engine ? vesk::tyr3::queryInterfaceAs<world::physics::IEngineDrive>(engine->getComponent(
+                               world::ComponentId::PhysicsNode, world::IPhysicsNode::IID))
                          : nullptr;
     if (drive)
     {
@@ -67,12 +67,14 @@ void describeControlledObject(vesk::tyr3::world::IObject* object, kv::GameStatis
         out.revolutions = drive->getRevolutions();
         out.gear = drive->getGear();
     }
-    if (auto* terrain = vesk::tyr3::queryInterfaceAs<vesk::tyr3::geom::ITerrain>(vesk::tyr3::geom::getCurrentTerrain()))
+    if (auto* terrain =
+            vesk::tyr3::queryInterfaceAs<vesk::tyr3::geom::ITerrain>(vesk::tyr3::geom::getCurrentTerrain()))
     {
         out.hasTerrain = true;
         out.material = terrain->getMaterial(out.position.x, out.position.z);
     }
-    if (vesk::tyr3::net::INetworkable* n = vesk::tyr3::net::networkableOf(object)) out.ghostActive = n->getMark();
+    if (vesk::tyr3::net::INetworkable* n = vesk::tyr3::net::networkableOf(object))
+        out.ghostActive = n->getMark();
 }
 
 namespace

@@ -176,7 +176,6 @@ void RotationalBundle::rebuildLocalMatrix()
     setLocalMatrix(local);
 }
 
-
 void RotationalBundle::updateSound()
 {
     soundLevel = 0.0f;

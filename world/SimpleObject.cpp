@@ -202,7 +202,8 @@ void SimpleObject::fadeOut(const SimpleObjectSettings& s)
     // While it runs a level-of-detail object answers the level shown.
     worldDrawInProgress = 1;
     IObject* target = nullptr;
-    if (IObject* lod = findObjectOfClass(getFirstChild(), TemplateClassId::LodObject, PlayerControlTemplateClassId))
+    if (IObject* lod =
+            findObjectOfClass(getFirstChild(), TemplateClassId::LodObject, PlayerControlTemplateClassId))
         target = lod->getFirstChild();
     else if (flags & ObjectFlags::IsRoot)
         target = this;

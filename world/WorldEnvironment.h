@@ -1,7 +1,7 @@
 // What the world reads of its surroundings beside the terrain (NullTerrain.h): the
-// sky's sun, the game's pause, the soldiers' speech language, and the render view being drawn. The program installs an
-// environment that asks the sky and the game; until then (and in tests that install none)
-// the null environment answers: no sun and a running game.
+// sky's sun, the game's pause, the soldiers' speech language, and the render view being drawn. The program
+// installs an environment that asks the sky and the game; until then (and in tests that install none) the
+// null environment answers: no sun and a running game.
 //
 //   ScopedWorldEnvironment env(&testEnvironment);
 //   if (worldEnvironment().isGamePaused()) ...

@@ -76,8 +76,9 @@ public:
     }
     Vec3 getBeforeSpawnCameraPosition(i32 team) override
     {
-        return kv::theSetup ? aboveGround(kv::AppSettingsConsole(*kv::theSetup).getBeforeSpawnCameraPosition(team))
-                            : Vec3();
+        return kv::theSetup
+                   ? aboveGround(kv::AppSettingsConsole(*kv::theSetup).getBeforeSpawnCameraPosition(team))
+                   : Vec3();
     }
 };
 

@@ -205,7 +205,8 @@ TEST_F(NullDeviceTest, ItsShaderStoreMakesProgramsWithHandleZero)
     RefPtr<IVertexShaderProgram> vertex(device->createVertexShader("Shaders/Flat", {0x41}));
     ASSERT_TRUE(vertex);
     EXPECT_EQ(*vertex->getHandlePointer(), 0u);
-    EXPECT_FALSE(static_cast<VertexShaderProgram*>(vertex.get())->getFunction().empty()) << "the source assembled";
+    EXPECT_FALSE(static_cast<VertexShaderProgram*>(vertex.get())->getFunction().empty())
+        << "the source assembled";
     EXPECT_EQ(RefPtr<IVertexShaderProgram>(device->createVertexShader("Shaders\\Flat", {0x142})).get(),
               vertex.get());
     RefPtr<IPixelShaderProgram> pixel(device->createPixelShader("Shaders/Tree/Billboard"));

@@ -86,8 +86,8 @@ TEST(LanguageDirectory, LocalizedDialogIgnoresTheArgument)
     std::string out;
     const auto access = vesk::tyr3::io::mainConsole->getAccessLevel();
     vesk::tyr3::io::mainConsole->setAccessLevel(3);
-    vesk::tyr3::io::mainConsole->execute("game.addLanguageRunTimeDirectory Swedish\n", out, false, false, false,
-                                         false, false);
+    vesk::tyr3::io::mainConsole->execute("game.addLanguageRunTimeDirectory Swedish\n", out, false, false,
+                                         false, false, false);
     vesk::tyr3::io::mainConsole->setAccessLevel(access);
     EXPECT_EQ(sound.variables, (std::map<std::string, std::string>{{"Language", "Swedish"}}));
 

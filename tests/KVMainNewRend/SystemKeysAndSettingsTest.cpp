@@ -84,7 +84,8 @@ TEST_F(SystemKeysTest, ShutdownGivesTheSystemKeysBack)
     EXPECT_TRUE(setup->shutdown(false));
     EXPECT_TRUE(kv::systemKeysSwitch());
     EXPECT_EQ(setup->keyboardHook, nullptr);
-    EXPECT_FALSE(pw::keyboard_detail::runHooks(pw::WM_SYSKEYDOWN, key(9, true))) << "Alt+Tab reaches the system";
+    EXPECT_FALSE(pw::keyboard_detail::runHooks(pw::WM_SYSKEYDOWN, key(9, true)))
+        << "Alt+Tab reaches the system";
 }
 
 namespace

@@ -9,13 +9,13 @@
 #include "game/classes/GameClassIds.h"
 #include "game/classes/KVClassModule.h"
 #include "game/effects/EffectBundle.h"
-#include "world/physics/PhysicsModule.h"
-#include "world/physics/VehiclePhysicsModule.h"
-#include "world/physics/VehicleTemplates.h"
 #include "game/effects/EffectsModule.h"
 #include "input/PlayerInputSnapshot.h"
 #include "support/LogCapture.h"
 #include "world/IObjectTemplate.h"
+#include "world/physics/PhysicsModule.h"
+#include "world/physics/VehiclePhysicsModule.h"
+#include "world/physics/VehicleTemplates.h"
 
 using namespace vesk::tyr3;
 using namespace kv::game;

@@ -1,8 +1,8 @@
 #include "WorldTestSupport.h"
 
+#include "ResponseRecorders.h"
 #include "support/LogCapture.h"
 #include "world/IObject.h"
-#include "ResponseRecorders.h"
 
 #include <cmath>
 

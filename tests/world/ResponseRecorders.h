@@ -13,7 +13,8 @@
 
 namespace worldtest
 {
-class RecordingResponseManager final : public vesk::tyr3::RefCounted<vesk::tyr3::world::IResponsePhysicsManager>
+class RecordingResponseManager final
+    : public vesk::tyr3::RefCounted<vesk::tyr3::world::IResponsePhysicsManager>
 {
 public:
     RecordingResponseManager()

@@ -693,7 +693,8 @@ TEST_F(SimpleObjectTest, TheDeathFadeReachesTheShownGeometry)
     EXPECT_EQ(level->alpha, 127);
     EXPECT_EQ(hull->alphaCalls, 0) << "the level shown stands for the vehicle";
     EXPECT_EQ(worldDrawInProgress, 0u);
-    for (IObject* o : {static_cast<IObject*>(plain), static_cast<IObject*>(opaque), static_cast<IObject*>(vehicle)})
+    for (IObject* o :
+         {static_cast<IObject*>(plain), static_cast<IObject*>(opaque), static_cast<IObject*>(vehicle)})
         o->destroy();
 }
 } // namespace
