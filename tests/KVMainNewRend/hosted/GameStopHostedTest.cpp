@@ -1,7 +1,9 @@
 // The end of a hosted game: the level's sky goes with it, so the next level starts under a
-// sky of its own.
+// sky of its own. And the "Terrain" console object of a running game answers both the
+// world's relight and the geometry's terrain settings.
 #include "HostedGame.h"
 
+#include "console/IConsole.h"
 #include "fx/Sky.h"
 
 #include <gtest/gtest.h>
@@ -36,5 +38,21 @@ TEST_F(GameStopHosted, TheLevelsSkyGoesWithTheGame)
     EXPECT_EQ(sky->getCloudCount(), 0);
     EXPECT_EQ(sky->getFirstCloud(), nullptr);
     EXPECT_EQ(sky->getCloudFog(), 0);
+}
+TEST_F(GameStopHosted, TheTerrainConsoleObjectRelightsAndKeepsItsSettings)
+{
+    auto line = [](const std::string& text)
+    {
+        std::string out;
+        const auto access = vesk::tyr3::io::mainConsole->getAccessLevel();
+        vesk::tyr3::io::mainConsole->setAccessLevel(3);
+        vesk::tyr3::io::mainConsole->execute(text + "\n", out, false, false, false, false, false);
+        vesk::tyr3::io::mainConsole->setAccessLevel(access);
+        return out;
+    };
+    EXPECT_EQ(line("Terrain.refreshTerrainSampling").find("Unknown"), std::string::npos);
+    EXPECT_EQ(line("Terrain.refreshTerrainSampling").find("nauthorised"), std::string::npos);
+    EXPECT_EQ(line("Terrain.textureLodFactor").find("Unknown"), std::string::npos)
+        << "the geometry's members stay reachable";
 }
 } // namespace
