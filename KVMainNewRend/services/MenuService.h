@@ -142,6 +142,9 @@ public:
     // ---- settings the shell reads
     virtual bool isHosting() = 0;
     virtual bool isLocalizedDialog() = 0;
+    // The speech language of a soldier template's army (the menu language with localised
+    // dialog).
+    virtual std::string getVoiceLanguage(const std::string& soldierTemplateName) = 0;
     virtual i32 getMasterVolume() = 0;
     // The first view distance given is remembered (-1 while none is).
     virtual void rememberViewDistance(f32 distance) = 0;
@@ -283,6 +286,8 @@ public:
     virtual void draw(IFont* text, vesk::tyr3::rend::IRenderView* camera) = 0;
     // The friendly tag distance and the aimed-at (scope) distance.
     virtual void setTagDistances(f32 nameTagDistance, f32 scopeDistance) = 0;
+    virtual f32 getTagDistance() = 0;
+    virtual f32 getScopeDistance() = 0;
 };
 
 // The game GUI library: makes the menu host and the name-tag drawer.

@@ -4,6 +4,8 @@
 // GameClientWorld.cpp.
 #include "session/client/GameClient.h"
 
+#include "session/ConnectionFigures.h"
+
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "KVMainNewRend/GraphicsSide.h"
 #include "foundation/Locale.h"
@@ -718,6 +720,14 @@ i32 GameClient::getTransportClock()
 bool GameClient::getNetworkStatistics(net::ConnectionStatistics& out)
 {
     return transport && transport->getStatistics(out);
+}
+
+void GameClient::collectNetworkStatistics(kv::GameStatistics& out)
+{
+    out.isClient = true;
+    out.clientTime = f32(gameTime);
+    net::ConnectionStatistics s;
+    if (getNetworkStatistics(s)) out.clientLink = connectionFigures(0, s);
 }
 
 void GameClient::setNetworkStatsGatheringEnabled(bool on)

@@ -371,6 +371,8 @@ public:
     // Seconds of game time (the simulation ticks run).
     f64 getGameTime() const { return gameTime; }
     f64 getGameClock() override { return gameTime; }
+    // Each connected client's ping and rates (at most 16) and the networkables replicated.
+    void collectNetworkStatistics(kv::GameStatistics& out) override;
 
     // ---- settings sent to the ready clients
     void setTimeLimit(u32 seconds) override;

@@ -151,6 +151,8 @@ public:
     void update(kv::f32) override {}
     void draw(kv::IFont*, rend::IRenderView* camera) override { draws.push_back({menu.paints, camera}); }
     void setTagDistances(kv::f32, kv::f32) override {}
+    kv::f32 getTagDistance() override { return 0.0f; }
+    kv::f32 getScopeDistance() override { return 0.0f; }
 
     const apptest::FakeMenu& menu;
     std::vector<std::pair<int, rend::IRenderView*>> draws;

@@ -5,6 +5,7 @@
 #include "KVMainNewRend/Setup.h"
 
 #include "console/ConsoleTypes.h"
+#include "console/IConsole.h"
 #include "platform/win32/Registry.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,12 @@ TEST(LanguageDirectory, LocalizedDialogIgnoresTheArgument)
     apptest::FakeSound sound;
     kv::ScopedSubsystem<kv::ISoundService, kv::NullSoundService> installed(&sound);
     kv::Setup setup;
-    setup.addLanguageRunTimeDirectory("Swedish");
+    std::string out;
+    const auto access = vesk::tyr3::io::mainConsole->getAccessLevel();
+    vesk::tyr3::io::mainConsole->setAccessLevel(3);
+    vesk::tyr3::io::mainConsole->execute("game.addLanguageRunTimeDirectory Swedish\n", out, false, false,
+                                         false, false, false);
+    vesk::tyr3::io::mainConsole->setAccessLevel(access);
     EXPECT_EQ(sound.variables, (std::map<std::string, std::string>{{"Language", "Swedish"}}));
 
     apptest::FakeMenu menu;

@@ -620,7 +620,8 @@ TEST_F(RemoteProgramRun, LineEndsInsideARequestLineCountAgainstItsLineLimit)
     ASSERT_TRUE(finish().finished);
 }
 
-// A remote client may ask for report files as often as it likes: at most 100 are kept.
+// A remote client may ask for report files as often as it likes: at most 100 are kept, in
+// the per-user folder (the install folder is the program's to read only).
 TEST_F(RemoteProgramRun, ReportFilesStopAtAHundred)
 {
     ASSERT_TRUE(startWithRemoteConsole());
@@ -628,12 +629,17 @@ TEST_F(RemoteProgramRun, ReportFilesStopAtAHundred)
     const auto reply = ask(client, lines);
     ASSERT_EQ(reply, std::vector<std::string>(150, "1"));
     ASSERT_TRUE(finish().finished);
-    int reports = 0;
-    for (const auto& entry : fs::directory_iterator(install))
-        reports +=
-            entry.path().filename().string().rfind("Profile", 0) == 0 && entry.path().extension() == ".txt";
-    EXPECT_EQ(reports, 100);
-    EXPECT_FALSE(fs::exists(fs::path(install) / "Profile101.txt"));
+    const auto reportsIn = [](const std::string& folder)
+    {
+        int reports = 0;
+        for (const auto& entry : fs::directory_iterator(folder))
+            reports += entry.path().filename().string().rfind("Profile", 0) == 0 &&
+                       entry.path().extension() == ".txt";
+        return reports;
+    };
+    EXPECT_EQ(reportsIn(home), 100);
+    EXPECT_FALSE(fs::exists(fs::path(home) / "Profile101.txt"));
+    EXPECT_EQ(reportsIn(install), 0);
 }
 
 // A script larger than the limit is refused before any of it is read.

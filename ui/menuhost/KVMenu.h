@@ -358,7 +358,7 @@ public:
 
     // ---- services (MenuServices.cpp)
     static std::string getMenuLanguage();
-    std::string getVoiceLanguage(const std::string& soldierTemplateName) const;
+    std::string getVoiceLanguage(const std::string& soldierTemplateName) override;
     bool setScoreBoard(bool on);
     i32 everyThirdCall();
     bool armMenuDelay();
