@@ -167,6 +167,7 @@ TEST_F(BotConsoleTest, GiveOrderInstallsANamedModifierSetForTheBehaviour)
 
     line("AI.botGiveOrder 0 Attack Pers");
     EXPECT_EQ(b.getModifierBehaviour(), 1);
+    EXPECT_EQ(line("AI.getActiveBehaviour 0"), "1") << "the behaviour of the order given";
     EXPECT_EQ(b.getModifierWeights(), AIRegistry::getInstance()->findPersonality("Pers")->data());
 
     // A set made later can be given then.
@@ -214,7 +215,7 @@ TEST_F(BotConsoleTest, QueriesAnswerForBotsAndForMissingOnes)
         {"AI.getBotBehaviourList -1", "NoBot"},
         {"AI.getBehaviourInfo 2 0", "NoBot"},
         {"AI.getBehaviourInfo 0 4", "NoBot"},
-        {"AI.getActiveBehaviour 0", "-1"},
+        {"AI.getActiveBehaviour 0", "0"}, // its order's behaviour: Idle, as the bot manager gives it
         {"AI.getActiveBehaviour 2", "0"},
         {"AI.getActiveStrategy 1", "0"},
         {"AI.listSAIStrategies 1", "0"},
@@ -222,6 +223,11 @@ TEST_F(BotConsoleTest, QueriesAnswerForBotsAndForMissingOnes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(line(c.line), c.answer) << c.line;
+
+    // Switched off, a bot whose player lives still has its vitals.
+    bot(1)->setDisabled(true);
+    EXPECT_EQ(line("AI.getBotVitals 1"), "1");
+    bot(1)->setDisabled(false);
 
     // No behaviour is installed for the bot: its utility is "0", then its effective weight.
     AiBot& first = *bot(0);
