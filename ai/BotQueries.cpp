@@ -142,9 +142,10 @@ std::string BotQueries::getBehaviourInfo(u32 index, u32 behaviour)
 
 i32 BotQueries::getActiveBehaviour(u32 index)
 {
-    // The behaviour number of the bot's behaviour order (what "AI.botGiveOrder" gave it).
     AiBot* bot = botAt(index);
-    return bot ? i32(bot->getModifierBehaviour()) : 0;
+    if (!bot) return 0;
+    BehaviourState* state = bot->getBehaviourState();
+    return state && bot->getActiveBehaviour() ? state->getCurrentBehaviourId() : -1;
 }
 
 Vec3 BotQueries::getRendCameraPosition()

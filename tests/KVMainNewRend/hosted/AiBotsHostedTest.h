@@ -4,32 +4,31 @@
 
 #include "AiLevelHostedGame.h"
 
-#include "AIBotActionPlan/BAPPlanDebugTree.h"
-#include "AIInterfaces/IAISettings.h"
-#include "AIPlanInterpreter/BAPInterpreter.h"
-#include "ai/AIEventSink.h"
 #include "ai/AIMain.h"
 #include "ai/AITemplate.h"
 #include "ai/AITemplateManagers.h"
+#include "ai/AIEventSink.h"
 #include "ai/AiArmamentInstance.h"
 #include "ai/AiBot.h"
 #include "ai/AiObjectHandle.h"
 #include "ai/AiUnit.h"
 #include "ai/AiWeapon.h"
 #include "ai/BehaviourRegistry.h"
-#include "ai/BehaviourSelector.h"
 #include "ai/BotManager.h"
 #include "ai/behaviours/BehaviourBase.h"
 #include "ai/behaviours/FireRating.h"
 #include "ai/planbuilders/BBPFireInfantery.h"
-#include "game/rules/VehicleEntry.h"
 #include "game/weapons/KVFireArms.h"
-#include "support/RecordingFont.h"
 #include "world/IArmor.h"
+#include "AIInterfaces/IAISettings.h"
+#include "AIBotActionPlan/BAPPlanDebugTree.h"
+#include "AIPlanInterpreter/BAPInterpreter.h"
+#include "game/rules/VehicleEntry.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
 #include "world/PlayerControl.h"
 #include "world/PlayerManager.h"
+#include "support/RecordingFont.h"
 
 #include <gtest/gtest.h>
 
@@ -63,14 +62,7 @@ protected:
 
     static std::string line(const std::string& text) { return scriptLine(text); }
     static i32 behaviourId(const char* name) { return ai::BehaviourRegistry::getInstance()->getBehaviourId(name); }
-    // The behaviour the bot runs now (not the one its order names: "AI.getActiveBehaviour").
-    static i32 activeBehaviour(i32 bot)
-    {
-        ai::AIMain* main = ai::getAIMain();
-        ai::AiBot* b = main && main->getBotManager() ? main->getBotManager()->getBot(u32(bot)) : nullptr;
-        ai::BehaviourState* state = b ? b->getBehaviourState() : nullptr;
-        return state && b->getActiveBehaviour() ? state->getCurrentBehaviourId() : -1;
-    }
+    static i32 activeBehaviour(i32 bot) { return std::stoi(line("AI.getActiveBehaviour " + std::to_string(bot))); }
     // A bot without orders idles, or looks out where danger is likeliest once its scout
     // behaviour has had a full evaluation (which the decision budget decides).
     static bool idlesOrScouts(i32 bot)
