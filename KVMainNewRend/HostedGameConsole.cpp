@@ -336,6 +336,15 @@ private:
 };
 SetupAIStatsSwitch setupAIStatsSwitch;
 const SubsystemLink<IAIStatsSwitch, NullAIStatsSwitch> aiStatsSwitchLink(&setupAIStatsSwitch);
+
+// The AI settings report whether the application draws.
+class SetupGraphicsFlag final : public IGraphicsFlag
+{
+public:
+    bool isGraphicsEnabled() override { return !theSetup || theSetup->graphicsEnabled; }
+};
+SetupGraphicsFlag setupGraphicsFlag;
+const SubsystemLink<IGraphicsFlag, NullGraphicsFlag> graphicsFlagLink(&setupGraphicsFlag);
 } // namespace
 
 void registerHostedGameConsoleMembers()

@@ -8,6 +8,7 @@
 #include "ai/AiUnit.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/BehaviourSelector.h"
+#include "game/KVPlayer.h"
 #include "world/ICamera.h"
 #include "world/IObject.h"
 #include "world/IObjectTemplate.h"
@@ -78,9 +79,16 @@ i32 BotQueries::getBotSide(u32 index)
 
 bool BotQueries::getBotVitals(u32 index)
 {
-    // Alive: in play and not switched off.
     AiBot* bot = botAt(index);
-    return bot && !bot->isOutOfPlay() && !bot->isDisabled();
+    if (!bot) return false;
+    // The bot's own mark: its body alive as the bot reads it (a game player's alive flag, or
+    // another player's spawn). Else its player's: not marked dead. Whether the bot is switched
+    // off is no part of its vitals.
+    if (bot->isBodyAlive()) return true;
+    IPlayer* player = bot->getBody() ? bot->getBody()->getPlayer() : nullptr;
+    if (!player) return false;
+    const kv::game::KVPlayer* gamePlayer = kv::game::KVPlayer::from(player);
+    return !gamePlayer || gamePlayer->isAlive();
 }
 
 std::string BotQueries::getBotVehicle(u32 index)

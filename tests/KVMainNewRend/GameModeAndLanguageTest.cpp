@@ -3,6 +3,7 @@
 #include "KVMainNewRend/GameMode.h"
 #include "KVMainNewRend/Language.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/AIDebugService.h"
 
 #include "console/ConsoleTypes.h"
 #include "console/IConsole.h"
@@ -114,6 +115,16 @@ TEST(SetupObject, ConstructionDefaults)
     EXPECT_NE(setup.graphics, nullptr);
     EXPECT_EQ(setup.beforeSpawnCamera[1].x, 150.0f);
     EXPECT_EQ(setup.beforeSpawnCamera[1].y, 10.0f);
+}
+
+// The AI settings read the display flag through the shell's flag service.
+TEST(SetupObject, TheGraphicsFlagServiceReadsTheDisplayFlag)
+{
+    apptest::prepareProcess();
+    kv::Setup setup;
+    EXPECT_TRUE(kv::graphicsFlag().isGraphicsEnabled());
+    setup.graphicsEnabled = false;
+    EXPECT_FALSE(kv::graphicsFlag().isGraphicsEnabled());
 }
 
 TEST(SetupObject, PointerClearedWhenDestroyed)

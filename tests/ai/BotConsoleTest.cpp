@@ -223,6 +223,11 @@ TEST_F(BotConsoleTest, QueriesAnswerForBotsAndForMissingOnes)
     for (const auto& c : cases)
         EXPECT_EQ(line(c.line), c.answer) << c.line;
 
+    // Switched off, a bot whose player lives still has its vitals.
+    bot(1)->setDisabled(true);
+    EXPECT_EQ(line("AI.getBotVitals 1"), "1");
+    bot(1)->setDisabled(false);
+
     // No behaviour is installed for the bot: its utility is "0", then its effective weight.
     AiBot& first = *bot(0);
     first.setMood(nullptr, true);
