@@ -87,6 +87,21 @@ i32 menuPageOfEvent(u32 event)
     }
 }
 
+// The message the player is shown when the server ended the connection with the event's
+// reason; null for a reason that has none.
+const char* disconnectMessageOfEvent(u32 event)
+{
+    switch (event)
+    {
+    case 21:
+        return "KICKED_FROM_SERVER";
+    case net::NetBanned:
+        return "BANNED_FROM_SERVER";
+    default:
+        return nullptr;
+    }
+}
+
 // The connect result of a transport's refusal.
 i32 connectResultOf(u32 transportResult)
 {
@@ -558,6 +573,7 @@ void GameClient::receivePass()
         if (page < 0) continue;
         disconnectRequested = true;
         if (page > 0) pendingMenuPage = page;
+        if (const char* message = disconnectMessageOfEvent(event)) disconnectMessage = message;
     }
     receiving = false;
     if (deferredMenuPage >= 0 && !disconnectRequested)

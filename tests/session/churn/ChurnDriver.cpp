@@ -6,8 +6,10 @@
 //
 //   kv2031_churn --port 14567 --program build-test/KV2031 --data data --rounds 100
 //
-// Prints one line a round (joined, refused, left each way) and a summary; exits 1 when the
-// server stopped answering, 2 for bad arguments.
+// Prints one line a round (joined, refused, left each way, and with --server-pid the server's
+// resident memory at the round's end) and a summary; --minutes runs rounds until that much
+// time has passed instead of a number of them. Exits 1 when the server stopped answering, 2
+// for bad arguments.
 #include "session/LoopbackClient.h"
 
 #include "foundation/Timer.h"
@@ -53,6 +55,10 @@ struct Options
     // Longer than the server's transport time-out (11 s): a silent client is let go after it.
     double silentFor = 15.0;
     double joinWait = 30.0;
+    // Rounds run until this much time has passed (0: --rounds rounds).
+    double minutes = 0.0;
+    // The server process whose resident memory each round line shows (0: none).
+    int serverPid = 0;
 };
 
 bool parse(int argc, char** argv, Options& o)
@@ -80,6 +86,10 @@ bool parse(int argc, char** argv, Options& o)
             o.silentFor = std::atof(value.c_str());
         else if (key == "--join-wait")
             o.joinWait = std::atof(value.c_str());
+        else if (key == "--minutes")
+            o.minutes = std::atof(value.c_str());
+        else if (key == "--server-pid")
+            o.serverPid = std::atoi(value.c_str());
         else
         {
             std::cerr << "kv2031_churn: unknown option " << key << "\n";
@@ -101,6 +111,16 @@ u32 fileCrc(const std::string& path)
     while (in.read(buffer.data(), std::streamsize(buffer.size())) || in.gcount() > 0)
         sum = kv::game::updateCrc32(sum, buffer.data(), std::size_t(in.gcount()));
     return ~sum;
+}
+
+// The resident memory of a process in MB (VmRSS of /proc/<pid>/status); negative when unreadable.
+double residentMegabytes(int pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return -1.0;
 }
 
 // Sockets to the server from a chosen loopback address, so that the crowd comes from several.
@@ -240,7 +260,9 @@ public:
         }
         crowd.clear();
         letSilentGo(false);
-        std::printf("round %d: %s\n", number, t.text().c_str());
+        std::printf("round %d: %s", number, t.text().c_str());
+        if (options.serverPid > 0) std::printf(" rss %.1f MB", residentMegabytes(options.serverPid));
+        std::printf("\n");
         std::fflush(stdout);
         total.add(t);
         // A server that took no connection at all stopped answering.
@@ -298,7 +320,7 @@ int main(int argc, char** argv)
     {
         std::cerr << "usage: kv2031_churn --port P --program <server program> [--data <install folder>] "
                      "[--rounds N] [--clients 64] [--addresses 16] [--join-gap 0.12] [--play 5] "
-                     "[--silent-for 15] [--join-wait 30]\n";
+                     "[--silent-for 15] [--join-wait 30] [--minutes M] [--server-pid PID]\n";
         return 2;
     }
     net::registerNetMessageTypes();
@@ -314,7 +336,9 @@ int main(int argc, char** argv)
     Tally total;
     int rounds = 0;
     bool answered = true;
-    for (; rounds < options.rounds && answered; ++rounds)
+    const f64 end = vesk::tyr3::getTime() + options.minutes * 60.0;
+    for (; answered && (options.minutes > 0.0 ? vesk::tyr3::getTime() < end : rounds < options.rounds);
+         ++rounds)
         answered = churn->round(rounds, total);
     churn->finish();
     std::printf("churn: %d rounds, %s%s\n", rounds, total.text().c_str(),
