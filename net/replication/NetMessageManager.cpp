@@ -16,10 +16,11 @@ constexpr u32 WindowMask = NetMessageManager::WindowCount - 1;
 constexpr u32 RecordCountShift = 4;
 constexpr u32 RecordIndexShift = 12;
 
-// The bytes a message takes on the wire: it is written once into a scratch stream.
+// The bytes a message takes on the wire: it is written once into a scratch stream, which
+// outlives every manager (one may still post while the program's statics go).
 u16 wireBytesOf(NetMessage& message)
 {
-    static BitStream scratch(1024);
+    static BitStream& scratch = *new BitStream(1024);
     scratch.clear();
     scratch.setMode(BitStream::WriteMode);
     scratch.clearRelativeBase();

@@ -423,7 +423,11 @@ void GameClient::disconnect(i32 menuPage)
     transport->release();
     transport = nullptr;
     if (!waitingForServer) clientMenuHost().goToPage(menuPage ? menuPage : 1);
-    if (!disconnectMessage.empty()) clientMenuHost().showMessage(disconnectMessage);
+    if (!disconnectMessage.empty())
+    {
+        KV_LOG_AT(LogLog) << "The player is shown why the connection ended: " << disconnectMessage;
+        clientMenuHost().showMessage(disconnectMessage);
+    }
     disconnectMessage.clear();
     if (connection) connection->setPlayer(nullptr);
     connection.reset();

@@ -305,6 +305,9 @@ public:
     // Events and packets until the transport has none, then the pending drops.
     void updateConnections();
     vesk::tyr3::net::NetStreamConnection* getConnection(u8 connectionId);
+    // The packet in the client's read stream: its sections are read and its messages and chat
+    // lines handled; a failed section drops the client.
+    void readPacket(u8 connectionId);
     // Drops the client at the end of the frame's event processing.
     void dropClient(i32 connectionId, i32 reason) { pendingDrops.push_back({connectionId, reason}); }
     bool isDropPending(i32 connectionId) const;
@@ -855,8 +858,6 @@ private:
 
     // A new transport connection: its stream set and the challenge.
     void acceptConnection(u8 connectionId);
-    // A received packet's sections, its messages and chat lines.
-    void readPacket(u8 connectionId);
     void processPendingDrops();
     // A player who leaves the game: killed, out of his vehicle, his entry object destroyed,
     // removed.

@@ -11,6 +11,7 @@
 // time has passed instead of a number of them. Exits 1 when the server stopped answering, 2
 // for bad arguments.
 #include "session/LoopbackClient.h"
+#include "session/LoopbackCrowd.h"
 
 #include "foundation/Timer.h"
 #include "game/GameTexts.h"
@@ -37,6 +38,8 @@ namespace
 {
 namespace net = vesk::tyr3::net;
 using servertest::LoopbackClient;
+using servertest::residentMegabytes;
+using servertest::SourceSocketLayer;
 using vesk::tyr3::f64;
 using vesk::tyr3::u16;
 using vesk::tyr3::u32;
@@ -101,48 +104,6 @@ bool parse(int argc, char** argv, Options& o)
            o.clients > 0 && o.clients <= 250 && o.addresses > 0 && o.addresses <= 250;
 }
 
-// The CRC-32 the server checks a joiner's files by; 0 for a file that cannot be read.
-u32 fileCrc(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
-    u32 sum = 0xFFFFFFFFu;
-    std::vector<char> buffer(1 << 16);
-    while (in.read(buffer.data(), std::streamsize(buffer.size())) || in.gcount() > 0)
-        sum = kv::game::updateCrc32(sum, buffer.data(), std::size_t(in.gcount()));
-    return ~sum;
-}
-
-// The resident memory of a process in MB (VmRSS of /proc/<pid>/status); negative when unreadable.
-double residentMegabytes(int pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return -1.0;
-}
-
-// Sockets to the server from a chosen loopback address, so that the crowd comes from several.
-class SourceSocketLayer final : public net::SocketLayer
-{
-public:
-    net::UdpSocket* createSocketTo(const std::string& addressText) override
-    {
-        net::UdpSocket* socket = createSocketAt(source + ":0", false);
-        if (!socket) return nullptr;
-        net::NetAddress remote;
-        if (socket->resolve(addressText, remote) != 0)
-        {
-            delete socket;
-            return nullptr;
-        }
-        socket->setRemoteAddress(remote);
-        return socket;
-    }
-    std::string source = "127.0.0.1";
-};
-
 struct Tally
 {
     // notConnected: the transport's connect failed (the server full, or no answer).
@@ -193,9 +154,7 @@ class Churn
 public:
     Churn(const Options& o, SourceSocketLayer& layer) : layer(layer), options(o)
     {
-        checks[0] = fileCrc(o.program);
-        checks[1] = fileCrc(o.data + "/Archives/objects.tya");
-        checks[2] = 0;
+        servertest::fileCheckWords(o.program, o.data, checks);
     }
 
     // One crowd joins, plays and leaves; false when the server took none of its connections.
