@@ -9,17 +9,18 @@ namespace vesk::tyr3::net
 {
 namespace
 {
-// A player types a few lines in a row, then at most about one a second; radio calls and votes
-// come from keys and menus, a name or a team is changed now and then.
+// A player types a few lines in a row, then at most about one a second; radio calls, votes and
+// kits come from keys and menus, a name or a team is changed now and then.
 constexpr RelayRate Rates[RelayKindCount] = {
     {5.0, 1.0}, // chat
     {4.0, 0.5}, // radio
     {3.0, 0.1}, // name change
     {5.0, 0.5}, // vote
     {3.0, 0.2}, // team change
+    {4.0, 0.5}, // kit change
 };
-constexpr const char* Names[RelayKindCount] = {"chat lines", "radio calls", "name changes", "votes",
-                                               "team changes"};
+constexpr const char* Names[RelayKindCount] = {"chat lines", "radio calls",  "name changes",
+                                               "votes",      "team changes", "kit changes"};
 } // namespace
 
 bool relayKindOf(u32 typeId, RelayKind& kind)
@@ -37,6 +38,9 @@ bool relayKindOf(u32 typeId, RelayKind& kind)
         return true;
     case TeamChangeMessage::TypeId:
         kind = RelayKind::TeamChange;
+        return true;
+    case KitSelectionMessage::TypeId:
+        kind = RelayKind::KitChange;
         return true;
     default:
         return false;

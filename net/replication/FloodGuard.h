@@ -1,6 +1,6 @@
 // The rates at which one client may make the game server pass something on to the other
-// players: chat lines (to everyone or to the team), radio calls, name changes, votes and team
-// changes. Each kind has a bucket that refills at its rate up to its burst; a message that
+// players: chat lines (to everyone or to the team), radio calls, name changes, votes, team
+// changes and kit changes. Each kind has a bucket that refills at its rate up to its burst; a message that
 // finds its bucket empty is dropped. Every dropped message is a strike, and strikes fade at a
 // steady rate: a sender who keeps sending faster than he may piles them up and, once he has
 // been warned for a few seconds, is to be kicked. One guard per client connection.
@@ -21,8 +21,9 @@ enum class RelayKind : u8
     NameChange,
     Vote,
     TeamChange,
+    KitChange,
 };
-constexpr u32 RelayKindCount = 5;
+constexpr u32 RelayKindCount = 6;
 
 // The kind of the client messages of a net message type that the server passes on; false for
 // a type it does not.

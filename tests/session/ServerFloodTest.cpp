@@ -164,23 +164,24 @@ TEST_F(ServerFloodTest, ANameChangeFloodIsHeldToTheRateThenKicked)
     EXPECT_EQ(server->getClients().size(), 1u);
 }
 
-// Team chat, radio calls, votes and team changes, each from a flooder of its own for a second
-// and a half: each is held to its rate and said once; nobody is kicked before his warning
-// time is up.
+// Team chat, radio calls, votes, team changes and kit changes, each from a flooder of its own
+// for a second and a half: each is held to its rate and said once; nobody is kicked before his
+// warning time is up.
 TEST_F(ServerFloodTest, EveryKindOfRequestPassedOnIsHeldToItsRate)
 {
     testsupport::LogCapture log;
     start();
-    // All five come from the one loopback address.
-    server->setMaxPlayersPerAddress(5, false);
+    // All six come from the one loopback address.
+    server->setMaxPlayersPerAddress(6, false);
     LoopbackClient& quiet = connect("Quiet", 1);
     LoopbackClient& teamChat = connect("TeamChat", 1);
     LoopbackClient& radio = connect("Radio", 1);
     LoopbackClient& votes = connect("Votes", 2);
     LoopbackClient& teams = connect("Teams", 2);
+    LoopbackClient& kits = connect("Kits", 1);
     ASSERT_TRUE(run(
         [&]
-        { return joined(quiet) && joined(teamChat) && joined(radio) && joined(votes) && joined(teams); }));
+        { return std::all_of(clients.begin(), clients.end(), [&](const auto& c) { return joined(*c); }); }));
     const size_t teamChangesBefore = quiet.count(net::TeamChangeMessage::TypeId);
     u8 team = 1;
     const double start = getTime();
@@ -200,6 +201,9 @@ TEST_F(ServerFloodTest, EveryKindOfRequestPassedOnIsHeldToItsRate)
                 team = team == 1 ? 2 : 1;
                 change.team = team;
                 teams.messages().postMessage(change);
+                net::KitSelectionMessage kit;
+                kit.value = u8(i % 4);
+                kits.messages().postMessage(kit);
             }
         },
         [] { return false; }, 1.5);
@@ -211,10 +215,10 @@ TEST_F(ServerFloodTest, EveryKindOfRequestPassedOnIsHeldToItsRate)
               allowed(net::RelayKind::Chat, seconds));
     EXPECT_LE(double(quiet.count(net::TeamChangeMessage::TypeId) - teamChangesBefore),
               allowed(net::RelayKind::TeamChange, seconds));
-    for (const char* kind : {"chat lines", "radio calls", "votes", "team changes"})
+    for (const char* kind : {"chat lines", "radio calls", "votes", "team changes", "kit changes"})
         EXPECT_EQ(logLinesWith(log, std::string("sends ") + kind + " faster than allowed"), 1u) << kind;
     EXPECT_EQ(logLinesWith(log, "is kicked for flooding"), 0u);
-    EXPECT_EQ(server->getClients().size(), 5u);
+    EXPECT_EQ(server->getClients().size(), 6u);
     EXPECT_LT(mostWaiting, 64u);
 }
 

@@ -10,8 +10,8 @@ using Verdict = FloodGuard::Verdict;
 
 namespace
 {
-constexpr RelayKind AllKinds[] = {RelayKind::Chat, RelayKind::Radio, RelayKind::NameChange, RelayKind::Vote,
-                                  RelayKind::TeamChange};
+constexpr RelayKind AllKinds[] = {RelayKind::Chat, RelayKind::Radio,      RelayKind::NameChange,
+                                  RelayKind::Vote, RelayKind::TeamChange, RelayKind::KitChange};
 
 // Sends `count` messages of the kind evenly over the seconds from `start`; answers how many
 // passed, the verdict of the last one in `last`.
@@ -39,6 +39,7 @@ TEST(FloodGuard, TheMessagesAClientMakesTheServerPassOnHaveAKind)
                  {PlayerNameChangeMessage::TypeId, true, RelayKind::NameChange},
                  {PollVoteMessage::TypeId, true, RelayKind::Vote},
                  {TeamChangeMessage::TypeId, true, RelayKind::TeamChange},
+                 {KitSelectionMessage::TypeId, true, RelayKind::KitChange},
                  {PlayerInfoMessage::TypeId, false, RelayKind::Chat},
                  {AdminCommandMessage::TypeId, false, RelayKind::Chat},
                  {SelfKillRequestMessage::TypeId, false, RelayKind::Chat}};
