@@ -115,8 +115,9 @@ function(kv_fuzz_coverage)
     return()
   endif()
   foreach(target ${ARGN})
+    # The standard library's functions would only add noise (g++ alone can leave them out).
     target_compile_options(${target} PRIVATE -finstrument-functions
-                           -finstrument-functions-exclude-file-list=/usr/include)
+                           $<$<CXX_COMPILER_ID:GNU>:-finstrument-functions-exclude-file-list=/usr/include>)
   endforeach()
 endfunction()
 
