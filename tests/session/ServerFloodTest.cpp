@@ -111,13 +111,14 @@ TEST_F(ServerFloodTest, AChatFloodIsHeldToTheRateThenKicked)
         [&] { return heard(flooder, KickedReason); }, 30.0));
     const double seconds = getTime() - start;
     EXPECT_GE(seconds, net::FloodGuard::WarningSeconds);
-    runFor(0.5);
+    const std::string kick = "Player Flood was kicked from the server for flooding it.";
+    ASSERT_TRUE(run([&] { return linesFrom(alpha, -1, kick) == 1 && linesFrom(bravo, -1, kick) == 1; }));
 
     for (const LoopbackClient* quiet : {&alpha, &bravo})
     {
         EXPECT_GE(linesFrom(*quiet, f, line), size_t(net::relayRateOf(net::RelayKind::Chat).burst));
         EXPECT_LE(double(linesFrom(*quiet, f, line)), allowed(net::RelayKind::Chat, seconds));
-        EXPECT_EQ(linesFrom(*quiet, -1, "Player Flood was kicked from the server for flooding it."), 1u);
+        EXPECT_EQ(linesFrom(*quiet, -1, kick), 1u);
         EXPECT_FALSE(heard(*quiet, KickedReason));
     }
     EXPECT_EQ(linesFrom(bravo, alpha.ownPlayerId, "still here"), 1u);
@@ -154,10 +155,10 @@ TEST_F(ServerFloodTest, ANameChangeFloodIsHeldToTheRateThenKicked)
         },
         [&] { return heard(flooder, KickedReason); }, 30.0));
     const double seconds = getTime() - start;
-    runFor(0.5);
-    const size_t renames = alpha.count(net::PlayerNameChangeMessage::TypeId) - namesBefore;
-    EXPECT_GE(renames, size_t(net::relayRateOf(net::RelayKind::NameChange).burst));
-    EXPECT_LE(double(renames), allowed(net::RelayKind::NameChange, seconds));
+    const auto renames = [&] { return alpha.count(net::PlayerNameChangeMessage::TypeId) - namesBefore; };
+    const size_t burst = size_t(net::relayRateOf(net::RelayKind::NameChange).burst);
+    ASSERT_TRUE(run([&] { return renames() >= burst && linesFrom(alpha, -1, "kicked") == 1; }));
+    EXPECT_LE(double(renames()), allowed(net::RelayKind::NameChange, seconds));
     EXPECT_EQ(logLinesWith(log, "sends name changes faster than allowed"), 1u);
     EXPECT_EQ(logLinesWith(log, "is kicked for flooding"), 1u);
     EXPECT_LT(mostWaiting, 64u);
@@ -208,9 +209,8 @@ TEST_F(ServerFloodTest, EveryKindOfRequestPassedOnIsHeldToItsRate)
         },
         [] { return false; }, 1.5);
     const double seconds = getTime() - start;
-    runFor(0.5);
+    ASSERT_TRUE(run([&] { return linesFrom(quiet, teamChat.ownPlayerId, "to the team") >= 1; }));
 
-    EXPECT_GE(linesFrom(quiet, teamChat.ownPlayerId, "to the team"), 1u);
     EXPECT_LE(double(linesFrom(quiet, teamChat.ownPlayerId, "to the team")),
               allowed(net::RelayKind::Chat, seconds));
     EXPECT_LE(double(quiet.count(net::TeamChangeMessage::TypeId) - teamChangesBefore),
