@@ -89,6 +89,21 @@ i32 menuPageOfEvent(u32 event)
     }
 }
 
+// The message the player is shown when the server ended the connection with the event's
+// reason; null for a reason that has none.
+const char* disconnectMessageOfEvent(u32 event)
+{
+    switch (event)
+    {
+    case 21:
+        return "KICKED_FROM_SERVER";
+    case net::NetBanned:
+        return "BANNED_FROM_SERVER";
+    default:
+        return nullptr;
+    }
+}
+
 // The connect result of a transport's refusal.
 i32 connectResultOf(u32 transportResult)
 {
@@ -410,7 +425,11 @@ void GameClient::disconnect(i32 menuPage)
     transport->release();
     transport = nullptr;
     if (!waitingForServer) clientMenuHost().goToPage(menuPage ? menuPage : 1);
-    if (!disconnectMessage.empty()) clientMenuHost().showMessage(disconnectMessage);
+    if (!disconnectMessage.empty())
+    {
+        KV_LOG_AT(LogLog) << "The player is shown why the connection ended: " << disconnectMessage;
+        clientMenuHost().showMessage(disconnectMessage);
+    }
     disconnectMessage.clear();
     if (connection) connection->setPlayer(nullptr);
     connection.reset();
@@ -560,6 +579,7 @@ void GameClient::receivePass()
         if (page < 0) continue;
         disconnectRequested = true;
         if (page > 0) pendingMenuPage = page;
+        if (const char* message = disconnectMessageOfEvent(event)) disconnectMessage = message;
     }
     receiving = false;
     if (deferredMenuPage >= 0 && !disconnectRequested)
