@@ -114,6 +114,10 @@ public:
     virtual bool isFullScreenPage() = 0;
     virtual void drawLoadingPage(f32 percent, f32 lateness, IFont* font) = 0;
     virtual void paint(IFont* font) = 0;
+    // While hidden, paint leaves out the in-game screen (the HUD's tickets, minimap and
+    // crosshair, the spawn screen), which takes no pointer input meanwhile: an editor tool that
+    // has the cursor draws its own lines there. The menus still show.
+    virtual void setHudHidden(bool) {}
     virtual void showPauseText() = 0;
     virtual void hidePauseText() = 0;
     // The in-game HUD of the frame: called while a game is drawn and has a local player; the

@@ -77,6 +77,7 @@ public:
         if (onLoadingPage) onLoadingPage();
     }
     void paint(kv::IFont*) override { ++paints; }
+    void setHudHidden(bool hidden) override { hudHiddenGiven.push_back(hidden); }
     void showPauseText() override { log("pause text"); }
     void hidePauseText() override { log("no pause text"); }
     bool isHosting() override { return hosting; }
@@ -206,6 +207,7 @@ public:
     std::vector<f32> loadingPages;
     int confirmations = 0;
     int paints = 0;
+    std::vector<bool> hudHiddenGiven;
     bool fullScreenPage = false;
     bool worldHidden = false;
     bool hosting = false;
