@@ -110,16 +110,19 @@ TEST_F(AiDebugView, TheBlockOverASingleBotLooksLikeItsReference)
         {e2etest::Shot, 3},
         {"quit", 0},
     });
-    // The first step looks every few frames until the bot is in (the AI has it, and it acts),
-    // then hands over to the next a second later (not after a count of frames that a loaded
-    // machine may not reach in time).
-    overwrite("Tests/Step0.con", "var v_bots = 0\nvar v_acts = -1\nAI.getBotCount -> v_bots\n"
-                                 "AI.getActiveBehaviour 0 -> v_acts\nif v_bots == 0\nv_acts = -1\nendIf\n"
-                                 "if v_acts == -1\nDebug.runScriptAfterFrames 5 Tests/Step0.con\n"
+    // The first step traces the bots' plans and looks every few frames until the bot is in (the
+    // AI has it and its soldier is alive), then hands over to the next a second later (not
+    // after a count of frames that a loaded machine may not reach in time).
+    overwrite("Tests/Step0.con", "AIBotManager.enableBotScriptDebugger 1\nvar v_alive = 0\n"
+                                 "AI.getBotVitals 0 -> v_alive\n"
+                                 "if v_alive == 0\nDebug.runScriptAfterFrames 5 Tests/Step0.con\n"
                                  "else\nDebug.runScriptAfterFrames 20 Tests/Step1.con\nendIf\n");
     ASSERT_TRUE(hostedRun());
     const std::string log = logText();
     ASSERT_EQ(botLines(log), 1u) << log;
+    // The bot had taken up a plan (its block shows it) before the first picture, which the
+    // step that logs the network objects took.
+    EXPECT_LT(log.find("Plan of bot 0 "), log.find("Network snapshot")) << log;
     EXPECT_EQ(e2etest::placesOf(log, "Tank").size(), 2u) << "the placed tank and the yard's\n" << log;
     const kv::ScreenPicture first = shot(0), second = shot(1);
     ASSERT_GT(first.height, 0u);
