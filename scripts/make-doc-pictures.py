@@ -2,14 +2,14 @@
 """Makes the README's pictures with the program itself, headless, in a window of 800 x 600:
 docs/images/main-menu.png, the main menu as a new player first sees it, and
 docs/images/sample-level.png, the sample level hosted (`+hostServer 1`) as a player plays it:
-spawned from the spawn screen by clicks, walked on W to the south edge of the yard and turned
-towards the tank, under the HUD, with the bots of both teams about.
+spawned from the spawn screen by clicks, walked on W to the south-west corner of the yard and
+turned towards the tank, under the HUD, with the bots of both teams about.
 
 The program is driven as the end-to-end tests drive it: a settings line starts a script that
 runs the lines this script hands it (a file it takes every frame) and injected mouse moves,
 clicks and keys do what a player does. The picture is the program's own screenshot
-(`renderer.createBackBufferImage`), written as a PNG here (zlib, no image tool needed). The
-level's rain is switched off for the picture: its streaks read as faults in a still.
+(`renderer.createBackBufferImage`), written as a PNG here (zlib, no image tool needed). The bots
+play as they will, so each run's picture differs: run it again for another.
 
 Usage: scripts/make-doc-pictures.py [build folder holding KV2031, default: build]
 Run from anywhere; it writes only docs/images/ and its own temporary folder."""
@@ -327,7 +327,6 @@ class Runner:
 def sample_level(build):
     program = Program(build, ["+hostServer", "1"])
     try:
-        program.ask("WPart.active 0")
         # A round against bots: a player shot on his way (or killed as the round starts)
         # spawns again.
         for attempt in range(4):
