@@ -535,7 +535,12 @@ void Game::getActiveCombatArea(f32& a, f32& b, f32& c, f32& d)
 
 bool Game::enableRemoteAdmin(const std::string& password)
 {
-    if (password.size() > 8) return false;
+    if (password.size() > 8)
+    {
+        // The password itself is a secret: never written to the log.
+        KV_LOG_ERROR << "Remote admin not switched on: its password is longer than 8 characters";
+        return false;
+    }
     remoteAdminPassword = password;
     remoteAdminEnabled = true;
     return true;

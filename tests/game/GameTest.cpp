@@ -274,7 +274,13 @@ TEST_F(GameWorldTest, RemoteAdminPasswordsOfAtMostEightCharacters)
     EXPECT_TRUE(game->checkRemoteAdminPassword("12345678"));
     for (const char* wrong : {"1234567", "123456789", "12345679", ""})
         EXPECT_FALSE(game->checkRemoteAdminPassword(wrong)) << wrong;
-    EXPECT_FALSE(game->enableRemoteAdmin("123456789"));
+    {
+        testsupport::LogCapture log;
+        EXPECT_FALSE(game->enableRemoteAdmin("123456789"));
+        // Said, so that a server operator knows remote admin stays off; the secret is not logged.
+        EXPECT_TRUE(log.contains("Remote admin not switched on: its password is longer than 8 characters"));
+        EXPECT_FALSE(log.contains("123456789"));
+    }
     EXPECT_TRUE(game->checkRemoteAdminPassword("12345678")) << "a refused password keeps the old state";
     game->disableRemoteAdmin();
     EXPECT_FALSE(game->isRemoteAdminEnabled());
