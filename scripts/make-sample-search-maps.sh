@@ -12,7 +12,7 @@ if [ ! -x "$build/KV2031" ]; then
   cmake --build "$build" --target KV2031 >/dev/null
 fi
 root=$PWD
-# The level is hosted from a copy of the data made an AI level (the shipped level is not one);
+# The level is hosted from a copy of the data, made an AI level whatever its Init.con says;
 # only the written maps come back.
 work="$root/$build/search-maps"
 rm -rf "$work"
