@@ -18,6 +18,7 @@
 // And 64 fighting bots: two teams of 32 facing each other across the yard, 40 m apart, every
 // eighth soldier with the medic kit: fire plans, cover searches and medics at work, beside the
 // same 64 players at the same places fed their inputs without the AI.
+#include "BenchUserFolder.h"
 #include "LoopbackClientGroup.h"
 #include "ServerTestSupport.h"
 
@@ -228,6 +229,7 @@ public:
         RefPtr<io::Win32FileSystem> root(
             classRegistry().create<io::Win32FileSystem>(io::Win32FileSystem::ClassId));
         root->setBaseDirectory(KV_DATA_DIR);
+        root->setUserDirectory(benchsupport::benchUserFolder());
         files->setRoot(root.get());
         io::setFileManager(files.get());
         if (bots && sampleAi) loadSampleAiScripts();
