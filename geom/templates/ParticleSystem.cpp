@@ -210,6 +210,7 @@ IGeometry* ParticleSystemTemplate::createGeometry()
 
 ParticleSystemGeometry::ParticleSystemGeometry(ParticleSystemTemplate& t) : owner(t)
 {
+    // Held: an emitter's template released before its geometry stays until the geometry goes.
     owner.addRef();
     owner.geometries.push_back(this);
 }
