@@ -139,6 +139,7 @@ u32 lightmapSide(float texels)
     return side;
 }
 
+// Light above 1 is full light: it is clamped, not wrapped round to dark.
 u8 lightmapByte(float light)
 {
     if (!(light > 0.0f)) return 0;
@@ -323,7 +324,7 @@ u32 LightmapSampler::getSamples(u32 tile, u32 count, LightSample* samples)
     while (batchSize < count && cursorY < info.height)
     {
         LightSample& s = samples[batchSize];
-        // The centre of the texel.
+        // The centre of the texel: half a texel of the tile, where the texel lies.
         const float x = info.bounds.min.x + (float(cursorX) + 0.5f) * size.x / float(info.width);
         const float z = info.bounds.min.z + (float(cursorY) + 0.5f) * size.z / float(info.height);
         s.position = Vec3(x, terrain.getHeightAndNormal(x, z, s.normal), z);

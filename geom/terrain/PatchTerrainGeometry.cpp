@@ -8,6 +8,7 @@
 #include "foundation/ClassRegistry.h"
 #include "foundation/Log.h"
 #include "geom/templates/GeometryModule.h"
+#include "geom/templates/GeometryTextures.h"
 #include "geom/terrain/TerrainCell.h"
 #include "geom/terrain/TerrainMapFiles.h"
 #include "geom/terrain/TerrainView.h"
@@ -185,12 +186,7 @@ bool PatchTerrainGeometry::load()
     bounds.min = Vec3();
     bounds.max = Vec3(float(worldSize), heightScale * 65535.0f, float(worldSize));
 
-    if (rend::ITextureManager* textures = rend::getTextureManager())
-    {
-        textures->setSkipMipmapsOverride(0);
-        detailTexture = textures->getTexture(t.getDetailTexName());
-        textures->setSkipMipmapsOverride(-1);
-    }
+    detailTexture = requestTextureWithEveryLevel(t.getDetailTexName());
     for (u32 z = 0; z < cellsPerSide; ++z)
         for (u32 x = 0; x < cellsPerSide; ++x)
         {

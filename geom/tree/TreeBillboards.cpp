@@ -197,7 +197,7 @@ void TreeRenderer::createBillboards(TreeMesh* t)
     {
         view->setCameraMatrix(
             billboardCamera((float(i) + 0.5f) * 360.0f / float(res.z), distance, centreHeight));
-        r->clear(d3d::ClearTarget | d3d::ClearZBuffer | d3d::ClearStencil, 0xFF000000u, 1.0f, 0);
+        r->clear(d3d::ClearTarget | d3d::ClearZBuffer, 0xFF000000u, 1.0f, 0);
         r->beginScene();
         const u8* lit = tree->getLitColour();
         const u8 saved[4] = {lit[0], lit[1], lit[2], lit[3]};
