@@ -5,10 +5,11 @@
 // Input comes as injected mouse moves, clicks and keys.
 #include "ProgramRun.h"
 
+#include "support/FolderChanges.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -40,46 +41,15 @@ const std::string ToSecondLevel = moveBy(83, 134);
 const std::string ToOptionsBack = moveBy(-333, -18);
 const std::string ToHost = moveBy(-192, -90);
 
-using Snapshot = std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>>;
-
-// Every file below the folder with its size and time of last change, but the test's own
-// scripts (Tests/).
-Snapshot snapshot(const fs::path& folder)
+// Every file of the install but the test's own scripts (Tests/).
+testsupport::FolderListing snapshot(const fs::path& folder)
 {
-    Snapshot files;
-    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
-    {
-        const std::string relative = it->path().lexically_relative(folder).generic_string();
-        if (relative.rfind("Tests", 0) == 0) continue;
-        files[relative] = {it->is_regular_file() ? it->file_size() : 0, it->last_write_time()};
-    }
-    return files;
-}
-
-
-// The files made, changed or removed between two snapshots, one a line.
-std::string changes(const Snapshot& before, const Snapshot& after)
-{
-    std::string text;
-    for (const auto& [name, state] : after)
-    {
-        const auto it = before.find(name);
-        if (it == before.end()) text += "made " + name + "\n";
-        else if (it->second != state) text += "changed " + name + "\n";
-    }
-    for (const auto& entry : before)
-        if (!after.count(entry.first)) text += "removed " + entry.first + "\n";
-    return text;
+    return testsupport::listFolder(folder, "Tests");
 }
 
 void setWritable(const fs::path& folder, bool writable)
 {
-    const auto perms = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    const auto how = writable ? fs::perm_options::add : fs::perm_options::remove;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
-        if (it->path().lexically_relative(folder).generic_string().rfind("Tests", 0) != 0)
-            fs::permissions(it->path(), perms, how, ec);
+    testsupport::setFolderWritable(folder, writable, "Tests");
 }
 
 class PerUserFiles : public ProgramRun
@@ -119,7 +89,7 @@ TEST_F(PerUserFiles, APlayersSessionOnAReadOnlyInstallWritesOnlyToThePerUserFold
     EXPECT_EQ(result.exitCode, 0) << logText();
     EXPECT_NE(logText().find("Hosting level SampleRoam on port"), std::string::npos) << logText();
 
-    EXPECT_EQ(changes(before, snapshot(install)), "") << "the run wrote into the install";
+    EXPECT_EQ(testsupport::folderChanges(before, snapshot(install)), "") << "the run wrote into the install";
     for (const char* file : {"Settings/Profile.con", "Settings/Profiles/Custom/GeneralOptions.con",
                              "Settings/ServerSettings.con", "Settings/maplist.con",
                              "Kv2031/Levels/SampleRoam/loadcounter.dat"})
@@ -139,7 +109,8 @@ TEST_F(PerUserFiles, APlayersSessionOnAReadOnlyInstallWritesOnlyToThePerUserFold
     result = run({"+restart", "1", "+hostServer", "1"}, 150);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << logText();
-    EXPECT_EQ(changes(second, snapshot(install)), "") << "the second run wrote into the install";
+    EXPECT_EQ(testsupport::folderChanges(second, snapshot(install)), "")
+        << "the second run wrote into the install";
     EXPECT_EQ(logText().find("Wrong syntax"), std::string::npos) << logText();
     EXPECT_NE(readUser("Tests/players.con").find(" wren\n"), std::string::npos) << readUser("Tests/players.con");
 }
