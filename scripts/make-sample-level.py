@@ -349,11 +349,16 @@ def water_normal(u, v):
 
 
 def terrain_template(kind, name, height_map):
-    """The terrain's geometry template over the sample tiles and its object template."""
+    """The terrain's geometry template over the sample tiles and its object template. A
+    PatchTerrain's light maps are traced at the shipped ones' size, a whole fraction of the
+    colour tiles', so that a trace of the level merges with its tiles."""
+    precision = ("rem Light-map texels a metre: the shipped light maps' size, a quarter of the colour tiles'.\n"
+                 f"GeometryTemplate.shadowPrecision {LIGHTMAP_TEXELS / (WORLD_SIZE // TILES):g}\n"
+                 if kind == "PatchTerrain" else "")
     return f"""GeometryTemplate.create {kind} {name}
 GeometryTemplate.file {height_map}
 GeometryTemplate.texBaseName {LEVEL}/Textures/Tile
-GeometryTemplate.detailTexName {LEVEL}/Textures/Detail
+{precision}GeometryTemplate.detailTexName {LEVEL}/Textures/Detail
 GeometryTemplate.detailTexScale 0.25
 GeometryTemplate.texOffsetX 0
 GeometryTemplate.texOffsetY 0

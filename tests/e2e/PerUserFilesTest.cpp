@@ -5,8 +5,6 @@
 // Input comes as injected mouse moves, clicks and keys.
 #include "ProgramRun.h"
 
-#include "support/FolderChanges.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,26 +39,7 @@ const std::string ToSecondLevel = moveBy(83, 134);
 const std::string ToOptionsBack = moveBy(-333, -18);
 const std::string ToHost = moveBy(-192, -90);
 
-// Every file of the install but the test's own scripts (Tests/).
-testsupport::FolderListing snapshot(const fs::path& folder)
-{
-    return testsupport::listFolder(folder, "Tests");
-}
-
-void setWritable(const fs::path& folder, bool writable)
-{
-    testsupport::setFolderWritable(folder, writable, "Tests");
-}
-
-class PerUserFiles : public ProgramRun
-{
-protected:
-    void TearDown() override
-    {
-        setWritable(install, true);
-        ProgramRun::TearDown();
-    }
-};
+using PerUserFiles = ProgramRun;
 
 TEST_F(PerUserFiles, APlayersSessionOnAReadOnlyInstallWritesOnlyToThePerUserFolder)
 {
@@ -82,14 +61,11 @@ TEST_F(PerUserFiles, APlayersSessionOnAReadOnlyInstallWritesOnlyToThePerUserFold
     steps.back().framesAfter = 60;
     steps.push_back({"quit"});
     runSteps(steps);
-    const auto before = snapshot(install);
-    setWritable(install, false);
-    RunResult result = run({"+restart", "1"}, 150);
+    RunResult result = runReadOnly({"+restart", "1"}, 150);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << logText();
     EXPECT_NE(logText().find("Hosting level SampleRoam on port"), std::string::npos) << logText();
 
-    EXPECT_EQ(testsupport::folderChanges(before, snapshot(install)), "") << "the run wrote into the install";
     for (const char* file : {"Settings/Profile.con", "Settings/Profiles/Custom/GeneralOptions.con",
                              "Settings/ServerSettings.con", "Settings/maplist.con",
                              "Kv2031/Levels/SampleRoam/loadcounter.dat"})
@@ -98,19 +74,14 @@ TEST_F(PerUserFiles, APlayersSessionOnAReadOnlyInstallWritesOnlyToThePerUserFold
 
     // A second start reads them back: the saved options run without a complaint, and the
     // hosted game's player is "wren".
-    setWritable(install, true);
     fs::remove_all(fs::path(install) / "Tests");
     fs::remove_all(fs::path(home) / "Logs");
     fs::copy_file(fs::path(KV_DATA_DIR) / "Settings/Default.con", fs::path(install) / "Settings/Default.con",
                   fs::copy_options::overwrite_existing);
     runSteps({{"Player.saveAll Tests/players.con", 5}, {"quit"}});
-    const auto second = snapshot(install);
-    setWritable(install, false);
-    result = run({"+restart", "1", "+hostServer", "1"}, 150);
+    result = runReadOnly({"+restart", "1", "+hostServer", "1"}, 150);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << logText();
-    EXPECT_EQ(testsupport::folderChanges(second, snapshot(install)), "")
-        << "the second run wrote into the install";
     EXPECT_EQ(logText().find("Wrong syntax"), std::string::npos) << logText();
     EXPECT_NE(readUser("Tests/players.con").find(" wren\n"), std::string::npos) << readUser("Tests/players.con");
 }

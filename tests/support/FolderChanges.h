@@ -4,11 +4,8 @@
 // program that tries to write there; the super-user it does not stop, so the listing is the
 // check.
 //
-//   const FolderListing before = listFolder(install);
-//   setFolderWritable(install, false);
-//   ... run ...
-//   setFolderWritable(install, true);
-//   EXPECT_EQ(folderChanges(before, listFolder(install)), "") << "the run wrote into the install";
+//   EXPECT_EQ(changesWhileReadOnly(install, "Tests", [&] { result = run(...); }), "")
+//       << "the run wrote into the install";
 #pragma once
 
 #include <cstdint>
@@ -77,5 +74,18 @@ inline std::string folderChanges(const FolderListing& before, const FolderListin
     for (const auto& entry : before)
         if (!after.count(entry.first)) text += "removed " + entry.first + "\n";
     return text;
+}
+
+// Runs the function with the folder (but its top-level folder `skipped`) read-only, makes it
+// writable again and answers what changed in it meanwhile (folderChanges).
+template <class Function>
+std::string changesWhileReadOnly(const std::filesystem::path& folder, const std::string& skipped,
+                                 Function&& run)
+{
+    const FolderListing before = listFolder(folder, skipped);
+    setFolderWritable(folder, false, skipped);
+    run();
+    setFolderWritable(folder, true, skipped);
+    return folderChanges(before, listFolder(folder, skipped));
 }
 } // namespace testsupport
