@@ -87,7 +87,11 @@ bool TextureManager::fileExists(const std::string& path)
 
 std::string TextureManager::fileBase(const std::string& base, const std::string& extension)
 {
-    // What the program made (light maps, billboards) lies in the per-user copy of its folder.
+    // What the program made (light maps, billboards) lies in the per-user copy of its folder;
+    // most folders have none, which one look tells.
+    const std::size_t slash = base.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string() : base.substr(0, slash);
+    if (!folder.empty() && io::perUserReadPath(folder) == folder) return base;
     if (!extension.empty())
         if (std::string user = io::perUserReadPath(base, "." + extension); user != base) return user;
     for (const std::string& probe : probeExtensions)
