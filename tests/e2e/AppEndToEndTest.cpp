@@ -68,7 +68,7 @@ TEST_F(ProgramRun, TheWorldGeometryAndEffectsConsoleObjectsAnswerScripts)
 {
     // Each line reaches a console object of a module the program installs: the geometry
     // templates (a StandardMesh and a terrain template), the object templates and the sky;
-    // the saved scripts show that each of them took its lines.
+    // the saved scripts (in the home folder) show that each of them took its lines.
     write("Settings/Default.con", "\nDebug.runScriptAfterFrames 2 Tests/Modules.con\n");
     write("Tests/Modules.con", "GeometryTemplate.create StandardMesh Crate\n"
                                "GeometryTemplate.create PatchTerrain Ground\n"
@@ -81,11 +81,11 @@ TEST_F(ProgramRun, TheWorldGeometryAndEffectsConsoleObjectsAnswerScripts)
     const RunResult result = run({"+restart", "1"});
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
-    const std::string geometry = read("Tests/Geometry.con");
+    const std::string geometry = readUser("Tests/Geometry.con");
     EXPECT_NE(geometry.find("GeometryTemplate.create StandardMesh Crate"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("GeometryTemplate.create PatchTerrain Ground"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("GeometryTemplate.worldSize 512"), std::string::npos) << geometry;
-    const std::string sky = read("Tests/Sky.con");
+    const std::string sky = readUser("Tests/Sky.con");
     EXPECT_NE(sky.find("Sky.setRotAngle 30"), std::string::npos) << sky;
     EXPECT_NE(logText().find("Shutdown complete\n"), std::string::npos);
 }
@@ -615,7 +615,8 @@ TEST_F(RemoteProgramRun, LineEndsInsideARequestLineCountAgainstItsLineLimit)
     ASSERT_TRUE(finish().finished);
 }
 
-// A remote client may ask for report files as often as it likes: at most 100 are kept.
+// A remote client may ask for report files as often as it likes: at most 100 are kept, in the
+// home folder.
 TEST_F(RemoteProgramRun, ReportFilesStopAtAHundred)
 {
     ASSERT_TRUE(startWithRemoteConsole());
@@ -624,11 +625,12 @@ TEST_F(RemoteProgramRun, ReportFilesStopAtAHundred)
     ASSERT_EQ(reply, std::vector<std::string>(150, "1"));
     ASSERT_TRUE(finish().finished);
     int reports = 0;
-    for (const auto& entry : fs::directory_iterator(install))
+    for (const auto& entry : fs::directory_iterator(home))
         reports +=
             entry.path().filename().string().rfind("Profile", 0) == 0 && entry.path().extension() == ".txt";
     EXPECT_EQ(reports, 100);
-    EXPECT_FALSE(fs::exists(fs::path(install) / "Profile101.txt"));
+    EXPECT_FALSE(fs::exists(fs::path(home) / "Profile101.txt"));
+    EXPECT_FALSE(fs::exists(fs::path(install) / "Profile01.txt"));
 }
 
 // A script larger than the limit is refused before any of it is read.
