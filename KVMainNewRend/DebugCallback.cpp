@@ -9,7 +9,6 @@
 #include "foundation/StringHelpers.h"
 #include "io/FileManager.h"
 #include "io/FlatArchive.h"
-#include "io/IoStartup.h"
 #include "io/Win32FileSystem.h"
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/Files.h"
@@ -149,7 +148,6 @@ bool Setup::openLogFile()
         {
             disk->setUserDirectory(userSettingsFolder());
             files->setRoot(disk.get());
-            io::installProfilerReportFiles();
         }
         RefPtr<io::ArchiveHandler> flat(
             classRegistry().create<io::ArchiveHandler>(io::FlatArchiveHandlerClassId));

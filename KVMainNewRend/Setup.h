@@ -250,8 +250,13 @@ public:
     // Console game.setNameTagDistance: the name tags take both, each capped by the current
     // game's limit; the local distances stay as they are.
     void setNameTagDistance(f32 distance, f32 scope);
-    // The server's limits: the local distances are capped to them and the name tags take them.
-    void applyServerNameTagLimits(f32 distance, f32 scope);
+    // The current game's limits: the name tags' current distances are capped to them; the
+    // local distances stay as they are.
+    void applyServerNameTagLimits();
+    // The menu host's save-and-restart confirmation: a level, the identifying numbers and four
+    // results, of which nothing is kept.
+    void saveGameState(const std::string& level, i32 first, i32 second, i32 a, i32 b, i32 c, i32 d);
+    void saveGameStateWithId(const std::string& level, i32 id, i32 a, i32 b, i32 c, i32 d);
 
     // ---- per-user settings
     bool prepareProfiles();

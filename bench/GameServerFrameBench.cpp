@@ -27,6 +27,7 @@
 #include "ai/AiBot.h"
 #include "ai/AiUnit.h"
 #include "ai/BehaviourRegistry.h"
+#include "ai/BehaviourSelector.h"
 #include "ai/LODManager.h"
 #include "ai/BotManager.h"
 #include "foundation/ClassRegistry.h"
@@ -422,8 +423,12 @@ public:
         ai::BotManager* manager = ai::getAIMain() ? ai::getAIMain()->getBotManager() : nullptr;
         ai::BehaviourRegistry* names = ai::BehaviourRegistry::getInstance();
         for (u32 i = 0; manager && names && i < manager->getBotCount(); ++i)
-            if (const i32 id = std::atoi(line("AI.getActiveBehaviour " + std::to_string(i)).c_str()); id >= 0)
-                ++counts[names->getBehaviourName(u32(id))];
+        {
+            ai::AiBot* bot = manager->getBot(i);
+            ai::BehaviourState* state = bot ? bot->getBehaviourState() : nullptr;
+            if (state && bot->getActiveBehaviour() && state->getCurrentBehaviourId() >= 0)
+                ++counts[names->getBehaviourName(u32(state->getCurrentBehaviourId()))];
+        }
         return counts;
     }
     // The players back in their soldiers, alive (the start of the round took the bots out).

@@ -239,10 +239,10 @@ bool RemoteConnection::placeYield(TimePoint now, PlaceYield& yield) const
         yield = {4, lastProgress, "after its reply was not taken for " + waited(lastProgress)};
     else if (midRequest() && now - requestStart >= limits.requestYield)
         yield = {0, requestStart, "after " + waited(requestStart) + " in the middle of a request"};
-    else if (!midRequest() && now - idleSince >= limits.yieldIdle)
-        yield = {1, idleSince, "after " + waited(idleSince) + " between requests"};
     else if (!completedRequest)
-        yield = {2, idleSince, "having completed no request in " + waited(idleSince)};
+        yield = {1, idleSince, "having completed no request in " + waited(idleSince)};
+    else if (!midRequest() && now - idleSince >= limits.yieldIdle)
+        yield = {2, idleSince, "after " + waited(idleSince) + " between requests"};
     else
         yield = {3, idleSince, "after " + waited(idleSince) + " since its last request"};
     return true;

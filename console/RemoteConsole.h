@@ -21,10 +21,12 @@
 //
 // A new client always gets a place. When every place is taken, one connection gives its place
 // up, the first kind found in this order: one whose request has been coming in for the request
-// yield time, then one that has waited the yield time between requests, then one that has
-// completed no request yet, then the one whose last request ended first, and last one whose
+// yield time, then one that has completed no request yet, then one that has waited the yield
+// time between requests, then the one whose last request ended first, and last one whose
 // reply is not taken; within a kind, the one waiting longest. Half-sent requests thus never
-// keep a client out, and clients that complete requests keep their places the longest.
+// keep a client out, and clients that complete requests keep their places the longest (a
+// stall of the program's own, which a served client's idle time counts, cannot make it the
+// one that goes while one that never asked is there).
 //
 // It listens on the loopback address unless setListenAddress names another one (before the
 // first update). The owner registers its services and calls update regularly:

@@ -2,16 +2,15 @@
 
 #include "io/FileManager.h"
 #include "io/FlatArchive.h"
-#include "io/GamePathCheck.h"
 #include "io/InputDeviceManager.h"
 #include "io/IoModules.h"
+#include "io/ProfilerFiles.h"
 #include "io/Win32FileSystem.h"
 
 #include "console/ConsoleConstants.h"
 #include "console/ConsoleRegistry.h"
 #include "console/CoreConsoleMembers.h"
 #include "foundation/Log.h"
-#include "foundation/Profiler.h"
 #include "foundation/Timer.h"
 
 #include <sstream>
@@ -235,11 +234,13 @@ bool ioCoreInit()
     consoleRegistry().addTypeAlias("std::string", "string");
     initTime();
     defineIoConsoleConstants();
+    installProfilerFiles();
     return true;
 }
 
 bool ioCoreShutdown()
 {
+    uninstallProfilerFiles();
     consoleRegistry().unregisterMethods(coreConsoleMethods());
     return true;
 }
@@ -254,36 +255,6 @@ bool ioResourceShutdown()
 {
     consoleRegistry().unregisterMethods(ioResourceConsoleMethods());
     return true;
-}
-
-namespace
-{
-// The profiler's report files, through the file manager in the per-user folder.
-bool reportFileExists(const std::string& name)
-{
-    FileManager* files = fileManager();
-    return files && files->exists(perUserPath(name));
-}
-
-bool writeReportFile(const std::string& name, const std::string& text)
-{
-    FileManager* files = fileManager();
-    return files && files->writeFile(perUserPath(name), text.data(), u32(text.size()), true);
-}
-
-bool reportFileTime(const std::string& name, u64& time)
-{
-    FileManager* files = fileManager();
-    FileInfo info;
-    if (!files || !files->getFileInfo(perUserPath(name), info)) return false;
-    time = info.lastWriteTime.value();
-    return true;
-}
-} // namespace
-
-void installProfilerReportFiles()
-{
-    setProfilerFileAccess({&reportFileExists, &writeReportFile, &reportFileTime});
 }
 
 bool setUpFileLayer(const std::string& baseDirectory)

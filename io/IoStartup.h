@@ -49,10 +49,6 @@ void setControlMapCreators(ClassCreator controlMap, ClassCreator controlMapManag
 IBase* controlMapManagerInstance();
 IBase* networkableInfoManagerInstance();
 
-// The profiler's report files ("Profile%02d.txt") are found and written through the file
-// manager, in the per-user folder ("user:/"), not in the working directory.
-void installProfilerReportFiles();
-
 // The file manager's root becomes a local-disk file system at baseDirectory (the
 // process's current directory when empty), the flat archive handler is added, and
 // "Archives" is merged. False (logged) when the file manager or a class is missing.

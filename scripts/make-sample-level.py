@@ -723,7 +723,7 @@ ObjectTemplate.geometry TerrainMarkerBall
     "GameTypes/Conquest.con": "rem Conquest on the RoamTerrain sample level. The host page lists the game types of a\n"
                               "rem level by the scripts in this folder.\n",
     "Menu/init.con": f"""rem The RoamTerrain sample level's texts and pictures in the menus.
-game.setRidezurezirBriefingObjectives "Hold the control point in the yard; reshape the ground with the terrain editor."
+game.setRidezurezirBriefingObjectives "The terrain editor's level: no bots and no opponents. Reshape its ground."
 game.setRidezurezirBriefingMapType "Conquest"
 game.setLoadPicture "../../{LEVEL}/Menu/thumbnail.tga"
 """,

@@ -30,6 +30,8 @@ public:
     // Each flush empties its lists; with draw false nothing of them is drawn.
     virtual void flushOpaque(bool draw) = 0;
     virtual void flushTransparent(bool draw) = 0;
+    // The tree renderer's batch of the view.
+    virtual void flushTrees(bool draw) = 0;
     virtual void flushNear(bool draw) = 0;
     virtual void reloadLightmapPalette() = 0;
     // The current game's level folder (empty when no game has one): the object light maps
@@ -50,6 +52,7 @@ public:
     void bindSubShaderBuilder() override {}
     void flushOpaque(bool) override {}
     void flushTransparent(bool) override {}
+    void flushTrees(bool) override {}
     void flushNear(bool) override {}
     void reloadLightmapPalette() override {}
     void setLevelDirectory(const std::string&) override {}

@@ -45,6 +45,17 @@ const Mat4& boneBasis()
     return basis;
 }
 
+// A turn of the soldier's own frame as its bones take it. The parts hang on the bones through
+// the part turn, half a turn about the upright axis: a turn the bones take about x (a pitch)
+// shows as its opposite, one about y as itself.
+Mat4 asBoneTurn(const Mat4& m)
+{
+    Mat4 out;
+    out.setMul(world::partTurn(), m);
+    out.setMul(out, world::partTurn());
+    return out;
+}
+
 // A half-body seat shows what lies above this bone.
 constexpr const char* CutBoneName = "Bip01 Pelvis";
 
@@ -98,6 +109,8 @@ KVSoldier::KVSoldier(KVSoldierTemplate* t) : world::Bundle(t), soldierTemplate(t
     soldierSound = std::make_unique<sound::SoldierSound>();
     // The sound part is not started here: starting it would sound every member at once
     // (each footstep, landing and stance sound); soldierSound starts what each state asks.
+    // The object's started part goes before it sounds.
+    dropSetUpSound();
     soundPart = sound::createObjectSoundGroup(t->getSoundScript(), this);
 }
 
@@ -579,10 +592,11 @@ void KVSoldier::poseSpine(float pitch, float yaw)
     };
     if (s >= 0)
     {
-        override(s, lean == 0.0f ? pitchThenYaw(pitch, yaw) : pitchThenYaw(lean * -30.0f, yaw));
-        override(s + 1, pitchThenYaw(pitch, yaw));
-        override(s + 2, pitchThenYaw(pitch * 0.5f, yaw));
-        override(s + 5, pitchThenYaw(-lookOffsetPitch, -2.0f * lookOffsetYaw));
+        // The spine bends and the head turns the way the soldier looks, as the camera does.
+        override(s, asBoneTurn(lean == 0.0f ? pitchThenYaw(pitch, yaw) : pitchThenYaw(lean * -30.0f, yaw)));
+        override(s + 1, asBoneTurn(pitchThenYaw(pitch, yaw)));
+        override(s + 2, asBoneTurn(pitchThenYaw(pitch * 0.5f, yaw)));
+        override(s + 5, asBoneTurn(pitchThenYaw(-lookOffsetPitch, -2.0f * lookOffsetYaw)));
     }
     Mat4 root = boneBasis();
     if (lean != 0.0f)
@@ -637,18 +651,23 @@ void KVSoldier::updateBody(float dt)
         {
             auto* camera = queryInterfaceAs<IObject>(cameras.front());
             Mat4 root = Mat4::identity();
+            root.rows[3].y = soldierTemplate->characterHeight;
             if (camera)
             {
                 const Mat4& c = *camera->getLocalMatrix();
                 root.setMul3x3(firstPersonHands, c);
+                // The body's height below the hands goes along the eyes' up axis with the hands'
+                // offset: the hands keep their place in the view whichever way it looks.
                 const Vec3 hands = soldierTemplate->center1pHands + firstPersonOffset;
-                const Vec3 at = c.rows[3].xyz() + c.rows[0].xyz() * hands.x + c.rows[1].xyz() * hands.y +
+                const Vec3 at = c.rows[3].xyz() + c.rows[0].xyz() * hands.x +
+                                c.rows[1].xyz() * (hands.y + soldierTemplate->characterHeight) +
                                 c.rows[2].xyz() * hands.z;
                 root.rows[3] = Vec4(at.x, at.y, at.z, 1.0f);
             }
+            // The hands follow the view up and down and stay ahead of the eyes wherever the
+            // pose puts them (prone they lie 0.3 ahead of the body).
             Mat4 based;
-            based.setMul(boneBasis(), root);
-            based.rows[3].y += soldierTemplate->characterHeight;
+            based.setMul(boneBasis(), asBoneTurn(root));
             skeleton->updateBoneMatrices(&based, -1);
         }
     }

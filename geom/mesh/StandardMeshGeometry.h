@@ -52,7 +52,7 @@ public:
     void setLightLevel(float level, float fade) override;
     // Mesh operations.
     bool reload();
-    void setAlpha(u8 value) { alpha = value; }
+    void setAlpha(u8 value) override { alpha = value; }
     u8 getAlpha() const { return alpha; }
     void loadLightmap();
     void unloadLightmap();

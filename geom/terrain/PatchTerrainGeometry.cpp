@@ -195,6 +195,7 @@ bool PatchTerrainGeometry::load()
         for (u32 x = 0; x < cellsPerSide; ++x)
         {
             TerrainPatch b;
+            resetPatchRecord(b);
             computePatchBounds(b, *map, i32(x), i32(z), spacing, heightScale, n);
             PatchCell& c = cells[size_t(z) * cellsPerSide + x];
             c.centre = b.centre;

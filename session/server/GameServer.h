@@ -16,6 +16,7 @@
 #include "game/Game.h"
 #include "game/MissionStats.h"
 #include "net/replication/ConnectionMessages.h"
+#include "net/replication/FloodGuard.h"
 #include "net/replication/GhostManager.h"
 #include "session/server/IGameServer.h"
 
@@ -92,6 +93,8 @@ struct ServerClient
     bool local = false;
     // Program clock of the last keep-alive before the join.
     f64 lastHeardTime = 0.0;
+    // How fast the client may make the server pass chat, radio calls and requests on.
+    vesk::tyr3::net::FloodGuard floodGuard;
 };
 
 // A client to drop at the end of the frame's event processing.
@@ -302,6 +305,9 @@ public:
     // Events and packets until the transport has none, then the pending drops.
     void updateConnections();
     vesk::tyr3::net::NetStreamConnection* getConnection(u8 connectionId);
+    // The packet in the client's read stream: its sections are read and its messages and chat
+    // lines handled; a failed section drops the client.
+    void readPacket(u8 connectionId);
     // Drops the client at the end of the frame's event processing.
     void dropClient(i32 connectionId, i32 reason) { pendingDrops.push_back({connectionId, reason}); }
     bool isDropPending(i32 connectionId) const;
@@ -321,6 +327,13 @@ public:
     void removeClientPlayer(u8 connectionId, i32 reason);
     // A client request or chat line received on the connection.
     bool handleClientMessage(u8 connectionId, vesk::tyr3::net::NetMessage& message);
+    // Whether a client's message of the kind goes on now. Beyond the client's rate it is
+    // dropped: the first of a flood is logged (rate-limited) and the client warned, and a
+    // client who keeps on is kicked (GameServerFlood.cpp).
+    bool admitRelayed(u8 connectionId, vesk::tyr3::net::RelayKind kind);
+    // Drops every client whose outgoing messages have outgrown their bound: it cannot take
+    // what the game sends it.
+    void dropOverflowingClients();
     bool handleChat(i32 senderId, const vesk::tyr3::net::ChatMessage& line);
     // A radio call from the player (-1: the server's own player) to the joined clients that
     // hear it.
@@ -371,6 +384,8 @@ public:
     // Seconds of game time (the simulation ticks run).
     f64 getGameTime() const { return gameTime; }
     f64 getGameClock() override { return gameTime; }
+    // Each connected client's ping and rates (at most 16) and the networkables replicated.
+    void collectNetworkStatistics(kv::GameStatistics& out) override;
 
     // ---- settings sent to the ready clients
     void setTimeLimit(u32 seconds) override;
@@ -847,8 +862,6 @@ private:
 
     // A new transport connection: its stream set and the challenge.
     void acceptConnection(u8 connectionId);
-    // A received packet's sections, its messages and chat lines.
-    void readPacket(u8 connectionId);
     void processPendingDrops();
     // A player who leaves the game: killed, out of his vehicle, his entry object destroyed,
     // removed.

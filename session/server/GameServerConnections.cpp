@@ -148,6 +148,7 @@ void GameServer::updateConnections()
             break;
         }
     }
+    dropOverflowingClients();
     processPendingDrops();
     // The counts of log lines held back in the last minute go out even when nothing else
     // of their kind comes.
@@ -209,7 +210,8 @@ public:
         {
             while (net::ChatMessage* line = chat->popIncomingChat())
             {
-                server.handleChat(connectionId, *line);
+                if (server.admitRelayed(connectionId, net::RelayKind::Chat))
+                    server.handleChat(connectionId, *line);
                 net::destroyNetMessage(line);
             }
         }

@@ -48,6 +48,8 @@ KVPlayer* playerById(i32 id)
 bool GameServer::handleClientMessage(u8 connectionId, net::NetMessage& message)
 {
     if (!netServer) return true;
+    net::RelayKind kind;
+    if (net::relayKindOf(message.getTypeId(), kind) && !admitRelayed(connectionId, kind)) return true;
     net::handleServerMessage(message, connectionId, *requests);
     return true;
 }

@@ -861,7 +861,11 @@ std::vector<PlaceCase> placeCases()
          "in the middle of a request"},
         {"AStalledRequestBeforeAnIdleClient", Holder::Served, none, Holder::HalfSent,
          limits.requestYield + milliseconds(1), 1, "in the middle of a request"},
-        {"AnIdleClientBeforeAFreshOne", Holder::Served, limits.yieldIdle, Holder::Fresh, none, 0,
+        // A client that has been served keeps its place longer than one that never asked: a
+        // stall of the program's own cannot make it the one that goes.
+        {"AFreshClientBeforeAnIdleOne", Holder::Served, limits.yieldIdle, Holder::Fresh, none, 1,
+         "having completed no request in 0 ms"},
+        {"AnIdleClientBeforeABusyOne", Holder::Served, limits.yieldIdle, Holder::Served, none, 0,
          "between requests"},
         {"OfTwoFreshClientsTheOlder", Holder::Fresh, milliseconds(5), Holder::Fresh, none, 0,
          "having completed no request in 5 ms"},

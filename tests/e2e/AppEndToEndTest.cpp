@@ -230,6 +230,11 @@ TEST_F(ProgramRun, NetworkableInfoLinesRunWithoutARefusal)
 TEST_F(ProgramRun, DedicatedServerStartsWithoutMenusAndQuits)
 {
     quitAfterFrames(3);
+    // A port of its own: the shipped one may be taken by a server the user runs.
+    const std::uint16_t port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
+    write("Settings/ServerSettings.con",
+          "game.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(port) + "\n");
     // A video driver that does not exist: opening any window or graphics context would fail,
     // so the run shows that the dedicated server needs neither.
     const RunResult result = run({"+restart", "1", "+dedicated", "1"}, 60, "kv2031-no-video");
@@ -615,8 +620,8 @@ TEST_F(RemoteProgramRun, LineEndsInsideARequestLineCountAgainstItsLineLimit)
     ASSERT_TRUE(finish().finished);
 }
 
-// A remote client may ask for report files as often as it likes: at most 100 are kept, in the
-// home folder.
+// A remote client may ask for report files as often as it likes: at most 100 are kept, in
+// the per-user folder (the install folder is the program's to read only).
 TEST_F(RemoteProgramRun, ReportFilesStopAtAHundred)
 {
     ASSERT_TRUE(startWithRemoteConsole());
@@ -624,13 +629,17 @@ TEST_F(RemoteProgramRun, ReportFilesStopAtAHundred)
     const auto reply = ask(client, lines);
     ASSERT_EQ(reply, std::vector<std::string>(150, "1"));
     ASSERT_TRUE(finish().finished);
-    int reports = 0;
-    for (const auto& entry : fs::directory_iterator(home))
-        reports +=
-            entry.path().filename().string().rfind("Profile", 0) == 0 && entry.path().extension() == ".txt";
-    EXPECT_EQ(reports, 100);
+    const auto reportsIn = [](const std::string& folder)
+    {
+        int reports = 0;
+        for (const auto& entry : fs::directory_iterator(folder))
+            reports += entry.path().filename().string().rfind("Profile", 0) == 0 &&
+                       entry.path().extension() == ".txt";
+        return reports;
+    };
+    EXPECT_EQ(reportsIn(home), 100);
     EXPECT_FALSE(fs::exists(fs::path(home) / "Profile101.txt"));
-    EXPECT_FALSE(fs::exists(fs::path(install) / "Profile01.txt"));
+    EXPECT_EQ(reportsIn(install), 0);
 }
 
 // A script larger than the limit is refused before any of it is read.

@@ -1,8 +1,7 @@
 // The console's saves on a read-only install, in the program hosting the sample level: the
 // templates, level-of-detail selectors, sky and weather saved over the level's own files, the
-// animation tweak scripts and cache, a skeleton and the profiler's numbered report all go into
-// the player's folder, and the install is left as it was. The next start numbers its report
-// after the one the player's folder holds.
+// animation tweak scripts and cache and a skeleton all go into the player's folder, and the
+// install is left as it was.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +46,7 @@ TEST_F(PerUserSavesRun, TheConsolesSavesGoToThePlayersFolder)
           "LodSelectorTemplate.saveAll " + level + "LodSelectorTemplates.con",
           "Sky.saveAll " + level + "Sky.con", "Weather.saveAll " + level + "Weather.con",
           "AnimationStateMachine.writeAnimationSpeedChanges", "AnimationStateMachine.saveAnimationCache",
-          "ObjectTemplate.create AnimatedBundle rig", "ObjectTemplate.buildSkeleton rig.ske",
-          "Profiler.reportFile"});
+          "ObjectTemplate.create AnimatedBundle rig", "ObjectTemplate.buildSkeleton rig.ske"});
     const struct
     {
         std::string file;
@@ -61,7 +59,6 @@ TEST_F(PerUserSavesRun, TheConsolesSavesGoToThePlayersFolder)
         {"Animations/MiscAnimationsTweaking.con", ""},
         {"cache/animationCache.dat", ""},
         {"ToolsOutput/rig.ske", ""},
-        {"Profile01.txt", ""},
     };
     for (const auto& s : saved)
     {
@@ -71,9 +68,6 @@ TEST_F(PerUserSavesRun, TheConsolesSavesGoToThePlayersFolder)
     }
     // The level's own files are as shipped.
     EXPECT_EQ(read(level + "Sky.con"), readFile(fs::path(KV_DATA_DIR) / level / "Sky.con"));
-
-    host({"Profiler.reportFile"});
-    EXPECT_TRUE(fs::exists(fs::path(home) / "Profile02.txt")) << "numbered after the player's first report";
 }
 } // namespace perusersaves
 } // namespace

@@ -90,7 +90,8 @@ TEST_F(TerrainEditorRun, HoldingThePrimaryButtonInEditRaisesAHillThatASaveKeepsO
     ASSERT_TRUE(levelimages::readPicture(shotFile(0), off));
     ASSERT_TRUE(levelimages::readPicture(shotFile(1), on));
     ASSERT_GT(off.width, 680);
-    // Where the two lines stand: the editor no longer moves the view, so only they differ.
+    // The editor's camera starts where the player looked from, so the picture behind the lines
+    // stays: only the lines' own width from x 680 is compared.
     const auto bottomRight = [](const kv::ScreenPicture& p)
     { return levelimages::crop(p, 680, p.height - 44, 120, 44); };
     const auto bottomLeft = [](const kv::ScreenPicture& p) { return levelimages::crop(p, 0, p.height - 24, 200, 24); };

@@ -13,6 +13,9 @@
 #include "input/PlayerInputSnapshot.h"
 #include "support/LogCapture.h"
 #include "world/IObjectTemplate.h"
+#include "world/physics/PhysicsModule.h"
+#include "world/physics/VehiclePhysicsModule.h"
+#include "world/physics/VehicleTemplates.h"
 
 using namespace vesk::tyr3;
 using namespace kv::game;
@@ -440,6 +443,53 @@ TEST_F(ShellLinkTest, AnAircraftIsTheMouseLookControlKind)
         ASSERT_NE(vehicle, nullptr) << c.setup;
         EXPECT_EQ(controlKindOf(vehicle), c.kind) << c.setup;
     }
+}
+
+// The statistics page's block of a controlled vehicle: its engine is found below it (a
+// child's child too), its physics node and its place are read.
+TEST_F(ShellLinkTest, AControlledVehicleIsDescribedWithTheEngineBelowIt)
+{
+    if (std::string known; !classRegistry().getClassName(ClassIds::PlayerControlObject, known))
+        classRegistry().registerModule(kvClassModule());
+    kvClassModule()->init();
+    // The physics makes the nodes; the vehicle physics names the Engine template type.
+    if (std::string known; !classRegistry().getClassName(world::VehicleClassId::Engine, known))
+    {
+        classRegistry().registerModule(world::physics::physicsModule());
+        classRegistry().registerModule(world::vehiclePhysicsModule());
+    }
+    world::physics::physicsModule()->init();
+    world::vehiclePhysicsModule()->init();
+    lines("ObjectTemplate.create Engine motor\n"
+          "ObjectTemplate.create Bundle hull\nObjectTemplate.addTemplate motor\n"
+          "ObjectTemplate.create PlayerControlObject truck\nObjectTemplate.hasMobilePhysics 1\n"
+          "ObjectTemplate.addTemplate hull\n"
+          "Object.create truck\nObject.absolutePosition 10/20/30");
+    world::IObject* truck = manager().getActiveObject();
+    ASSERT_NE(truck, nullptr);
+    world::IObject* engine = findEngineObject(truck);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->getTemplate()->getName(), "motor");
+    EXPECT_EQ(findEngineObject(nullptr), nullptr);
+
+    kv::GameStatistics figures;
+    describeControlledObject(truck, figures);
+    EXPECT_TRUE(figures.hasControlledObject);
+    EXPECT_EQ(figures.position, vesk::tyr3::Vec3(10, 20, 30));
+    EXPECT_TRUE(figures.hasEngine);
+    EXPECT_EQ(figures.gear, 1) << "an engine starts in first gear";
+    EXPECT_FLOAT_EQ(figures.revolutions, 0.0f);
+    EXPECT_TRUE(figures.hasNode);
+    EXPECT_FALSE(figures.disabled);
+
+    lines("ObjectTemplate.create SimpleObject crate\nObject.create crate");
+    kv::GameStatistics crate;
+    describeControlledObject(manager().getActiveObject(), crate);
+    EXPECT_TRUE(crate.hasControlledObject);
+    EXPECT_FALSE(crate.hasEngine);
+    kv::GameStatistics none;
+    describeControlledObject(nullptr, none);
+    EXPECT_FALSE(none.hasControlledObject);
 }
 
 TEST_F(ShellLinkTest, ReleasingTheGameTakesItFromTheShell)

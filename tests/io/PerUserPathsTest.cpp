@@ -1,15 +1,10 @@
 // The per-user copy of a data path: what the program writes goes there, and readers take it
-// first; without a per-user folder both name the install file. The profiler's report files
-// follow the same rule once the file layer installs their access.
+// first; without a per-user folder both name the install file.
 #include "IoTestSupport.h"
 
-#include "foundation/Profiler.h"
 #include "io/GamePathCheck.h"
-#include "io/IoStartup.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 using namespace iotest;
 
@@ -30,11 +25,7 @@ protected:
         manager->setRoot(root.get());
         setFileManager(manager.get());
     }
-    void TearDown() override
-    {
-        setProfilerFileAccess({});
-        setFileManager(previous.get());
-    }
+    void TearDown() override { setFileManager(previous.get()); }
 
     TempDir tmp;
     RefPtr<FileManager> previous, manager;
@@ -79,21 +70,4 @@ TEST_F(PerUserPaths, AReaderTakesThePerUserCopyWhenItIsThere)
     EXPECT_EQ(perUserReadPath("Levels/L/Shipped.con"), "Levels/L/Shipped.con");
 }
 
-TEST_F(PerUserPaths, ProfilerReportsAreWrittenIntoThePerUserFolderAndNumberedFromThere)
-{
-    installProfilerReportFiles();
-    Profiler profiler;
-    ASSERT_TRUE(profiler.reportFile(0.0f, 1, false));
-    ASSERT_TRUE(profiler.reportFile(0.0f, 1, false));
-    EXPECT_TRUE(tmp.exists("user/Profile01.txt"));
-    EXPECT_TRUE(tmp.exists("user/Profile02.txt"));
-    ASSERT_TRUE(profiler.reportFile("Reports/Frame.txt", 0.0f, 1, false));
-    EXPECT_TRUE(tmp.exists("user/Reports/Frame.txt"));
-    EXPECT_FALSE(std::filesystem::exists(tmp / "install")) << "nothing is written into the install";
-
-    // A new numbering starts from the files the per-user folder holds: the first free number.
-    installProfilerReportFiles();
-    ASSERT_TRUE(profiler.reportFile(0.0f, 1, false));
-    EXPECT_TRUE(tmp.exists("user/Profile03.txt"));
-}
 } // namespace

@@ -358,7 +358,7 @@ public:
 
     // ---- services (MenuServices.cpp)
     static std::string getMenuLanguage();
-    std::string getVoiceLanguage(const std::string& soldierTemplateName) const;
+    std::string getVoiceLanguage(const std::string& soldierTemplateName) override;
     bool setScoreBoard(bool on);
     i32 everyThirdCall();
     bool armMenuDelay();
@@ -666,6 +666,9 @@ public:
     bool isFullScreenPage() override { return false; }
     void drawLoadingPage(f32 percent, f32, IFont*) override { loadPercent = percent; }
     void paint(IFont* context) override;
+    void setHudHidden(bool hidden) override { hudHidden = hidden; }
+    // The in-game screen (HUD, spawn screen, map) while the shell hides the HUD.
+    bool hidesInGameScreen() const { return hudHidden && screenShown == MenuScreenInGame; }
     void showPauseText() override;
     void hidePauseText() override;
 
@@ -731,7 +734,8 @@ public:
     void tickMenus(f32 tickLength, f32 ticks) override { updateMenu(tickLength, ticks); }
     void updateInput(f32 tickLength, vesk::tyr3::io::GameInputSnapshot& input) override
     {
-        movePointer(input);
+        // A hidden in-game screen takes no pointer input: nothing unseen is clicked.
+        if (!hidesInGameScreen()) movePointer(input);
         repeatSpawnChoice(tickLength);
     }
     // While the local player waits to spawn, the spawn screen's committed choice is asked
@@ -817,6 +821,8 @@ public:
     // The host page's last choice: an internet game (true) or a local-network one.
     bool internetHost = false;
     bool inGameView = false;
+    // The shell hides the HUD while an editor tool has the cursor.
+    bool hudHidden = false;
     std::u16string respawnNotSelectedText;
     std::u16string respawnSelectedText;
     vesk::quil::Node* hudNode = nullptr;

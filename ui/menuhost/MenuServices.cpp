@@ -151,7 +151,7 @@ std::string KVMenu::getMenuLanguage()
     return menuLanguageFor(getInstalledLanguageName());
 }
 
-std::string KVMenu::getVoiceLanguage(const std::string& soldierTemplateName) const
+std::string KVMenu::getVoiceLanguage(const std::string& soldierTemplateName)
 {
     if (localizedDialog) return getMenuLanguage();
     std::string language = voiceLanguageOfTemplate(soldierTemplateName);
