@@ -16,6 +16,7 @@
 #include "geom/tree/TreeMesh.h"
 #include "geom/tree/TreePasses.h"
 #include "geom/tree/TreeRenderer.h"
+#include "io/GamePathCheck.h"
 #include "platform/d3d8/Types.h"
 #include "world/IObject.h"
 #include "world/IObjectManager.h"
@@ -229,7 +230,8 @@ void TreeRenderer::createBillboards(TreeMesh* t)
     rend::popStates();
     r->setRenderTarget(savedColour, savedDepth ? savedDepth : r->getDepthBuffer());
 
-    if (!textures || !textures->saveTexture(fileName, atlasTexture))
+    // Into the per-user copy of the billboard folder, which the texture manager reads first.
+    if (!textures || !textures->saveTexture(io::perUserPath(fileName), atlasTexture))
         KV_LOG_ERROR << "TreeMesh " << t->getName() << ": billboard file \"" << fileName
                      << "\" could not be written";
     swayEnable = savedSway;

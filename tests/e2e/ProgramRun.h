@@ -4,6 +4,7 @@
 
 #include "KVMainNewRend/ScreenShot.h"
 #include "platform/win32/Registry.h"
+#include "support/FolderChanges.h"
 #include "support/ProgramInstall.h"
 #include "support/TestPaths.h"
 
@@ -363,6 +364,18 @@ protected:
                   const std::string& videoDriver = "offscreen")
     {
         return waitFor(start(arguments, videoDriver), timeoutSeconds);
+    }
+
+    // Runs the program as run does on the install made read-only, but for the test's own
+    // scripts (Tests/): the run leaves the install as it was.
+    RunResult runReadOnly(const std::vector<std::string>& arguments, int timeoutSeconds = 60,
+                          const std::string& videoDriver = "offscreen")
+    {
+        RunResult result;
+        const auto start = [&] { result = run(arguments, timeoutSeconds, videoDriver); };
+        EXPECT_EQ(testsupport::changesWhileReadOnly(install, "Tests", start), "")
+            << "the run wrote into the install";
+        return result;
     }
 
     // A settings line that quits once `frames` frames have turned, leaving a marker file.
