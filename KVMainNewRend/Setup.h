@@ -398,6 +398,8 @@ public:
     bool aiPathfindingDebuggingActive = false;
     bool aiSensingDebuggingActive = false;
     bool dedicated = false;
+    // A level loads its object light-map palette (off for a dedicated server).
+    bool objectLightmaps = true;
     // Above 1, a dedicated server's frames follow each other with no pause, an input tick
     // apart on the frame clock, which runs up to that many times as fast as the wall clock:
     // its game runs faster (tests).

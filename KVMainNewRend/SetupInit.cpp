@@ -66,6 +66,7 @@ bool Setup::init()
         worldScene().setDedicated(true);
         useMenu = false;
         graphicsEnabled = false;
+        objectLightmaps = false;
         rend::setNullDevice(true);
         if (graphics) graphics->setFullscreen(false);
         lockFps = 2.0f * tickRate;

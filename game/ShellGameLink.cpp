@@ -4,6 +4,7 @@
 #include "foundation/IBase.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
+#include "game/rules/AreaObject.h"
 #include "game/vehicles/PlayerControlObjectTemplate.h"
 #include "world/FreeCamera.h"
 #include "world/ICamera.h"
@@ -86,7 +87,12 @@ public:
     bool getScoreResult(u8&) override { return false; }
     f32 getNameTagDistance() override { return game.getMaxNameTagDistance1(); }
     f32 getNameTagDistanceScope() override { return game.getMaxNameTagDistance2(); }
-    void drawDebugLines() override { game.drawDebugLines(); }
+    // The game's lines, then the current area object's outline (while Object.renderLines is on).
+    void drawDebugLines() override
+    {
+        game.drawDebugLines();
+        if (KVAreaObject* area = currentAreaObject()) area->drawOutline();
+    }
     void setPlayerInput(u32 id, const vesk::tyr3::io::PlayerInputSnapshot& input) override
     {
         game.addPlayerInput(i32(id), input);

@@ -140,6 +140,8 @@ public:
     }
 
     // ---- settings the shell reads
+    // The video page's light maps: a level loads its object light maps while they are on.
+    virtual bool areLightmapsOn() { return false; }
     virtual bool isHosting() = 0;
     virtual bool isLocalizedDialog() = 0;
     virtual i32 getMasterVolume() = 0;

@@ -947,7 +947,7 @@ private:
     i32 pendingBotReplacementCount = 0;
     i32 campaignScore = 0;
     i32 campaignId = 0;
-    i32 missionNr = 0;
+    i32 missionNr = -1;
     // The world objects' hooks into this server (installed while it exists).
     std::unique_ptr<vesk::tyr3::world::ISimpleObjectGame> worldHooks;
     // The ghost managers' hooks: the last action applied for a player (installed while it exists).

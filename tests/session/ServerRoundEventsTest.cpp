@@ -961,6 +961,32 @@ TEST_F(ServerSpawnTest, AControlPointOfTheGroupHeldByTheOtherTeamIsLoggedButTheS
     EXPECT_EQ(wrong, Lines{"player spawning at a controlpoing with wrong team!"});
 }
 
+TEST_F(ServerSpawnTest, TheStandardHooksAnswerTheLevelsControlPointsForTheCheck)
+{
+    lines("ObjectTemplate.create ControlPoint yard\nObjectTemplate.spawnGroupId 3\nObjectTemplate.team 2");
+    lines("ObjectTemplate.create ControlPoint hill\nObjectTemplate.spawnGroupId 4");
+    for (const char* name : {"yard", "hill"})
+    {
+        world::IObject* o = templates().findTemplate(name)->createObject();
+        ASSERT_NE(o, nullptr);
+        o->init();
+    }
+    kv::session::ServerRuleHooks standard;
+    std::vector<std::pair<i32, i32>> answered;
+    for (const kv::session::ControlPointState& point : standard.controlPoints())
+        answered.emplace_back(point.team, point.spawnGroup);
+    EXPECT_EQ(answered, (std::vector<std::pair<i32, i32>>{{2, 3}, {0, 4}}));
+
+    // The stand-in hooks are the standard ones: the yard held by team 2 is named when team 1
+    // spawns at its group.
+    spawnPoint(3, 1, Vec3());
+    KVPlayer* p = waiting("Brave", 1, 3);
+    testsupport::LogCapture log;
+    server->spawnPlayer(p);
+    EXPECT_TRUE(p->isAlive());
+    EXPECT_TRUE(log.contains("player spawning at a controlpoing with wrong team!"));
+}
+
 TEST_F(ServerSpawnTest, AtTheCameraPositionTheSoldierSpawnsWhereTheLocalPlayerLooksFrom)
 {
     spawnPoint(4, 1, Vec3(1.0f, 0.0f, 1.0f));

@@ -670,6 +670,7 @@ public:
     void hidePauseText() override;
 
     // ---- settings the shell reads
+    bool areLightmapsOn() override { return lightmaps; }
     bool isHosting() override;
     bool isLocalizedDialog() override { return localizedDialog; }
     i32 getMasterVolume() override { return masterVolume; }
@@ -1043,6 +1044,11 @@ public:
     void updateSubmarine(vesk::tyr3::world::IObject* current, const vesk::tyr3::Vec3* cameraForward);
     // The angle of the forward axis above the horizontal, in radians (negative diving).
     static f32 diveAngleOf(const vesk::tyr3::Vec3& forward);
+    // The depth the vehicle's diving part aims at: the first floating part's dive offset,
+    // negated; 0 without one.
+    static f32 divingTargetOf(vesk::tyr3::world::IObject* vehicle);
+    // The team of the kit object a soldier holds (by its id), else the player's team.
+    static i32 kitTeamOf(i32 kitObjectId, i32 playerTeam);
     // The direction bar and artillery angles (step K); false when no bar shows.
     bool updateDirectionBar(vesk::tyr3::world::IObject* current);
     // The bar's values from the two angles in degrees and the position's settings.

@@ -8,6 +8,8 @@
 
 #include "game/animated/AnimatedBundle.h"
 #include "game/classes/GameTemplates.h"
+#include "game/effects/EffectsModule.h"
+#include "game/effects/Emitter.h"
 #include "game/soldier/KVSoldier.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "geom/animation/Skeleton.h"
@@ -283,6 +285,33 @@ TEST_F(KVSoldierTest, FirstPersonIsForLocalHumansAndSwapsTheBody)
     for (world::IObject* c = s->getFirstChild(); c; c = c->getNextSibling())
         disabled.push_back(c->flags & world::ObjectFlags::IsDisabled);
     EXPECT_EQ(disabled, (std::vector<bool>{false, false, false, true, false, false, false}));
+}
+
+TEST_F(KVSoldierTest, TheEmittersOfACarriedEffectBundleSwitchWithTheView)
+{
+    static const bool effects =
+        (classRegistry().registerModule(world::effectsModule()), world::effectsModule()->init());
+    ASSERT_TRUE(effects);
+    lines({"ObjectTemplate.create Emitter smoke", "ObjectTemplate.create Bundle plate",
+           "ObjectTemplate.create EffectBundle exhaust", "ObjectTemplate.addTemplate smoke",
+           "ObjectTemplate.addTemplate plate"});
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    world::IObject* bundle = makeObject(findTemplate("exhaust"));
+    ASSERT_NE(bundle, nullptr);
+    s->addChild(bundle);
+    auto* emitter = dynamic_cast<world::Emitter*>(bundle->getFirstChild());
+    ASSERT_NE(emitter, nullptr);
+    EXPECT_EQ(emitter->getViewSelector(), -1.0f);
+    const float fov = s->getSoldierTemplate()->firstPersonFov;
+    s->setPlayer(player(false));
+    ASSERT_TRUE(s->isFirstPerson());
+    EXPECT_EQ(emitter->getViewSelector(), fov);
+    s->removePlayer();
+    EXPECT_EQ(emitter->getViewSelector(), -1.0f);
+    // An item handed on in first person hands its effect bundle's emitters the view too.
+    KVSoldier::setFirstPersonFov(bundle, 0.3f);
+    EXPECT_EQ(emitter->getViewSelector(), 0.3f);
 }
 
 TEST_F(KVSoldierTest, ChannelStatesFromThePeerAreRangeChecked)

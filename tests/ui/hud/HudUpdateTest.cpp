@@ -4,14 +4,18 @@
 // actions; and the instrument values that need no world.
 #include "HudUpdateFixture.h"
 
+#include "foundation/ClassRegistry.h"
 #include "game/KVSpawnPointManager.h"
 #include "game/ScoreManager.h"
+#include "game/classes/KVClassModule.h"
 #include "gui/backend/Tyr3System.h"
 #include "ui/hud/HudNode.h"
 #include "world/Armor.h"
 #include "world/FreeCamera.h"
 #include "world/IArmor.h"
 #include "world/ObjectTemplateManager.h"
+#include "world/physics/FloatingBundle.h"
+#include "world/physics/VehiclePhysicsModule.h"
 
 #include <cmath>
 #include <string>
@@ -657,6 +661,49 @@ TEST_F(HudUpdateFixture, TheSubmarineDepthInstrumentsFollowThePeriscopeLimit)
     menu->setSubmarineDepth(1.0f, -1.0f, 10.0f);
     EXPECT_FLOAT_EQ(menu->depth, 0.0f);
     EXPECT_FLOAT_EQ(menu->maxDepth, 40.0f - 2.2f);
+}
+
+TEST_F(HudUpdateFixture, TheWantedDepthIsTheDiveOfTheVehiclesFloatNegated)
+{
+    static const bool vehicles =
+        (vesk::tyr3::classRegistry().registerModule(vesk::tyr3::world::vehiclePhysicsModule()),
+         vesk::tyr3::world::vehiclePhysicsModule()->init());
+    ASSERT_TRUE(vehicles);
+    lines("ObjectTemplate.create FloatingBundle diver\nObjectTemplate.maxRotation 0/45/0\n"
+          "ObjectTemplate.create Bundle hull\nObjectTemplate.addTemplate diver\n"
+          "ObjectTemplate.create Bundle boat");
+    vesk::tyr3::world::IObject* boat = templates().findTemplate("boat")->createObject();
+    vesk::tyr3::world::IObject* sub = templates().findTemplate("hull")->createObject();
+    ASSERT_NE(boat, nullptr);
+    ASSERT_NE(sub, nullptr);
+    boat->init();
+    sub->init();
+    auto* diver = dynamic_cast<vesk::tyr3::world::FloatingBundle*>(sub->getFirstChild());
+    ASSERT_NE(diver, nullptr);
+    EXPECT_EQ(kv::ui::KVMenu::divingTargetOf(boat), 0.0f) << "no float, no dive";
+    EXPECT_EQ(kv::ui::KVMenu::divingTargetOf(nullptr), 0.0f);
+    diver->getRotation().y = 12.0f;
+    diver->update(0.0f, 0);
+    ASSERT_EQ(diver->getDiveOffset(), -12.0f);
+    EXPECT_FLOAT_EQ(kv::ui::KVMenu::divingTargetOf(sub), 12.0f);
+}
+
+TEST_F(HudUpdateFixture, TheKitTeamIsTheTeamOfTheKitHeldElseThePlayers)
+{
+    static const bool classes = (vesk::tyr3::classRegistry().registerModule(kv::game::kvClassModule()), true);
+    ASSERT_TRUE(classes);
+    kv::game::kvClassModule()->init();
+    lines("ObjectTemplate.create Kit redKit\nObjectTemplate.kitTeam 2\nObjectTemplate.create Kit anyKit");
+    vesk::tyr3::world::IObject* red = templates().findTemplate("redKit")->createObject();
+    vesk::tyr3::world::IObject* any = templates().findTemplate("anyKit")->createObject();
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(any, nullptr);
+    red->init();
+    any->init();
+    EXPECT_EQ(kv::ui::KVMenu::kitTeamOf(i32(red->getObjectId()), 1), 2)
+        << "a team-1 soldier with team 2's kit";
+    EXPECT_EQ(kv::ui::KVMenu::kitTeamOf(i32(any->getObjectId()), 1), 1) << "a kit of no team";
+    EXPECT_EQ(kv::ui::KVMenu::kitTeamOf(-1, 2), 2) << "no kit";
 }
 
 TEST_F(HudUpdateFixture, VehicleHitPointsCountAboveTheCriticalLevel)

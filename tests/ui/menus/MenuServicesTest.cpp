@@ -2,6 +2,7 @@
 // bearings, the state queries the shell asks, and the "game" console members it backs.
 #include "MenuHostFixture.h"
 
+#include "ui/hud/HudNode.h"
 #include "ui/menuhost/MenuServices.h"
 #include "ui/nodes/KvListBoxData.h"
 
@@ -152,7 +153,12 @@ TEST_F(MenuHostFixture, SmallSettersAndTheShellsView)
     menu->setUseThumbnailMap(false);
     EXPECT_FALSE(menu->getUseThumbnailMap());
     EXPECT_FALSE(menu->hudMap);
-    EXPECT_TRUE(menu->toggleHudDebugMap());
+    // The toggle answers the new value of the HUD node's debug map.
+    ASSERT_NE(menu->getHudNode(), nullptr);
+    const bool before = menu->getHudNode()->isDebugMap();
+    EXPECT_EQ(menu->toggleHudDebugMap(), !before);
+    EXPECT_EQ(menu->toggleHudDebugMap(), before);
+    EXPECT_EQ(menu->getHudNode()->isDebugMap(), before);
     EXPECT_TRUE(menu->resetInitEffect());
     EXPECT_EQ(menu->initEffect, 0);
     EXPECT_EQ(menu->getMasterVolume(), 100);
