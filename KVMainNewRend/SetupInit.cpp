@@ -2,6 +2,7 @@
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/CpuInfo.h"
 #include "KVMainNewRend/DebugCallback.h"
+#include "KVMainNewRend/FrameLoop.h"
 #include "KVMainNewRend/Language.h"
 #include "KVMainNewRend/ModuleList.h"
 #include "KVMainNewRend/Setup.h"
@@ -70,6 +71,8 @@ bool Setup::init()
         rend::setNullDevice(true);
         if (graphics) graphics->setFullscreen(false);
         lockFps = 2.0f * tickRate;
+        // Stepped, a frame is a tick: at the tick rate the game keeps the wall clock's pace.
+        if (takeSteppedFramesFromEnvironment()) lockFps = tickRate;
     }
     if (!registerModules()) return false;
     io::mainConsole->setUseRelativePaths(true);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -85,13 +86,19 @@ inline std::string pauseFrames(int frames)
     return "(pause " + std::to_string(frames) + " frames)";
 }
 
-// A key held down over that many input ticks (steps of a chain), then let go.
-inline std::vector<std::string> holdKey(const std::string& name, int ticks)
+// Frames within which the input a step injected reaches an input tick, and so the menus, the
+// game and the tools: the program starts its frames at most 100 a second (its frame lock; the
+// menus alone wait longer between frames) and samples its input 30 times a second, so five
+// frames hold a whole input tick. A slower machine only makes them longer.
+inline constexpr int InputTakenFrames = 5;
+
+// A key held down over that many frames (steps of a chain), then let go: over about as many
+// input ticks while the frames come about as fast as the ticks (a level drawn in software),
+// and over one tick at least however fast they come.
+inline std::vector<std::string> holdKey(const std::string& name, int frames)
 {
-    std::vector<std::string> steps{"Debug.injectKey " + name + " 1"};
-    steps.insert(steps.end(), std::size_t(ticks), "");
-    steps.push_back("Debug.injectKey " + name + " 0");
-    return steps;
+    return {"Debug.injectKey " + name + " 1", pauseFrames(std::max(frames, InputTakenFrames)),
+            "Debug.injectKey " + name + " 0"};
 }
 
 // Console lines of the injected input.
@@ -123,12 +130,12 @@ inline void typeLine(std::vector<ProgramStep>& steps, const std::string& text)
     pressKey(steps, "Return");
 }
 
-// Writes console steps that run one after the other as fast as the program takes them in, in
-// files <prefix><i>.con of the install folder: each step once the input the step before
-// injected has been handled (by the menus, the game and the tools); a WhenPointerShown step
-// once the menus show their pointer, a pauseFrames step after its frames, a Shot one frame
-// after the step before (the page a click brought up has been drawn) and the next step once
-// the shot was taken. After the last step the lines `end` run. Answers the first step's file.
+// Writes console steps that run one after the other, in files <prefix><i>.con of the install
+// folder: each step InputTakenFrames after the step before, once the input that step injected
+// has been handled; a WhenPointerShown step once the menus show their pointer, a pauseFrames
+// step after its frames, a Shot one frame after the step before (the page a click brought up
+// has been drawn) and the next step a frame after the shot. After the last step the lines
+// `end` run. Answers the first step's file.
 inline std::string writeChain(const std::filesystem::path& install, const std::string& prefix,
                               const std::vector<std::string>& steps, const std::string& end)
 {
@@ -158,10 +165,11 @@ inline std::string writeChain(const std::filesystem::path& install, const std::s
         else if (steps[i] == Shot)
         {
             store(file(i), "Debug.runScriptAfterFrames 1 " + file(i) + ".shot\n");
-            store(file(i) + ".shot", Shot + "\nDebug.runScriptAfterInput " + next + "\n");
+            store(file(i) + ".shot", Shot + "\nDebug.runScriptAfterFrames 1 " + next + "\n");
         }
         else
-            store(file(i), steps[i] + "\nDebug.runScriptAfterInput " + next + "\n");
+            store(file(i), steps[i] + "\nDebug.runScriptAfterFrames " + std::to_string(InputTakenFrames) +
+                               " " + next + "\n");
     }
     store(file(steps.size() - 1) + ".end", end + "\n");
     return file(0);

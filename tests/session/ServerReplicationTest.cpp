@@ -17,7 +17,9 @@
 #include "net/SocketLayer.h"
 #include "net/replication/NetStreamConnection.h"
 #include "net/replication/NetworkableDescriptorManager.h"
+#include "net/replication/ServerMessageHandler.h"
 #include "net/replication/StandardStreamManagers.h"
+#include "session/server/ServerRequests.h"
 #include "session/server/ServerRuleHooks.h"
 
 using namespace vesk::tyr3;
@@ -349,6 +351,22 @@ TEST_F(ServerChatTest, TheAiHooksHearTheRadioCallsOfLivingPlayers)
     server->sendRadio(1, 15, false);
     const std::string team = std::to_string(player(1)->getTeam());
     EXPECT_EQ(hooks.heard, (Lines{"1 " + team + " 7 team", "1 " + team + " 15 local"}));
+
+    // A client's own call (type 58 from his connection) is relayed and reaches the AI as
+    // well, as its sender's whatever player it names.
+    hooks.heard.clear();
+    messages.lines.clear();
+    kv::game::KVPlayer* charlie =
+        players().findPlayer("Charlie") ? kv::game::KVPlayer::from(players().findPlayer("Charlie")) : nullptr;
+    ASSERT_NE(charlie, nullptr);
+    charlie->setAlive(true);
+    net::RadioChatMessage call;
+    call.playerId = u8(player(1)->getPlayerId());
+    call.code = 22;
+    call.team = true;
+    EXPECT_TRUE(net::handleServerMessage(call, 3, server->getRequests()));
+    EXPECT_EQ(hooks.heard, (Lines{std::to_string(charlie->getPlayerId()) + " " +
+                                  std::to_string(charlie->getTeam()) + " 22 team"}));
 }
 } // namespace
 

@@ -22,6 +22,7 @@
 #include "net/replication/ObjectMessages.h"
 #include "net/replication/ObjectTreeWalks.h"
 #include "net/replication/PlayerMessages.h"
+#include "session/server/ServerRequests.h"
 #include "session/server/ServerRuleHooks.h"
 #include "support/LogCapture.h"
 #include "support/PlayerControlStub.h"
@@ -691,6 +692,28 @@ TEST_F(ServerRoundEventsTest, AKitChangeGivesAFreshKitOfTheTeamsTableOnFootOnly)
     EXPECT_EQ(p->getKit(), 1) << "a player steering anything but a soldier keeps his kit";
     EXPECT_TRUE(events.lines.empty());
     (void)soldier;
+}
+
+// A client's kit request (type 62) gives his soldier the kit now and keeps it for his next
+// spawn; a waiting player only gets the kit he will spawn with.
+TEST_F(ServerRoundEventsTest, AKitRequestGivesASoldierTheKitNowAndAWaitingPlayerHisNextOne)
+{
+    server->setKit(1, 0, "scout_kit");
+    server->setKit(1, 1, "assault_kit");
+    KVPlayer* p = human("Changer", 1);
+    world::IObject* soldier = soldierFor(p);
+    ASSERT_NE(soldier, nullptr);
+    events.lines.clear();
+    server->getRequests().selectKit(u8(p->getPlayerId()), 1);
+    EXPECT_EQ(p->getKit(), 1);
+    EXPECT_EQ(events.of(net::PickupKitMessage::TypeId).size(), 1u) << "a fresh kit at once";
+
+    KVPlayer* waiting = human("Waiting", 1);
+    events.lines.clear();
+    server->getRequests().selectKit(u8(waiting->getPlayerId()), 1);
+    EXPECT_EQ(waiting->getKit(), 1) << "the kit he spawns with";
+    EXPECT_TRUE(events.of(net::PickupKitMessage::TypeId).empty()) << "no soldier, no kit now";
+    server->getRequests().selectKit(99, 0); // nobody: nothing happens
 }
 
 // ---- vehicles

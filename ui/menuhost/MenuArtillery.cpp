@@ -150,10 +150,6 @@ void KVMenu::onControlPointCaptured(i32 previousTeam, i32 newTeam, i32 controlPo
 
 void KVMenu::showGameMessage(const std::wstring& line, i32 colour)
 {
-    std::u16string text;
-    text.reserve(line.size());
-    for (wchar_t c : line)
-        text.push_back(char16_t(c));
-    addGameMessage(text, colour > ChatColourBase ? colour - ChatColourBase : colour);
+    addGameMessage(fromWide(line), colour > ChatColourBase ? colour - ChatColourBase : colour);
 }
 } // namespace kv::ui

@@ -585,6 +585,106 @@ TEST_F(HudUpdateFixture, TheCommittedSpawnChoiceIsAskedForAgainWhileThePlayerWai
     EXPECT_EQ(resetAndTick(11), 0) << "and it stays dropped";
 }
 
+// ---- the loading mode (the in-game menu key's page)
+
+TEST_F(HudUpdateFixture, TheLoadingModeOfALivingSoldierShowsTheKitScreenAndPutsBackWhatItCleared)
+{
+    local->setAlive(true);
+    frame();
+    menu->fullscreenMap = true;
+    menu->scopeIndex = 1;
+    menu->showScoreBoard = true;
+    menu->setLoadingMode(true);
+    EXPECT_TRUE(menu->isLoadingMode());
+    EXPECT_TRUE(menu->spawnSelection) << "the spawn screen with its kit choice";
+    EXPECT_FALSE(menu->fullscreenMap);
+    EXPECT_EQ(menu->scopeIndex, 0);
+    EXPECT_FALSE(menu->showScoreBoard);
+    for (int n = 0; n < 20; ++n)
+        frame(0.1f);
+    EXPECT_TRUE(menu->isLoadingMode()) << "opened in play, it stays until the player leaves it";
+    menu->setLoadingMode(false);
+    EXPECT_FALSE(menu->isLoadingMode());
+    EXPECT_FALSE(menu->spawnSelection);
+    EXPECT_TRUE(menu->fullscreenMap);
+    EXPECT_EQ(menu->scopeIndex, 1);
+    menu->setLoadingMode(false);
+    EXPECT_TRUE(menu->fullscreenMap) << "a second leave changes nothing";
+}
+
+TEST_F(HudDeath, AtTheDeathTheLoadingModeWaitsForTheDeathCameraAndEndsWithTheRespawn)
+{
+    // The death as the game client reports it: before the HUD has seen it.
+    menu->setLoadingMode(true);
+    EXPECT_TRUE(menu->isLoadingMode());
+    EXPECT_FALSE(menu->spawnSelection) << "the death camera first";
+    for (int n = 0; n < 45; ++n)
+        frame(0.1f);
+    EXPECT_FALSE(menu->spawnSelection);
+    for (int n = 0; n < 10; ++n)
+        frame(0.1f);
+    EXPECT_TRUE(menu->spawnSelection) << "the page after the death camera";
+    EXPECT_TRUE(menu->isLoadingMode());
+
+    // The in-game menu key while dead: back to the death view, and the page again.
+    menu->leaveLoadingMode();
+    EXPECT_FALSE(menu->isLoadingMode());
+    EXPECT_FALSE(menu->spawnSelection);
+    EXPECT_EQ(setup->afterMenuGuardTicks, kv::Setup::AfterMenuGuardLimit);
+    setup->afterMenuGuardTicks = 0;
+    menu->setLoadingMode(true);
+    EXPECT_TRUE(menu->spawnSelection) << "the death camera is over: the page at once";
+
+    // Spawned (by the repeated choice, not from the page): in play again.
+    local->setAlive(true);
+    frame();
+    EXPECT_FALSE(menu->isLoadingMode());
+    EXPECT_FALSE(menu->spawnSelection);
+}
+
+TEST_F(HudDeath, TheHudsOwnOpeningsOfTheSpawnScreenAreTheLoadingMode)
+{
+    for (int n = 0; n < 60; ++n)
+        frame(0.1f);
+    ASSERT_TRUE(menu->spawnSelection);
+    EXPECT_TRUE(menu->isLoadingMode());
+    EXPECT_TRUE(menu->CloseSpawnInterface());
+    EXPECT_FALSE(menu->isLoadingMode());
+    setup->afterMenuGuardTicks = 0;
+}
+
+TEST_F(HudUpdateFixture, TheRoundOverScreenTheBriefingAndTheTooltipNotice)
+{
+    EXPECT_FALSE(menu->isDebriefingShown());
+    menu->debriefing(2);
+    EXPECT_TRUE(menu->isDebriefingShown());
+    EXPECT_EQ(menu->debriefingResult, 2);
+    game->setGameState(GameState::Playing);
+    frame();
+    EXPECT_FALSE(menu->isDebriefingShown()) << "the in-game screen again";
+
+    EXPECT_FALSE(menu->isBriefingShown());
+    menu->loadState = 4;
+    EXPECT_TRUE(menu->isBriefingShown());
+    menu->startingGame = 3;
+    menu->closeBriefing();
+    EXPECT_EQ(menu->loadState, 3);
+    EXPECT_EQ(menu->screenWanted, kv::ui::MenuScreenInGame);
+    EXPECT_TRUE(menu->isLoadingMode());
+    menu->setLoadingMode(false);
+
+    menu->showTooltip(L"Tooltips on", L"F1: Tooltips off");
+    EXPECT_TRUE(menu->showToolTipText);
+    EXPECT_EQ(menu->toolTipState, u"Tooltips on");
+    EXPECT_EQ(menu->toolTipStateChange, u"F1: Tooltips off");
+
+    menu->pendingTooltip = true;
+    menu->pendingTooltipTime = 3.0f;
+    menu->clearPendingTooltip();
+    EXPECT_FALSE(menu->pendingTooltip);
+    EXPECT_EQ(menu->pendingTooltipTime, 0.0f);
+}
+
 TEST_F(HudUpdateFixture, SpawnSelectionModeSavesAndRestoresTheIcons)
 {
     menu->showVehicleIcon = true;

@@ -210,6 +210,10 @@ TEST_F(MenuHostFixture, ChatBlendFactorsAreSetAndReportedByName)
     // The other two answer nothing and show nothing without a local player.
     EXPECT_EQ(callGame("getIp", {}), "");
     EXPECT_EQ(callGame("getLevelName", {}), "");
+    // The round-over screen by the console, with the score manager's result.
+    callGame("debriefing", {"3"});
+    EXPECT_TRUE(menu->isDebriefingShown());
+    EXPECT_EQ(menu->debriefingResult, 3);
     // Without a menu host the members are not active.
     setup->menu = nullptr;
     EXPECT_EQ(callGame("chatSrcBlendFunc", {}), "<none>");
