@@ -40,8 +40,10 @@ FrameClock clockFunction = nullptr;
 FrameSleeper sleeperFunction = nullptr;
 // Stepped frames: the frame clock stands still within a frame and moves on by one input tick
 // from frame to frame (`steppedClock`); the frames are paced on the clock's source, whose time
-// the last one started at is `lastSourceStart`.
+// the last one started at is `lastSourceStart`. Both start at the first stepped frame (the
+// switch comes before the program's clocks run).
 bool steppedFrames = false;
+bool steppedStarted = false;
 f64 steppedClock = 0.0;
 f64 lastSourceStart = 0.0;
 
@@ -107,12 +109,12 @@ void setFrameClock(FrameClock clock)
 
 f64 frameClock()
 {
-    return steppedFrames ? steppedClock : sourceClock();
+    return steppedFrames && steppedStarted ? steppedClock : sourceClock();
 }
 
 void setSteppedFrames(bool on)
 {
-    if (on && !steppedFrames) steppedClock = lastSourceStart = sourceClock();
+    if (on && !steppedFrames) steppedStarted = false;
     steppedFrames = on;
 }
 
@@ -299,6 +301,11 @@ bool Setup::runFrame()
     const f64 minimumFrame = lockFps > 0.0f ? 1.0 / lockFps : 0.0;
     if (steppedFrames)
     {
+        if (!steppedStarted)
+        {
+            steppedClock = lastSourceStart = sourceClock();
+            steppedStarted = true;
+        }
         waitForFrameStart(lastSourceStart, minimumFrame, &sourceClock, &sleepUntilFrameTime);
         lastSourceStart = sourceClock();
         steppedClock += tickLength;

@@ -62,6 +62,7 @@ bool isRemoteConsoleOnHook()
 bool Setup::init()
 {
     installDebugCallback();
+    const bool stepped = takeSteppedFramesFromEnvironment();
     if (dedicated)
     {
         worldScene().setDedicated(true);
@@ -70,9 +71,8 @@ bool Setup::init()
         objectLightmaps = false;
         rend::setNullDevice(true);
         if (graphics) graphics->setFullscreen(false);
-        lockFps = 2.0f * tickRate;
         // Stepped, a frame is a tick: at the tick rate the game keeps the wall clock's pace.
-        if (takeSteppedFramesFromEnvironment()) lockFps = tickRate;
+        lockFps = stepped ? tickRate : 2.0f * tickRate;
     }
     if (!registerModules()) return false;
     io::mainConsole->setUseRelativePaths(true);

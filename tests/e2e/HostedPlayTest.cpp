@@ -1,6 +1,7 @@
 // The sample level hosted by the program as a new player starts it ("+hostServer 1"): until
 // the round lets him spawn he flies his free camera from his team's waiting place with the
-// keys pushed into the program and turns it with mouse moves; spawned beside the level's
+// keys pushed into the program and turns it with mouse moves, once the in-game menu key has
+// taken his spawn screen down; spawned beside the level's
 // standing tank he strafes, crouches and lies down, and the use key seats him and the
 // throttle drives it. The test hands the running program console lines (keys and mouse moves
 // injected, Debug.logNetworkObjects) and waits for what each step checks in its log and on
@@ -127,6 +128,13 @@ TEST_F(HostedPlay, BeforeSpawningTheFreeCameraFliesOnTheKeysAndTurnsWithTheMouse
     const bool teamTwo = std::fabs(start->x - 280.0f) < 0.01f && std::fabs(start->z - 230.0f) < 0.01f;
     EXPECT_TRUE(teamOne || teamTwo) << start->x << "/" << start->y << "/" << start->z;
     EXPECT_NEAR(start->y, 40.0f, 0.01f);
+
+    // His spawn screen comes up once the death camera's time is over and holds his keys; the
+    // in-game menu key takes it down and gives them to the free camera.
+    ASSERT_TRUE(waitForTheSpawnScreen(host, 60)) << "no spawn screen";
+    ASSERT_TRUE(tap(host, "F10"));
+    ASSERT_TRUE(waitFor(host, 30, [&](const Snapshot&) { return !showsTheSpawnScreen(host); }))
+        << "F10 did not take the spawn screen down";
 
     // W flies it forward, level.
     std::optional<Position> ahead;

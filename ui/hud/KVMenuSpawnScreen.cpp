@@ -51,8 +51,6 @@ void KVMenu::setSpawnSelectionMode(bool on)
 
 void KVMenu::setLoadingMode(bool on)
 {
-    kv::game::KVPlayer* local = kv::game::KVPlayer::from(kv::game::getLocalPlayer());
-    const bool alive = local && local->isAlive();
     if (!on)
     {
         if (loadingMode)
@@ -65,6 +63,16 @@ void KVMenu::setLoadingMode(bool on)
         setSpawnSelectionMode(false);
         return;
     }
+    // A death the HUD has not seen yet (or a game whose player has not joined it) shows the
+    // death camera first: the HUD opens the page when the camera's time is up.
+    kv::game::KVPlayer* local = kv::game::KVPlayer::from(kv::game::getLocalPlayer());
+    if (!local || (!local->isAlive() && wasAlive)) return;
+    openSpawnScreen();
+}
+
+void KVMenu::openSpawnScreen()
+{
+    kv::game::KVPlayer* local = kv::game::KVPlayer::from(kv::game::getLocalPlayer());
     if (!loadingMode)
     {
         // The page takes the screen: what would cover it makes way until it goes.
@@ -76,16 +84,7 @@ void KVMenu::setLoadingMode(bool on)
     }
     loadingMode = true;
     // Entered for a player out of play, it ends when he is in play again.
-    loadingWhileDead = !alive;
-    // A death the HUD has not seen yet (or a game whose player has not joined it) shows the
-    // death camera first: the HUD opens the page when the camera's time is up.
-    const bool deathCameraFirst = !local || (!alive && wasAlive);
-    if (!deathCameraFirst) setSpawnSelectionMode(true);
-}
-
-void KVMenu::openSpawnScreen()
-{
-    setLoadingMode(true);
+    loadingWhileDead = !(local && local->isAlive());
     setSpawnSelectionMode(true);
 }
 

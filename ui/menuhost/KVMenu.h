@@ -713,11 +713,10 @@ public:
     void openSayTeamChat() override { startSayTeam(); }
     // Arms the shell's after-menu guard: the click that left the screen does not reach the game.
     void leaveLoadingMode() override;
-    // The loading mode: the player's input stays out of the game while the loading page, the
-    // spawn screen with its kit choice, is up. On saves and clears the full-screen map, the
-    // score board and the scope overlay and shows the page (a player who just died sees his
-    // death camera first: the HUD opens the page when it ends); off restores them and closes
-    // the page.
+    // The loading mode: the loading page, the spawn screen with its kit choice, is up and the
+    // player's input stays out of the game. On saves and clears the full-screen map, the score
+    // board and the scope overlay and shows the page (a player who just died sees his death
+    // camera first: the HUD opens the page when it ends); off restores them and closes the page.
     void setLoadingMode(bool on) override;
     void setShowScoreBoard(bool on) override { setScoreBoard(on); }
     void closeTooltip() override { closeCurrentTooltip(); }
@@ -1120,7 +1119,7 @@ public:
     bool savedFullscreenMap = false;
     bool savedShowScoreBoard = false;
     i32 savedScopeIndex = 0;
-    // The spawn screen opened by the HUD's own rules: the loading mode with its page.
+    // The loading mode with its page at once (the HUD's own openings of the spawn screen).
     void openSpawnScreen();
 
     // ---- the HUD node and its host side (MenuHud.cpp)

@@ -616,8 +616,8 @@ TEST_F(HudDeath, AtTheDeathTheLoadingModeWaitsForTheDeathCameraAndEndsWithTheRes
 {
     // The death as the game client reports it: before the HUD has seen it.
     menu->setLoadingMode(true);
-    EXPECT_TRUE(menu->isLoadingMode());
-    EXPECT_FALSE(menu->spawnSelection) << "the death camera first";
+    EXPECT_FALSE(menu->isLoadingMode()) << "the death camera first";
+    EXPECT_FALSE(menu->spawnSelection);
     for (int n = 0; n < 45; ++n)
         frame(0.1f);
     EXPECT_FALSE(menu->spawnSelection);
@@ -667,11 +667,13 @@ TEST_F(HudUpdateFixture, TheRoundOverScreenTheBriefingAndTheTooltipNotice)
     menu->loadState = 4;
     EXPECT_TRUE(menu->isBriefingShown());
     menu->startingGame = 3;
+    local->setAlive(true);
     menu->closeBriefing();
     EXPECT_EQ(menu->loadState, 3);
     EXPECT_EQ(menu->screenWanted, kv::ui::MenuScreenInGame);
     EXPECT_TRUE(menu->isLoadingMode());
     menu->setLoadingMode(false);
+    local->setAlive(false);
 
     menu->showTooltip(L"Tooltips on", L"F1: Tooltips off");
     EXPECT_TRUE(menu->showToolTipText);
