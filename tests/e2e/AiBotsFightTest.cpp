@@ -52,6 +52,9 @@ struct SpawnPoint
 class AiBotsFight : public e2etest::WithSmallPacedWindows<e2etest::SampleLevelPeers>
 {
 protected:
+    // The server's frames are stepped, so that its game can run faster than the wall clock.
+    AiBotsFight() { steppedDedicated = true; }
+
     // The sample level with only the test's bots: the sides have no strategies, each team
     // spawns at the points given (none given: the shipped ones; more than the shipped three:
     // the rest added) at once, and the bots of the placements are spawned once the level is
