@@ -423,6 +423,8 @@ public:
         return editorActive;
     }
     bool isTerrainEditorActive() override { return editorActive; }
+    bool isTerrainEditorStarting() override { return editorActive && editorStarting; }
+    bool editorStarting = false;
     void updateTerrainEditor() override { ++editorFrames; }
     void handleTerrainEditorInput(const vesk::tyr3::io::PlayerInputSnapshot&,
                                   const vesk::tyr3::io::GameInputSnapshot&, f32) override
