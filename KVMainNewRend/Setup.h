@@ -156,10 +156,6 @@ public:
     void stepRemoteConsole();
     // Runs a script file through the main console once `frames` more frames have ended.
     void runScriptAfterFrames(i32 frames, const std::string& file);
-    // Runs a script file at the end of the first frame that handled an input tick sampled after
-    // this call: input injected before it has reached the menus, the game and the tools. Without
-    // input ticks, at the end of the next frame.
-    void runScriptAfterInput(const std::string& file);
 
     // ---- log file and debug callback
     bool installDebugCallback();
@@ -403,10 +399,8 @@ public:
     bool aiPathfindingDebuggingActive = false;
     bool aiSensingDebuggingActive = false;
     bool dedicated = false;
-    // Above 1, a dedicated server's frames follow each other with no pause, an input tick
-    // apart on the frame clock, which runs up to that many times as fast as the wall clock:
-    // its game runs faster (tests).
-    f32 framesBackToBack = 0.0f;
+    // A level loads its object light-map palette (off for a dedicated server).
+    bool objectLightmaps = true;
     std::string playerName;
     std::string password;
     std::string logFileName;
@@ -456,14 +450,6 @@ private:
         std::string file;
     };
     std::vector<DelayedScript> delayedScripts;
-    // Input ticks handled so far, and the scripts waiting for the next one.
-    u32 inputTicksHandled = 0;
-    struct InputScript
-    {
-        u32 ticksHandled;
-        std::string file;
-    };
-    std::vector<InputScript> inputScripts;
 };
 
 // The remote console server of the application (port 4711), made on first use.

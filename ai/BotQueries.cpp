@@ -7,7 +7,6 @@
 #include "ai/AiObjectHandle.h"
 #include "ai/AiUnit.h"
 #include "ai/BehaviourRegistry.h"
-#include "ai/BehaviourSelector.h"
 #include "game/KVPlayer.h"
 #include "world/ICamera.h"
 #include "world/IObject.h"
@@ -142,10 +141,9 @@ std::string BotQueries::getBehaviourInfo(u32 index, u32 behaviour)
 
 i32 BotQueries::getActiveBehaviour(u32 index)
 {
+    // The behaviour number of the bot's behaviour order (what "AI.botGiveOrder" gave it).
     AiBot* bot = botAt(index);
-    if (!bot) return 0;
-    BehaviourState* state = bot->getBehaviourState();
-    return state && bot->getActiveBehaviour() ? state->getCurrentBehaviourId() : -1;
+    return bot ? i32(bot->getModifierBehaviour()) : 0;
 }
 
 Vec3 BotQueries::getRendCameraPosition()

@@ -4,6 +4,7 @@
 #include "foundation/IBase.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
+#include "game/rules/AreaObject.h"
 #include "game/soldier/KVSoldier.h"
 #include "game/vehicles/PlayerControlObjectTemplate.h"
 #include "net/replication/Networkable.h"
@@ -139,7 +140,12 @@ public:
     bool getScoreResult(u8&) override { return false; }
     f32 getNameTagDistance() override { return game.getMaxNameTagDistance1(); }
     f32 getNameTagDistanceScope() override { return game.getMaxNameTagDistance2(); }
-    void drawDebugLines() override { game.drawDebugLines(); }
+    // The game's lines, then the current area object's outline (while Object.renderLines is on).
+    void drawDebugLines() override
+    {
+        game.drawDebugLines();
+        if (KVAreaObject* area = currentAreaObject()) area->drawOutline();
+    }
     void collectStatistics(u32 localPlayerId, bool networkInfo, kv::GameStatistics& out) override
     {
         out.isServer = isServer();

@@ -2,8 +2,8 @@
 # Writes the billboard pictures of the sample level's trees (data/TreeMesh/Billboards/) with the
 # program itself: it shows the level headless on the offscreen display, runs
 # game.createBillboards, which photographs each tree template the level's objects use, and
-# ends; the pictures it saved come back into data/. Run from the source root; the files it
-# writes are kept in the repository.
+# ends; the pictures it saved into its per-user folder (the install copy is only read) come
+# back into data/. Run from the source root; the files it writes are kept in the repository.
 # Usage: scripts/make-sample-billboards.sh [build folder holding KV2031, default: build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,7 +36,7 @@ start=$(date +%s%N)
 (cd "$work/data" && env -u DISPLAY -u WAYLAND_DISPLAY KV2031_HOME="$work/home" SDL_VIDEODRIVER=offscreen \
   ALSOFT_DRIVERS=null "$root/$build/KV2031" +restart 1)
 echo "make-sample-billboards: the program ran $(( ($(date +%s%N) - start) / 1000000 )) ms"
-made=$(find "$work/home" "$work/data" -ipath '*TreeMesh/Billboards/*.tga' | sort)
+made=$(find "$work/home" -ipath '*TreeMesh/Billboards/*.tga' | sort)
 if [ -z "$made" ]; then
   echo "make-sample-billboards: no pictures were written; see $work/home/Logs" >&2
   exit 1

@@ -144,6 +144,8 @@ public:
     }
 
     // ---- settings the shell reads
+    // The video page's light maps: a level loads its object light maps while they are on.
+    virtual bool areLightmapsOn() { return false; }
     virtual bool isHosting() = 0;
     virtual bool isLocalizedDialog() = 0;
     // The speech language of a soldier template's army (the menu language with localised

@@ -34,9 +34,10 @@ public:
     virtual void flushTrees(bool draw) = 0;
     virtual void flushNear(bool draw) = 0;
     virtual void reloadLightmapPalette() = 0;
-    // The current game's level folder (empty when no game has one): the object light maps
-    // under it are loaded with its palette, and traced ones are written there.
-    virtual void setLevelDirectory(const std::string& folder) = 0;
+    // The current game's level folder (empty when no game has one): traced object light maps
+    // are written there; with palette its light-map palette loads, with lightmaps as well the
+    // object light maps under it.
+    virtual void setLevelDirectory(const std::string& folder, bool palette, bool lightmaps) = 0;
     // Tree billboards and sway, before the game init script.
     virtual void prepareTrees() = 0;
     // The trees' sway clock advances by the frame time.
@@ -55,7 +56,7 @@ public:
     void flushTrees(bool) override {}
     void flushNear(bool) override {}
     void reloadLightmapPalette() override {}
-    void setLevelDirectory(const std::string&) override {}
+    void setLevelDirectory(const std::string&, bool, bool) override {}
     void prepareTrees() override {}
     void advanceTrees(vesk::tyr3::f32) override {}
     void createTreeBillboards() override {}

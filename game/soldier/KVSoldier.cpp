@@ -4,6 +4,8 @@
 #include "foundation/Random.h"
 #include "game/animated/AnimatedBundle.h"
 #include "game/classes/GameObjectHelpers.h"
+#include "game/effects/EffectBundle.h"
+#include "game/effects/Emitter.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "geom/animation/Skeleton.h"
 #include "geom/collision/SkeletonCollisionMesh.h"
@@ -82,6 +84,18 @@ template <class F> void walkLevels(IObject* root, F&& visit)
         for (IObject* o = first; o; o = level == 0 ? nullptr : o->getNextSibling(), ++number)
             visit(o, level, number);
     }
+}
+
+// The view value of one object: an effect bundle's emitters switch what they show with it,
+// a geometry with a first-person view takes it as its field of view (-1: third person).
+void handOnFirstPersonFov(IObject* o, float fov)
+{
+    if (templateClassIdOf(o) == world::EffectBundleTemplate::ClassId)
+        for (IObject* c = o->getFirstChild(); c; c = c->getNextSibling())
+            if (auto* emitter = dynamic_cast<world::Emitter*>(c)) emitter->setViewSelector(fov);
+    if (auto* g = interfaceCast<geom::IFieldOfView>(
+            o->getComponent(world::ComponentId::Geometry, geom::IFieldOfView::IID)))
+        g->setFieldOfView(fov);
 }
 } // namespace
 
@@ -341,9 +355,8 @@ void KVSoldier::setFirstPerson(bool on)
                {
                    if (templateClassIdOf(o) == KitPartClassId)
                        o->setFlags(on ? IsDisabled : 0, on ? 0 : IsDisabled);
-                   else if (auto* g = interfaceCast<geom::IFieldOfView>(
-                                o->getComponent(world::ComponentId::Geometry, geom::IFieldOfView::IID)))
-                       g->setFieldOfView(fov);
+                   else
+                       handOnFirstPersonFov(o, fov);
                });
     if (!on) setFlags(IsVisible, IsDisabled);
     updatePartVisibility();
@@ -355,9 +368,7 @@ void KVSoldier::setFirstPersonFov(IObject* object, float fov)
     for (IObject* o = object; o; o = o->getNextSibling())
     {
         if (templateClassIdOf(o) == KitPartClassId) continue;
-        if (auto* g = interfaceCast<geom::IFieldOfView>(
-                o->getComponent(world::ComponentId::Geometry, geom::IFieldOfView::IID)))
-            g->setFieldOfView(fov);
+        handOnFirstPersonFov(o, fov);
         setFirstPersonFov(o->getFirstChild(), fov);
     }
 }

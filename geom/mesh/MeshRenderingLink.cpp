@@ -51,14 +51,14 @@ public:
     {
         if (IStandardMeshRenderer* r = meshRenderer()) r->loadLightmapPalette();
     }
-    void setLevelDirectory(const std::string& folder) override
+    void setLevelDirectory(const std::string& folder, bool palette, bool lightmaps) override
     {
         IStandardMeshRenderer* r = meshRenderer();
         if (r) r->unloadObjectLightmaps();
         meshLevelDirectory() = folder;
-        if (!r || folder.empty()) return;
+        if (!r || folder.empty() || !palette) return;
         r->loadLightmapPalette();
-        r->loadObjectLightmaps();
+        if (lightmaps) r->loadObjectLightmaps();
     }
     void prepareTrees() override
     {

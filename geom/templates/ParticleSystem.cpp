@@ -9,6 +9,7 @@
 #include "foundation/Log.h"
 #include "geom/templates/GeometryConsole.h"
 #include "geom/templates/GeometryPools.h"
+#include "geom/templates/GeometryTextures.h"
 #include "world/physics/PhysicsSystem.h"
 
 #include <algorithm>
@@ -146,9 +147,8 @@ bool ParticleSystemTemplate::load()
         applyAnimationFlags();
         return true;
     }
-    rend::ITextureManager* textures = rend::getTextureManager();
     if (material.texture) material.texture->release();
-    material.texture = textures ? textures->getTexture("texture/" + textureName) : nullptr;
+    material.texture = requestTextureWithEveryLevel("texture/" + textureName);
     // A volume texture holds the frames as its slices: its depth is the frame count.
     if (auto* frames = queryInterfaceAs<rend::IVolumeTexture>(material.texture))
     {
@@ -210,6 +210,7 @@ IGeometry* ParticleSystemTemplate::createGeometry()
 
 ParticleSystemGeometry::ParticleSystemGeometry(ParticleSystemTemplate& t) : owner(t)
 {
+    // Held: an emitter's template released before its geometry stays until the geometry goes.
     owner.addRef();
     owner.geometries.push_back(this);
 }

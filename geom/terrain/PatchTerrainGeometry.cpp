@@ -8,6 +8,7 @@
 #include "foundation/ClassRegistry.h"
 #include "foundation/Log.h"
 #include "geom/templates/GeometryModule.h"
+#include "geom/templates/GeometryTextures.h"
 #include "geom/terrain/TerrainCell.h"
 #include "geom/terrain/TerrainMapFiles.h"
 #include "geom/terrain/TerrainView.h"
@@ -185,12 +186,7 @@ bool PatchTerrainGeometry::load()
     bounds.min = Vec3();
     bounds.max = Vec3(float(worldSize), heightScale * 65535.0f, float(worldSize));
 
-    if (rend::ITextureManager* textures = rend::getTextureManager())
-    {
-        textures->setSkipMipmapsOverride(0);
-        detailTexture = textures->getTexture(t.getDetailTexName());
-        textures->setSkipMipmapsOverride(-1);
-    }
+    detailTexture = requestTextureWithEveryLevel(t.getDetailTexName());
     for (u32 z = 0; z < cellsPerSide; ++z)
         for (u32 x = 0; x < cellsPerSide; ++x)
         {
@@ -210,9 +206,10 @@ bool PatchTerrainGeometry::load()
     litTileRange(count, t.getTexOffsetX(), firstX, endX);
     litTileRange(count, t.getTexOffsetY(), firstZ, endZ);
     tiles = std::make_unique<TerrainTile[]>(size_t(count) * size_t(count));
+    // The shadow bits of the last light-map merge, which writes them into the per-user copy.
+    const std::string shadowBits = io::perUserReadPath(shadowBitsFileName(t.getTexBaseName()));
     io::FileHandle shadowFile;
-    bool shadowsReadable =
-        shadowFile.open(shadowBitsFileName(t.getTexBaseName()), io::OpenExisting, io::Read, 0);
+    bool shadowsReadable = shadowFile.open(shadowBits, io::OpenExisting, io::Read, 0);
     for (i32 z = 0; z < count; ++z)
         for (i32 x = 0; x < count; ++x)
         {
@@ -227,7 +224,7 @@ bool PatchTerrainGeometry::load()
                            terrainTileName(t.getTexBaseName(), tx, tz));
             // A broken record leaves the rest of the file unread: its place is lost.
             if (!shadowsReadable) continue;
-            ContentFileScope reading(shadowBitsFileName(t.getTexBaseName()));
+            ContentFileScope reading(shadowBits);
             if (!tile.readShadowBits(*shadowFile.getStream())) shadowsReadable = false;
         }
     shadowFile.close();

@@ -16,6 +16,7 @@
 #include "geom/tree/TreeMesh.h"
 #include "geom/tree/TreePasses.h"
 #include "geom/tree/TreeRenderer.h"
+#include "io/GamePathCheck.h"
 #include "platform/d3d8/Types.h"
 #include "world/IObject.h"
 #include "world/IObjectManager.h"
@@ -197,7 +198,7 @@ void TreeRenderer::createBillboards(TreeMesh* t)
     {
         view->setCameraMatrix(
             billboardCamera((float(i) + 0.5f) * 360.0f / float(res.z), distance, centreHeight));
-        r->clear(d3d::ClearTarget | d3d::ClearZBuffer | d3d::ClearStencil, 0xFF000000u, 1.0f, 0);
+        r->clear(d3d::ClearTarget | d3d::ClearZBuffer, 0xFF000000u, 1.0f, 0);
         r->beginScene();
         const u8* lit = tree->getLitColour();
         const u8 saved[4] = {lit[0], lit[1], lit[2], lit[3]};
@@ -229,7 +230,8 @@ void TreeRenderer::createBillboards(TreeMesh* t)
     rend::popStates();
     r->setRenderTarget(savedColour, savedDepth ? savedDepth : r->getDepthBuffer());
 
-    if (!textures || !textures->saveTexture(fileName, atlasTexture))
+    // Into the per-user copy of the billboard folder, which the texture manager reads first.
+    if (!textures || !textures->saveTexture(io::perUserPath(fileName), atlasTexture))
         KV_LOG_ERROR << "TreeMesh " << t->getName() << ": billboard file \"" << fileName
                      << "\" could not be written";
     swayEnable = savedSway;

@@ -338,6 +338,9 @@ public:
     // A radio call from the player (-1: the server's own player) to the joined clients that
     // hear it.
     void sendRadio(i32 playerId, u16 radioMessage, bool teamOnly) override;
+    // A radio call from that player: relayed to those who hear it and, from a living
+    // player, handed to the AI's radio (bots answer it as they answer the host's).
+    void sendRadioFrom(kv::game::KVPlayer* sender, u16 radioMessage, bool teamOnly);
 
     // ---- replication (once a frame, in this order)
     void applyBufferedInputs(i32 ticks);
@@ -446,6 +449,9 @@ public:
     bool pickUpNearestKit(vesk::tyr3::IPlayer* player);
     // A soldier on foot swaps his kit for a fresh one of his team's kit index.
     void changeKit(vesk::tyr3::IPlayer* player, u8 kitIndex) override;
+    // A player's kit request (a client's kit message): the kit he spawns with, and his
+    // soldier's kit at once when he has one.
+    void requestKit(i32 playerId, i32 kit) override;
     // The player's control object becomes the player control object above object; clients
     // hear of it (type 9 with notify, else 10) when it is networked.
     bool enterVehicle(vesk::tyr3::IPlayer* player, IObject* object, i32 notify) override;
@@ -962,7 +968,7 @@ private:
     i32 pendingBotReplacementCount = 0;
     i32 campaignScore = 0;
     i32 campaignId = 0;
-    i32 missionNr = 0;
+    i32 missionNr = -1;
     // The world objects' hooks into this server (installed while it exists).
     std::unique_ptr<vesk::tyr3::world::ISimpleObjectGame> worldHooks;
     // The ghost managers' hooks: the last action applied for a player (installed while it exists).

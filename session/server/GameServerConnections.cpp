@@ -511,14 +511,16 @@ bool GameServer::scopeObjectsForClient(net::NetStreamConnection* endpoint, const
     for (net::NetworkableDescriptor* d : objectLists)
         scopeDescriptor(endpoint, player, d, *camera, range, threshold, own);
 
-    // Team mates are ghosted whatever their distance.
+    // Team mates, and a player everybody sees (the tagged one), are ghosted whatever their
+    // distance.
     net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
     world::IPlayerManager* m = world::playerManager();
     if (!descriptors || !m) return true;
     for (IPlayer* other : m->getPlayers())
     {
         KVPlayer* p = KVPlayer::from(other);
-        if (!p || p == player || !p->isAlive() || p->getTeam() != player->getTeam()) continue;
+        if (!p || p == player || !p->isAlive()) continue;
+        if (p->getTeam() != player->getTeam() && !p->getHasFlag()) continue;
         net::INetworkable* n = net::networkableOf(p->getVehicle());
         if (!n || n->getBasePriority() <= 0.0f) continue;
         if (net::NetworkableDescriptor* d = descriptors->getDescriptor(n->getNetworkId()))

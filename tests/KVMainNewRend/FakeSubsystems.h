@@ -561,7 +561,10 @@ public:
     void flushTrees(bool draw) override { calls.push_back(std::string("trees:") + (draw ? "1" : "0")); }
     void flushNear(bool draw) override { calls.push_back(std::string("near:") + (draw ? "1" : "0")); }
     void reloadLightmapPalette() override { ++paletteReloads; }
-    void setLevelDirectory(const std::string& folder) override { calls.push_back("level:" + folder); }
+    void setLevelDirectory(const std::string& folder, bool palette, bool lightmaps) override
+    {
+        calls.push_back("level:" + folder + (palette ? " palette" : "") + (lightmaps ? " lightmaps" : ""));
+    }
     void prepareTrees() override { calls.push_back("trees"); }
     void advanceTrees(f32 seconds) override { treeTime += seconds; }
     void createTreeBillboards() override { calls.push_back("billboards"); }

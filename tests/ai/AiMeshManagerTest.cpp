@@ -180,6 +180,9 @@ TEST_F(AiMeshTest, CompilingWritesTheTrianglesOfEveryAiMeshAndLeavesAManager)
     writeData("AIMeshes/tank.sm", aiMeshFile(quadCorners, quadTriangles));
     writeData("AIMeshes/Crate.SM", aiMeshFile(quadCorners, {{3, 2, 1, 0}}));
     writeData("AIMeshes/broken.sm", "not a mesh");
+    // An older compiled file of the install: the new one goes into the per-user copy, which
+    // the cover code reads first.
+    writeData("AIMeshes/tank.aim", std::string("\x00\x00", 2));
     ASSERT_EQ(aiMeshManager(), nullptr);
     SearchMapManager maps;
     testsupport::LogCapture log;
@@ -187,7 +190,7 @@ TEST_F(AiMeshTest, CompilingWritesTheTrianglesOfEveryAiMeshAndLeavesAManager)
     EXPECT_NE(aiMeshManager(), nullptr) << "the compiler's manager stays";
     EXPECT_TRUE(log.contains("broken.sm did not load"));
 
-    const std::string tank = tmp.read("data/AIMeshes/tank.aim");
+    const std::string tank = tmp.read("user/AIMeshes/tank.aim");
     ASSERT_EQ(tank.size(), 74u);
     EXPECT_EQ(tank.substr(0, 2), std::string("\x02\x00", 2));
     std::vector<AiMeshTriangle> read;
@@ -196,12 +199,14 @@ TEST_F(AiMeshTest, CompilingWritesTheTrianglesOfEveryAiMeshAndLeavesAManager)
         {{quadCorners[0].position(), quadCorners[1].position(), quadCorners[2].position()}},
         {{quadCorners[0].position(), quadCorners[2].position(), quadCorners[3].position()}}};
     EXPECT_EQ(read, expected);
-    EXPECT_EQ(tmp.read("data/AIMeshes/Crate.aim").size(), 2u + 36u);
-    EXPECT_FALSE(tmp.exists("data/AIMeshes/broken.aim"));
+    EXPECT_EQ(tmp.read("user/AIMeshes/Crate.aim").size(), 2u + 36u);
+    EXPECT_FALSE(tmp.exists("user/AIMeshes/broken.aim"));
+    EXPECT_EQ(tmp.read("data/AIMeshes/tank.aim").size(), 2u) << "the install's file is left as it was";
+    EXPECT_FALSE(tmp.exists("data/AIMeshes/Crate.aim"));
 
     // Written again, the file is replaced, not appended to.
     maps.compileAIMeshes();
-    EXPECT_EQ(tmp.read("data/AIMeshes/tank.aim"), tank);
+    EXPECT_EQ(tmp.read("user/AIMeshes/tank.aim"), tank);
 }
 
 TEST_F(AiMeshTest, WithoutAiMeshFilesTheCompilerSaysSo)
@@ -271,7 +276,7 @@ TEST_F(AiMeshTest, EachSampleAiMeshCompilesToItsShippedFile)
         EXPECT_FALSE(read.empty()) << name;
         EXPECT_EQ(read, *expected) << name;
         std::ifstream shipped(std::string(KV_DATA_DIR) + "/" + aim, std::ios::binary);
-        EXPECT_EQ(tmp.read("data/" + aim), std::string(std::istreambuf_iterator<char>(shipped), {}))
+        EXPECT_EQ(tmp.read("user/" + aim), std::string(std::istreambuf_iterator<char>(shipped), {}))
             << "the shipped file is the compiled one";
     }
 }

@@ -68,7 +68,7 @@ TEST_F(ProgramRun, TheWorldGeometryAndEffectsConsoleObjectsAnswerScripts)
 {
     // Each line reaches a console object of a module the program installs: the geometry
     // templates (a StandardMesh and a terrain template), the object templates and the sky;
-    // the saved scripts show that each of them took its lines.
+    // the saved scripts (in the home folder) show that each of them took its lines.
     write("Settings/Default.con", "\nDebug.runScriptAfterFrames 2 Tests/Modules.con\n");
     write("Tests/Modules.con", "GeometryTemplate.create StandardMesh Crate\n"
                                "GeometryTemplate.create PatchTerrain Ground\n"
@@ -81,11 +81,11 @@ TEST_F(ProgramRun, TheWorldGeometryAndEffectsConsoleObjectsAnswerScripts)
     const RunResult result = run({"+restart", "1"});
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
-    const std::string geometry = read("Tests/Geometry.con");
+    const std::string geometry = readUser("Tests/Geometry.con");
     EXPECT_NE(geometry.find("GeometryTemplate.create StandardMesh Crate"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("GeometryTemplate.create PatchTerrain Ground"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("GeometryTemplate.worldSize 512"), std::string::npos) << geometry;
-    const std::string sky = read("Tests/Sky.con");
+    const std::string sky = readUser("Tests/Sky.con");
     EXPECT_NE(sky.find("Sky.setRotAngle 30"), std::string::npos) << sky;
     EXPECT_NE(logText().find("Shutdown complete\n"), std::string::npos);
 }

@@ -149,7 +149,7 @@ double skyShare(const kv::ScreenPicture& p, unsigned top, unsigned bottom)
     return all ? double(sky) / double(all) : 1.0;
 }
 
-// The README's recipe as a player follows it: the settings script switches the editor on 300
+// The terrain editor's recipe (docs/editing.md) as a player follows it: the settings script switches the editor on 300
 // frames in, at the menu; the player hosts SampleRoam from the host page with its default
 // start delay (so the spawn screen comes up), presses space and holds the left button. The
 // view is the player's waiting view over the level, not the sky; the hill rises 150 m in front

@@ -1,6 +1,8 @@
-// The billboard pictures of the sample level's trees made by the program itself: the level's
-// show, then game.createBillboards (scripts/make-sample-billboards.sh runs it so) writes one
-// atlas per tree template its objects use, which is like the shipped one.
+// The billboard pictures of the sample level's trees made by the program itself on a
+// read-only install without them: the level's show, then game.createBillboards
+// (scripts/make-sample-billboards.sh runs it so) writes one atlas per tree template its
+// objects use into the player's folder, which is like the shipped one, and the next start's
+// trees read those pictures. No run writes into the install.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -41,16 +43,29 @@ Atlas atlasOf(const std::string& tga)
     return a;
 }
 
-TEST_F(ProgramRun, TheProgramMakesTheBillboardsOfTheSampleLevelsTreesLikeTheShippedOnes)
+class TreeBillboardsRun : public ProgramRun
+{
+protected:
+    // Shows the level on the read-only install and runs the lines a few frames later; the log
+    // of the run. The run leaves the install as it was.
+    std::string show(const std::string& lines)
+    {
+        fs::remove_all(fs::path(home) / "Logs");
+        overwrite("Settings/Default.con", readFile(fs::path(KV_DATA_DIR) / "Settings/Default.con") +
+                                              "\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n"
+                                              "Debug.runScriptAfterFrames 3 Tests/Lines.con\n");
+        overwrite("Tests/Lines.con", lines + "\nquit\n");
+        const e2etest::RunResult result = runReadOnly({"+restart", "1"}, 120);
+        EXPECT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0);
+        return logText();
+    }
+};
+
+TEST_F(TreeBillboardsRun, TheProgramMakesTheBillboardsOfTheSampleLevelsTreesLikeTheShippedOnes)
 {
     fs::remove_all(fs::path(install) / "TreeMesh/Billboards");
-    write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n"
-                                  "Debug.runScriptAfterFrames 3 Tests/Billboards.con\n");
-    write("Tests/Billboards.con", "game.createBillboards\nquit\n");
-    const e2etest::RunResult result = run({"+restart", "1"}, 120);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0);
-    const std::string log = logText();
+    const std::string log = show("game.createBillboards");
     EXPECT_EQ(log.find("the billboards could not be made"), std::string::npos) << log;
     EXPECT_EQ(log.find("could not be written"), std::string::npos) << log;
 
@@ -58,7 +73,7 @@ TEST_F(ProgramRun, TheProgramMakesTheBillboardsOfTheSampleLevelsTreesLikeTheShip
     {
         SCOPED_TRACE(tree);
         const std::string name = std::string("TreeMesh/Billboards/") + tree + ".tga";
-        const Atlas made = atlasOf(read(name));
+        const Atlas made = atlasOf(readUser(name));
         const Atlas shipped = atlasOf(readFile(fs::path(KV_DATA_DIR) / name));
         // The level's resolution: eight views of 64 x 64 side by side.
         EXPECT_EQ(made.width, 512u);
@@ -70,6 +85,13 @@ TEST_F(ProgramRun, TheProgramMakesTheBillboardsOfTheSampleLevelsTreesLikeTheShip
         EXPECT_EQ(made.width, shipped.width);
         EXPECT_NEAR(double(made.covered), double(shipped.covered), 0.02 * double(shipped.covered));
     }
+
+    // The next start's trees read their pictures from the player's folder: a cut one is named
+    // there, the whole one loads without a word.
+    fs::resize_file(fs::path(home) / "TreeMesh/Billboards/Birch.tga", 1000);
+    const std::string next = show("");
+    EXPECT_NE(next.find("Damaged file user:/TreeMesh/Billboards/Birch."), std::string::npos) << next;
+    EXPECT_EQ(next.find("TreeMesh/Billboards/Pine."), std::string::npos) << next;
 }
 } // namespace treebillboards
 } // namespace

@@ -15,6 +15,7 @@
 #include "geom/mesh/StandardMeshGeometry.h"
 #include "geom/mesh/StandardMeshRenderer.h"
 #include "geom/mesh/StandardMeshTemplate.h"
+#include "support/PerUserFolder.h"
 #include "world/IObject.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectTemplateManager.h"
@@ -225,6 +226,18 @@ TEST_F(SkyScriptTest, TheSampleSkyScriptReplaysToTheSameText)
     runText(script);
     EXPECT_EQ(line("Sky.saveAll Sky.con"), "1");
     EXPECT_EQ(readTempFile("Sky.con"), script);
+}
+
+// With a per-user folder the script goes there, and the install keeps the level's own.
+TEST_F(SkyScriptTest, SaveAllWritesIntoThePerUserFolder)
+{
+    useTempFiles();
+    files->write("Levels/L/Sky.con", "rem shipped\n");
+    testsupport::PerUserFolder home;
+    runText("Sky.initSky\nSky.addCloud\n");
+    ASSERT_EQ(line("Sky.saveAll Levels/L/Sky.con"), "1");
+    EXPECT_NE(home.dir.read("Levels/L/Sky.con").find("Sky.initSky\n"), std::string::npos);
+    EXPECT_EQ(readTempFile("Levels/L/Sky.con"), "rem shipped\n");
 }
 
 TEST_F(SkyScriptTest, SaveAllWritesTheCloudsOldestFirstInTheScriptForm)

@@ -2,7 +2,9 @@
 #include "GameTestSupport.h"
 #include "GridTestSupport.h"
 
+#include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/services/GameService.h"
+#include "KVMainNewRend/services/MeshRenderingService.h"
 #include "foundation/ClassRegistry.h"
 #include "game/KVPlayer.h"
 #include "game/ShellGameLink.h"
@@ -59,6 +61,15 @@ TEST_F(GameLevelTest, ScriptsRunInTheirOrderAndSkipAiFolders)
               (Lines{"Init", "a", "B", "PreCache", "gameType host", "StaticObjects", "Materials", "Scores"}));
 }
 
+TEST_F(GameLevelTest, ThePrecacheScriptWrittenForThePlayerRunsInPlaceOfTheShippedOne)
+{
+    writeLevel(false);
+    tmp.write("user/Kv2031/Levels/Test/PreCache.con", "gameTest.mark UserPreCache\n");
+    ASSERT_TRUE(load());
+    EXPECT_EQ(marks(), (Lines{"Init", "a", "B", "UserPreCache", "gameType host", "StaticObjects", "Materials",
+                              "Scores"}));
+}
+
 TEST_F(GameLevelTest, TheCacheScriptReplacesTheScanWhileTheSwitchIsOn)
 {
     struct Case
@@ -94,6 +105,38 @@ TEST_F(GameLevelTest, AnAiLevelRunsItsAiScriptsToo)
     ASSERT_TRUE(load());
     EXPECT_EQ(marks(), (Lines{"Init", "a", "AI", "B", "ai", "PreCache", "gameType host", "StaticObjects",
                               "Materials", "Scores"}));
+}
+
+// The light maps of a loaded level: the palette with the application's switch, the object
+// light maps only with the menu's as well (no menu counts as off).
+class RecordingMeshRendering final : public kv::IMeshRenderingService
+{
+public:
+    void bindSubShaderBuilder() override {}
+    void flushOpaque(bool) override {}
+    void flushTransparent(bool) override {}
+    void flushNear(bool) override {}
+    void reloadLightmapPalette() override {}
+    void setLevelDirectory(const std::string& folder, bool palette, bool lightmaps) override
+    {
+        calls.push_back(folder + (palette ? " palette" : "") + (lightmaps ? " lightmaps" : ""));
+    }
+    void prepareTrees() override {}
+    void advanceTrees(f32) override {}
+    Lines calls;
+};
+
+TEST_F(GameLevelTest, TheLevelsLightMapsLoadByTheApplicationsAndTheMenusSwitches)
+{
+    writeLevel(false);
+    RecordingMeshRendering meshes;
+    kv::ScopedSubsystem<kv::IMeshRenderingService, kv::NullMeshRenderingService> slot(&meshes);
+    auto setup = std::make_unique<kv::Setup>();
+    ASSERT_TRUE(load());
+    setup->objectLightmaps = false;
+    ASSERT_TRUE(load());
+    EXPECT_EQ(meshes.calls, (Lines{"Kv2031/Levels/Test/ palette", "Kv2031/Levels/Test/"}))
+        << "no menu host: the palette only; the switch off (a dedicated server): neither";
 }
 
 TEST_F(GameLevelTest, AMissingInitScriptIsReportedAndLoadingGoesOn)
@@ -274,7 +317,13 @@ TEST_F(GameWorldTest, RemoteAdminPasswordsOfAtMostEightCharacters)
     EXPECT_TRUE(game->checkRemoteAdminPassword("12345678"));
     for (const char* wrong : {"1234567", "123456789", "12345679", ""})
         EXPECT_FALSE(game->checkRemoteAdminPassword(wrong)) << wrong;
-    EXPECT_FALSE(game->enableRemoteAdmin("123456789"));
+    {
+        testsupport::LogCapture log;
+        EXPECT_FALSE(game->enableRemoteAdmin("123456789"));
+        // Said, so that a server operator knows remote admin stays off; the secret is not logged.
+        EXPECT_TRUE(log.contains("Remote admin not switched on: its password is longer than 8 characters"));
+        EXPECT_FALSE(log.contains("123456789"));
+    }
     EXPECT_TRUE(game->checkRemoteAdminPassword("12345678")) << "a refused password keeps the old state";
     game->disableRemoteAdmin();
     EXPECT_FALSE(game->isRemoteAdminEnabled());

@@ -14,6 +14,7 @@
 #include "ENGINE/RendPCDX8/Win32Window.h"
 #include "foundation/ClassRegistry.h"
 #include "geom/templates/ParticleSystem.h"
+#include "support/TextureFiles.h"
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::geom;
@@ -138,6 +139,44 @@ TEST_F(ParticleSystemDrawTest, AVolumeTextureGivesTheFrameCountAndItsFramesAdvan
     renderer->beginScene();
     renderer->drawTranslucents(view);
     renderer->endScene();
+    textures->unloadAll();
+}
+
+// The texture-detail setting (mip levels skipped) does not reach particle textures: they are
+// requested with every level, and the setting stays as it was for other textures.
+TEST_F(ParticleSystemDrawTest, TheTextureKeepsEveryMipLevelWhateverTheTextureDetail)
+{
+    useTempFiles();
+    // A file with two levels, 128 and 64 texels wide: skipping one level leaves 64.
+    namespace tf = testsupport::texturefiles;
+    tf::DdsSpec spec;
+    spec.width = spec.height = 128;
+    spec.mipCount = 2;
+    spec.levels = {tf::Bytes(128 * 128 * 4, 0x60), tf::Bytes(64 * 64 * 4, 0x60)};
+    const tf::Bytes dds = tf::ddsFile(spec);
+    for (const char* name : {"texture/spark.dds", "texture/wall.dds"})
+        files->write(name, std::string(dds.begin(), dds.end()));
+    rend::ITextureManager* textures = rend::getTextureManager();
+    ASSERT_NE(textures, nullptr);
+    auto* handler = classRegistry().create<rend::ITextureHandler>(rend::CLSID_DdsTextureHandler);
+    ASSERT_NE(handler, nullptr);
+    textures->addHandler(handler);
+    const u32 savedSkip = textures->getSkipMipmaps();
+    textures->setSkipMipmaps(1);
+    const auto widthOf = [](rend::ITexture* t)
+    {
+        auto* plain = queryInterfaceAs<rend::ITexture2D>(t);
+        return plain ? plain->getWidth() : 0u;
+    };
+    templ->setTexture("spark");
+    RefPtr<rend::ITexture> wall(textures->getTexture("texture/wall"));
+    EXPECT_EQ(widthOf(templ->material.texture), 128u);
+    EXPECT_EQ(widthOf(wall.get()), 64u) << "other textures skip a level";
+    EXPECT_EQ(textures->getSkipMipmapsOverride(), -1);
+    textures->setSkipMipmaps(savedSkip);
+    wall.reset();
+    textures->removeHandler(handler);
+    handler->release();
     textures->unloadAll();
 }
 } // namespace

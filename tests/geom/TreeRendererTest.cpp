@@ -8,6 +8,8 @@
 #include "KVMainNewRend/services/MeshRenderingService.h"
 #include "foundation/ByteOrder.h"
 #include "geom/templates/GeometryTemplateManager.h"
+#include "support/FolderChanges.h"
+#include "support/TextureFiles.h"
 #include "world/CompositeObject.h"
 #include "world/IObjectManager.h"
 
@@ -293,6 +295,33 @@ TEST_F(TreeTest, CreateBillboardsWritesTheAtlasAndTheTemplateLoadsIt)
     EXPECT_GT(covered, 0u);
     EXPECT_LT(covered, 128u * 16u);
     EXPECT_EQ(h[18 + 3], 0); // a corner: nothing drawn
+}
+
+// On a player's machine the atlas goes into the per-user copy of the billboard folder, and the
+// template shows that picture, not the one the install holds.
+TEST_F(TreeTest, AnAtlasMadeWithAPerUserFolderIsWrittenThereAndShown)
+{
+    const testsupport::TempDir& home = usePerUserFolder();
+    namespace tf = testsupport::texturefiles;
+    tf::TgaSpec old;
+    old.depth = 32;
+    old.width = old.height = 8;
+    old.pixels.assign(8 * 8 * 4, 0x40);
+    const tf::Bytes oldFile = tf::tgaFile(old);
+    writeFile("TreeMesh/Billboards/Pine.tga", std::string(oldFile.begin(), oldFile.end()));
+
+    TreeMesh* t = treeTemplate("Pine", "Samples/Pine");
+    line("GeometryTemplate.billboardResolution 32/16/4");
+    line("GeometryTemplate.billboard 1");
+    const testsupport::FolderListing installed = testsupport::listFolder(files->path());
+    trees->createBillboards(t);
+    EXPECT_EQ(testsupport::folderChanges(installed, testsupport::listFolder(files->path())), "");
+    const std::string tga = home.read("TreeMesh/Billboards/Pine.tga");
+    ASSERT_GE(tga.size(), 18u);
+    EXPECT_EQ(readLE16(reinterpret_cast<const u8*>(tga.data()) + 12), 32u * 4u);
+    auto* shown = queryInterfaceAs<rend::ITexture2D>(t->getBillboardTexture());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getWidth(), 32u * 4u) << "the new picture, not the installed one of 8 x 8";
 }
 
 TEST_F(TreeTest, TheShippedDefaultResolutionMakesAnAtlasOf1024By128)

@@ -216,7 +216,7 @@ bool KVMenu::toggleHudDebugMap()
     hud::HudNode* node = getHudNode();
     if (!node) return false;
     node->toggleDebugMap();
-    return true;
+    return node->isDebugMap();
 }
 
 void KVMenu::readDataString(quil::Data* data, std::string& out)

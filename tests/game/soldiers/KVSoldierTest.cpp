@@ -8,6 +8,8 @@
 
 #include "game/animated/AnimatedBundle.h"
 #include "game/classes/GameTemplates.h"
+#include "game/effects/EffectsModule.h"
+#include "game/effects/Emitter.h"
 #include "game/soldier/KVSoldier.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "geom/animation/Skeleton.h"
@@ -390,6 +392,33 @@ TEST_F(KVSoldierTest, AProneSoldierHoldsHisRifleAheadAboveTheGround)
     EXPECT_LT(aboveGround("Bip01 Pelvis"), 0.4f) << "he lies";
     EXPECT_GT(hand.z, head.z) << "the rifle's grip ahead of his head";
     EXPECT_GT(head.z, shownBoneOf(s, "Bip01 Pelvis").z) << "his head ahead of his hips";
+}
+
+TEST_F(KVSoldierTest, TheEmittersOfACarriedEffectBundleSwitchWithTheView)
+{
+    static const bool effects =
+        (classRegistry().registerModule(world::effectsModule()), world::effectsModule()->init());
+    ASSERT_TRUE(effects);
+    lines({"ObjectTemplate.create Emitter smoke", "ObjectTemplate.create Bundle plate",
+           "ObjectTemplate.create EffectBundle exhaust", "ObjectTemplate.addTemplate smoke",
+           "ObjectTemplate.addTemplate plate"});
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    world::IObject* bundle = makeObject(findTemplate("exhaust"));
+    ASSERT_NE(bundle, nullptr);
+    s->addChild(bundle);
+    auto* emitter = dynamic_cast<world::Emitter*>(bundle->getFirstChild());
+    ASSERT_NE(emitter, nullptr);
+    EXPECT_EQ(emitter->getViewSelector(), -1.0f);
+    const float fov = s->getSoldierTemplate()->firstPersonFov;
+    s->setPlayer(player(false));
+    ASSERT_TRUE(s->isFirstPerson());
+    EXPECT_EQ(emitter->getViewSelector(), fov);
+    s->removePlayer();
+    EXPECT_EQ(emitter->getViewSelector(), -1.0f);
+    // An item handed on in first person hands its effect bundle's emitters the view too.
+    KVSoldier::setFirstPersonFov(bundle, 0.3f);
+    EXPECT_EQ(emitter->getViewSelector(), 0.3f);
 }
 
 TEST_F(KVSoldierTest, ChannelStatesFromThePeerAreRangeChecked)
