@@ -272,7 +272,9 @@ bool SimpleObject::handleCollision(IObject* other, const Vec3* speed, const Vec3
 
 bool SimpleObject::touchesItsSpawner(IObject* other)
 {
-    // A spawned vehicle does not collide with the tree of the spawner that made it.
+    // A spawned vehicle does not collide with the tree of the spawner that made it while the
+    // spawner holds it there (the record answers the held vehicle: one that has driven or
+    // flown off its carrier must meet the deck again).
     IObject* root = getRootParent();
     auto* vehicle = queryInterfaceAs<IPlayerControlObject>(root);
     if (!other || !vehicle || !vehicle->wasSpawned()) return false;
