@@ -136,6 +136,9 @@ protected:
 
     // The armour of this object or of the nearest ancestor that has one.
     IArmor* findArmor();
+    // Whether other lies in the tree of the spawner that made (and still holds) this object's
+    // vehicle.
+    bool touchesItsSpawner(IObject* other);
     IArmor* ownArmor();
     // Takes a decal set from the decal-set source as component 50500, when there is one.
     void attachDecalSet();
