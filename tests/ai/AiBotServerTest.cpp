@@ -235,6 +235,25 @@ TEST_F(AiBotServerTest, TheStrategicAiChoosesADeadBotsSpawnGroupAndKit)
     kits->clear();
 }
 
+TEST_F(AiBotServerTest, ANewViewDistanceReachesTheRunningBotsThatAreEnabled)
+{
+    lines("aiSettings.setMaxNBots 2\naiSettings.setNBehaviours 4\naiSettings.setViewDistance 300\nAI.init 0");
+    BotManager& manager = *getAIMain()->getBotManager();
+    std::vector<AiBot*> made;
+    for (const char* name : {"Seer", "Sleeper"})
+    {
+        const i32 id = server->createPlayer(name, 1, nullptr, Vec3(), true);
+        ASSERT_TRUE(getAIMain()->activateBot(KVPlayer::from(server->getPlayer(id)), 1, nullptr));
+        made.push_back(manager.getBotByPlayerId(u32(id)));
+        ASSERT_NE(made.back(), nullptr);
+        ASSERT_EQ(made.back()->getBody()->getViewDistance(), 300.0f) << name << ": the range it was made with";
+    }
+    made[1]->setDisabled(true);
+    line("aiSettings.setViewDistance 120");
+    EXPECT_EQ(made[0]->getBody()->getViewDistance(), 120.0f);
+    EXPECT_EQ(made[1]->getBody()->getViewDistance(), 300.0f) << "a disabled bot keeps its range";
+}
+
 TEST_F(AiBotServerTest, ABotsInputRecordReachesItsSoldier)
 {
     lines("aiSettings.setMaxNBots 2\naiSettings.setNBehaviours 4\nAI.init 0");
