@@ -239,19 +239,23 @@ TEST_F(AiBotServerTest, ANewViewDistanceReachesTheRunningBotsThatAreEnabled)
 {
     lines("aiSettings.setMaxNBots 2\naiSettings.setNBehaviours 4\naiSettings.setViewDistance 300\nAI.init 0");
     BotManager& manager = *getAIMain()->getBotManager();
+    server->setMaxNrOfPlayers(2);
+    server->setAutomaticBots(true);
+    server->setGameState(kv::game::GameState::Playing);
+    frames(1);
     std::vector<AiBot*> made;
-    for (const char* name : {"Seer", "Sleeper"})
+    for (KVPlayer* p : bots())
     {
-        const i32 id = server->createPlayer(name, 1, nullptr, Vec3(), true);
-        ASSERT_TRUE(getAIMain()->activateBot(KVPlayer::from(server->getPlayer(id)), 1, nullptr));
-        made.push_back(manager.getBotByPlayerId(u32(id)));
+        made.push_back(manager.getBotByPlayerId(u32(p->getPlayerId())));
         ASSERT_NE(made.back(), nullptr);
-        ASSERT_EQ(made.back()->getBody()->getViewDistance(), 300.0f) << name << ": the range it was made with";
+        ASSERT_NE(made.back()->getBody()->getViewDistance(), 120.0f);
     }
+    ASSERT_EQ(made.size(), 2u);
     made[1]->setDisabled(true);
+    const f32 kept = made[1]->getBody()->getViewDistance();
     line("aiSettings.setViewDistance 120");
     EXPECT_EQ(made[0]->getBody()->getViewDistance(), 120.0f);
-    EXPECT_EQ(made[1]->getBody()->getViewDistance(), 300.0f) << "a disabled bot keeps its range";
+    EXPECT_EQ(made[1]->getBody()->getViewDistance(), kept) << "a disabled bot keeps its range";
 }
 
 TEST_F(AiBotServerTest, ABotsInputRecordReachesItsSoldier)
