@@ -353,9 +353,10 @@ void KVSoldier::setFirstPerson(bool on)
                {
                    if (templateClassIdOf(o) == KitPartClassId)
                        o->setFlags(on ? IsDisabled : 0, on ? 0 : IsDisabled);
-                   else
-                       handOnFirstPersonFov(o, fov);
                });
+    // Every object of the soldier's tree but the kit parts and what they hold, at any depth.
+    handOnFirstPersonFov(this, fov);
+    setFirstPersonFov(getFirstChild(), fov);
     if (!on) setFlags(IsVisible, IsDisabled);
     updatePartVisibility();
     if (on && !cameras.empty()) cameras.front()->setViewMode(3, 0, false);
