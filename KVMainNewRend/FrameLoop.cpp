@@ -328,10 +328,13 @@ bool Setup::runFrame()
         toolHandler().updateTerrainEditor();
         // The editor has the screen and the mouse: a spawn screen would cover its view.
         if (menu) menu->closeSpawnScreen();
-        // The world's camera stands where the player looks from: the editor's camera starts there.
+        // The editor's camera starts where the world's camera stands: until it has taken it, that
+        // is where the player looks from. From then on the world's camera follows the editor's.
         IGameService* game = currentGame();
         IPlayer* first = game ? game->getPlayer(localPlayers.front()) : nullptr;
-        if (Mat4 camera; first && first->getCameraMatrix(frameTime, camera)) worldScene().placeCamera(camera);
+        if (Mat4 camera;
+            toolHandler().isTerrainEditorStarting() && first && first->getCameraMatrix(frameTime, camera))
+            worldScene().placeCamera(camera);
     }
 
     IGameService* game = currentGame();

@@ -231,6 +231,20 @@ void PlayerViews::setViewport(rend::IRenderView& view)
     renderer->setViewport(pixels[0], pixels[1], pixels[2], pixels[3]);
 }
 
+void PlayerViews::drawTerrainPass(rend::IRenderView& view, const GraphicsSettings& settings, TerrainPass pass)
+{
+    IWorldSceneService& scene = worldScene();
+    if (!settings.drawTerrain || !scene.hasDrawableTerrain()) return;
+    // Once in the program's run, the first terrain drawn takes the sky's sun for its water.
+    if (Vec3 sun; !terrainSunGiven && scene.getSunDirection(sun))
+    {
+        sun.normalize();
+        scene.setTerrainSunDirection(sun);
+        terrainSunGiven = true;
+    }
+    scene.drawTerrain(&view, pass);
+}
+
 void PlayerViews::drawView(rend::IRenderView& view, const Mat4& camera, GraphicsSettings& settings,
                            f32 frameTime, bool paused)
 {
@@ -253,11 +267,13 @@ void PlayerViews::drawView(rend::IRenderView& view, const Mat4& camera, Graphics
         lightBlock(settings);
         scene.drawScene(&view, settings, frameTime);
         meshRendering().flushOpaque(settings.drawOpaqueObjects);
+        drawTerrainPass(view, settings, TerrainPass::Ground);
         if (ShadowTextureGenerator* shadows = std::exchange(frameShadows, nullptr))
         {
             if (Vec3 sun; scene.getSunDirection(sun)) shadows->setLightDirection(sun);
             shadows->update(&view);
         }
+        drawTerrainPass(view, settings, TerrainPass::Water);
         meshRendering().flushTransparent(settings.drawTransparentObjects);
         meshRendering().flushTrees(settings.drawTrees);
         scene.drawEffects(&view, frameTime);

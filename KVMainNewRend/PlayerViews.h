@@ -13,6 +13,7 @@
 #pragma once
 
 #include "KVMainNewRend/GraphicsSettings.h"
+#include "KVMainNewRend/services/WorldSceneService.h"
 
 #include "foundation/MathTypes.h"
 
@@ -96,7 +97,7 @@ public:
     f32 underTime = 0.0f;
     i32 frameTicks = 1;
     std::vector<Restore> restoreList;
-    // Sun direction handed to the terrain once per run.
+    // Whether the sky's sun direction was handed to a terrain (once per run).
     bool terrainSunGiven = false;
     // The dynamic shadows of the frame, drawn over the first player view after its opaque
     // objects; cleared once used (null: no dynamic shadows this frame).
@@ -114,6 +115,10 @@ private:
     // Blends (or caches) the visible moving objects and the player's controlled object.
     void visitVisible(IPlayer& player, vesk::tyr3::rend::IRenderView* camera, bool blend, f32 t);
     void setViewport(vesk::tyr3::rend::IRenderView& view);
+    // A pass of the level's terrain while the draw-terrain switch is on; the first one of the
+    // run hands the terrain the sky's sun direction.
+    void drawTerrainPass(vesk::tyr3::rend::IRenderView& view, const GraphicsSettings& settings,
+                         TerrainPass pass);
     // Sky, world, meshes, translucents, near objects and overlays of a view from a camera.
     void drawView(vesk::tyr3::rend::IRenderView& view, const Mat4& camera, GraphicsSettings& settings,
                   f32 frameTime, bool paused);

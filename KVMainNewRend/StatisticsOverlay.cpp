@@ -275,6 +275,8 @@ void StatisticsOverlay::drawGameLines(const TextOutput& out, const StatisticsFig
         for (i32 i = 0; i < n; ++i)
         {
             const GameStatistics::Connection& c = g.connections[size_t(i)];
+            // The sent loss takes "%2.1f" like every other figure of the line: a bare "%2.1)"
+            // would be no conversion at all and read a value that is not there.
             out(4, 204 + 12 * i,
                 formatted("C:%d P:%03d ms S:(%2.1f p/s|%2.1f kB/s|%2.1f) R:(%2.1f p/s|%2.1f kB/s|%2.1f)",
                           c.number, c.ping, double(c.sentPackets), double(c.sentKilobytes),

@@ -2,8 +2,10 @@
 
 #include "AIPlanInterpreter/BAPInterpreter.h"
 #include "KVMainNewRend/services/AIDebugService.h"
+#include "ai/AIMain.h"
 #include "ai/AiBot.h"
 #include "ai/BehaviourRegistry.h"
+#include "ai/BotManager.h"
 #include "ai/LODManager.h"
 #include "ai/MoralAdmin.h"
 #include "foundation/Log.h"
@@ -242,6 +244,12 @@ void AISettings::setWorldMapSize(f32 x, f32 z)
 void AISettings::setViewDistance(f32 distance)
 {
     viewDistance = distance;
+    // Running bots see with the new range at once.
+    if (AIMain* ai = getAIMain())
+        if (BotManager* bots = ai->getBotManager())
+            for (u32 i = 0; i < bots->getBotCount(); ++i)
+                if (AiBot* bot = bots->getBot(i); bot && !bot->isDisabled() && bot->getBody())
+                    bot->getBody()->setViewDistance(distance);
     if (LODManager* lod = LODManager::getInstance()) lod->setViewDistance(distance);
 }
 

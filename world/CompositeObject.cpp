@@ -237,6 +237,9 @@ void CompositeObject::addChild(IObject* child)
     if (!physicsNode) KV_LOG_ERROR << "No physicsNodeComp!";
     if (!child->getComponent(ComponentId::PhysicsNode, ComponentId::PhysicsNode))
         KV_LOG_ERROR << "No physicsNodeComp!";
+    // A part taken straight from another parent leaves it first: its leaving lists it as a body
+    // of its own again, which it must not stay.
+    if (IObject* previous = child->getParent()) previous->removeChild(child);
     // The part is no longer a body of its own: its root's pass collides it.
     if (IResponsePhysicsManager* manager = physics::responsePhysicsManager()) manager->removeObject(child);
     child->setParent(this);

@@ -63,6 +63,9 @@ void LodObject::addChild(IObject* child)
     if (!physicsNode) KV_LOG_ERROR << "No physicsNodeComp!";
     if (!child->getComponent(ComponentId::PhysicsNode, ComponentId::PhysicsNode))
         KV_LOG_ERROR << "No physicsNodeComp!";
+    // A level taken straight from another parent leaves it first: its leaving lists it as a
+    // body of its own again, which it must not stay.
+    if (IObject* previous = child->getParent()) previous->removeChild(child);
     touchResponsePhysics(child);
     // The level is no longer a root of the physics.
     if (IResponsePhysicsManager* manager = physics::responsePhysicsManager()) manager->removeObject(child);

@@ -385,6 +385,7 @@ std::string objectScriptText(IObject* object, const std::string& templateName)
 
 bool Object::printScript(io::Stream* out)
 {
+    // The answer is the write's: a level saved short must not pass for a saved one.
     if (!objectTemplate) return false; // nothing could create it again
     bool ok = writeScriptText(out, objectScriptText(this, objectTemplate->getName()));
     if (auto* geometryWriter = geometry ? queryInterfaceAs<IConScriptWriter>(geometry) : nullptr)

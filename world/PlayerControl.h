@@ -89,6 +89,19 @@ protected:
     ~IEnterable() override = default;
 };
 
+// What an object spawner keeps of the object it made.
+class ISpawnedObjectRecord : public IBase
+{
+public:
+    static constexpr u32 IID = 50385;
+    // The id of the object it made that its own tree lets pass: the vehicle it still holds on
+    // its spot, -1 when none. A vehicle that has left its carrier collides with it again.
+    virtual i32 getSpawnedObjectId() = 0;
+
+protected:
+    ~ISpawnedObjectRecord() override = default;
+};
+
 // A vehicle or seat a player controls.
 class IPlayerControlObject : public IBase
 {

@@ -85,7 +85,7 @@ SimpleObject::SimpleObject(SimpleObjectTemplate* t)
         t->createArmor(this);
     }
     if (gObjectAiHook && !s.aiTemplate.empty()) gObjectAiHook->attachParts(this, s.aiTemplate);
-    setUpSound();
+    if (t->soundStartsWithObject()) setUpSound();
     if (s.isPortalPassing)
         if (IPortalManager* portals = portalsOfWorldLogic())
             portals->addPortalPassingObject(this, &s.portalPassingPosition);
@@ -243,6 +243,7 @@ bool SimpleObject::handleCollision(IObject* other, const Vec3* speed, const Vec3
     if (other && objectClassId(other) == ProjectileTemplateClassId) return true;
     const bool projectile = objectClassId(this) == ProjectileTemplateClassId;
     IArmor* armor = findArmor();
+    if (armor && touchesItsSpawner(other)) return false;
     if (armor)
     {
         armor->markHit();
@@ -267,6 +268,21 @@ bool SimpleObject::handleCollision(IObject* other, const Vec3* speed, const Vec3
         game->onProjectileCollision(this, other, speed, second, relativePosition, ownMaterial, otherMaterial);
     if (gCollisionListener) gCollisionListener->onCollision(this, other);
     return true;
+}
+
+bool SimpleObject::touchesItsSpawner(IObject* other)
+{
+    // A spawned vehicle does not collide with the tree of the spawner that made it while the
+    // spawner holds it there (the record answers the held vehicle: one that has driven or
+    // flown off its carrier must meet the deck again).
+    IObject* root = getRootParent();
+    auto* vehicle = queryInterfaceAs<IPlayerControlObject>(root);
+    if (!other || !vehicle || !vehicle->wasSpawned()) return false;
+    IObjectManager* m = objectManager();
+    IObject* spawner = m ? m->findObjectSpawner(vehicle->getSpawnerId()) : nullptr;
+    auto* record = queryInterfaceAs<ISpawnedObjectRecord>(spawner);
+    return record && record->getSpawnedObjectId() == i32(root->getObjectId()) &&
+           other->getRootParent() == spawner->getRootParent();
 }
 
 void SimpleObject::handleMessage(u32 message, u32)
@@ -321,11 +337,6 @@ void SimpleObject::setUpSound()
     if (getReloadSoundScript()) simpleTemplate->getSoundScript().reloadSoundScripts();
     sound = makeObjectSound(simpleTemplate->getSoundScript(), this);
     if (sound) sound->play();
-}
-
-void SimpleObject::dropSetUpSound()
-{
-    sound.reset();
 }
 
 bool SimpleObject::shouldAttachSoundToListener()

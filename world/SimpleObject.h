@@ -136,6 +136,9 @@ protected:
 
     // The armour of this object or of the nearest ancestor that has one.
     IArmor* findArmor();
+    // Whether other lies in the tree of the spawner that made (and still holds) this object's
+    // vehicle.
+    bool touchesItsSpawner(IObject* other);
     IArmor* ownArmor();
     // Takes a decal set from the decal-set source as component 50500, when there is one.
     void attachDecalSet();
@@ -144,9 +147,6 @@ protected:
     // switch rereads the scripts. Nothing while "Sound.disableSoundScript" is on. Run by the
     // constructor.
     void setUpSound();
-    // A class that drives a sound part of its own lets go of the one set up at construction
-    // (it was started, but nothing of it has sounded yet).
-    void dropSetUpSound();
     // The death fade's transparency, handed to the shown geometry (the level shown of the
     // object's level-of-detail object, else a root's own).
     void fadeOut(const SimpleObjectSettings& settings);

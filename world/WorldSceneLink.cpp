@@ -8,11 +8,11 @@
 //
 // The sky, the weather and the lens flares are drawn by the installed scene effects (the
 // effects library), the sky before the objects and the others after them; the sun light
-// direction is the sky's. Each view draws the current terrain first, then the objects the
-// grid finds in its frustum; once their meshes are drawn, the portal outlines while
-// "Portal.showStats" is on. Without a local player
-// the view looks from the world's first free camera; the terrain's water is drawn after the objects. Near
-// objects and the light-map palette belong to their own subsystems and are not drawn here yet.
+// direction is the sky's. Each view draws the objects the grid finds in its frustum, and the
+// current terrain's ground and water in the passes the shell asks for; once the meshes are
+// drawn, the portal outlines while "Portal.showStats" is on. Without a local player the view
+// looks from the world's first free camera. Near objects and the light-map palette belong to
+// their own subsystems and are not drawn here yet.
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "KVMainNewRend/AppSettingsConsole.h"
 #include "KVMainNewRend/GraphicsSettings.h"
@@ -158,7 +158,7 @@ public:
     {
         if (ISceneEffects* effects = sceneEffects()) effects->drawSky(view, frameTime);
     }
-    void drawScene(rend::IRenderView* view, const kv::GraphicsSettings& settings, f32 frameTime) override
+    void drawScene(rend::IRenderView* view, const kv::GraphicsSettings&, f32 frameTime) override
     {
         IObjectDrawer* d = objectDrawer();
         if (!d || !view) return;
@@ -167,14 +167,33 @@ public:
         setCurrentRenderView(view);
         d->setRenderView(view);
         worldDrawInProgress = 1;
-        // The ground first (the terrain covers the world whatever its object's place), then the
-        // objects, then the terrain's water over what lies below its surface.
-        // Without the draw-terrain switch neither the ground nor its water is drawn.
-        IBase* current = settings.drawTerrain ? geom::getCurrentTerrain() : nullptr;
-        if (auto* terrain = queryInterfaceAs<geom::IGeometry>(current)) terrain->render(view, nullptr);
         d->drawVisible(frameTime);
-        if (auto* terrain = queryInterfaceAs<geom::ITerrain>(current)) terrain->drawWater(view, false);
         worldDrawInProgress = 0;
+        setCurrentRenderView(previous);
+    }
+    bool hasDrawableTerrain() override
+    {
+        return queryInterfaceAs<geom::IGeometry>(geom::getCurrentTerrain()) != nullptr;
+    }
+    void setTerrainSunDirection(const Vec3& direction) override
+    {
+        if (auto* terrain = queryInterfaceAs<geom::ITerrain>(geom::getCurrentTerrain()))
+            terrain->setWaterLightDirection(direction);
+    }
+    // The terrain is drawn as itself, wherever the object that holds it stands.
+    void drawTerrain(rend::IRenderView* view, kv::TerrainPass pass) override
+    {
+        if (!view) return;
+        IBase* current = geom::getCurrentTerrain();
+        ScopedWorldEnvironment environment(&theShellEnvironment);
+        rend::IRenderView* previous = currentRenderView();
+        setCurrentRenderView(view);
+        if (pass == kv::TerrainPass::Ground)
+        {
+            if (auto* terrain = queryInterfaceAs<geom::IGeometry>(current)) terrain->render(view, nullptr);
+        }
+        else if (auto* terrain = queryInterfaceAs<geom::ITerrain>(current))
+            terrain->drawWater(view, false);
         setCurrentRenderView(previous);
     }
     void drawEffects(rend::IRenderView* view, f32 frameTime) override

@@ -99,6 +99,8 @@ public:
     virtual void updateTerrainEditor() {}
     // Once a frame: a terrain editor switched on before a level was loaded starts once one is.
     virtual void startWaitingTerrainEditor() {}
+    // Whether the terrain editor is on and has not yet taken the world camera as its own.
+    virtual bool isTerrainEditorStarting() { return false; }
     // Whether any editor tool is active.
     virtual bool anyToolActive() = 0;
     // The active tool's status line 0, 1 or 2 (empty: none).

@@ -8,7 +8,8 @@
 // nothing, so frames show the clear colour and the overlays.
 //
 //   worldScene().updateObjects(frameTime);
-//   worldScene().drawScene(view, settings, frameTime);
+//   worldScene().drawScene(view, settings, frameTime);     // the objects
+//   worldScene().drawTerrain(view, TerrainPass::Ground);    // after the opaque meshes
 #pragma once
 
 #include "KVMainNewRend/SubsystemSlot.h"
@@ -37,6 +38,14 @@ using vesk::tyr3::Vec3;
 
 class ViewObject;
 class GraphicsSettings;
+
+// The two drawing passes of the level's terrain in a view: the ground, and after the dynamic
+// shadows the second pass (its water).
+enum class TerrainPass
+{
+    Ground,
+    Water
+};
 
 class IWorldSceneService
 {
@@ -75,9 +84,16 @@ public:
 
     // ---- drawing
     virtual void drawSky(vesk::tyr3::rend::IRenderView* view, f32 frameTime) = 0;
-    // Objects, terrain, shadows and trees of a view.
+    // The visible objects of a view, through the object drawer (their meshes are queued for the
+    // mesh renderer's flushes).
     virtual void drawScene(vesk::tyr3::rend::IRenderView* view, const GraphicsSettings& settings,
                            f32 frameTime) = 0;
+    // Whether the current terrain draws (the null terrain does not).
+    virtual bool hasDrawableTerrain() = 0;
+    // The current terrain takes the sky's sun direction (normalised) for its water's light.
+    virtual void setTerrainSunDirection(const Vec3& direction) = 0;
+    // One pass of the current terrain in a view.
+    virtual void drawTerrain(vesk::tyr3::rend::IRenderView* view, TerrainPass pass) = 0;
     // The skid marks, decals, weather and lens flares over the view once its objects' meshes
     // are drawn (meshes drawn after them would cover them).
     virtual void drawEffects(vesk::tyr3::rend::IRenderView* view, f32 frameTime) = 0;
@@ -107,6 +123,9 @@ public:
     void collectObjects(const vesk::tyr3::rend::ViewFrustum*, u32, std::vector<ViewObject*>&) override {}
     void drawSky(vesk::tyr3::rend::IRenderView*, f32) override {}
     void drawScene(vesk::tyr3::rend::IRenderView*, const GraphicsSettings&, f32) override {}
+    bool hasDrawableTerrain() override { return false; }
+    void setTerrainSunDirection(const Vec3&) override {}
+    void drawTerrain(vesk::tyr3::rend::IRenderView*, TerrainPass) override {}
     void drawEffects(vesk::tyr3::rend::IRenderView*, f32) override {}
     void drawDebug(vesk::tyr3::rend::IRenderView*) override {}
     void drawNear(bool) override {}

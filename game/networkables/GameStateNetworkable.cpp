@@ -29,6 +29,11 @@ public:
     {
     }
 
+    // Free-standing: without a prediction part the registry gives it a descriptor of its own.
+    IBase* queryInterface(u32 iid) override
+    {
+        return iid == INetworkablePrediction::IID ? nullptr : NetworkableBase::queryInterface(iid);
+    }
     u32 defaultMask() override { return maskBits >= 32 ? 0xFFFFFFFFu : (1u << maskBits) - 1; }
     void collectChangedMask(u32* out) override
     {

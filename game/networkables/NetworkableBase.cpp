@@ -2,9 +2,9 @@
 
 #include "foundation/Log.h"
 #include "foundation/MemoryPool.h"
-#include "net/BitStream.h"
 #include "game/networkables/NetworkableHelpers.h"
 #include "game/networkables/SimpleObjectNetworkable.h"
+#include "net/BitStream.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "world/NetworkableInfo.h"
 
@@ -82,11 +82,37 @@ void NetworkableBase::operator delete(void* p, std::size_t size)
     ::operator delete(p);
 }
 
+void* takeRingStorage(std::size_t bytes, MemoryPool*& pool)
+{
+    pool = nullptr;
+    if (bytes <= world::NetworkableStateBlockSize)
+        if (MemoryPool* rings = world::networkableStatePool())
+        {
+            if (void* p = rings->allocate(u32(bytes)))
+            {
+                pool = rings;
+                return p;
+            }
+            static bool said = false;
+            if (!said) KV_LOG_ERROR << "networkable ring pool full: rings come from the heap";
+            said = true;
+        }
+    return ::operator new(bytes);
+}
+
+void giveRingStorage(void* storage, MemoryPool* pool)
+{
+    if (!pool)
+        ::operator delete(storage);
+    else if (pool == world::networkableStatePool())
+        pool->free(storage);
+    // Otherwise the pool is gone, and the ring's memory with it.
+}
+
 IBase* NetworkableBase::queryInterface(u32 iid)
 {
     if (iid == IBase::IID || iid == INetworkable::IID) return static_cast<INetworkable*>(this);
-    // The registry takes a networkable with a binding for one of a world object.
-    if (iid == INetworkableBinding::IID && object) return static_cast<INetworkableBinding*>(this);
+    if (iid == INetworkablePrediction::IID) return static_cast<INetworkablePrediction*>(this);
     return nullptr;
 }
 

@@ -34,23 +34,38 @@ inline bool isAfter(u32 a, u32 b)
     return i32(a - b) > 0;
 }
 
+// Storage for one history ring: an element of the world's ring pool when it fits and the
+// pool has one (pool then names it), else the heap (pool null). give hands it back there.
+void* takeRingStorage(std::size_t bytes, MemoryPool*& pool);
+void giveRingStorage(void* storage, MemoryPool* pool);
+
 // Sixteen records, newest and oldest index and a count.
 template <class Record> class HistoryRing
 {
 public:
     static constexpr u32 Size = 16;
+    using Records = std::array<Record, Size>;
 
-    // The records live in the ring itself: a networkable always has them.
+    // The records come from the ring pool (the heap when it is full or not there).
+    HistoryRing() : records(new (takeRingStorage(sizeof(Records), pool)) Records{}) {}
+    ~HistoryRing()
+    {
+        records->~Records();
+        giveRingStorage(records, pool);
+    }
+    HistoryRing(const HistoryRing&) = delete;
+    HistoryRing& operator=(const HistoryRing&) = delete;
+
     u32 getCount() const { return count; }
-    Record& newest() { return records[newestIndex]; }
-    Record& at(u32 i) { return records[i % Size]; }
-    Record& previous() { return records[(newestIndex + Size - 1) % Size]; }
+    Record& newest() { return (*records)[newestIndex]; }
+    Record& at(u32 i) { return (*records)[i % Size]; }
+    Record& previous() { return (*records)[(newestIndex + Size - 1) % Size]; }
     u32 getOldestIndex() const { return oldestIndex; }
     // The server's step: the next record becomes the newest; the count stays.
     Record& advance()
     {
         newestIndex = (newestIndex + 1) % Size;
-        return records[newestIndex];
+        return (*records)[newestIndex];
     }
     // A client's new record: reset empties the ring, else the newest is copied forward
     // (the oldest goes when all sixteen are in use).
@@ -60,7 +75,7 @@ public:
         {
             count = 1;
             newestIndex = oldestIndex = 0;
-            return records[0];
+            return (*records)[0];
         }
         if (count == Size)
         {
@@ -70,8 +85,8 @@ public:
         const u32 from = newestIndex;
         newestIndex = (newestIndex + 1) % Size;
         ++count;
-        records[newestIndex] = records[from];
-        return records[newestIndex];
+        (*records)[newestIndex] = (*records)[from];
+        return (*records)[newestIndex];
     }
 
     // ---- prediction over records with a stamp and a position
@@ -92,14 +107,14 @@ public:
     // with fewer than two records, an oldest record after render or no such b.
     bool bracket(u32 render, u32& a, u32& b, float& t)
     {
-        if (count < 2 || isAfter(records[oldestIndex].stamp, render)) return false;
+        if (count < 2 || isAfter((*records)[oldestIndex].stamp, render)) return false;
         for (u32 step = 1; step < count; ++step)
         {
             b = (oldestIndex + step) % Size;
-            if (isAfter(render, records[b].stamp)) continue;
+            if (isAfter(render, (*records)[b].stamp)) continue;
             a = (b + Size - 1) % Size;
-            const float span = stampSpan(records[a].stamp, records[b].stamp);
-            t = span > 0.0f ? stampSpan(records[a].stamp, render) / span : 1.0f;
+            const float span = stampSpan((*records)[a].stamp, (*records)[b].stamp);
+            t = span > 0.0f ? stampSpan((*records)[a].stamp, render) / span : 1.0f;
             return true;
         }
         return false;
@@ -112,29 +127,30 @@ public:
     {
         if (count < (cubic ? 4u : 2u) || !bracket(render, a, b, t)) return false;
         if (cubic && (b == newestIndex || a == oldestIndex)) return false;
-        const Record& from = records[a];
-        const Record& to = records[b];
+        const Record& from = (*records)[a];
+        const Record& to = (*records)[b];
         rotation.slerp(from.rotation, to.rotation, t);
         if (!cubic)
         {
             position = from.position + (to.position - from.position) * t;
             return true;
         }
-        const Record& before = records[(a + Size - 1) % Size];
-        const Record& after = records[(b + 1) % Size];
+        const Record& before = (*records)[(a + Size - 1) % Size];
+        const Record& after = (*records)[(b + 1) % Size];
         position = hermiteInterpolate(from.position, from.position - before.position, to.position,
                                       after.position - to.position, t);
         return true;
     }
 
 private:
-    std::array<Record, Size> records{};
+    MemoryPool* pool = nullptr;
+    Records* records;
     u32 count = 0;
     u32 newestIndex = 0;
     u32 oldestIndex = 0;
 };
 
-class NetworkableBase : public RefCounted<INetworkable, INetworkableBinding>
+class NetworkableBase : public RefCounted<INetworkable, INetworkablePrediction>
 {
 public:
     // Networkables of a size up to the pool's element come from the networkable pool, larger
@@ -166,9 +182,9 @@ public:
     void setOwningPlayerId(i32 id) override { owningPlayerId = id; }
     world::IObject* getOwnerObject() override { return object; }
 
-    // ---- prediction (a client's frame)
-    virtual void predict(u32 now) { (void)now; }
-    void setFar(bool on) { far = on; }
+    // ---- prediction (a client's frame; a class without its own does nothing)
+    void predict(u32 now) override { (void)now; }
+    void setFar(bool on) override { far = on; }
     bool isFar() const { return far; }
 
     // 1 on the side that owns the object's state; a client's ghosts hold 0.

@@ -129,6 +129,12 @@ KVObjectSpawner* KVObjectSpawner::from(IObject* o)
     return templateClassIdOf(o) == ClassIds::ObjectSpawner ? static_cast<KVObjectSpawner*>(o) : nullptr;
 }
 
+vesk::tyr3::IBase* KVObjectSpawner::queryInterface(u32 iid)
+{
+    if (iid == world::ISpawnedObjectRecord::IID) return &spawnedRecord;
+    return SimpleObject::queryInterface(iid);
+}
+
 void KVObjectSpawner::init()
 {
     SimpleObject::init();

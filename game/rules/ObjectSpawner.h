@@ -15,6 +15,7 @@
 #pragma once
 
 #include "game/rules/GameRuleTemplates.h"
+#include "world/PlayerControl.h"
 #include "world/SimpleObject.h"
 
 #include <map>
@@ -41,6 +42,8 @@ public:
 
     // The spawner of o's class, or null.
     static KVObjectSpawner* from(IObject* o);
+    // Also its record of the object it made (ISpawnedObjectRecord).
+    vesk::tyr3::IBase* queryInterface(u32 iid) override;
 
     // Enters the object manager's spawner registry.
     void init() override;
@@ -103,6 +106,20 @@ private:
     // Leaves the registries and wakes the objects of the slots.
     void leaveRegistries();
 
+    class SpawnedRecord final : public vesk::tyr3::world::ISpawnedObjectRecord
+    {
+    public:
+        explicit SpawnedRecord(KVObjectSpawner& owner) : owner(owner) {}
+        u32 addRef() override { return owner.addRef(); }
+        u32 release() override { return owner.release(); }
+        vesk::tyr3::IBase* queryInterface(u32 iid) override { return owner.queryInterface(iid); }
+        i32 getSpawnedObjectId() override { return owner.getHeldObjectId(); }
+
+    private:
+        KVObjectSpawner& owner;
+    };
+
+    SpawnedRecord spawnedRecord{*this};
     ObjectSpawnerTemplate* spawnerTemplate;
     i32 osId = -1;
     std::vector<i32> spawnedIds;

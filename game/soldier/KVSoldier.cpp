@@ -123,8 +123,6 @@ KVSoldier::KVSoldier(KVSoldierTemplate* t) : world::Bundle(t), soldierTemplate(t
     soldierSound = std::make_unique<sound::SoldierSound>();
     // The sound part is not started here: starting it would sound every member at once
     // (each footstep, landing and stance sound); soldierSound starts what each state asks.
-    // The object's started part goes before it sounds.
-    dropSetUpSound();
     soundPart = sound::createObjectSoundGroup(t->getSoundScript(), this);
 }
 
@@ -355,9 +353,10 @@ void KVSoldier::setFirstPerson(bool on)
                {
                    if (templateClassIdOf(o) == KitPartClassId)
                        o->setFlags(on ? IsDisabled : 0, on ? 0 : IsDisabled);
-                   else
-                       handOnFirstPersonFov(o, fov);
                });
+    // Every object of the soldier's tree but the kit parts and what they hold, at any depth.
+    handOnFirstPersonFov(this, fov);
+    setFirstPersonFov(getFirstChild(), fov);
     if (!on) setFlags(IsVisible, IsDisabled);
     updatePartVisibility();
     if (on && !cameras.empty()) cameras.front()->setViewMode(3, 0, false);

@@ -460,6 +460,8 @@ private:
     // The held item shown or hidden by the legs' state, the view and the scope.
     void showHeldItem(IObject* item);
     void keepUpright();
+    // A dead soldier hands the skin the spine's place, at height 0.
+    void placeDeadBody();
     void placeFirstCamera();
     void refreshSkinSkeleton(float dt);
     void changeStance(const vesk::tyr3::io::PlayerInputSnapshot& input, u32 flags, float throttle);
@@ -470,6 +472,8 @@ private:
     // The moving body under the soldier, when its ground contact is one.
     void findPlatform(IObject* other);
     // A thrown body touching something: landing, bouncing or, alive, getting up.
+    // Collision step: groundNormal, the response's stored contact normal and onTerrain.
+    void takeGroundNormal(const Vec3& normal, IObject* other);
     void landThrown(const Vec3& normal);
     // The held item and its firearm side, or null.
     IObject* heldItem();

@@ -12,9 +12,11 @@
 #include "game/soldier/KVSoldier.h"
 #include "game/soldier/SoldierFireArm.h"
 #include "game/soldier/SoldierInput.h"
+#include "game/weapons/KVFireArms.h"
 #include "game/weapons/KVHandFireArms.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "geom/animation/Skeleton.h"
+#include "geom/collision/SkeletonCollisionMesh.h"
 #include "input/InputDevice.h"
 #include "input/InputVocabulary.h"
 #include "io/InputDeviceManager.h"
@@ -26,6 +28,7 @@
 #include "world/PhysicsInterfaces.h"
 #include "world/physics/PhysicsNode.h"
 #include "world/physics/ResponseComponent.h"
+#include "world/physics/ResponsePhysics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,8 +69,9 @@ void KVSoldier::setStates(const char* lower, const char* upper)
 
 void KVSoldier::setStatePair(const char* lower, const char* upper)
 {
-    // The upper body follows in third person only (no held item can take it yet).
-    setStates(lower, firstPerson ? nullptr : upper);
+    // In first person the upper body follows only with a held firearm that can fire.
+    KVFireArms* gun = firstPerson ? KVFireArms::from(heldItem()) : nullptr;
+    setStates(lower, !firstPerson || (gun && gun->canFire()) ? upper : nullptr);
 }
 
 void KVSoldier::changeStance(const PlayerInputSnapshot& input, u32 f, float throttle)
@@ -465,6 +469,7 @@ void KVSoldier::keepUpright()
     Mat4 m = node->getAbsoluteTransformation();
     Vec3 up = m.rows[1].xyz();
     const bool lying = getLowerBodyFlags() & SoldierStateFlags::IsLying;
+    if (isDead) placeDeadBody();
     if (!isDead && !lying)
         up = up.y > 0.1f ? (up + Vec3(0.0f, 1.0f, 0.0f)) * 0.5f : Vec3(0.0f, 1.0f, 0.0f);
     else if (onTerrain)
@@ -479,6 +484,17 @@ void KVSoldier::keepUpright()
     else
         up += (groundNormal - up) * 0.1f;
     if (orthonormalizeAxes(m, up, m.rows[2].xyz())) node->setAbsoluteTransformation(m);
+}
+
+void KVSoldier::placeDeadBody()
+{
+    // The skin's hull follows the body where it lies: the spine's place on the ground.
+    auto* skin = interfaceCast<geom::ISkeletonCollisionGeometry>(skinComponent);
+    const i32 spine = soldierTemplate->spineBoneIndex;
+    if (!skin || !skeleton || spine < 0 || u32(spine) >= skeleton->getBoneCount()) return;
+    Vec3 at = skeleton->getBones()[spine].world.rows[3].xyz();
+    at.y = 0.0f;
+    skin->setPosition(at);
 }
 
 void KVSoldier::placeFirstCamera()
@@ -606,6 +622,28 @@ void KVSoldier::findPlatform(IObject* other)
         platform = ladder->getRootParent();
 }
 
+void KVSoldier::takeGroundNormal(const Vec3& normal, IObject* other)
+{
+    // Of the step's contacts the one facing most upwards is the ground. A lower one is mirrored
+    // about the stored contact normal, so that the response's mean of the two keeps the
+    // upper one.
+    auto* response = dynamic_cast<world::physics::ResponsePhysics*>(world::physics::responseOf(this));
+    if (response && response->getContactCount() > 0.0f)
+    {
+        const Vec3 stored = response->getMeanNormal();
+        if (!(normal.y > stored.y))
+        {
+            response->setMeanNormal(stored * 2.0f - normal);
+            return;
+        }
+        groundNormal = normal;
+        response->setMeanNormal(normal);
+    }
+    else
+        groundNormal = normal;
+    onTerrain = other == nullptr;
+}
+
 void KVSoldier::landThrown(const Vec3& normal)
 {
     geom::AnimationStateMachine* machine = geom::AnimationStateMachine::get();
@@ -671,12 +709,7 @@ bool KVSoldier::handleCollision(IObject* other, const Vec3* speed, const Vec3* n
         Bundle::handleCollision(other, (motionFlags & SoldierMotion::ParachuteOpen) ? &still : speed, normal,
                                 relativePosition, ownMaterial, otherMaterial);
     if (templateClassIdOf(other) == ClassIds::Projectile) return false;
-    if (normal)
-    {
-        // Of the step's contacts the one facing most upwards is the ground.
-        if (!(motionFlags & SoldierMotion::OnGround) || normal->y > groundNormal.y) groundNormal = *normal;
-        onTerrain = other == nullptr;
-    }
+    if (normal) takeGroundNormal(*normal, other);
     if (groundNormal.y > 0.1f) motionFlags |= SoldierMotion::OnGround;
     findPlatform(other);
     if (normal) landThrown(*normal);

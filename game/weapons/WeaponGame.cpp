@@ -3,8 +3,13 @@
 #include "game/Game.h"
 #include "game/KVPlayer.h"
 #include "game/soldier/KVSoldier.h"
+#include "net/replication/Networkable.h"
+#include "net/replication/NetworkableDescriptor.h"
+#include "net/replication/NetworkableDescriptorManager.h"
 #include "world/IObject.h"
 #include "world/SimpleObject.h"
+
+#include <algorithm>
 
 namespace kv::game
 {
@@ -22,7 +27,34 @@ bool gameAnswers(u32 iid)
     IGame* game = currentGameObject();
     return game && game->queryInterface(iid);
 }
+// Whether a registered descriptor already carries n (a firearm that rides in its kit's).
+bool isCarried(net::NetworkableDescriptorManager& descriptors, net::INetworkable* n)
+{
+    for (const auto& [id, descriptor] : descriptors.getDescriptorMap())
+        if (descriptor)
+            for (const auto& entry : descriptor->entries)
+                if (std::find(entry.begin(), entry.end(), n) != entry.end()) return true;
+    return false;
+}
 } // namespace
+
+void WeaponGame::registerNetworkable(world::INetworkable* n)
+{
+    net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
+    auto* networkable = n ? queryInterfaceAs<net::INetworkable>(n) : nullptr;
+    if (!descriptors || !networkable || isCarried(*descriptors, networkable)) return;
+    descriptors->registerNetworkable(networkable);
+}
+
+void WeaponGame::unregisterNetworkable(world::INetworkable* n)
+{
+    net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
+    auto* networkable = n ? queryInterfaceAs<net::INetworkable>(n) : nullptr;
+    if (!descriptors || !networkable) return;
+    const u16 id = networkable->getNetworkId();
+    net::NetworkableDescriptor* descriptor = id ? descriptors->getDescriptor(id) : nullptr;
+    if (descriptor && descriptor->lead() == networkable) descriptors->unregister(id);
+}
 
 u32 WeaponGame::getTick()
 {

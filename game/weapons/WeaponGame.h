@@ -68,9 +68,11 @@ public:
     // Takes one object of multiSpawn (or an expired kit) out of the game again; on a server its
     // clients are told.
     virtual void releaseSpawned(vesk::tyr3::world::IObject* o);
-    // The server's replication takes a networkable in or lets it go (a kit's firearms).
-    virtual void registerNetworkable(vesk::tyr3::world::INetworkable*) {}
-    virtual void unregisterNetworkable(vesk::tyr3::world::INetworkable*) {}
+    // The replication takes a networkable in or lets it go (a kit's firearms): the descriptor
+    // manager registers one that no registered descriptor carries yet, and unregisters the
+    // descriptor it leads.
+    virtual void registerNetworkable(vesk::tyr3::world::INetworkable* n);
+    virtual void unregisterNetworkable(vesk::tyr3::world::INetworkable* n);
     // A placed target joins or leaves the current game's projectile list (its artillery requests).
     virtual void addPlacedTarget(vesk::tyr3::world::IObject* target);
     virtual void removePlacedTarget(vesk::tyr3::world::IObject* target);

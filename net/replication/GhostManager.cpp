@@ -81,9 +81,9 @@ NetworkableDescriptorManager* registry()
     return networkableDescriptorManager();
 }
 
-INetworkableBinding* bindingOf(INetworkable* networkable)
+INetworkablePrediction* bindingOf(INetworkable* networkable)
 {
-    return networkable ? queryInterfaceAs<INetworkableBinding>(networkable) : nullptr;
+    return networkable ? queryInterfaceAs<INetworkablePrediction>(networkable) : nullptr;
 }
 
 // The network id of the object a player controls; 0 without one.
@@ -170,7 +170,7 @@ public:
         world::IObject* object = descriptor ? r->getObject(networkId) : nullptr;
         if (!object) return;
         INetworkable* lead = descriptor->lead();
-        INetworkableBinding* binding = bindingOf(lead);
+        INetworkablePrediction* binding = bindingOf(lead);
         const i32 owningPlayer = binding ? binding->getOwningPlayerId() : -1;
         if (!object->getParent())
         {

@@ -3,9 +3,9 @@
 // baseline record and says which of its state bits changed. The network id the descriptor
 // registry gives it names the replicated unit on every machine.
 //
-// A networkable of a world object also answers the binding interface (INetworkableBinding),
-// which names its owner object and the player who controls it; one without a binding is
-// free-standing (a player's, the spawn-point and score managers').
+// A networkable of a world object also answers its prediction interface (INetworkablePrediction),
+// which names its owner object and the player who controls it and predicts its ghost; one
+// without it is free-standing (a player's, the spawn-point and score managers').
 //
 //   INetworkable* n = queryInterfaceAs<INetworkable>(object->getComponent(
 //       world::ComponentId::Networkable, world::ComponentId::Networkable));
@@ -74,17 +74,22 @@ protected:
     ~INetworkable() override = default;
 };
 
-// A networkable's binding to its owner object.
-class INetworkableBinding : public INetworkableOwnership
+// The second interface of a world object's networkable: the owner player and object it
+// is bound to, and a client's per-frame prediction of the ghost between received states.
+class INetworkablePrediction : public INetworkableOwnership
 {
 public:
     static constexpr u32 IID = INetworkableOwnership::IID;
 
     // The object the networkable belongs to; null while it names none.
     virtual world::IObject* getOwnerObject() = 0;
+    // Set by the client before predict: a far ghost is put to rest.
+    virtual void setFar(bool far) = 0;
+    // now: the client's time stamp, in the milliseconds of the stamps read.
+    virtual void predict(u32 now) = 0;
 
 protected:
-    ~INetworkableBinding() override = default;
+    ~INetworkablePrediction() override = default;
 };
 
 // The networkable of a world object (null when it has none).

@@ -62,7 +62,7 @@ INetworkable* networkableOf(world::IObject* object)
 
 world::IObject* ownerObjectOf(INetworkable* networkable)
 {
-    INetworkableBinding* binding = queryInterfaceAs<INetworkableBinding>(networkable);
+    INetworkablePrediction* binding = queryInterfaceAs<INetworkablePrediction>(networkable);
     return binding ? binding->getOwnerObject() : nullptr;
 }
 
@@ -180,7 +180,7 @@ std::vector<world::IObject*> NetworkableDescriptorManager::registerExistingObjec
 u16 NetworkableDescriptorManager::registerNetworkable(INetworkable* networkable, u16 requestedId)
 {
     if (!networkable) return 0;
-    if (queryInterfaceAs<INetworkableBinding>(networkable))
+    if (queryInterfaceAs<INetworkablePrediction>(networkable))
     {
         registerObject(ownerObjectOf(networkable), requestedId);
         return networkable->getNetworkId();
@@ -285,7 +285,7 @@ void NetworkableDescriptorManager::unregister(u16 id)
     NetworkableDescriptor* descriptor = getDescriptor(id);
     if (!descriptor) return;
     INetworkable* lead = descriptor->lead();
-    if (queryInterfaceAs<INetworkableBinding>(lead))
+    if (queryInterfaceAs<INetworkablePrediction>(lead))
     {
         // A binding that names no owner any more: only this id can be taken out.
         if (world::IObject* owner = ownerObjectOf(lead))

@@ -929,7 +929,7 @@ void GameClient::updateRemoteNetworkables()
         for (auto& entryList : descriptor->entries)
             for (net::INetworkable* n : entryList)
             {
-                auto* base = dynamic_cast<net::NetworkableBase*>(n);
+                auto* base = queryInterfaceAs<net::INetworkablePrediction>(n);
                 IObject* owner = base ? base->getOwnerObject() : nullptr;
                 if (!base || (owner && (owner == controlled || owner == entry))) continue;
                 bool far = false;
@@ -943,7 +943,8 @@ void GameClient::updateRemoteNetworkables()
                 base->predict(now);
             }
     }
-    auto* own = dynamic_cast<net::NetworkableBase*>(net::networkableOf(controlled));
+    net::INetworkable* ownNetworkable = net::networkableOf(controlled);
+    auto* own = ownNetworkable ? queryInterfaceAs<net::INetworkablePrediction>(ownNetworkable) : nullptr;
     if (!localPlayer->isAlive() && own) own->predict(now);
     // A predicted local soldier also runs its own prediction.
     if (own && GameClientWorld::isSoldierObject(controlled) && descriptors->specialPredictActive)

@@ -157,6 +157,8 @@ void GameServer::update(i32 ticks, f32 tickLength)
     }
     applyBufferedInputs(ticks);
     updateConnections();
+    // The trim comes before the ticks, not after the transmit: only then does it bound what a
+    // client's queue hands this frame's ticks to its four newest inputs.
     trimInputQueues();
     for (i32 i = 0; i < ticks; ++i)
         simulateFrame(tickLength);

@@ -474,7 +474,7 @@ bool GameServer::scopeDescriptor(net::NetStreamConnection* endpoint, KVPlayer* p
     world::IObject* o = net::ownerObjectOf(lead);
     const Mat4* at = o ? o->getAbsoluteMatrix() : nullptr;
     if (!at) return false;
-    auto* binding = queryInterfaceAs<net::INetworkableBinding>(lead);
+    auto* binding = queryInterfaceAs<net::INetworkablePrediction>(lead);
     if (binding && binding->getOwningPlayerId() == player->getPlayerId()) return false;
     const Vec3 eye = translationOf(camera);
     const Vec3 offset = translationOf(*at) - eye;

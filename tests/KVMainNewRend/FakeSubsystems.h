@@ -423,6 +423,8 @@ public:
         return editorActive;
     }
     bool isTerrainEditorActive() override { return editorActive; }
+    bool isTerrainEditorStarting() override { return editorActive && editorStarting; }
+    bool editorStarting = false;
     void updateTerrainEditor() override { ++editorFrames; }
     void handleTerrainEditorInput(const vesk::tyr3::io::PlayerInputSnapshot&,
                                   const vesk::tyr3::io::GameInputSnapshot&, f32) override
@@ -506,6 +508,12 @@ public:
     }
     void drawSky(vesk::tyr3::rend::IRenderView*, f32) override {}
     void drawScene(vesk::tyr3::rend::IRenderView*, const kv::GraphicsSettings&, f32) override { ++scenes; }
+    bool hasDrawableTerrain() override { return hasTerrain; }
+    void setTerrainSunDirection(const kv::Vec3& direction) override { terrainSuns.push_back(direction); }
+    void drawTerrain(vesk::tyr3::rend::IRenderView*, kv::TerrainPass pass) override
+    {
+        if (onDrawTerrain) onDrawTerrain(pass);
+    }
     void drawEffects(vesk::tyr3::rend::IRenderView*, f32) override
     {
         if (onDrawEffects) onDrawEffects();
@@ -526,6 +534,9 @@ public:
 
     bool hasSun = false;
     kv::Vec3 sun;
+    bool hasTerrain = false;
+    std::vector<kv::Vec3> terrainSuns;
+    std::function<void(kv::TerrainPass)> onDrawTerrain;
     std::vector<kv::ViewObject*> visible;
     std::function<void()> onDrawNear, onDrawDebug, onDrawEffects;
     bool hasViewCamera = false;

@@ -257,6 +257,36 @@ TEST_F(FrameLoopTest, TheTerrainEditorGetsOneStepAFrameWithALocalPlayerAndTheCon
     setup->localPlayers.clear();
 }
 
+// The terrain editor's camera starts where the player looks from: until the editor has taken
+// it, the frame puts the world's camera there; afterwards it leaves the world's camera to the
+// editor, whose camera it follows.
+TEST_F(FrameLoopTest, TheWorldsCameraWaitsAtThePlayersViewUntilTheTerrainEditorHasTakenIt)
+{
+    apptest::FakeTools tools;
+    kv::ScopedSubsystem<kv::IToolService, kv::NullToolService> installedTools(&tools);
+    apptest::FakeWorld world;
+    kv::ScopedSubsystem<kv::IWorldSceneService, kv::NullWorldSceneService> installedWorld(&world);
+    apptest::FakePlayer player;
+    player.cameraMatrix.rows[3] = vesk::tyr3::Vec4(230.0f, 40.0f, 190.0f, 1.0f);
+    auto* game = new apptest::FakeGame;
+    game->players[1] = &player;
+    kv::setCurrentGame(game);
+    setup->localPlayers = {1};
+    tools.editorActive = true;
+
+    tools.editorStarting = true;
+    ASSERT_TRUE(setup->runFrame());
+    EXPECT_EQ(world.placedCamera.rows[3].z, 190.0f) << "the editor takes the player's view";
+
+    tools.editorStarting = false;
+    player.cameraMatrix.rows[3] = vesk::tyr3::Vec4(500.0f, 40.0f, 500.0f, 1.0f);
+    ASSERT_TRUE(setup->runFrame());
+    EXPECT_EQ(world.placedCamera.rows[3].z, 190.0f) << "the player's view moved the editor's world camera";
+
+    setup->localPlayers.clear();
+    kv::setCurrentGame(nullptr);
+}
+
 TEST_F(FrameLoopTest, ConsoleQuitEndsTheLoop)
 {
     Setup::onConsoleQuit();

@@ -355,6 +355,51 @@ TEST_F(PlayerViewsTest, DynamicShadowsFollowTheOpaqueObjectsOfTheFirstViewOnly)
     second->release();
 }
 
+// The ground after the opaque meshes, the dynamic shadows over it, the water after them and
+// before the transparent meshes and the trees; both passes only while the draw-terrain switch
+// is on. The first terrain drawn in the run takes the sky's sun direction, normalised, once.
+TEST_F(PlayerViewsTest, TheGroundFollowsTheOpaqueMeshesAndItsWaterTheShadows)
+{
+    RecordingShadows shadows(meshes.calls);
+    side->shadowGenerator = &shadows;
+    world.onDrawTerrain = [&](kv::TerrainPass pass)
+    { meshes.calls.push_back(pass == kv::TerrainPass::Ground ? "ground" : "water"); };
+    world.hasSun = true;
+    world.sun = Vec3(0.0f, 3.0f, 4.0f);
+
+    meshes.calls.clear();
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_EQ(std::count(meshes.calls.begin(), meshes.calls.end(), "ground"), 0) << "no terrain to draw";
+    EXPECT_TRUE(world.terrainSuns.empty()) << "the sun waits for a terrain";
+
+    world.hasTerrain = true;
+    meshes.calls.clear();
+    ASSERT_TRUE(side->renderFrame());
+    const auto opaque = std::find(meshes.calls.begin(), meshes.calls.end(), "opaque:1");
+    ASSERT_NE(opaque, meshes.calls.end());
+    EXPECT_EQ(std::vector<std::string>(opaque, std::min(opaque + 7, meshes.calls.end())),
+              (std::vector<std::string>{"opaque:1", "ground", "light", "shadows", "water", "transparent:1",
+                                        "trees:1"}));
+    ASSERT_EQ(world.terrainSuns.size(), 1u);
+    EXPECT_NEAR(world.terrainSuns[0].y, 0.6f, 1e-6f);
+    EXPECT_NEAR(world.terrainSuns[0].z, 0.8f, 1e-6f);
+
+    world.sun = Vec3(1.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_EQ(world.terrainSuns.size(), 1u) << "once in the run, not once a view";
+
+    side->settings.drawTerrain = false;
+    meshes.calls.clear();
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_EQ(std::count(meshes.calls.begin(), meshes.calls.end(), "ground"), 0);
+    EXPECT_EQ(std::count(meshes.calls.begin(), meshes.calls.end(), "water"), 0);
+    EXPECT_EQ(std::count(meshes.calls.begin(), meshes.calls.end(), "opaque:1"), 1)
+        << "the objects all the same";
+
+    side->settings.drawTerrain = true;
+    side->shadowGenerator = nullptr;
+}
+
 TEST_F(PlayerViewsTest, WithoutLocalPlayersTheWorldsViewCameraIsDrawnInTheMainView)
 {
     rend::IRenderView* main = rend::getMainRenderView();

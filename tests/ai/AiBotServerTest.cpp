@@ -235,6 +235,29 @@ TEST_F(AiBotServerTest, TheStrategicAiChoosesADeadBotsSpawnGroupAndKit)
     kits->clear();
 }
 
+TEST_F(AiBotServerTest, ANewViewDistanceReachesTheRunningBotsThatAreEnabled)
+{
+    lines("aiSettings.setMaxNBots 2\naiSettings.setNBehaviours 4\naiSettings.setViewDistance 300\nAI.init 0");
+    BotManager& manager = *getAIMain()->getBotManager();
+    server->setMaxNrOfPlayers(2);
+    server->setAutomaticBots(true);
+    server->setGameState(kv::game::GameState::Playing);
+    frames(1);
+    std::vector<AiBot*> made;
+    for (KVPlayer* p : bots())
+    {
+        made.push_back(manager.getBotByPlayerId(u32(p->getPlayerId())));
+        ASSERT_NE(made.back(), nullptr);
+        ASSERT_NE(made.back()->getBody()->getViewDistance(), 120.0f);
+    }
+    ASSERT_EQ(made.size(), 2u);
+    made[1]->setDisabled(true);
+    const f32 kept = made[1]->getBody()->getViewDistance();
+    line("aiSettings.setViewDistance 120");
+    EXPECT_EQ(made[0]->getBody()->getViewDistance(), 120.0f);
+    EXPECT_EQ(made[1]->getBody()->getViewDistance(), kept) << "a disabled bot keeps its range";
+}
+
 TEST_F(AiBotServerTest, ABotsInputRecordReachesItsSoldier)
 {
     lines("aiSettings.setMaxNBots 2\naiSettings.setNBehaviours 4\nAI.init 0");

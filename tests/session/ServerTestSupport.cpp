@@ -52,7 +52,7 @@ std::string vec(const Vec3& v)
 IBase* TestNetworkable::queryInterface(u32 iid)
 {
     if (iid == IBase::IID || iid == net::INetworkable::IID) return static_cast<net::INetworkable*>(this);
-    if (iid == net::INetworkableBinding::IID) return static_cast<net::INetworkableBinding*>(this);
+    if (iid == net::INetworkablePrediction::IID) return static_cast<net::INetworkablePrediction*>(this);
     return nullptr;
 }
 

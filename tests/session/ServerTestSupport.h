@@ -25,7 +25,7 @@ constexpr u32 NetBodyClassId = 99823;
 
 // A networkable bound to its object whose state is one 16-bit value: a changed value marks
 // it dirty.
-class TestNetworkable final : public RefCounted<net::INetworkable, net::INetworkableBinding>
+class TestNetworkable final : public RefCounted<net::INetworkable, net::INetworkablePrediction>
 {
 public:
     explicit TestNetworkable(world::IObject* owner) : owner(owner) {}
@@ -36,6 +36,8 @@ public:
     i32 getOwningPlayerId() override { return owningPlayer; }
     void setOwningPlayerId(i32 id) override { owningPlayer = id; }
     world::IObject* getOwnerObject() override { return owner; }
+    void setFar(bool) override {}
+    void predict(u32) override {}
     u32 defaultMask() override { return 0; }
     void collectChangedMask(u32* out) override
     {

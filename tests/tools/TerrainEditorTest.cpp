@@ -166,9 +166,12 @@ TEST_F(TerrainEditorTest, EnablingSavesTheQuickSaveAndTakesTheCameraOnTheFirstTi
 {
     ASSERT_NE(geometry.get(), nullptr);
     placeCamera(Vec3(20, 30, -140));
+    EXPECT_FALSE(editor().isStarting());
     editor().enable();
     EXPECT_TRUE(savedFile("teqsave.raw").empty()) << "nothing before the first tick";
+    EXPECT_TRUE(editor().isStarting()) << "the world camera is still to be taken";
     tick();
+    EXPECT_FALSE(editor().isStarting());
     EXPECT_TRUE(savedFile("teqsave.raw") == sixteenBit(groundSamples()));
     EXPECT_EQ(editor().getCameraMatrix().rows[3].xyz(), Vec3(20, 30, -140));
     EXPECT_EQ(editor().getBrushWidth(), 8);
@@ -178,6 +181,7 @@ TEST_F(TerrainEditorTest, EnablingSavesTheQuickSaveAndTakesTheCameraOnTheFirstTi
     // A second enable while on neither saves again nor takes the camera.
     placeCamera(Vec3(1, 2, 3));
     editor().enable();
+    EXPECT_FALSE(editor().isStarting());
     tick();
     EXPECT_EQ(editor().getCameraMatrix().rows[3].xyz(), Vec3(20, 30, -140));
 

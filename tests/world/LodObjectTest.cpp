@@ -134,6 +134,26 @@ TEST_F(LodObjectTest, AddingOrRemovingALevelMarksTheLodObjectAndTheLevelDirty)
     EXPECT_TRUE(log.contains("No parent responseComp for:tank_lod"));
 }
 
+// A part moved straight from another parent to a LOD object becomes one of its levels and no
+// body of its own.
+TEST_F(LodObjectTest, APartMovedStraightFromAnotherParentIsNoBodyOfItsOwn)
+{
+    worldtest::RecordingResponseManager manager;
+    LodObject* lod = lodObject();
+    worldtest::giveMarkedResponse(lod);
+    PlayerObject* hull = makeObject("hull");
+    PlayerObject* wreck = makeObject("wreck");
+    worldtest::giveMarkedResponse(wreck);
+    manager.addObject(wreck);
+    hull->addChild(wreck);
+    ASSERT_FALSE(manager.listed.contains("wreck"));
+    lod->addChild(wreck);
+    EXPECT_EQ(wreck->getParent(), lod);
+    EXPECT_EQ(hull->getFirstChild(), nullptr);
+    EXPECT_EQ(lod->getLevels().back(), wreck);
+    EXPECT_FALSE(manager.listed.contains("wreck")) << "the level is listed as a body of its own";
+}
+
 TEST_F(LodObjectTest, ForcingTheFirstLevelShowsTheMostDetailedOne)
 {
     LodObject* lod = lodObject();

@@ -204,15 +204,19 @@ TEST_F(ObjectDrawerTest, TheProgramsSceneDrawsTheWorldsObjects)
     EXPECT_TRUE(manager().getObjects()->empty());
     EXPECT_EQ(view->getRefCount(), viewCount - 1);
 }
-// Draws nothing; counts the water passes the scene asks of it.
+// Draws nothing; counts the water passes the scene asks of it and keeps the water's light.
 class WaterCountingTerrain final : public geom::NullTerrain
 {
 public:
-    void drawWater(rend::IRenderView*, bool) override { ++waterPasses; }
+    void drawWater(rend::IRenderView*, bool skip) override { waterPasses += skip ? 100 : 1; }
+    void setWaterLightDirection(const Vec3& d) override { waterLight = d; }
     int waterPasses = 0;
+    Vec3 waterLight;
 };
 
-TEST_F(ObjectDrawerTest, TheDrawTerrainSwitchLeavesTheGroundAndItsWaterUndrawn)
+// The scene's objects come without the terrain; the terrain's passes come one at a time, the
+// water unskipped; the sun direction goes to the water's light.
+TEST_F(ObjectDrawerTest, TheTerrainsPassesAreDrawnApartFromTheObjects)
 {
     RefPtr<WaterCountingTerrain> ground(new WaterCountingTerrain);
     geom::ScopedCurrentTerrain installed(ground.get());
@@ -220,11 +224,14 @@ TEST_F(ObjectDrawerTest, TheDrawTerrainSwitchLeavesTheGroundAndItsWaterUndrawn)
     manager().updateGrid();
     kv::GraphicsSettings settings;
     kv::worldScene().drawScene(view, settings, 0.02f);
+    EXPECT_EQ(log, (std::vector<std::string>{"near"}));
+    EXPECT_EQ(ground->waterPasses, 0);
+    kv::worldScene().drawTerrain(view, kv::TerrainPass::Ground);
+    EXPECT_EQ(ground->waterPasses, 0);
+    kv::worldScene().drawTerrain(view, kv::TerrainPass::Water);
     EXPECT_EQ(ground->waterPasses, 1);
-    settings.drawTerrain = false;
-    log.clear();
-    kv::worldScene().drawScene(view, settings, 0.02f);
-    EXPECT_EQ(ground->waterPasses, 1) << "no terrain pass without the switch";
-    EXPECT_EQ(log, (std::vector<std::string>{"near"})) << "the objects are drawn all the same";
+    EXPECT_FALSE(kv::worldScene().hasDrawableTerrain()) << "a terrain without its drawing interface";
+    kv::worldScene().setTerrainSunDirection(Vec3(0.0f, 0.6f, 0.8f));
+    EXPECT_EQ(ground->waterLight, Vec3(0.0f, 0.6f, 0.8f));
 }
 } // namespace

@@ -73,6 +73,28 @@ TEST_F(ResponseTreeTest, AChildIsNoBodyOfItsOwnAndItsRootsCollisionIsRebuilt)
     EXPECT_EQ(manager.calls, std::vector<std::string>{"add hatch"});
 }
 
+// A part moved straight from one parent to another (the editor's link, a seat change) stays
+// no body of its own; once it leaves its tree it is one again.
+TEST_F(ResponseTreeTest, APartMovedStraightToAnotherParentStaysNoBodyOfItsOwn)
+{
+    worldtest::MarkedResponse *tankResponse = nullptr, *truckResponse = nullptr, *gunResponse = nullptr;
+    PlayerObject* tank = body("tank", tankResponse);
+    PlayerObject* truck = body("truck", truckResponse);
+    PlayerObject* gun = body("gun", gunResponse);
+    for (PlayerObject* o : {tank, truck, gun})
+        manager.addObject(o);
+    tank->addChild(gun);
+    ASSERT_FALSE(manager.listed.contains("gun"));
+    truck->addChild(gun);
+    EXPECT_EQ(gun->getParent(), truck);
+    EXPECT_EQ(tank->getFirstChild(), nullptr) << "the first parent let it go";
+    EXPECT_FALSE(manager.listed.contains("gun")) << "the part is listed as a body of its own";
+    EXPECT_EQ(truckResponse->chainMarks, 1) << "its new tree rebuilds";
+    truck->removeChild(gun);
+    EXPECT_TRUE(manager.listed.contains("gun"));
+    EXPECT_EQ(manager.listed, (std::set<std::string>{"gun", "tank", "truck"}));
+}
+
 TEST_F(ObjectTreeTest, AddedChildSitsAtItsParentsOrigin)
 {
     PlayerObject* parent = makeObject();

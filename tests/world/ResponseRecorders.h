@@ -1,12 +1,14 @@
 // Recorders of the response physics for the tree tests: a manager that writes down which
-// objects it lists and unlists, and a response component that counts its rebuild marks. A
-// fixture puts the manager in the singleton's place for the test's life.
+// objects it lists and unlists (and keeps the names listed now), and a response component
+// that counts its rebuild marks. A fixture puts the manager in the singleton's place for the
+// test's life.
 #pragma once
 
 #include "world/IObject.h"
 #include "world/WorldConsoleModule.h"
 #include "world/physics/ResponseComponent.h"
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,14 +28,24 @@ public:
     {
         return iid == vesk::tyr3::IBase::IID || iid == IID ? this : nullptr;
     }
-    void addObject(vesk::tyr3::world::IObject* o) override { calls.push_back("add " + o->getName()); }
-    void removeObject(vesk::tyr3::world::IObject* o) override { calls.push_back("remove " + o->getName()); }
+    void addObject(vesk::tyr3::world::IObject* o) override
+    {
+        calls.push_back("add " + o->getName());
+        listed.insert(o->getName());
+    }
+    void removeObject(vesk::tyr3::world::IObject* o) override
+    {
+        calls.push_back("remove " + o->getName());
+        listed.erase(o->getName());
+    }
     void update(float, vesk::tyr3::world::IObject*) override {}
     void nextFrame() override {}
     void markCandidatesDirty() override {}
     vesk::tyr3::geom::ICollisionMesh* getTerrainIntersect() override { return nullptr; }
 
     std::vector<std::string> calls;
+    // The names of the objects listed as bodies of their own.
+    std::set<std::string> listed;
 
 private:
     vesk::tyr3::IBase* previous;

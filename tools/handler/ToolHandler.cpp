@@ -177,6 +177,11 @@ void ToolHandler::startWaitingTerrainEditor()
     terrainEditor().levelLoaded();
 }
 
+bool ToolHandler::isTerrainEditorStarting()
+{
+    return terrainEditor().isStarting();
+}
+
 void ToolHandler::updateTerrainEditor()
 {
     terrainEditor().update();

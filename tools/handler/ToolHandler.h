@@ -78,6 +78,7 @@ public:
                                   f32 tickLength) override;
     void updateTerrainEditor() override;
     void startWaitingTerrainEditor() override;
+    bool isTerrainEditorStarting() override;
     // The terrain editor's status line while it is enabled, else the first active tool's.
     std::string getStatusText(i32 line) override;
     bool toolTakesPlayerInput() override;

@@ -89,6 +89,8 @@ public:
     // Removes the Road markers and the brush; the Road2 markers and the road map stay.
     void disable();
     bool isEnabled() const { return enabled; }
+    // Enabled, and its first input tick (which takes the world camera as its own) still to come.
+    bool isStarting() const { return enabled && justEnabled; }
     // Once a frame while enabled, the console closed and a local player there: one typed
     // character and the status texts.
     void update();

@@ -52,6 +52,8 @@ public:
     // What the tests accumulated (for inspection).
     const Vec3& getVelocityCorrection() const { return velocityCorrection; }
     const Vec3& getMeanNormal() const { return meanNormal; }
+    // The owner's collision handling may rewrite the stored contact normal of the step.
+    void setMeanNormal(const Vec3& n) { meanNormal = n; }
     float getContactCount() const { return contactCount; }
     u8 getContactFlags() const { return contactFlags; }
     float getFriction() const { return friction; }

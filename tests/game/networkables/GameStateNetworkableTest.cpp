@@ -20,6 +20,8 @@ TEST(GameStateNetworkableTest, ScoresTravelThroughTheReplicationCalls)
     ASSERT_TRUE(sending && receiving);
     EXPECT_EQ(makeGameStateNetworkable(static_cast<kv::game::ScoreManager*>(nullptr)), nullptr);
     EXPECT_EQ(sending->maskBitCount(), kv::game::ScoreManager::MaskBits);
+    EXPECT_EQ(queryInterfaceAs<INetworkablePrediction>(sending.get()), nullptr)
+        << "a free-standing networkable";
 
     server->getTeamScore(1).setTickets(42);
     server->getTeamScore(2).setTickets(7);

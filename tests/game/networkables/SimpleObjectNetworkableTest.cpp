@@ -293,7 +293,7 @@ TEST_F(SimpleObjectNetworkableTest, InterfacesShareOneCount)
 {
     SimpleObjectNetworkable* n = bound(makeObject());
     EXPECT_EQ(n->queryInterface(12345), nullptr);
-    auto* binding = queryInterfaceAs<INetworkableBinding>(static_cast<INetworkable*>(n));
+    auto* binding = queryInterfaceAs<INetworkablePrediction>(static_cast<INetworkable*>(n));
     ASSERT_TRUE(binding);
     EXPECT_EQ(binding->getOwningPlayerId(), -1);
     EXPECT_EQ(binding->addRef(), 2u);

@@ -300,6 +300,11 @@ TEST_F(ObjectSpawnerTest, HoldsTheVehicleOnItsCarrierUntilTheThrottleMoves)
     const Vec3 still;
     EXPECT_FALSE(boat->handleCollision(carrierObject, &still, &still, &still, 0, 0));
     EXPECT_TRUE(boat->handleCollision(rock, &still, &still, &still, 0, 0));
+    // So do its parts, with the whole of the carrier's tree.
+    IObject* motor = boat->getFirstChild();
+    EXPECT_FALSE(motor->handleCollision(carrierObject, &still, &still, &still, 0, 0));
+    EXPECT_FALSE(motor->handleCollision(carrierObject->getFirstChild(), &still, &still, &still, 0, 0));
+    EXPECT_TRUE(motor->handleCollision(rock, &still, &still, &still, 0, 0));
 
     // The carrier moves: the boat stays on the deck.
     carrierObject->setAbsolutePosition(Vec3(30, 0, 0));
@@ -314,6 +319,7 @@ TEST_F(ObjectSpawnerTest, HoldsTheVehicleOnItsCarrierUntilTheThrottleMoves)
     EXPECT_EQ(boat->heldByTeam, 0);
     EXPECT_EQ(s->getHeldObjectId(), -1);
     EXPECT_TRUE(boat->handleCollision(carrierObject, &still, &still, &still, 0, 0));
+    EXPECT_TRUE(motor->handleCollision(carrierObject, &still, &still, &still, 0, 0));
 }
 
 TEST_F(ObjectSpawnerTest, AVehicleWithoutEngineIsNotHeld)

@@ -281,6 +281,49 @@ TEST_F(HandFireArmsSoldierTest, SelectingAUsableItemPassesOverEmptyFirearms)
     EXPECT_EQ(s->getActiveItemIndex(), -1);
 }
 
+TEST_F(HandFireArmsSoldierTest, InFirstPersonTheUpperBodyChangesStanceOnlyWithAFirearmThatCanFire)
+{
+    loaded("full", 3);
+    struct Case
+    {
+        const char* gun; // null: no held item
+        bool gunReady;   // a hand firearm cannot fire until its raise has ended
+        bool firstPerson;
+        bool upperFollows;
+    } cases[] = {{nullptr, false, false, true},
+                 {nullptr, false, true, false},
+                 {"full", true, true, true},
+                 {"full", false, true, false},
+                 {"full", false, false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.gun ? c.gun : "no item");
+        SCOPED_TRACE(c.gunReady);
+        SCOPED_TRACE(c.firstPerson);
+        KVSoldier* s = spawn();
+        ASSERT_NE(s, nullptr);
+        step(s, input({}), 10);
+        s->setPlayer(player(false));
+        s->setFirstPerson(c.firstPerson);
+        ASSERT_EQ(s->isFirstPerson(), c.firstPerson);
+        if (c.gun)
+        {
+            KVHandFireArms* gun = pickUp(s, c.gun);
+            ASSERT_NE(gun, nullptr);
+            s->enableItem(i8(kv::game::itemOf(gun)->getItemIndex()));
+            if (c.gunReady) ready(gun);
+            ASSERT_EQ(gun->canFire(), c.gunReady);
+        }
+        const i32 upperBefore = s->channel(1).getCurrentState();
+        const io::PlayerInputSnapshot crouch = input({{PICrouch, 1.0f}});
+        s->handleInput(nullptr, &crouch, Step);
+        EXPECT_EQ(s->channel(0).getCurrentState(), stateId("Lb_StandToCrouch")) << "the legs always go";
+        EXPECT_EQ(s->channel(1).getCurrentState(),
+                  c.upperFollows ? stateId("Ub_StandToCrouch") : upperBefore);
+        s->removePlayer();
+    }
+}
+
 TEST_F(HandFireArmsSoldierTest, AnEmptyHeldFirearmThatAsksForItGivesWayOnTheNextInput)
 {
     loaded("dry", 2, {"ObjectTemplate.numOfMag 0", "ObjectTemplate.changeWeaponWhenNoAmmo 1"});

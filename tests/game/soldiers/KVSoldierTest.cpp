@@ -34,6 +34,7 @@
 #include "world/physics/PhysicsNode.h"
 #include "world/physics/PhysicsPass.h"
 #include "world/physics/ResponseComponent.h"
+#include "world/physics/ResponsePhysics.h"
 
 #include <array>
 #include <cmath>
@@ -409,13 +410,25 @@ TEST_F(KVSoldierTest, TheEmittersOfACarriedEffectBundleSwitchWithTheView)
     s->addChild(bundle);
     auto* emitter = dynamic_cast<world::Emitter*>(bundle->getFirstChild());
     ASSERT_NE(emitter, nullptr);
+    // A second bundle held one level deeper, by a part that is not the soldier's first child.
+    world::IObject* holder = makeObject(findTemplate("plate"));
+    world::IObject* deepBundle = makeObject(findTemplate("exhaust"));
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(deepBundle, nullptr);
+    s->addChild(holder);
+    holder->addChild(deepBundle);
+    ASSERT_NE(s->getFirstChild(), holder);
+    auto* deepEmitter = dynamic_cast<world::Emitter*>(deepBundle->getFirstChild());
+    ASSERT_NE(deepEmitter, nullptr);
     EXPECT_EQ(emitter->getViewSelector(), -1.0f);
     const float fov = s->getSoldierTemplate()->firstPersonFov;
     s->setPlayer(player(false));
     ASSERT_TRUE(s->isFirstPerson());
     EXPECT_EQ(emitter->getViewSelector(), fov);
+    EXPECT_EQ(deepEmitter->getViewSelector(), fov);
     s->removePlayer();
     EXPECT_EQ(emitter->getViewSelector(), -1.0f);
+    EXPECT_EQ(deepEmitter->getViewSelector(), -1.0f);
     // An item handed on in first person hands its effect bundle's emitters the view too.
     KVSoldier::setFirstPersonFov(bundle, 0.3f);
     EXPECT_EQ(emitter->getViewSelector(), 0.3f);
@@ -812,6 +825,43 @@ TEST_F(KVSoldierTest, TheGroundIsAPlatformWhenItIsAMovingReplicatedBody)
     node->setVelocity(Vec3(2.0f, 0.0f, 0.0f));
     s->handleCollision(raft, &speed, &floor, &at, 0, 0);
     EXPECT_EQ(s->platform, nullptr) << "not replicated";
+}
+
+TEST_F(KVSoldierTest, TheUppermostContactOfAStepIsTheGroundAndTheResponseKeepsIt)
+{
+    lines({"ObjectTemplate.create SimpleObject kv_test_crate"});
+    KVSoldier* s = spawn();
+    world::IObject* crate = makeObject(findTemplate("kv_test_crate"));
+    ASSERT_TRUE(s && crate);
+    auto* response = dynamic_cast<world::physics::ResponsePhysics*>(world::physics::responseOf(s));
+    ASSERT_NE(response, nullptr);
+    response->resetContacts();
+    const Vec3 speed, at, level(0.0f, 1.0f, 0.0f), slope(0.0f, 0.6f, 0.8f), steep(0.0f, 0.2f, 0.98f);
+    // Each contact is handled, then recorded, as the physics does it.
+    auto contact = [&](world::IObject* other, const Vec3& normal)
+    {
+        s->handleCollision(other, &speed, &normal, &at, 0, 0);
+        response->addContact(at, speed, normal, -0.01f, 0, 0, 1);
+    };
+    const auto near = [](const Vec3& a, const Vec3& b) { return (a - b).length() < 1e-5f; };
+
+    contact(crate, slope);
+    EXPECT_TRUE(near(s->groundNormal, slope)) << "the first contact of the step";
+    EXPECT_FALSE(s->onTerrain);
+    contact(nullptr, steep);
+    EXPECT_TRUE(near(s->groundNormal, slope)) << "a steeper one is not the ground";
+    EXPECT_FALSE(s->onTerrain) << "and leaves onTerrain";
+    EXPECT_TRUE(near(response->getMeanNormal(), slope)) << "the mean of the two stays the upper one";
+    contact(nullptr, level);
+    EXPECT_TRUE(near(s->groundNormal, level));
+    EXPECT_TRUE(s->onTerrain);
+    EXPECT_TRUE(near(response->getMeanNormal(), level));
+
+    // A new step starts without a contact: its first normal is taken whatever it is.
+    response->resetContacts();
+    contact(crate, steep);
+    EXPECT_TRUE(near(s->groundNormal, steep));
+    EXPECT_FALSE(s->onTerrain);
 }
 
 TEST_F(KVSoldierTest, AThrownBodyLandsBouncesOrGetsUpByItsFlightAndWhatItHits)

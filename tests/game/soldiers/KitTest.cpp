@@ -2,6 +2,7 @@
 // item index list, expiry on the server, pick-up, kit part bones and team geometry, and
 // the sample kit handed to the sample soldier.
 #include "SoldierTestSupport.h"
+#include "net/replication/ReplicationFakes.h"
 
 #include "game/classes/GameObjectHelpers.h"
 #include "game/classes/GameTemplates.h"
@@ -9,6 +10,7 @@
 #include "game/weapons/KVFireArms.h"
 #include "game/weapons/WeaponGame.h"
 #include "geom/animation/BoneNames.h"
+#include "net/replication/NetworkableDescriptorManager.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectGeometry.h"
 #include "world/ObjectTemplateManager.h"
@@ -211,6 +213,54 @@ TEST_F(KitTest, TheFirearmsOfAKitJoinAndLeaveTheReplication)
     EXPECT_EQ(server.registered, std::vector<world::INetworkable*>{networkable}) << "the bandage has none";
     k->remove();
     EXPECT_EQ(server.unregistered, std::vector<world::INetworkable*>{networkable});
+}
+
+TEST_F(KitTest, TheReplicationTakesInTheFirearmsTheKitsDescriptorLeavesOut)
+{
+    lines({"ObjectTemplate.create FireArms own_gun", "ObjectTemplate.create FireArms riding_gun",
+           "ObjectTemplate.create Kit two_guns", "ObjectTemplate.addTemplate own_gun",
+           "ObjectTemplate.addTemplate riding_gun"});
+    net::NetworkableDescriptorManager* descriptors = net::createNetworkableDescriptorManager();
+    struct Gone
+    {
+        ~Gone() { net::destroyNetworkableDescriptorManager(); }
+    } gone;
+    KVKit* k = kit("two_guns");
+    ASSERT_NE(k, nullptr);
+    IObject* own = k->getFirstChild();
+    IObject* riding = own ? own->getNextSibling() : nullptr;
+    ASSERT_NE(riding, nullptr);
+    // The first firearm's info asks for an id of its own; the other rides in the kit's descriptor.
+    RefPtr<world::NetworkableInfo> forced(new world::NetworkableInfo);
+    forced->setForceNetworkableId(true);
+    auto give = [](IObject* o, world::NetworkableInfo* info)
+    {
+        auto* n = new reptest::FakeNetworkable(o, info);
+        o->setComponent(world::ComponentId::Networkable, static_cast<net::INetworkable*>(n));
+        n->release();
+        return n;
+    };
+    reptest::FakeNetworkable* ownNetworkable = give(own, forced.get());
+    reptest::FakeNetworkable* ridingNetworkable = give(riding, nullptr);
+    reptest::FakeNetworkable* kitNetworkable = give(k, nullptr);
+    const u16 kitId = descriptors->registerObject(k);
+    ASSERT_NE(kitId, 0);
+    ASSERT_EQ(descriptors->getDescriptor(kitId)->entries.size(), 2u) << "the kit and the riding firearm";
+    const std::size_t before = descriptors->getDescriptorMap().size();
+
+    testsupport::LogCapture log;
+    k->registerContentNetworkables();
+    const u16 ownId = ownNetworkable->getNetworkId();
+    ASSERT_NE(ownId, 0);
+    EXPECT_EQ(descriptors->getDescriptor(ownId)->lead(), ownNetworkable);
+    EXPECT_EQ(descriptors->getDescriptorMap().size(), before + 1) << "the riding firearm is not taken twice";
+    EXPECT_EQ(kitNetworkable->getNetworkId(), kitId);
+    EXPECT_EQ(ridingNetworkable->getNetworkId(), 0);
+    EXPECT_TRUE(log.texts().empty()) << log.texts().front();
+
+    k->remove();
+    EXPECT_EQ(descriptors->getDescriptor(ownId), nullptr) << "the kit's removal lets its firearm go";
+    EXPECT_NE(descriptors->getDescriptor(kitId), nullptr);
 }
 
 TEST_F(KitTest, KitPartsShowTheirTeamsGeometry)

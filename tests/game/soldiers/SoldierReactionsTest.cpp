@@ -532,6 +532,40 @@ TEST_F(SoldierReactionTest, ADeadSoldierIgnoresDamageAndHealing)
     EXPECT_TRUE(s->isDead);
 }
 
+TEST_F(SoldierReactionTest, TheSkinHullOfADeadBodyFollowsItsSpineOnTheGround)
+{
+    lines({"GeometryTemplate.create SkeletonCollisionMesh kv_test_hull",
+           "ObjectTemplate.create SimpleObject kv_test_hull_part", "ObjectTemplate.geometry kv_test_hull"});
+    world::objectTemplateManager()->setActiveTemplate(findTemplate("kv_soldier"));
+    line("ObjectTemplate.addTemplate kv_test_hull_part");
+    for (const bool dead : {false, true})
+    {
+        SCOPED_TRACE(dead);
+        KVSoldier* s = spawn(dead ? 4.0f : -4.0f);
+        ASSERT_NE(s, nullptr);
+        const i32 spine = s->getSoldierTemplate()->spineBoneIndex;
+        ASSERT_GE(spine, 0);
+        world::IObject* part = nullptr;
+        for (world::IObject* c = s->getFirstChild(); c; c = c->getNextSibling())
+            if (c->getTemplate() == findTemplate("kv_test_hull_part")) part = c;
+        ASSERT_NE(part, nullptr);
+        auto* data = queryInterfaceAs<geom::ICollisionMeshData>(
+            part->getComponent(world::ComponentId::Geometry, geom::ICollisionMeshData::IID));
+        ASSERT_NE(data, nullptr);
+        const Vec3 before = data->getVertices()[0].position();
+        // The body has fallen away from the soldier's origin.
+        s->getSkeleton()->getBones()[spine].world.rows[3] = Vec4(1.5f, 0.8f, -2.0f, 1.0f);
+        s->isDead = dead;
+        s->update(Step, 0);
+        const Vec3 moved = data->getVertices()[0].position() - before;
+        if (dead)
+            EXPECT_LT((moved - Vec3(1.5f, 0.0f, -2.0f)).length(), 1e-4f) << "the hull lies at the spine";
+        else
+            EXPECT_EQ(moved, Vec3()) << "a living soldier's hull stays";
+        s->remove();
+    }
+}
+
 TEST_F(SoldierReactionTest, ADeadBodyFasterThanEightIsThrownAlongOrAgainstItsFacing)
 {
     createStates({"Ub_ExplosionForward", "Ub_ExplosionBackward"});

@@ -163,7 +163,7 @@ private:
 // A networkable whose state is one 16-bit value; bound to an owner object unless it is
 // free-standing. It records the mask and kind of its last write and the bit position at
 // which each read began.
-class FakeNetworkable final : public RefCounted<INetworkable, INetworkableBinding>
+class FakeNetworkable final : public RefCounted<INetworkable, INetworkablePrediction>
 {
 public:
     explicit FakeNetworkable(world::IObject* owner, world::NetworkableInfo* info = nullptr)
@@ -174,7 +174,7 @@ public:
     IBase* queryInterface(u32 iid) override
     {
         if (iid == IBase::IID || iid == INetworkable::IID) return static_cast<INetworkable*>(this);
-        if (iid == INetworkableBinding::IID && owner) return static_cast<INetworkableBinding*>(this);
+        if (iid == INetworkablePrediction::IID && owner) return static_cast<INetworkablePrediction*>(this);
         return nullptr;
     }
     // world side
@@ -185,6 +185,8 @@ public:
     i32 getOwningPlayerId() override { return owningPlayer; }
     void setOwningPlayerId(i32 id) override { owningPlayer = id; }
     world::IObject* getOwnerObject() override { return owner; }
+    void setFar(bool) override {}
+    void predict(u32) override {}
     // state
     u32 defaultMask() override { return defaultBits; }
     void collectChangedMask(u32* out) override { *out = changed; }

@@ -4,6 +4,7 @@
 
 #include "WorldTestSupport.h"
 #include "foundation/ClassRegistry.h"
+#include "foundation/MemoryPool.h"
 #include "support/LogCapture.h"
 #include "world/NetworkableInfoManager.h"
 
@@ -91,5 +92,42 @@ TEST_F(ObjectNetworkableClassesTest, APlayerControlObjectsNetworkableWritesAndRe
     base->predict(1000);
     EXPECT_EQ(in.getReadPosition(), 0u) << "nothing read";
     n->release();
+}
+// Every class answers its prediction part, which shares the networkable's count, and keeps
+// its history ring in the world's ring pool while it lives.
+TEST_F(ObjectNetworkableClassesTest, EachClassAnswersItsPredictionPartAndGivesItsRingBack)
+{
+    ASSERT_TRUE(startModule());
+    lines({"ObjectTemplate.create Bundle prop"});
+    ASSERT_NE(world::networkableStatePool(), nullptr);
+    // Counted where the pool keeps its elements (under the sanitizers each is a heap block).
+    auto* rings = dynamic_cast<StandardMemoryPool*>(world::networkableStatePool());
+    const auto used = [&] { return rings ? rings->getUsed() : 0u; };
+    for (u32 id = world::NetworkableClassId::SimpleObject; id <= world::NetworkableClassId::Engine; ++id)
+    {
+        SCOPED_TRACE(id);
+        const u32 before = used();
+        auto* n =
+            interfaceCast<net::INetworkable>(classRegistry().createInstance(id, net::INetworkable::IID));
+        ASSERT_NE(n, nullptr);
+        auto* prediction = queryInterfaceAs<net::INetworkablePrediction>(n);
+        ASSERT_NE(prediction, nullptr);
+        EXPECT_EQ(queryInterfaceAs<net::INetworkable>(prediction), n) << "one object behind both parts";
+        world::IObject* prop = makeObject(findTemplate("prop"));
+        prop->init();
+        dynamic_cast<net::NetworkableBase*>(n)->bind(prop);
+        EXPECT_EQ(prediction->getOwnerObject(), prop);
+        prediction->setFar(true);
+        prediction->predict(1000);
+        if (rings && id == world::NetworkableClassId::SimpleObject)
+        {
+            EXPECT_EQ(used(), before + 1) << "the simple object's sixteen records fill one element";
+        }
+        // The prediction part's reference keeps the whole networkable.
+        prediction->addRef();
+        EXPECT_EQ(n->release(), 1u);
+        EXPECT_EQ(prediction->release(), 0u);
+        EXPECT_EQ(used(), before) << "the ring went back with the networkable";
+    }
 }
 } // namespace
