@@ -100,6 +100,7 @@ public:
     std::string listConstants(const std::string& prefix) override;
     void setEchoErrors(bool on) override { echoErrors = on; }
     bool getEchoErrors() const override { return echoErrors; }
+    void forgetLoggedFaults() override { loggedFaultLines.clear(); }
     void setEcho(bool on) override { echo = on; }
     bool getEcho() const override { return echo; }
     void setMaxLineSize(i32 size) override { maxLineSize = size; }

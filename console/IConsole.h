@@ -74,6 +74,9 @@ public:
     virtual std::string listConstants(const std::string& prefix) = 0;
     virtual void setEchoErrors(bool on) = 0;
     virtual bool getEchoErrors() const = 0;
+    // A script line's fault is logged once; after this call (a new level loads) each faulty
+    // line is logged again the first time it runs.
+    virtual void forgetLoggedFaults() = 0;
     virtual void setEcho(bool on) = 0;
     virtual bool getEcho() const = 0;
     virtual void setMaxLineSize(i32 size) = 0;

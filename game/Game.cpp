@@ -260,6 +260,8 @@ bool Game::loadLevel(const std::string& levelPath, const std::string& gameTypeSc
     profiler.enable(true);
     lastUpdateTime = getTime();
 
+    // The level's scripts log their faulty lines, whatever an earlier load of them logged.
+    if (io::mainConsole) io::mainConsole->forgetLoggedFaults();
     const std::string init = levelPath + "Init.con";
     io::FileManager* files = io::fileManager();
     const bool hasInit = files && files->exists(init);

@@ -532,6 +532,8 @@ void TextureManager::unloadAll()
     TextureMap held;
     held.swap(textures);
     preCacheRecord.clear();
+    // A name asked for again is looked for again, and named again when still missing.
+    missingTold.clear();
     std::vector<ITexture*> pins;
     pins.swap(preCachePins);
     for (auto& [name, entry] : held)

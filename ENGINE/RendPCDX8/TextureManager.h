@@ -122,7 +122,7 @@ private:
 
     std::vector<ITextureHandler*> handlers;
     TextureMap textures;
-    // Missing names already logged, each once.
+    // Missing names already logged, each once until unloadAll.
     std::set<std::string, ResourceNameLess> missingTold;
     std::set<std::string> probeExtensions; // the handlers' extensions, byte order
     i32 skipOverride = -1;

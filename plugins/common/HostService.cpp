@@ -44,8 +44,11 @@ void LobbyHost::start()
     if (isActive) return;
     const ReporterOptions options{settings.masterHost, settings.masterHeartbeatPort,
                                   settings.queryRepliesPerSecond, settings.queryReplyBudget};
+    // A LAN host binds where the LAN listing of these settings asks.
+    const unsigned firstPort =
+        isLanService(serviceId) && settings.lanFirstPortGiven ? settings.lanFirstPort : basePort;
     const ReporterResult result =
-        qr_init(reporter, address, basePort, owner != nullptr ? owner->gameName : std::string(),
+        qr_init(reporter, address, firstPort, owner != nullptr ? owner->gameName : std::string(),
                 settings.gameKey, &requestTrampoline<&LobbyHost::basicRequest>,
                 &requestTrampoline<&LobbyHost::infoRequest>, &requestTrampoline<&LobbyHost::rulesRequest>,
                 &requestTrampoline<&LobbyHost::playersRequest>, this, options);

@@ -79,7 +79,8 @@ bool apply(PluginSettings& s, const std::string& name, std::string_view value)
     if (name == "master.heartbeatPort") return readPort(value, s.masterHeartbeatPort);
     if (name == "master.timeout") return readNumber(value, 1, 600000, s.masterTimeoutMs);
     if (name == "lan.broadcastAddress") return readAddress(value, s.lanBroadcastAddress);
-    if (name == "lan.firstPort") return readNumber(value, 1, 65535 - 10, s.lanFirstPort);
+    if (name == "lan.firstPort")
+        return s.lanFirstPortGiven = readNumber(value, 1, 65535 - 10, s.lanFirstPort);
     if (name == "lan.listingTime") return readNumber(value, 1, 600000, s.lanListingMs);
     if (name == "query.timeout") return readNumber(value, 1, 600000, s.queryTimeoutMs);
     if (name == "query.rateLimit") return readNumber(value, 1, 100000, s.queryRepliesPerSecond);

@@ -8,7 +8,8 @@
 //   master.heartbeatPort=27900;
 //   master.timeout=5000;
 //   lan.broadcastAddress=255.255.255.255;
-//   lan.firstPort=22000;             the first of the 11 ports the LAN listing asks
+//   lan.firstPort=22000;             the first of the 11 ports the LAN listing asks; given,
+//                                    a LAN host binds from it (else from the program's port)
 //   lan.listingTime=3000;            milliseconds of collecting broadcast replies
 //   query.timeout=3000;              milliseconds before an unanswered query is dropped
 //   query.rateLimit=10;              replies a host sends one source address a second
@@ -43,6 +44,7 @@ struct PluginSettings
     std::uint32_t masterTimeoutMs = 5000;
     std::string lanBroadcastAddress = "255.255.255.255";
     std::uint32_t lanFirstPort = 22000;
+    bool lanFirstPortGiven = false; // the file names lan.firstPort
     std::uint32_t lanListingMs = 3000;
     std::uint32_t queryTimeoutMs = 3000;
     std::uint32_t queryRepliesPerSecond = 10;

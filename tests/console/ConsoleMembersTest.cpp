@@ -230,6 +230,29 @@ TEST_F(MemberStateTest, AFaultyScriptLineIsLoggedOnceHoweverOftenItRuns)
     EXPECT_EQ(log.texts(LogWarning).size(), 0u);
 }
 
+// Once the logged faults are forgotten (a level loads again), the same line's fault is
+// logged again, once.
+TEST_F(MemberStateTest, AForgottenFaultyLineIsLoggedAgainOnce)
+{
+    testsupport::LogCapture log;
+    std::string out;
+    const auto run = [&]
+    {
+        console.setCurrentScriptFile("Levels/Test/objects.con");
+        console.setFileLineNumber(0);
+        console.execute("AI.bogusMember 1\n", out, false, false, false, true, true);
+        console.setCurrentScriptFile("");
+    };
+    run();
+    run();
+    console.forgetLoggedFaults();
+    run();
+    run();
+    EXPECT_EQ(log.texts(LogLog),
+              std::vector<std::string>(
+                  2, "script error in Levels/Test/objects.con line 1: Unknown object or method!"));
+}
+
 TEST_F(MemberStateTest, ActiveFlagIsAskedOnEveryLookup)
 {
     EXPECT_EQ(line("testObj.toggled"), "Unknown object or method!");

@@ -133,12 +133,18 @@ TEST_F(FreeCameraShow, RainFallsOverTheSampleLevel)
 TEST_F(FreeCameraShow, RainFallsInFrontOfACrateNearTheCamera)
 {
     keepRain();
-    // The middle fifth of the view catches few of the level's 400 streaks, sometimes none: the
-    // copy's rain is denser.
+    // Only streaks between 1 m (nearer ones are not drawn) and the crate fall in front of it:
+    // of the level's rain, 400 streaks within 20 m of the camera, hardly ever one, and where
+    // the streaks lie depends on the run. The copy's rain falls within 3 m of the camera, 3000
+    // streaks: a dozen or so fall in front of the crate's face.
     std::string weather = read(SampleWeather);
-    const std::string count = "WPart.numParticles 400\n";
-    ASSERT_NE(weather.find(count), std::string::npos);
-    weather.replace(weather.find(count), count.size(), "WPart.numParticles 3000\n");
+    for (const auto& [shipped, copy] :
+         {std::pair<std::string, std::string>{"WPart.radius 20\n", "WPart.radius 3\n"},
+          {"WPart.numParticles 400\n", "WPart.numParticles 3000\n"}})
+    {
+        ASSERT_NE(weather.find(shipped), std::string::npos) << shipped;
+        weather.replace(weather.find(shipped), shipped.size(), copy);
+    }
     overwrite(SampleWeather, weather);
     write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n");
     // The show's camera stands at 238/29/221 looking along yaw 25, pitch 6: the crate 2.5 m ahead.
@@ -157,8 +163,9 @@ TEST_F(FreeCameraShow, RainFallsInFrontOfACrateNearTheCamera)
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
 
+    // The upper half of the middle fifth of the view: the crate's face, nothing behind it.
     auto middle = [](const kv::ScreenPicture& p)
-    { return levelimages::crop(p, p.width * 2 / 5, p.height * 2 / 5, p.width / 5, p.height / 5); };
+    { return levelimages::crop(p, p.width * 2 / 5, p.height * 2 / 5, p.width / 5, p.height / 10); };
     const kv::ScreenPicture open = middle(shot(0)), rain = middle(shot(1)), rainLater = middle(shot(2)),
                             dry = middle(shot(3)), dryLater = middle(shot(4));
     ASSERT_FALSE(dry.pixels.empty());
@@ -218,7 +225,8 @@ TEST_F(FreeCameraShow, PortalStatsOutlineTheHousesDoorways)
     const PortalPixels before = portalPixels(shotFile(0), Split);
     const PortalPixels shown = portalPixels(shotFile(1), Split);
     const PortalPixels after = portalPixels(shotFile(2), Split);
-    RecordProperty("outlinePixels", std::to_string(shown.outlineLeft) + "/" + std::to_string(shown.outlineRight));
+    RecordProperty("outlinePixels",
+                   std::to_string(shown.outlineLeft) + "/" + std::to_string(shown.outlineRight));
     EXPECT_EQ(before.total(), 0);
     EXPECT_GT(shown.outlineLeft, 10) << "no outline in the left house's door";
     EXPECT_GT(shown.outlineRight, 10) << "no outline of the door behind the house ahead";

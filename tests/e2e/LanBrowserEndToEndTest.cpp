@@ -10,6 +10,7 @@
 // joins a listed server whose game has gone: the join fails and the program goes on.
 #include "LoopbackPeers.h"
 #include "plugins/LoopbackMaster.h"
+#include "plugins/PluginPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <iostream>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lanbrowser
@@ -45,6 +47,21 @@ std::string topLeftToRow(int row)
 class LanBrowser : public e2etest::LoopbackPeers
 {
 protected:
+    // The sockets layer the test's own port look-ups and queries use.
+    struct SocketsInUse
+    {
+        SocketsInUse()
+        {
+            platform::sockets::Version granted;
+            started = platform::sockets::startup({2, 2}, granted) == platform::sockets::Error::None;
+        }
+        ~SocketsInUse()
+        {
+            if (started) platform::sockets::cleanup();
+        }
+        bool started = false;
+    } socketsInUse;
+
     // The game port of a server: the settings' last port line counts, and a server reads
     // them as it starts. No address: the servers take every address, so that their "lan"
     // query sockets hear the loopback network's broadcast.
@@ -95,6 +112,37 @@ protected:
         return rowLines(kind, hostPort) >= count;
     }
 
+    // Whether the "lan" host service on that port answers a status query within the limit:
+    // the server runs its frames (a host answers from its frame loop, and what it has not
+    // answered within the page's listing time the page does not hear).
+    static bool answersQueries(int queryPort, std::chrono::seconds limit)
+    {
+        namespace sockets = platform::sockets;
+        sockets::Address bound;
+        sockets::Handle probe = plugintest::openLoopbackUdp(bound);
+        if (probe == sockets::InvalidHandle) return false;
+        const std::string query = "\\status\\";
+        bool answered = false;
+        for (const auto deadline = Clock::now() + limit; !answered && Clock::now() < deadline;)
+        {
+            std::size_t sent = 0;
+            sockets::sendTo(probe, query.data(), query.size(),
+                            sockets::Address::loopback(std::uint16_t(queryPort)), sent);
+            bool readable = false;
+            // A query or its answer may be lost: asked again each second.
+            if (sockets::waitReadable(probe, std::chrono::seconds(1), readable) != sockets::Error::None ||
+                !readable)
+                continue;
+            char reply[1500];
+            std::size_t got = 0;
+            sockets::Address from;
+            answered = sockets::receiveFrom(probe, reply, sizeof reply, got, from) == sockets::Error::None &&
+                       std::string_view(reply, got).find("\\final\\") != std::string_view::npos;
+        }
+        sockets::close(probe);
+        return answered;
+    }
+
     static fs::path reference(const std::string& name) { return fs::path(KV_TEST_DATA_DIR) / "e2e" / name; }
 
     e2etest::Peer first{"first", ""}, second{"second", ""}, client{"client", "Joined as player"};
@@ -102,13 +150,21 @@ protected:
 
 TEST_F(LanBrowser, TheLanPageListsBothServersOnceEachAndJoinsTheFirstFromItsRow)
 {
-    write("RidezurezirServers/MatchmakingSettings.ini", "\nlan.broadcastAddress=127.255.255.255;\n");
+    // The run's own 11 ports: the servers bind from the first of them and the page asks them.
+    // On the shared 22000 to 22010 every LAN server of the other runs on this machine would
+    // answer the page and spend the servers' reply budget with its own browser's broadcasts,
+    // and a twelfth server binds past 22010, where no page asks.
+    const unsigned lanPorts = plugintest::freeBase(11);
+    ASSERT_NE(lanPorts, 0u);
+    write("RidezurezirServers/MatchmakingSettings.ini",
+          "\nlan.broadcastAddress=127.255.255.255;\nlan.firstPort=" + std::to_string(lanPorts) + ";\n");
     const std::uint16_t firstPort = nextServerPort();
     ASSERT_NE(firstPort, 0);
     first.logMark = "on port " + std::to_string(firstPort);
     ASSERT_TRUE(startPeer(first, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video"));
     const int firstQueryPort = lanQueryPort(folderOf(first) + "stderr.txt", 120s);
     ASSERT_NE(firstQueryPort, 0) << read(folderOf(first) + "stderr.txt");
+    ASSERT_LE(unsigned(firstQueryPort - lanPorts), 10u) << "outside the asked ports from " << lanPorts;
 
     // The rows are info lines: they reach the client's error output.
     ::setenv("KV2031_DEBUG_OUTPUT", "1", 1);
@@ -119,8 +175,7 @@ TEST_F(LanBrowser, TheLanPageListsBothServersOnceEachAndJoinsTheFirstFromItsRow)
     click(client, {{ToJoinButton}, {ToTopRight, TopRightToLanTab}});
     ASSERT_TRUE(waitForRowLines("added", firstPort, 1, 90s)) << clientErrors();
 
-    // A second server of another game port takes the next free "lan" query port (programs
-    // beside the test may hold some of them for a while).
+    // A second server of another game port takes the next free "lan" query port.
     const std::uint16_t secondPort = nextServerPort();
     ASSERT_NE(secondPort, 0);
     ASSERT_NE(secondPort, firstPort);
@@ -129,6 +184,8 @@ TEST_F(LanBrowser, TheLanPageListsBothServersOnceEachAndJoinsTheFirstFromItsRow)
     const int secondQueryPort = lanQueryPort(folderOf(second) + "stderr.txt", 120s);
     ASSERT_NE(secondQueryPort, 0) << read(folderOf(second) + "stderr.txt");
     ASSERT_NE(secondQueryPort, firstQueryPort);
+    ASSERT_LE(unsigned(secondQueryPort - lanPorts), 10u) << "outside the asked ports from " << lanPorts;
+    ASSERT_TRUE(answersQueries(secondQueryPort, 120s)) << read(folderOf(second) + "stderr.txt");
 
     // Update lists the second server and the first one again, in its own row.
     click(client, {{ToBottomLeft, BottomLeftToUpdate}});

@@ -107,6 +107,24 @@ TEST_F(GameLevelTest, AnAiLevelRunsItsAiScriptsToo)
                               "Materials", "Scores"}));
 }
 
+// A faulty line of a level's script is logged by each load of the level, the same level
+// loaded again or after another one: a server restarting its map tells its faults again.
+TEST_F(GameLevelTest, EachLoadOfALevelLogsItsFaultyScriptLines)
+{
+    writeLevel(false);
+    writeData("Kv2031/Levels/Test/objects/a.con", "gameTest.mark a\ngameTest.noSuchMember 1\n");
+    const std::string fault = "script error in Kv2031/Levels/Test/objects/a.con line 2";
+    for (int load = 0; load < 2; ++load)
+    {
+        testsupport::LogCapture log;
+        ASSERT_TRUE(this->load());
+        int logged = 0;
+        for (const std::string& text : log.texts(LogLog))
+            logged += text.rfind(fault, 0) == 0 ? 1 : 0;
+        EXPECT_EQ(logged, 1) << "load " << load;
+    }
+}
+
 // The light maps of a loaded level: the palette with the application's switch, the object
 // light maps only with the menu's as well (no menu counts as off).
 class RecordingMeshRendering final : public kv::IMeshRenderingService

@@ -458,6 +458,17 @@ TEST_F(ObjectLightmapTest, AMissingOrCutMapLeavesTheMeshWithoutOne)
             told += m.text.find("Texture Levels/test/none not found") != std::string::npos;
         EXPECT_EQ(told, 1) << "named once";
     }
+    {
+        // Emptied, the manager looks for the file again and names it again, once.
+        textures->unloadAll();
+        testsupport::LogCapture log;
+        for (int ask = 0; ask < 2; ++ask)
+            textures->getTexture("Levels/test/none.tga")->release();
+        int told = 0;
+        for (const auto& m : log.messages())
+            told += m.text.find("Texture Levels/test/none not found") != std::string::npos;
+        EXPECT_EQ(told, 1) << "named again after unloadAll";
+    }
 
     MeshFileSpec spec = meshtest::threeCubeLods();
     spec.firstLodOnly = 1;

@@ -366,6 +366,19 @@ TEST_F(HostServiceFixture, TwoLanHostsBindTheBasePortAndTheNext)
     }
 }
 
+// The LAN listing asks the 11 ports from lan.firstPort: a LAN host of those settings binds
+// from there whatever port the program gives; the internet service keeps its own.
+TEST_F(HostServiceFixture, ALanHostBindsFromTheListingsFirstPortWhenTheSettingsNameOne)
+{
+    const unsigned listed = freeBase(2), given = freeBase(1);
+    ASSERT_NE(listed, 0u);
+    ASSERT_NE(given, 0u);
+    writeSettings("query.rateLimit=1000;\nlan.firstPort=" + std::to_string(listed) + ";\n");
+    EXPECT_EQ(portOf(startHost("lan", given)), listed);
+    EXPECT_EQ(portOf(startHost("lan", given)), listed + 1);
+    EXPECT_EQ(portOf(startHost("internet", given)), given);
+}
+
 TEST_F(HostServiceFixture, ALoopbackAddressStaysLoopback)
 {
     LobbyHost& host = startHost("lan");

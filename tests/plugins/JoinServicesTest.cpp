@@ -218,6 +218,9 @@ TEST_F(JoinFixture, TheLanServiceListsTheGamesServersOnItsElevenPorts)
     others.push_back(std::make_unique<OtherServer>(base + 2, "\\hostname\\Plain\\final\\\\queryid\\1.1"));
     others.push_back(
         std::make_unique<OtherServer>(base + 3, "\\gamename\\othergame\\hostname\\Other\\final\\\\queryid\\1.1"));
+    // A host whose settings name no first port binds from the port it is given: past the
+    // eleven the listing asks.
+    work->dir.write("RidezurezirServers/MatchmakingSettings.ini", "game.key=" + JoinKey + ";\n");
     hosts.push_back(std::make_unique<TestHost>("lan", "0.0.0.0", base + 11, "Far", std::vector<std::string>{}, 3));
     ASSERT_EQ(hosts[0]->port(), base);
     ASSERT_EQ(hosts[1]->port(), base + 1);

@@ -343,6 +343,7 @@ TEST_F(MenuUpkeep, PaintShowsTheLocalPlayersIconsOutsideTheGameView)
 
     players->setLocalPlayer(nullptr);
     players->removePlayer(local);
+    local->release(); // the reference createPlayer gave the test
 }
 
 // ---- message boxes
