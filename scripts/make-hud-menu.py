@@ -263,8 +263,9 @@ def alerts():
             text(200, 250, 400, 20, data("Outside/OutsideText", "WstringData"), FONT, (1.0, 0.35, 0.3),
                  "KvCenterStyle"),
             text(200, 270, 400, 20, Ref("Outside/OutsideTime"), FONT, (1.0, 0.35, 0.3), "KvCenterStyle")]),
-        shown_when(data("RedFlagIcon"), [picture(0, 0, 32, 32, "flag_west.tga")], 300, 10, 32, 32),
-        shown_when(data("BlueFlagIcon"), [picture(0, 0, 32, 32, "flag_north.tga")], 468, 10, 32, 32),
+        # A carrier of the other team's flag: a team-2 player carries the red flag, team 1's.
+        shown_when(data("RedFlagIcon"), [picture(0, 0, 32, 32, "flag_north.tga")], 300, 10, 32, 32),
+        shown_when(data("BlueFlagIcon"), [picture(0, 0, 32, 32, "flag_west.tga")], 468, 10, 32, 32),
         shown_when(data("MedicNeeded"), [picture(0, 0, 16, 16, "Minimap/map_medic.tga")], 600, 214, 16, 16),
         shown_when(data("EngineerNeeded"), [picture(0, 0, 16, 16, "Minimap/map_engineer.tga")],
                    600, 232, 16, 16),

@@ -1,7 +1,8 @@
 // The spawn screen: the HUD's spawn-selection mode (the expanded map with its spawn groups,
 // the kit choice and the pointer) and its actions: choose a kit, take the chosen spawn group,
 // close the screen, change team and take one's own life, through the current game. While the
-// local player waits to spawn, the committed choice is asked for again once a second.
+// local player waits to spawn, the committed choice is asked for again once a second; a
+// choice the other team took ends.
 #include "ui/menuhost/KVMenu.h"
 
 #include "KVMainNewRend/Setup.h"
@@ -101,15 +102,21 @@ void KVMenu::repeatSpawnChoice(f32 tickLength)
     }
     // The choice holds over deaths and round resets until another one is made.
     if (player->isAlive()) return;
+    kv::game::KVSpawnPointManager* spawns = kv::game::getSpawnPointManager();
+    kv::game::SpawnGroup* group = spawns ? spawns->getGroup(u32(committedSpawnGroup)) : nullptr;
+    if (group && group->team != player->getTeam())
+    {
+        // A group the other team took (or that went neutral) is no longer his choice: the
+        // server forgets it too, the HUD asks him to choose and the spawn screen comes back.
+        spawnChoicePending = false;
+        game->setSpawnSelection(player, 0, committedKit);
+        return;
+    }
     spawnChoiceClock += tickLength;
     if (spawnChoiceClock < SpawnChoiceRepeatSeconds) return;
     spawnChoiceClock = 0.0f;
     // A server keeps the choice until a round reset clears it; a client never holds it.
-    if (player->getSpawnGroup() != 0) return;
-    // A group lost to the other team is chosen again on the spawn screen.
-    kv::game::KVSpawnPointManager* spawns = kv::game::getSpawnPointManager();
-    kv::game::SpawnGroup* group = spawns ? spawns->getGroup(u32(committedSpawnGroup)) : nullptr;
-    if (!group || group->team != player->getTeam()) return;
+    if (player->getSpawnGroup() != 0 || !group) return;
     game->setSpawnSelection(player, committedSpawnGroup, committedKit);
 }
 

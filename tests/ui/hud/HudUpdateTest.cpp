@@ -74,6 +74,37 @@ TEST_F(HudDeath, WithASelectedSpawnPointTheScreenNeverOpensByItself)
     EXPECT_EQ(menu->spawnText, menu->respawnSelectedText);
 }
 
+// A dead player's committed group that the other team takes is his choice no more, even after
+// he closed the spawn screen: the server's copy is cleared, the HUD asks him to choose and the
+// death timer puts the screen up again.
+TEST_F(HudDeath, AChosenGroupTheOtherTeamTakesEndsTheChoiceAndTheScreenComesBack)
+{
+    lines("SpawnPointManager.group 2\nSpawnPointManager.groupTeam 1");
+    menu->selectedSpawnGroup = 2;
+    ASSERT_TRUE(menu->DoneSpawnInterface());
+    ASSERT_EQ(local->getSpawnGroup(), 2);
+    for (int n = 0; n < 60; ++n)
+    {
+        frame(0.1f);
+        menu->repeatSpawnChoice(0.1f);
+    }
+    EXPECT_FALSE(menu->spawnSelection) << "a chosen point keeps the screen down";
+    EXPECT_EQ(menu->spawnText, menu->respawnSelectedText);
+
+    lines("SpawnPointManager.group 2\nSpawnPointManager.groupTeam 2");
+    menu->repeatSpawnChoice(0.1f);
+    EXPECT_FALSE(menu->spawnChoicePending);
+    EXPECT_EQ(local->getSpawnGroup(), 0);
+    frame(0.1f);
+    EXPECT_TRUE(menu->spawnSelection);
+    EXPECT_EQ(menu->spawnText, menu->respawnNotSelectedText);
+    // Taken back, the group is not asked for again by itself: he chooses on the screen.
+    lines("SpawnPointManager.group 2\nSpawnPointManager.groupTeam 1");
+    for (int n = 0; n < 20; ++n)
+        menu->repeatSpawnChoice(0.1f);
+    EXPECT_EQ(local->getSpawnGroup(), 0);
+}
+
 TEST_F(HudDeath, BeforeTheRoundTheTimerTellsTheTimeToStart)
 {
     game->setGameState(GameState::BeforeRound);
