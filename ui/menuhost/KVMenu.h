@@ -1000,6 +1000,9 @@ public:
     // The round-over screen: the debriefing texts while it lasts, the 6-second timer of a
     // network game, and the HUD's resets for the next round.
     void updateDebriefing(f32 frameTime, f32 inputTicks);
+    // The debriefing's heading (the round's winner) and text (the level's words for the local
+    // side's outcome) (KVMenuRoundOutcome.cpp).
+    void showRoundOutcome();
     // Leaves the change-kit offer when it no longer applies.
     bool isChangeKitOfferValid();
     void hideChangeKit()

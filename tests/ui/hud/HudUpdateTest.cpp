@@ -8,6 +8,7 @@
 #include "game/ScoreManager.h"
 #include "gui/backend/Tyr3System.h"
 #include "ui/hud/HudNode.h"
+#include "ui/menuhost/MenuServices.h"
 #include "world/Armor.h"
 #include "world/FreeCamera.h"
 #include "world/IArmor.h"
@@ -342,6 +343,71 @@ TEST_F(HudUpdateFixture, TheRoundOverShowsTheDebriefingAndArmsTheNextRound)
     game->setGameState(GameState::Playing);
     frame();
     EXPECT_EQ(menu->screenWanted, kv::ui::MenuScreenInGame);
+}
+
+// The debriefing names the round's winner and gives the level's text of the local side's
+// outcome (team 1 is red, team 2 blue; a major victory is type 2 or 3).
+TEST_F(HudUpdateFixture, TheDebriefingNamesTheWinnerAndTheLevelsWordsForTheLocalSide)
+{
+    kv::game::ScoreManager* scores = kv::game::scoreManager();
+    ASSERT_NE(scores, nullptr);
+    kv::ui::LevelMenuInfo level;
+    level.levelName = "Here";
+    level.redMajorVictory = "red_major_victory";
+    level.redMinorDefeat = "red minor defeat";
+    level.blueMinorVictory = "blue minor victory";
+    level.blueMajorDefeat = "blue major defeat";
+    menu->levelMenuInfos.push_back(level);
+    game->levelPath = "Kv2031/Levels/Here/";
+    struct Case
+    {
+        vesk::tyr3::u8 winner, victoryType;
+        i32 localTeam;
+        const char* heading;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, kv::game::VictoryType::Total, 1, "DEBRIEFING_RED_WINS", "red major victory"},
+        {2, kv::game::VictoryType::Minor, 1, "DEBRIEFING_BLUE_WINS", "red minor defeat"},
+        {2, kv::game::VictoryType::Minor, 2, "DEBRIEFING_BLUE_WINS", "blue minor victory"},
+        {1, kv::game::VictoryType::Major, 2, "DEBRIEFING_RED_WINS", "blue major defeat"},
+        {0, kv::game::VictoryType::Draw, 1, "DEBRIEFING_DRAW", ""},
+    };
+    for (const Case& c : cases)
+    {
+        // The winner is decided in play; the round is over then.
+        game->setGameState(GameState::Playing);
+        scores->setWinner(c.winner);
+        scores->setVictoryType(c.victoryType);
+        local->setTeam(c.localTeam);
+        game->setGameState(GameState::RoundEnded);
+        frame();
+        EXPECT_EQ(menu->showDebriefing, 1);
+        EXPECT_EQ(menu->debriefingHeading, text(c.heading)) << c.heading;
+        EXPECT_EQ(menu->debriefingText, kv::ui::widenBytes(c.text)) << c.text;
+    }
+    EXPECT_NE(text("DEBRIEFING_RED_WINS"), text("DEBRIEFING_BLUE_WINS")) << "the lexicon has the texts";
+}
+
+// After the restart message the spawn screen opens for a player still waiting, not over one
+// who is in play again; a screen still up from the wait closes when he spawns.
+TEST_F(HudUpdateFixture, TheNextRoundsSpawnScreenIsForWaitingPlayersAndGoesAtTheSpawn)
+{
+    game->setGameState(GameState::Playing);
+    for (const bool alive : {true, false})
+    {
+        local->setAlive(alive);
+        menu->setSpawnSelectionMode(false);
+        menu->spawnScreenAfterMessage = true;
+        menu->statusMessageTimer = 1.05f;
+        frame(0.1f);
+        EXPECT_FALSE(menu->spawnScreenAfterMessage);
+        EXPECT_EQ(menu->spawnSelection, !alive) << (alive ? "in play" : "waiting");
+    }
+    ASSERT_TRUE(menu->spawnSelection);
+    local->setAlive(true);
+    frame();
+    EXPECT_FALSE(menu->spawnSelection) << "the screen stays over the new soldier";
 }
 
 // ---- team status and ticket alarms
