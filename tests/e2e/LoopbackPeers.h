@@ -84,7 +84,7 @@ inline Snapshot parseSnapshot(const std::string& text)
 {
     Snapshot s;
     static const std::regex object(R"(Network object (\d+) (\S+) at (-?[\d.]+)/(-?[\d.]+)/(-?[\d.]+))");
-    static const std::regex player(R"(Network player (\d+) \S* team (\d+) in (\d+))");
+    static const std::regex player(R"(Network player (\d+) .*? ?team (\d+) in (\d+))");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), object); it != std::sregex_iterator(); ++it)
         s.objects[std::stoi((*it)[1])] = {(*it)[2],
                                           {std::stof((*it)[3]), std::stof((*it)[4]), std::stof((*it)[5])}};

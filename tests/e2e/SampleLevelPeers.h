@@ -77,7 +77,7 @@ struct ListedPlayer
 
 inline std::vector<ListedPlayer> playersOf(const std::string& reply)
 {
-    static const std::regex line(R"(Network player (\d+) (\S*) team (\d+) in (\d+) at (-?[\d.]+)/(-?[\d.]+)/)"
+    static const std::regex line(R"(Network player (\d+) (.*?) team (\d+) in (\d+) at (-?[\d.]+)/(-?[\d.]+)/)"
                                  R"((-?[\d.]+) alive (\d) group \d+ wait \S+( bot 1)?)");
     std::vector<ListedPlayer> players;
     for (auto it = std::sregex_iterator(reply.begin(), reply.end(), line); it != std::sregex_iterator(); ++it)

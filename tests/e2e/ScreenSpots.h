@@ -1,6 +1,7 @@
 // Marks a player sees on a screenshot, found by their colour: the round dots of the spawn
-// screen's map (a base in its team's colour, a spawn point, the ring of the chosen one), and
-// the pointer moves that bring the pointer onto a found place from a corner.
+// screen's map (a base in its team's colour, a spawn point, the ring of the chosen one), the
+// menu buttons down a column, and the pointer moves that bring the pointer onto a found place
+// from a corner.
 //
 //   const auto bases = spotsOf(shot, MapArea, isTeamBlue);
 //   clickAfterMoveGroups(player, {{ToTopLeft, movesFromTopLeftTo(bases.front())}}, 60);
@@ -192,8 +193,46 @@ inline std::string movesFromTopRightTo(const MenuPoint& p)
 inline const std::string FromAnywhereToTopLeft = "-2000 -2000";
 inline const std::string FromAnywhereToTopRight = "2000 -2000";
 
-// The spawn screen's buttons in the menu space.
+// The spawn screen's Spawn button in the menu space.
 inline constexpr MenuPoint SpawnButton{705, 299};
-inline constexpr MenuPoint CloseButton{705, 333};
-inline constexpr MenuPoint ChangeTeamButton{705, 367};
+
+// The dark green face of a menu button (not the lighter one under the pointer).
+inline bool isButtonFace(int r, int g, int b)
+{
+    return r >= 30 && r <= 60 && g >= 40 && g <= 70 && b >= 25 && b <= 50 && g > r && r > b;
+}
+
+// The buttons a column of the menu space crosses between two heights, from the top: the runs of
+// button face at least `tallest` / 2 menu units tall (a letter's gap is shorter).
+inline std::vector<MenuArea> buttonsDown(const kv::ScreenPicture& shot, float x, float top, float bottom,
+                                         float tallest = 30.0f)
+{
+    std::vector<MenuArea> buttons;
+    if (shot.width == 0 || shot.height == 0) return buttons;
+    const float sx = float(shot.width) / 800.0f, sy = float(shot.height) / 600.0f;
+    const int column = int(x * sx), y1 = std::min(int(bottom * sy), int(shot.height));
+    int runStart = -1;
+    for (int y = int(top * sy); y <= y1; ++y)
+    {
+        bool face = false;
+        if (y < y1)
+        {
+            const kv::u8* p = &shot.pixels[(std::size_t(y) * shot.width + std::size_t(column)) * 4];
+            face = isButtonFace(p[2], p[1], p[0]);
+        }
+        if (face && runStart < 0) runStart = y;
+        if (!face && runStart >= 0)
+        {
+            if (float(y - runStart) / sy >= tallest / 2.0f)
+                buttons.push_back({x, float(runStart) / sy, x, float(y) / sy});
+            runStart = -1;
+        }
+    }
+    return buttons;
+}
+
+inline MenuPoint centreOf(const MenuArea& area)
+{
+    return {(area.left + area.right) / 2.0f, (area.top + area.bottom) / 2.0f};
+}
 } // namespace e2etest

@@ -130,6 +130,8 @@ bool KVMenu::CloseSpawnInterface()
 
 bool KVMenu::ChangeTeam()
 {
+    // The spawn screen's Change team asks first (AllowTeamChange 1); its Yes lands here.
+    allowTeamChange = 0;
     kv::game::Game* game = spawnScreenGame();
     vesk::tyr3::IPlayer* local = kv::game::getLocalPlayer();
     if (!game || !local) return true;

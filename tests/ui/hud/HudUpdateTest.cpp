@@ -663,7 +663,9 @@ TEST_F(HudUpdateFixture, TheCommittedSpawnChoiceIsAskedForAgainWhileThePlayerWai
     EXPECT_EQ(resetAndTick(11), 2) << "after a death or a round reset the choice holds";
 
     commit(2);
+    menu->allowTeamChange = 1; // the question's Yes
     EXPECT_TRUE(menu->ChangeTeam());
+    EXPECT_EQ(menu->allowTeamChange, 0) << "the answered question goes";
     local->setTeam(1);
     EXPECT_EQ(resetAndTick(11), 0) << "a team change drops the choice";
 

@@ -1,0 +1,191 @@
+// The HUD's layout as a player meets it, hosting the sample level from the menus: the spawn
+// screen's lower buttons stand apart from Spawn and Change team asks before it changes his
+// team; once he plays, the ammunition block keeps its digits within its gauges and the grid
+// square stands named under the corner map. Every place clicked or read is found in a
+// screenshot of the running program.
+#include "SampleLevelPeers.h"
+#include "ScreenSpots.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// Named apart from the other end-to-end files' helpers, which share one unity source.
+namespace hudlayout
+{
+using namespace e2etest;
+
+constexpr int HostPlayer = 255;
+// The spawn screen's button column (inside the buttons, left of their labels) and its span.
+constexpr float ButtonColumn = 640.0f;
+constexpr float ButtonsTop = 70.0f, ButtonsBottom = 470.0f;
+// The five kits, Spawn, Close, Change team and Suicide; while Change team asks, its No and Yes
+// stand in the place of the three lower ones.
+constexpr std::size_t KitButtons = 5, AllButtons = 9, ButtonsWhileAsking = 8;
+
+// The HUD's light text (its numbers and labels), not the sky nor the weapon's paint.
+bool isHudText(int r, int g, int b)
+{
+    return r > 225 && g > 220 && b > 180 && r - b < 60;
+}
+// The reload gauges' yellow.
+bool isGaugeYellow(int r, int g, int b)
+{
+    return r > 200 && g > 160 && b < 120 && r - b > 110;
+}
+
+std::string boxesOf(const std::vector<MenuArea>& boxes)
+{
+    std::string text;
+    for (const MenuArea& box : boxes)
+        text += std::to_string(int(box.top)) + "-" + std::to_string(int(box.bottom)) + "; ";
+    return text;
+}
+
+class HudLayout : public SampleLevelPeers
+{
+protected:
+    std::string failureText() const { return lastReply + read(folderOf(player) + "stderr.txt") + allLogs(); }
+
+    // Host game and Host on the main menu; the spawn screen of the hosted game is up.
+    void hostToTheSpawnScreen()
+    {
+        ASSERT_FALSE(serveOnFreePort().empty());
+        writeOnePointConquestScript(0);
+        ASSERT_TRUE(startPeer(player, {"+restart", "1"}, "offscreen"));
+        ASSERT_TRUE(clickAfterMoveGroups(player, {{"0 -65"}, {"142 228"}}, 180)) << failureText();
+        ASSERT_TRUE(waitFor(player, 180,
+                            [](const Snapshot& s)
+                            { return s.player(HostPlayer) && s.player(HostPlayer)->team != 0; }))
+            << failureText();
+        ASSERT_TRUE(waitForTheSpawnScreen(player, 120)) << failureText();
+    }
+
+    // The buttons of the spawn screen's column, the pointer off them, once there are `count`.
+    std::vector<MenuArea> spawnScreenButtons(std::size_t count)
+    {
+        inputHandled(player, "Debug.injectMouseMove " + FromAnywhereToTopLeft);
+        return buttonsDown(
+            pictureUntil(
+                30, [&] { return screenshotOf(player); },
+                [&](const kv::ScreenPicture& shot)
+                { return buttonsDown(shot, ButtonColumn, ButtonsTop, ButtonsBottom).size() == count; }),
+            ButtonColumn, ButtonsTop, ButtonsBottom);
+    }
+
+    void clickAt(const MenuPoint& at)
+    {
+        ASSERT_TRUE(clickAfterMoveGroups(player, {{FromAnywhereToTopRight, movesFromTopRightTo(at)}}, 60))
+            << failureText();
+    }
+
+    int teamNow()
+    {
+        const Snapshot s = snapshot(player);
+        return s.player(HostPlayer) ? s.player(HostPlayer)->team : 0;
+    }
+
+    Peer player{"player", "Hosting level"};
+};
+
+// Close, Change team and Suicide lie a button's height apart from Spawn, as Spawn lies from the
+// kits; Change team puts a question in their place and changes nothing; its No, where Change
+// team was, keeps the team, and its Yes moves him to the other team.
+TEST_F(HudLayout, TheSpawnScreensChangeTeamStandsApartFromSpawnAndAsksFirst)
+{
+    hostToTheSpawnScreen();
+    const std::vector<MenuArea> buttons = spawnScreenButtons(AllButtons);
+    ASSERT_EQ(buttons.size(), AllButtons) << boxesOf(buttons);
+    const MenuArea& spawn = buttons[KitButtons];
+    const MenuArea& close = buttons[KitButtons + 1];
+    const MenuArea& changeTeam = buttons[KitButtons + 2];
+    const float height = spawn.bottom - spawn.top;
+    EXPECT_GE(spawn.top - buttons[KitButtons - 1].bottom, 0.8f * height) << boxesOf(buttons);
+    EXPECT_GE(close.top - spawn.bottom, 0.8f * height)
+        << "Close lies right under Spawn: " << boxesOf(buttons);
+    const int team = teamNow();
+    ASSERT_TRUE(team == 1 || team == 2);
+
+    clickAt(centreOf(changeTeam));
+    const std::vector<MenuArea> asking = spawnScreenButtons(ButtonsWhileAsking);
+    ASSERT_EQ(asking.size(), ButtonsWhileAsking) << "no question: " << boxesOf(asking);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(teamNow(), team) << "Change team changed the team before its question was answered";
+    const MenuArea& no = asking[KitButtons + 1];
+    const MenuArea& yes = asking[KitButtons + 2];
+    EXPECT_LT(no.top, centreOf(changeTeam).y);
+    EXPECT_GT(no.bottom, centreOf(changeTeam).y) << "No is not where Change team was";
+
+    // A second click on the same place is the No.
+    clickAt(centreOf(changeTeam));
+    EXPECT_EQ(spawnScreenButtons(AllButtons).size(), AllButtons) << "No did not bring the buttons back";
+    EXPECT_EQ(teamNow(), team);
+
+    clickAt(centreOf(changeTeam));
+    ASSERT_EQ(spawnScreenButtons(ButtonsWhileAsking).size(), ButtonsWhileAsking);
+    clickAt(centreOf(yes));
+    const int other = team == 1 ? 2 : 1;
+    EXPECT_TRUE(waitFor(player, 30,
+                        [&](const Snapshot& s)
+                        { return s.player(HostPlayer) && s.player(HostPlayer)->team == other; }))
+        << "Yes did not change the team\n"
+        << lastReply;
+    EXPECT_EQ(spawnScreenButtons(AllButtons).size(), AllButtons) << "the question stayed";
+    stop(player);
+}
+
+// Spawned, the soldier's ammunition block shows its digits between the ends of its reload
+// gauge and none past its right end; the grid square is under the corner map with its caption,
+// not under the stance figure.
+TEST_F(HudLayout, TheAmmunitionDigitsStayInTheirBlockAndTheGridSquareIsNamedUnderTheCornerMap)
+{
+    hostToTheSpawnScreen();
+    inputHandled(player, "Debug.injectMouseMove " + FromAnywhereToTopRight);
+    const std::vector<Spot> bases = spawnPointsOf(pictureUntil(
+        30, [&] { return screenshotOf(player); },
+        [](const kv::ScreenPicture& shot) { return spawnPointsOf(shot).size() == 1; }));
+    ASSERT_EQ(bases.size(), 1u);
+    ASSERT_TRUE(clickAfterMoveGroups(player,
+                                     {{FromAnywhereToTopLeft, movesFromTopLeftTo(bases.front().at)},
+                                      {FromAnywhereToTopRight, movesFromTopRightTo(SpawnButton)}},
+                                     60))
+        << failureText();
+    ASSERT_TRUE(waitFor(player, 60, [](const Snapshot& s) { return soldierOf(s, HostPlayer) != 0; }))
+        << failureText();
+
+    // The upper reload gauge's line runs along the block's top.
+    const MenuArea gaugeRow{560, 524, 800, 532};
+    const kv::ScreenPicture hud = pictureUntil(
+        60, [&] { return screenshotOf(player); },
+        [&](const kv::ScreenPicture& shot)
+        {
+            return pixelsIn(shot, gaugeRow, &isGaugeYellow) > 40 &&
+                   pixelsIn(shot, {560, 536, 800, 580}, &isHudText) > 40;
+        });
+    float left = 800, right = 0;
+    for (float x = gaugeRow.left; x < gaugeRow.right; x += 1.0f)
+        if (pixelsIn(hud, {x, gaugeRow.top, x + 1.0f, gaugeRow.bottom}, &isGaugeYellow) > 0)
+        {
+            left = std::min(left, x);
+            right = std::max(right, x + 1.0f);
+        }
+    ASSERT_LT(left, right) << "no reload gauge";
+    EXPECT_GT(pixelsIn(hud, {left, 536, right, 580}, &isHudText), 40) << "no digits in the block";
+    EXPECT_EQ(pixelsIn(hud, {right + 2.0f, 534, 800, 582}, &isHudText), 0)
+        << "digits past the block's right end at " << right;
+
+    // Under the corner map (175 units square at 620, 30): the caption and the square.
+    EXPECT_GT(pixelsIn(hud, {620, 206, 707, 226}, &isHudText), 10) << "no caption under the corner map";
+    EXPECT_GT(pixelsIn(hud, {707, 206, 795, 226}, &isHudText), 10) << "no grid square under the corner map";
+    EXPECT_EQ(pixelsIn(hud, {20, 578, 140, 600}, &isHudText), 0) << "a label under the stance figure";
+    stop(player);
+}
+} // namespace hudlayout
+} // namespace
