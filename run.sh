@@ -44,4 +44,5 @@ if [ "${1:-}" = "--sample-level" ]; then
     >"$KV2031_HOME/Settings/Default.con"
 fi
 cd data
-exec "../$exe" +restart 1 "$@"
+# The prompt comes back when the game ends, also after the program has started itself again.
+exec ../scripts/run-game.sh "../$exe" +restart 1 "$@"

@@ -70,14 +70,6 @@ public:
     std::array<f32, StrengthSlotCount> killStrength{};
     // Strength of the bot's settled hits on the object, per weapon index.
     std::array<f32, StrengthSlotCount> hitStrength{};
-    // The memory check's last line of sight: from the bot's eye to the object's centre when
-    // tested, its result and the AI time of the test; the check keeps the result while
-    // neither end moved far (sightTested false: none kept).
-    Vec3 sightEye;
-    Vec3 sightCentre;
-    f32 sightTime = 0.0f;
-    bool sightTested = false;
-    bool sightClear = false;
 };
 
 // One contact the bot tracks by detection rolls.

@@ -71,6 +71,8 @@ public:
     virtual const std::string& getVehicleGroupName(i32 group) = 0;
     virtual const BehaviourModifierSet* getStandardPersonality(i32 side) = 0;
     virtual MoralAdmin* getStandardMoralAdmin(i32 side) = 0;
+    // The application's display flag: true at start, false for a dedicated server.
+    virtual bool isGraphicsEnabled() = 0;
     virtual bool reset() = 0;
     virtual const f32* getCombatStrengthWeights() = 0;
     // 0 for a type outside the six.

@@ -28,6 +28,7 @@
 //   getUnwatchedTime, clearUnwatchedTime     = the look-around ages of AiBot
 //   setTurnLock, setPlanHeld / isPlanHeld    = setPlanFlag / getPlanFlag
 //   addEvent                                 = addDangerEvent
+//   getHandleList                            = getAuxList
 //   requestPath                              = requestRoute
 //   getNextWaypoint                          = followRoute
 //   isOnLastWaypoint, isStatusRecordActive   = isOnLastLeg

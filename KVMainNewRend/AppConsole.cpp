@@ -41,29 +41,6 @@ KV_CONSOLE_METHOD(debugObject, "runScriptAfterFrames",
                       if (theSetup) theSetup->runScriptAfterFrames(frames, file);
                   },
                   {.active = &hasSetup});
-// Once the input injected before this line has been handled (by the menus, the game and the
-// tools): a click's steps follow each other as fast as the program takes them in.
-KV_CONSOLE_METHOD(debugObject, "runScriptAfterInput",
-                  [](const std::string& file)
-                  {
-                      if (theSetup) theSetup->runScriptAfterInput(file);
-                  },
-                  {.active = &hasSetup});
-// A dedicated server's game up to that many times as fast as the wall clock
-// (Setup::framesBackToBack); 0 or 1: frames paced as usual.
-KV_CONSOLE_PROPERTY(
-    debugObject, "framesBackToBack", [] { return theSetup ? theSetup->framesBackToBack : 0.0f; },
-    [](f32 speed)
-    {
-        if (!theSetup) return;
-        if (speed > 1.0f && !theSetup->dedicated)
-        {
-            KV_LOG_AT(LogWarning) << "Debug.framesBackToBack: only a dedicated server steps its frames back to back";
-            return;
-        }
-        theSetup->framesBackToBack = std::isnan(speed) ? 0.0f : speed;
-    },
-    {.active = &hasSetup});
 // The menus and the HUD over the world: off, the world shows from its camera alone (the
 // sample level's free-camera show).
 KV_CONSOLE_PROPERTY(

@@ -4,7 +4,6 @@
 //
 //   Debug.doNotDisplayErrorWindow 1          -> a fatal failure shows no message box
 //   Debug.runScriptAfterFrames 5 Tests/Quit.con
-//   Debug.runScriptAfterInput Tests/Release.con  -> once the input injected so far was handled
 //
 // They are active only while the application object exists.
 #pragma once

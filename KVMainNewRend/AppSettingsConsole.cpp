@@ -6,11 +6,13 @@
 #include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/services/GameService.h"
 #include "KVMainNewRend/services/MenuService.h"
+#include "KVMainNewRend/services/MeshRenderingService.h"
 #include "KVMainNewRend/services/SoundService.h"
 #include "KVMainNewRend/services/WorldSceneService.h"
 
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/StandardMeshSubShaderBuilder.h"
+#include "foundation/Log.h"
 #include "platform/win32/SystemInfo.h"
 
 #include <algorithm>
@@ -127,6 +129,18 @@ void AppSettingsConsole::setFullScreen(bool on)
 bool AppSettingsConsole::getFullScreen() const
 {
     return setup.graphics && setup.graphics->isFullscreen();
+}
+
+void AppSettingsConsole::createBillboards()
+{
+    // The pictures are drawn: without graphics (a dedicated server) there is nothing to draw with.
+    if (!setup.graphicsEnabled)
+    {
+        KV_LOG_AT(LogWarning)
+            << "game.createBillboards: the program runs without graphics; no billboards are made";
+        return;
+    }
+    meshRendering().createTreeBillboards();
 }
 
 void AppSettingsConsole::setEnvironmentMaps(bool on)

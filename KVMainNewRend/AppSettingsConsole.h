@@ -44,6 +44,9 @@ public:
     // The full-screen setting; always false with the null renderer.
     void setFullScreen(bool on);
     bool getFullScreen() const;
+    // The billboard pictures of every tree template the world's objects use (console
+    // "game.createBillboards").
+    void createBillboards();
     // Stores the video page's environment-map switch; off turns every mesh's reflection off.
     void setEnvironmentMaps(bool on);
     void setEngineSpeed(f32 factor);

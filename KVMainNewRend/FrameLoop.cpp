@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace kv
@@ -37,11 +38,14 @@ namespace
 {
 FrameClock clockFunction = nullptr;
 FrameSleeper sleeperFunction = nullptr;
-// How far frames back to back moved the frame clock ahead of its source, how much further
-// they may move it, and the source's time when they last did.
-f64 clockAhead = 0.0;
-f64 aheadAllowed = 0.0;
-f64 lastSourceTime = 0.0;
+// Stepped frames: the frame clock stands still within a frame and moves on by one input tick
+// from frame to frame (`steppedClock`); the frames are paced on the clock's source, whose time
+// the last one started at is `lastSourceStart`. Both start at the first stepped frame (the
+// switch comes before the program's clocks run).
+bool steppedFrames = false;
+bool steppedStarted = false;
+f64 steppedClock = 0.0;
+f64 lastSourceStart = 0.0;
 
 f64 sourceClock()
 {
@@ -71,10 +75,10 @@ void acquireInput(const Setup& setup)
         devices->unacquire(0xFFFFFFFFu);
 }
 
-// Sleeps until the frame clock reaches the deadline, on the clock it runs ahead of.
+// Sleeps until the frame clock's source reaches the deadline.
 void sleepUntilFrameTime(f64 deadline)
 {
-    (sleeperFunction ? sleeperFunction : &sleepUntil)(deadline - clockAhead);
+    (sleeperFunction ? sleeperFunction : &sleepUntil)(deadline);
 }
 } // namespace
 
@@ -100,12 +104,38 @@ FrameLoopState& frameLoopState()
 void setFrameClock(FrameClock clock)
 {
     clockFunction = clock;
-    clockAhead = aheadAllowed = lastSourceTime = 0.0;
+    steppedFrames = false;
 }
 
 f64 frameClock()
 {
-    return sourceClock() + clockAhead;
+    return steppedFrames && steppedStarted ? steppedClock : sourceClock();
+}
+
+void setSteppedFrames(bool on)
+{
+    if (on && !steppedFrames) steppedStarted = false;
+    steppedFrames = on;
+}
+
+bool areFramesStepped()
+{
+    return steppedFrames;
+}
+
+bool takeSteppedFramesFromEnvironment()
+{
+    const char* text = std::getenv(SteppedFramesVariable);
+    if (!text || !*text || std::string(text) == "0") return false;
+    if (std::string(text) != "1")
+    {
+        KV_LOG_AT(LogWarning) << SteppedFramesVariable << " \"" << text
+                              << "\" is neither 0 nor 1: the frames keep the clock's pace";
+        return false;
+    }
+    setSteppedFrames(true);
+    KV_LOG_PROGRESS << "Stepped frames: an input tick each, as many a second as Renderer.lockFps allows";
+    return true;
 }
 
 void setFrameSleeper(FrameSleeper sleeper)
@@ -210,11 +240,6 @@ void Setup::runScriptAfterFrames(i32 frames, const std::string& file)
     delayedScripts.push_back({frameNumber + u32(frames), file});
 }
 
-void Setup::runScriptAfterInput(const std::string& file)
-{
-    inputScripts.push_back({inputTicksHandled, file});
-}
-
 void Setup::runDelayedScripts()
 {
     // Scripts may queue more scripts: take the due ones first.
@@ -225,16 +250,6 @@ void Setup::runDelayedScripts()
         {
             due.push_back(it->file);
             it = delayedScripts.erase(it);
-        }
-        else
-            ++it;
-    }
-    for (auto it = inputScripts.begin(); it != inputScripts.end();)
-    {
-        if (it->ticksHandled != inputTicksHandled || !threadedInput)
-        {
-            due.push_back(it->file);
-            it = inputScripts.erase(it);
         }
         else
             ++it;
@@ -280,21 +295,23 @@ bool Setup::runFrame()
         return true;
     }
 
-    // Pacing: frames start no closer together than 1 / lockFps. Back to back, they start an
-    // input tick apart, the clock moved on at once as far as the speed allows (a second's
-    // worth at most) and waited for beyond.
-    f64 minimumFrame = lockFps > 0.0f ? 1.0 / lockFps : 0.0;
-    const f64 source = sourceClock();
-    if (framesBackToBack > 1.0f && dedicated)
+    // Pacing: frames start no closer together than 1 / lockFps. Stepped, on the clock's
+    // source, each frame an input tick on the frame clock: the game runs at lockFps ticks a
+    // second, as far as the machine keeps up.
+    const f64 minimumFrame = lockFps > 0.0f ? 1.0 / lockFps : 0.0;
+    if (steppedFrames)
     {
-        aheadAllowed = std::min(aheadAllowed + (framesBackToBack - 1.0) * (source - lastSourceTime), 1.0);
-        const f64 step = std::clamp(state.lastFrameStart + tickLength - frameClock(), 0.0, aheadAllowed);
-        clockAhead += step;
-        aheadAllowed -= step;
-        minimumFrame = tickLength;
+        if (!steppedStarted)
+        {
+            steppedClock = lastSourceStart = sourceClock();
+            steppedStarted = true;
+        }
+        waitForFrameStart(lastSourceStart, minimumFrame, &sourceClock, &sleepUntilFrameTime);
+        lastSourceStart = sourceClock();
+        steppedClock += tickLength;
     }
-    lastSourceTime = source;
-    waitForFrameStart(state.lastFrameStart, minimumFrame, &frameClock, &sleepUntilFrameTime);
+    else
+        waitForFrameStart(state.lastFrameStart, minimumFrame, &frameClock, &sleepUntilFrameTime);
     // Menus alone wait for input or their next frame instead of drawing as fast as the lock
     // lets them (a clock of the tests' own leaves it out).
     if (menu && !dedicated && !clockFunction && !currentGame() && !showingLevelAlone())
@@ -305,10 +322,17 @@ bool Setup::runFrame()
     postSpawnCounter = std::clamp(postSpawnCounter, 0, 5);
     acquireInput(*this);
     handleInput();
-    inputTicksHandled += u32(std::max(pendingTicks, 0));
     toolHandler().startWaitingTerrainEditor();
     if (!consoleOpen && !localPlayers.empty() && toolHandler().isTerrainEditorActive())
+    {
         toolHandler().updateTerrainEditor();
+        // The editor has the screen and the mouse: a spawn screen would cover its view.
+        if (menu) menu->closeSpawnScreen();
+        // The world's camera stands where the player looks from: the editor's camera starts there.
+        IGameService* game = currentGame();
+        IPlayer* first = game ? game->getPlayer(localPlayers.front()) : nullptr;
+        if (Mat4 camera; first && first->getCameraMatrix(frameTime, camera)) worldScene().placeCamera(camera);
+    }
 
     IGameService* game = currentGame();
     if (game)

@@ -11,7 +11,7 @@ void waitForFrameStart(f64 lastStart, f64 minimumFrame, PacingClock clock, Pacin
 {
     const f64 deadline = lastStart + minimumFrame;
     // A sleep that ends early (a test clock, a clock step) sleeps again to the same deadline.
-    while (clock() - lastStart < minimumFrame)
+    while (clock() < deadline)
         sleeper(deadline);
 }
 

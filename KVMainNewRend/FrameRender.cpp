@@ -132,6 +132,9 @@ void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeR
     if (setup.useHud && setup.menu)
     {
         updateMenuHud(remembered);
+        // An editor tool that has the cursor writes its lines where the HUD's tickets and
+        // minimap lie: the HUD gives way while it does.
+        setup.menu->setHudHidden(toolHandler().toolTakesPlayerInput());
         setup.menu->paint(fonts[0]);
     }
 }

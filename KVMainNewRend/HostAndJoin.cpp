@@ -4,11 +4,14 @@
 #include "KVMainNewRend/GraphicsSide.h"
 #include "KVMainNewRend/SettingsPaths.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/FxService.h"
 #include "KVMainNewRend/services/InputService.h"
 #include "KVMainNewRend/services/MenuService.h"
 #include "KVMainNewRend/services/NetworkService.h"
+#include "KVMainNewRend/services/WorldSceneService.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "console/IConsole.h"
@@ -101,6 +104,12 @@ void Setup::startServer(const std::string& /*serverName*/, i32 maxPlayers, i32 s
     if (gameRunning) return;
     hostPortFailure.clear();
     setLoadingScreen(true);
+    // Nobody sees a dedicated or graphics-less server's particles, and no texture is read.
+    if (dedicated || !graphicsEnabled)
+    {
+        fxServices().setParticlesEnabled(false);
+        if (rend::ITextureManager* textures = rend::getTextureManager()) textures->setDisabled(true);
+    }
     runGameInitScript("");
     gameMode = hostedGameMode;
 
@@ -157,6 +166,7 @@ void Setup::startServer(const std::string& /*serverName*/, i32 maxPlayers, i32 s
     if (hosted == HostResult::NoServerInterface)
     {
         KV_LOG_ERROR << "server not started";
+        worldScene().refreshTerrainSampling();
         return;
     }
     const std::string level = currentLevel.empty() ? gameLevelPath : currentLevel;
@@ -193,6 +203,10 @@ void Setup::startServer(const std::string& /*serverName*/, i32 maxPlayers, i32 s
     }
     menusActive = false;
     if (menu) menu->setLoadingMode(true);
+    // The level's terrain and objects are loaded: the still ones take the terrain's light.
+    worldScene().refreshTerrainSampling();
+    // The load took its time outside the game: no ticks fell due for it.
+    if (threadedInput) threadedInput->restartTicks();
 }
 
 bool Setup::joinServer(const std::string& address, const std::string& name, i32 joinTeam,
@@ -217,6 +231,7 @@ bool Setup::joinServer(const std::string& address, const std::string& name, i32 
     if (result == 1)
     {
         menusActive = false;
+        worldScene().refreshTerrainSampling();
         KV_LOG_AT(LogLog) << "Joined the server at " << server;
         return true;
     }
@@ -239,6 +254,7 @@ bool Setup::reconnect(std::string serverPassword)
     if (result == 1)
     {
         menusActive = false;
+        worldScene().refreshTerrainSampling();
         return true;
     }
     reportJoinFailure(menu, result, 1);

@@ -1,7 +1,9 @@
 // The `game` console members of a hosted game that the application carries: the server
 // settings properties that "Settings/ServerSettings.con" sets, the welcome lines, the map
 // list ("Settings/maplist.con" calls addLevel and setCurrentLevel), the level changes and
-// the join, reconnect and local player operations.
+// the join, reconnect and local player operations, the application settings behind "game"
+// (view distance, world-border fog, host request, pause, speech language folder) and the
+// billboard pictures of the trees.
 #include "KVMainNewRend/AppSettingsConsole.h"
 #include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/services/AIDebugService.h"
@@ -229,10 +231,67 @@ KV_CONSOLE_METHOD(hostObject, "setBeforeSpawnCameraPosition",
                           AppSettingsConsole(*theSetup).setBeforeSpawnCameraPosition(team, position);
                   },
                   {.active = &hasSetup});
+// The billboard pictures of the level's trees, saved under the tree renderer's billboard path.
+KV_CONSOLE_METHOD(hostObject, "createBillboards",
+                  []
+                  {
+                      if (theSetup) AppSettingsConsole(*theSetup).createBillboards();
+                  },
+                  {.active = &hasSetup});
 KV_CONSOLE_METHOD(hostObject, "createLocalPlayer",
                   [](const std::string& name, i32 team, const std::string& controlMap)
                   { return theSetup && theSetup->createLocalPlayer(name, team, controlMap); },
                   {.active = &hasSetup});
+// ---- application settings
+// The view distance: the far plane of the local players' views and the fog follow it, and on
+// an AI level the bots' sight.
+KV_CONSOLE_PROPERTY(
+    hostObject, "viewDistance",
+    [] { return theSetup ? AppSettingsConsole(*theSetup).getViewDistance() : 0.0f; },
+    [](f32 distance)
+    {
+        if (theSetup) AppSettingsConsole(*theSetup).setViewDistance(distance);
+    },
+    {.active = &hasSetup});
+// The fog that closes the view at the world's border.
+KV_CONSOLE_PROPERTY(
+    hostObject, "worldBorderFog",
+    [] { return theSetup != nullptr && AppSettingsConsole(*theSetup).getWorldBorderFog(); },
+    [](bool on)
+    {
+        if (theSetup) AppSettingsConsole(*theSetup).setWorldBorderFog(on);
+    },
+    {.active = &hasSetup});
+// The request to host a server, which the start-up carries out from the menus.
+KV_CONSOLE_METHOD(hostObject, "hostServer",
+                  [](bool on)
+                  {
+                      if (theSetup) theSetup->hostServer = on;
+                  },
+                  {.active = &hasSetup});
+// Pauses or resumes the hosted game at the next frame, showing the pause text.
+KV_CONSOLE_METHOD(hostObject, "toggleGamePause",
+                  []
+                  {
+                      if (theSetup) AppSettingsConsole(*theSetup).toggleGamePause(true);
+                  },
+                  {.active = &hasSetup});
+// The folder of the sound scripts' localised speech (their variable "Language").
+KV_CONSOLE_METHOD(hostObject, "addLanguageRunTimeDirectory",
+                  [](const std::string& folder)
+                  {
+                      if (theSetup) theSetup->addLanguageRunTimeDirectory(folder);
+                  },
+                  {.active = &hasSetup});
+
+// The network lines of the statistics page (Console.showStats).
+KV_CONSOLE_PROPERTY(
+    hostObject, "showNetworkInfo", [] { return theSetup != nullptr && theSetup->showNetworkInfo; },
+    [](bool on)
+    {
+        if (theSetup) theSetup->showNetworkInfo = on;
+    },
+    {.active = &hasSetup});
 // The AI's debug displays over the 3-D view.
 KV_CONSOLE_PROPERTY(
     hostObject, "showAIStats", [] { return theSetup != nullptr && theSetup->showAIStats; },
@@ -277,6 +336,15 @@ private:
 };
 SetupAIStatsSwitch setupAIStatsSwitch;
 const SubsystemLink<IAIStatsSwitch, NullAIStatsSwitch> aiStatsSwitchLink(&setupAIStatsSwitch);
+
+// The AI settings report whether the application draws.
+class SetupGraphicsFlag final : public IGraphicsFlag
+{
+public:
+    bool isGraphicsEnabled() override { return !theSetup || theSetup->graphicsEnabled; }
+};
+SetupGraphicsFlag setupGraphicsFlag;
+const SubsystemLink<IGraphicsFlag, NullGraphicsFlag> graphicsFlagLink(&setupGraphicsFlag);
 } // namespace
 
 void registerHostedGameConsoleMembers()

@@ -37,6 +37,7 @@ public:
     }
     bool nextTick() override { return buffer.next(); }
     void flush() override { buffer.flush(); }
+    void restartTicks() override { buffer.restartSchedule(); }
     bool setGameControlMap(const std::string& name) override { return buffer.setGameControlMap(name); }
     bool addPlayer(const std::string& controlMapName, u32 playerId) override
     {

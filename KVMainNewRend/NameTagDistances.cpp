@@ -17,10 +17,12 @@ void Setup::setNameTagDistance(f32 distance, f32 scope)
     if (nameTags) nameTags->setTagDistances(distance, scope);
 }
 
-void Setup::applyServerNameTagLimits(f32 distance, f32 scope)
+void Setup::applyServerNameTagLimits()
 {
-    nameTagDistance = std::min(nameTagDistance, distance);
-    nameTagDistanceScope = std::min(nameTagDistanceScope, scope);
-    if (nameTags) nameTags->setTagDistances(nameTagDistance, nameTagDistanceScope);
+    if (nameTags) setNameTagDistance(nameTags->getTagDistance(), nameTags->getScopeDistance());
 }
+
+void Setup::saveGameState(const std::string&, i32, i32, i32, i32, i32, i32) {}
+
+void Setup::saveGameStateWithId(const std::string&, i32, i32, i32, i32, i32) {}
 } // namespace kv

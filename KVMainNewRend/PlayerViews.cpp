@@ -259,6 +259,7 @@ void PlayerViews::drawView(rend::IRenderView& view, const Mat4& camera, Graphics
             shadows->update(&view);
         }
         meshRendering().flushTransparent(settings.drawTransparentObjects);
+        meshRendering().flushTrees(settings.drawTrees);
         scene.drawEffects(&view, frameTime);
         scene.drawDebug(&view);
         rend::popStates();

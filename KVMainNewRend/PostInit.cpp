@@ -132,6 +132,8 @@ bool Setup::stopGame()
     gameRunning = false;
     IGameService* game = currentGame();
     if (game) game->endGame();
+    // The next level builds its own sky: no cloud or sun of this one stays.
+    worldScene().clearSky();
     worldScene().clearWorld();
     soundSystem().clearLevelSounds();
     if (game)

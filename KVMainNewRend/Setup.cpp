@@ -1,4 +1,5 @@
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/SystemKeys.h"
 
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/CommandLineOptions.h"
@@ -304,6 +305,8 @@ bool Setup::shutdown(bool restoreDisplayMode)
     }
     replicationRegistry().destroyDescriptorRegistry();
     unregisterApplicationModules();
+    // A shutdown while a level loaded in full screen gives the task-switching keys back.
+    setSystemKeysEnabled(*this, true);
     KV_LOG_AT(LogLog) << "Shutdown complete";
     return true;
 }

@@ -156,10 +156,6 @@ public:
     void stepRemoteConsole();
     // Runs a script file through the main console once `frames` more frames have ended.
     void runScriptAfterFrames(i32 frames, const std::string& file);
-    // Runs a script file at the end of the first frame that handled an input tick sampled after
-    // this call: input injected before it has reached the menus, the game and the tools. Without
-    // input ticks, at the end of the next frame.
-    void runScriptAfterInput(const std::string& file);
 
     // ---- log file and debug callback
     bool installDebugCallback();
@@ -250,8 +246,13 @@ public:
     // Console game.setNameTagDistance: the name tags take both, each capped by the current
     // game's limit; the local distances stay as they are.
     void setNameTagDistance(f32 distance, f32 scope);
-    // The server's limits: the local distances are capped to them and the name tags take them.
-    void applyServerNameTagLimits(f32 distance, f32 scope);
+    // The current game's limits: the name tags' current distances are capped to them; the
+    // local distances stay as they are.
+    void applyServerNameTagLimits();
+    // The menu host's save-and-restart confirmation: a level, the identifying numbers and four
+    // results, of which nothing is kept.
+    void saveGameState(const std::string& level, i32 first, i32 second, i32 a, i32 b, i32 c, i32 d);
+    void saveGameStateWithId(const std::string& level, i32 id, i32 a, i32 b, i32 c, i32 d);
 
     // ---- per-user settings
     bool prepareProfiles();
@@ -398,10 +399,8 @@ public:
     bool aiPathfindingDebuggingActive = false;
     bool aiSensingDebuggingActive = false;
     bool dedicated = false;
-    // Above 1, a dedicated server's frames follow each other with no pause, an input tick
-    // apart on the frame clock, which runs up to that many times as fast as the wall clock:
-    // its game runs faster (tests).
-    f32 framesBackToBack = 0.0f;
+    // A level loads its object light-map palette (off for a dedicated server).
+    bool objectLightmaps = true;
     std::string playerName;
     std::string password;
     std::string logFileName;
@@ -451,14 +450,6 @@ private:
         std::string file;
     };
     std::vector<DelayedScript> delayedScripts;
-    // Input ticks handled so far, and the scripts waiting for the next one.
-    u32 inputTicksHandled = 0;
-    struct InputScript
-    {
-        u32 ticksHandled;
-        std::string file;
-    };
-    std::vector<InputScript> inputScripts;
 };
 
 // The remote console server of the application (port 4711), made on first use.

@@ -2,6 +2,7 @@
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/CpuInfo.h"
 #include "KVMainNewRend/DebugCallback.h"
+#include "KVMainNewRend/FrameLoop.h"
 #include "KVMainNewRend/Language.h"
 #include "KVMainNewRend/ModuleList.h"
 #include "KVMainNewRend/Setup.h"
@@ -61,14 +62,17 @@ bool isRemoteConsoleOnHook()
 bool Setup::init()
 {
     installDebugCallback();
+    const bool stepped = takeSteppedFramesFromEnvironment();
     if (dedicated)
     {
         worldScene().setDedicated(true);
         useMenu = false;
         graphicsEnabled = false;
+        objectLightmaps = false;
         rend::setNullDevice(true);
         if (graphics) graphics->setFullscreen(false);
-        lockFps = 2.0f * tickRate;
+        // Stepped, a frame is a tick: at the tick rate the game keeps the wall clock's pace.
+        lockFps = stepped ? tickRate : 2.0f * tickRate;
     }
     if (!registerModules()) return false;
     io::mainConsole->setUseRelativePaths(true);

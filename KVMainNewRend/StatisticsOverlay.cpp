@@ -202,17 +202,110 @@ void StatisticsOverlay::drawStatistics(const TextOutput& out, const StatisticsFi
     out(8, 184, formatted("NumBytesRead: %d", f.bytesRead));
     out(260, 4, formatted("Particles: %d", f.particles));
 
+    drawControlledObject(out, f);
     if (f.hasShadowGenerator)
     {
         out(500, 470, formatted("Shadow gen: %u", f.shadowsGenerated));
         out(500, 480, formatted("Shadow app: %u", f.shadowsApplied));
     }
     if (!f.physicsSleeping.empty()) out(500, 330, f.physicsSleeping);
+    if (f.hasGame) drawGameLines(out, f);
+}
 
-    if (f.hasGame)
+void StatisticsOverlay::drawControlledObject(const TextOutput& out, const StatisticsFigures& f)
+{
+    const GameStatistics& g = f.game;
+    if (!g.hasControlledObject)
     {
-        out(4, 360, formatted("NrOfPlayers: %i/%i", f.playerCount, f.playersNow));
-        out(4, 370, formatted("test1: %d test2: %d", 0, 0));
+        hasPrevious = false;
+        return;
+    }
+    if (!hasPrevious)
+    {
+        previousPosition = g.position;
+        previousVelocity = g.velocity;
+        previousAngularVelocity = g.angularVelocity;
+        hasPrevious = true;
+    }
+    const f32 dt = f.frameTime;
+    if (dt > 0.0f)
+        out(500, 350, formatted("Speed: %f", double((g.position - previousPosition).length() / dt * 3.6f)));
+    if (g.hasEngine)
+    {
+        out(500, 360, formatted("RPM: %f", double(g.revolutions)));
+        out(500, 370, formatted("Gear: %d", g.gear));
+    }
+    if (g.hasNode && g.nodeActive)
+    {
+        // The node keeps no acceleration: the change of its velocities over the frame.
+        const f32 perSecond = dt > 0.0f ? 1.0f / dt : 0.0f;
+        out(500, 380,
+            formatted("posAcceleration: %f", double((g.velocity - previousVelocity).length() * perSecond)));
+        out(500, 390,
+            formatted("rotAcceleration: %f",
+                      double((g.angularVelocity - previousAngularVelocity).length() * perSecond)));
+        out(500, 400, formatted("posSpeed: %f", double(g.velocity.length())));
+        out(500, 410, formatted("rotSpeed: %f", double(g.angularVelocity.length())));
+    }
+    if (g.hasTerrain) out(500, 420, formatted("Material: %u", g.material));
+    out(500, 430, formatted("boundingRadius: %f", double(g.boundingRadius)));
+    out(500, 440,
+        formatted("position: %f %f %f", double(g.position.x), double(g.position.y), double(g.position.z)));
+    out(500, 450, formatted("disabledFlag: %d", g.disabled ? 1 : 0));
+    out(500, 460, formatted("ghostActive: %d", g.ghostActive));
+    previousPosition = g.position;
+    previousVelocity = g.velocity;
+    previousAngularVelocity = g.angularVelocity;
+}
+
+void StatisticsOverlay::drawGameLines(const TextOutput& out, const StatisticsFigures& f)
+{
+    const GameStatistics& g = f.game;
+    if (g.isServer && g.matchClock > 0.0f)
+        out(4, 350, formatted("Time:  %.2f / %.2f", g.gameClock, double(g.secondTime)));
+    else
+        out(4, 350, formatted("Time: -%.2f", double(g.matchClock)));
+    out(4, 360, formatted("NrOfPlayers: %i/%i", f.playerCount, f.playersNow));
+    out(4, 370, formatted("test1: %d test2: %d", 0, 0));
+
+    const i32 n = i32(g.connections.size());
+    if (g.isServer && g.networkInfo)
+    {
+        GameStatistics::Connection total;
+        for (i32 i = 0; i < n; ++i)
+        {
+            const GameStatistics::Connection& c = g.connections[size_t(i)];
+            out(4, 204 + 12 * i,
+                formatted("C:%d P:%03d ms S:(%2.1f p/s|%2.1f kB/s|%2.1f) R:(%2.1f p/s|%2.1f kB/s|%2.1f)",
+                          c.number, c.ping, double(c.sentPackets), double(c.sentKilobytes),
+                          double(c.sentLost), double(c.receivedPackets), double(c.receivedKilobytes),
+                          double(c.receivedLost)));
+            total.sentPackets += c.sentPackets;
+            total.sentKilobytes += c.sentKilobytes;
+            total.receivedPackets += c.receivedPackets;
+            total.receivedKilobytes += c.receivedKilobytes;
+        }
+        const f32 share = n > 0 ? 1.0f / f32(n) : 0.0f;
+        out(4, 200 + 12 * n, formatted("NumANetw. %d", g.activeNetworkables));
+        out(4, 212 + 12 * n,
+            formatted("Server Totals Send:(%2.1f p/s|%2.1f kB/s) Recv:(%2.1f p/s|%2.1f kB/s)",
+                      double(total.sentPackets * share), double(total.sentKilobytes * share),
+                      double(total.receivedPackets * share), double(total.receivedKilobytes * share)));
+    }
+    if (g.isClient)
+    {
+        const GameStatistics::Connection& c = g.clientLink;
+        out(4, 390,
+            formatted("Time: %.2f Sent: %.1f kB/s Rcvd: %.1f kB/s", double(g.clientTime),
+                      double(c.sentKilobytes), double(c.receivedKilobytes)));
+        out(4, 400,
+            formatted("Sent: %.1f p/s Rcvd: %.1f p/s Ping %4d ms", double(c.sentPackets),
+                      double(c.receivedPackets), c.ping));
+    }
+    if (g.hasSoldier)
+    {
+        out(4, 410, formatted("ContactObject: %s", g.contactObject.c_str()));
+        if (g.specialPrediction) out(4, 420, "** SpecialPredictActive **");
     }
 }
 
@@ -285,6 +378,9 @@ StatisticsFigures StatisticsOverlay::collect(Setup& setup)
         f.hasGame = true;
         f.playerCount = i32(game->getPlayerCount());
         f.playersNow = f.playerCount;
+        // The controlled object's block needs a local player the game knows.
+        const u32 local = setup.localPlayers.empty() ? u32(-1) : setup.localPlayers.front();
+        game->collectStatistics(local, setup.showNetworkInfo, f.game);
     }
     return f;
 }

@@ -12,6 +12,9 @@
 // stay 0 in StatisticsFigures.
 #pragma once
 
+#include "KVMainNewRend/services/GameService.h"
+
+#include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 
 #include <functional>
@@ -63,9 +66,11 @@ struct StatisticsFigures
     bool hasShadowGenerator = false;
     u32 shadowsGenerated = 0, shadowsApplied = 0;
 
-    // Game: players (stored count and the game's answer), or no game.
+    // Game: players (stored count and the game's answer), or no game; the game's own
+    // figures (the local player's controlled object, the clocks, the network lines).
     bool hasGame = false;
     i32 playerCount = 0, playersNow = 0;
+    GameStatistics game;
 };
 
 // The live particle count ("Particles: %d"); the effects install theirs, 0 until then.
@@ -108,7 +113,15 @@ public:
 private:
     void recordFrameTime();
 
+    // The controlled object's block at x 500; speeds and accelerations from the previous page.
+    void drawControlledObject(const TextOutput& out, const StatisticsFigures& figures);
+    // The game's clock and player lines and the network lines at x 4.
+    void drawGameLines(const TextOutput& out, const StatisticsFigures& figures);
+
     Setup& setup;
+    // The controlled object's place and velocities on the previous page.
+    bool hasPrevious = false;
+    vesk::tyr3::Vec3 previousPosition, previousVelocity, previousAngularVelocity;
     // The calls-per-frame window.
     i32 largestCalls = -1;
     i32 smallestCalls = 999999;

@@ -385,8 +385,10 @@ bool AIMain::resetStrategicAI()
 
 void AIMain::stampAITime(AiUnit* unit)
 {
-    // The unit's last use, which keeps its side's bots from taking it over at once.
-    auto* instance = unit ? dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
+    // The unit's last use, which keeps its side's bots from taking it over at once: for an
+    // object its template marks as a unit (the unit bit, of value 8, of its information types).
+    if (!unit || !unit->hasInformationType(ITUnit)) return;
+    auto* instance = dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit));
     if (instance) instance->setLastUseTime(clock);
 }
 

@@ -1,10 +1,11 @@
 #include "ai/AISettings.h"
 
 #include "AIPlanInterpreter/BAPInterpreter.h"
+#include "KVMainNewRend/services/AIDebugService.h"
 #include "ai/AiBot.h"
 #include "ai/BehaviourRegistry.h"
-#include "ai/MoralAdmin.h"
 #include "ai/LODManager.h"
+#include "ai/MoralAdmin.h"
 #include "foundation/Log.h"
 
 #include <algorithm>
@@ -93,6 +94,11 @@ const BehaviourModifierSet* AISettings::getStandardPersonality(i32 side)
 MoralAdmin* AISettings::getStandardMoralAdmin(i32 side)
 {
     return isSide(side) ? standardMoralAdmin[size_t(side - 1)].get() : nullptr;
+}
+
+bool AISettings::isGraphicsEnabled()
+{
+    return kv::graphicsFlag().isGraphicsEnabled();
 }
 
 bool AISettings::reset()

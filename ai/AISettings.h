@@ -62,6 +62,7 @@ public:
     const std::string& getVehicleGroupName(i32 group) override;
     const BehaviourModifierSet* getStandardPersonality(i32 side) override;
     MoralAdmin* getStandardMoralAdmin(i32 side) override;
+    bool isGraphicsEnabled() override;
     bool reset() override;
     const f32* getCombatStrengthWeights() override { return combatStrengthWeights.data(); }
     f32 getCombatStrengthWeight(i32 type) override;

@@ -80,7 +80,6 @@ void AiBot::notifySensed(AiHandle handle, const SenseSample& sample, i32 partInd
         entry->localSample = sample.local;
         entry->partIndex = partIndex;
         entry->unseen = false;
-        entry->sightTested = false;
         entry->worldSample = transformedPoint(object->getTransform(), sample.local);
         refileEntry(known->second);
         return;
@@ -141,32 +140,8 @@ void AiBot::updateMemory(const f64* budget)
     sumDanger();
 }
 
-namespace
-{
-// Remembered objects re-checked by one memory update at most: the rest wait their turn.
-constexpr size_t ChecksPerCall = 4;
-// A line's result is kept while neither end moved further than this (metres, plus a part of
-// the line's length) and for this long (AI seconds) at most. Of a soldier only a clear line
-// is kept, and for less: one that steps out of cover is seen at the next check.
-constexpr f32 SightMoveTolerance = 0.25f;
-constexpr f32 SightMoveFraction = 0.01f;
-constexpr f32 SightKeepTime = 1.0f;
-constexpr f32 SoldierSightKeepTime = 0.5f;
-
-bool sightStillValid(const KnownEntry& entry, const Vec3& eye, const Vec3& centre, f32 now, bool soldier)
-{
-    if (!entry.sightTested || now < entry.sightTime) return false;
-    if (soldier && !entry.sightClear) return false;
-    if (now - entry.sightTime > (soldier ? SoldierSightKeepTime : SightKeepTime)) return false;
-    const f32 tolerance = SightMoveTolerance + SightMoveFraction * (entry.sightCentre - entry.sightEye).length();
-    const f32 t2 = tolerance * tolerance;
-    return (eye - entry.sightEye).lengthSquared() <= t2 && (centre - entry.sightCentre).lengthSquared() <= t2;
-}
-} // namespace
-
 void AiBot::checkKnownObjects(f64 start, f64 budget)
 {
-    if (budget <= 0.0) return;
     const f32 now = aiClockTime();
     world::IObject* eyeObject = controlledObject();
     const Vec3 eye = eyeObject ? *eyeObject->getAbsolutePosition() : Vec3();
@@ -177,8 +152,9 @@ void AiBot::checkKnownObjects(f64 start, f64 budget)
     std::vector<AiUnit*> ignore;
     ignore.reserve(3);
 
-    // Every entry is visited at most once per call, oldest filing first, a few a call.
-    size_t toVisit = std::min(knownOrder.size(), ChecksPerCall);
+    // Oldest filing first, until the budget is spent or every entry had its turn (counted:
+    // the entry the call started at may be forgotten on the way).
+    size_t toVisit = knownOrder.size();
     while (toVisit > 0 && !knownOrder.empty())
     {
         --toVisit;
@@ -189,89 +165,71 @@ void AiBot::checkKnownObjects(f64 start, f64 budget)
         world::IObject* w = worldObjectOf(object);
         if (!object || !w)
         {
+            // A vanished object costs no line: the next entry follows whatever the budget.
             forgetEntry(place);
+            continue;
         }
-        else
+        AiUnit* unit = object->getUnit();
+        const bool root = (w->flags & world::ObjectFlags::IsRoot) != 0;
+        const bool soldier = unit->getPose() != 0;
+        const f32 radius = unit->getBoundingRadius();
+        const Vec3 centre = unit->getPosition();
+        bool inView = root || soldier;
+        for (i32 i = 0; inView && i < Frustum::PlaneCount; ++i)
+            inView = viewFrustum.worldPlanes[i].distance(centre) <= radius;
+        bool seen = false;
+        if (inView && world)
         {
-            AiUnit* unit = object->getUnit();
-            const bool root = (w->flags & world::ObjectFlags::IsRoot) != 0;
-            const bool soldier = unit->getPose() != 0;
-            const f32 radius = unit->getBoundingRadius();
-            const Vec3 centre = unit->getPosition();
-            bool inView = root || soldier;
-            for (i32 i = 0; inView && i < Frustum::PlaneCount; ++i)
-                inView = viewFrustum.worldPlanes[i].distance(centre) <= radius;
-            bool seen = false;
-            if (inView && world && sightStillValid(*entry, eye, centre, now, soldier))
+            IBot* driver = bots ? bots->getBotByObject(w) : nullptr;
+            const bool lowDetail = driver && driver->getControlMode() >= 1;
+            ignore.assign({ownUnit, unit});
+            if (AiUnitInstance* u = dynamic_cast<AiUnitInstance*>(unit->getInstance(AiPlugInType::Unit)))
+                ignore.push_back(u->getVehicleUnit());
+            // flag: the cheap test by chance, for a target at a low level of detail.
+            auto clear = [&](const Vec3& target, bool flag)
+            { return !world->isLineBlocked(eye, target, &ignore, flag, 0.75f, true); };
+            Vec3 sample = transformedPoint(object->getTransform(), entry->localSample);
+            Vec3 tried = sample;
+            if (!soldier && clear(centre, lowDetail))
+                seen = true, sample = tried = centre;
+            else if (!lowDetail && clear(sample, false))
+                seen = true;
+            else if (!lowDetail)
             {
-                // Neither end moved far since the last line: its result holds.
-                seen = entry->sightClear;
-                if (seen)
+                Vec3 worldPoint, framePoint;
+                world->getRandomSurfacePoint(worldPoint, framePoint, unit);
+                tried = worldPoint;
+                if (clear(worldPoint, false))
                 {
-                    object->sense(now, 1.0f);
-                    entry->unseen = false;
-                    entry->worldSample = transformedPoint(object->getTransform(), entry->localSample);
-                    reportToCrew(entry->handle, SenseSample{entry->localSample}, entry->partIndex, object);
-                }
-            }
-            else if (inView && world)
-            {
-                IBot* driver = bots ? bots->getBotByObject(w) : nullptr;
-                const bool lowDetail = driver && driver->getControlMode() >= 1;
-                ignore.assign({ownUnit, unit});
-                if (AiUnitInstance* u = dynamic_cast<AiUnitInstance*>(unit->getInstance(AiPlugInType::Unit)))
-                    ignore.push_back(u->getVehicleUnit());
-                // flag: the cheap test by chance, for a target at a low level of detail.
-                auto clear = [&](const Vec3& target, bool flag)
-                { return !world->isLineBlocked(eye, target, &ignore, flag, 0.75f, true); };
-                Vec3 sample = transformedPoint(object->getTransform(), entry->localSample);
-                Vec3 tried = sample;
-                if (!soldier && clear(centre, lowDetail))
-                    seen = true, sample = tried = centre;
-                else if (!lowDetail && clear(sample, false))
                     seen = true;
-                else if (!lowDetail)
-                {
-                    Vec3 worldPoint, framePoint;
-                    world->getRandomSurfacePoint(worldPoint, framePoint, unit);
-                    tried = worldPoint;
-                    if (clear(worldPoint, false))
-                    {
-                        seen = true;
-                        sample = worldPoint;
-                        entry->localSample = framePoint;
-                    }
+                    sample = worldPoint;
+                    entry->localSample = framePoint;
                 }
-                entry->sightTested = true;
-                entry->sightClear = seen;
-                entry->sightEye = eye;
-                entry->sightCentre = centre;
-                entry->sightTime = now;
-                if (seen)
-                {
-                    object->sense(now, 1.0f);
-                    entry->unseen = false;
-                    entry->worldSample = sample;
-                    reportToCrew(entry->handle, SenseSample{entry->localSample}, entry->partIndex, object);
-                }
-                showSightLine(eye, tried, seen);
             }
-            bool forgotten = false;
-            if (!seen)
+            if (seen)
             {
-                if (!entry->unseen)
-                {
-                    entry->unseen = true;
-                    entry->unseenSince = now;
-                }
-                else if (now - entry->unseenSince > 60.0f || !root)
-                {
-                    forgetEntry(place);
-                    forgotten = true;
-                }
+                object->sense(now, 1.0f);
+                entry->unseen = false;
+                entry->worldSample = sample;
+                reportToCrew(entry->handle, SenseSample{entry->localSample}, entry->partIndex, object);
             }
-            if (!forgotten) refileEntry(place);
+            showSightLine(eye, tried, seen);
         }
+        bool forgotten = false;
+        if (!seen)
+        {
+            if (!entry->unseen)
+            {
+                entry->unseen = true;
+                entry->unseenSince = now;
+            }
+            else if (now - entry->unseenSince > 60.0f || !root)
+            {
+                forgetEntry(place);
+                forgotten = true;
+            }
+        }
+        if (!forgotten) refileEntry(place);
         if (realTime() - start >= budget) break;
     }
 }

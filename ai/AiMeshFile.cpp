@@ -4,6 +4,7 @@
 
 #include "foundation/Log.h"
 #include "io/FileHandle.h"
+#include "io/GamePathCheck.h"
 #include "io/Stream.h"
 
 namespace vesk::tyr3::ai
@@ -12,7 +13,8 @@ bool loadAiMesh(const std::string& path, std::vector<AiMeshTriangle>& triangles)
 {
     triangles.clear();
     io::FileHandle file;
-    if (!file.open(path, io::OpenExisting, io::Read, 0)) return false;
+    // A mesh the program compiled lies in the per-user copy of its folder.
+    if (!file.open(io::perUserReadPath(path), io::OpenExisting, io::Read, 0)) return false;
     std::vector<u8> bytes(2);
     if (file.read(bytes.data(), 2) != 2)
     {

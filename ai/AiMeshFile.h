@@ -58,7 +58,7 @@ std::vector<u8> writeAiMesh(std::span<const AiMeshTriangle> triangles);
 // names a vertex the mesh does not have or there are more than 65535 faces.
 std::optional<std::vector<AiMeshTriangle>> aiMeshTriangles(geom::ICollisionMeshData& mesh, const std::string& name);
 
-// Opens the game file and parses it; false (triangles cleared) when it cannot be opened. A
-// short file loads its whole triangles and logs a warning.
+// Opens the game file (its per-user copy when there is one) and parses it; false (triangles
+// cleared) when it cannot be opened. A short file loads its whole triangles and logs a warning.
 bool loadAiMesh(const std::string& path, std::vector<AiMeshTriangle>& triangles);
 } // namespace vesk::tyr3::ai

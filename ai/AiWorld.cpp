@@ -205,6 +205,19 @@ void AiWorld::queryUnitsInRect(std::vector<AiHandle>& out, Vec2 minCorner, Vec2 
         if (AiObjectGrid* grid = getGrid(s, unitKind)) grid->queryRect(minCorner, maxCorner, out, filter);
 }
 
+DangerEventList* AiWorld::getDangerEvents(IBot* bot)
+{
+    return bot ? &bot->getDangerEvents() : nullptr;
+}
+
+void AiWorld::getBotHandleList(std::vector<AiHandle>& out, u32, IBot* bot)
+{
+    out.clear();
+    if (!bot) return;
+    const AiHandleList& kept = bot->getAuxList();
+    out.assign(kept.begin(), kept.end());
+}
+
 void AiWorld::findFriendlyUnits(std::vector<AiHandle>& out, const Vec3& position, IBot* bot)
 {
     out.clear();

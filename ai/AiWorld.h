@@ -54,8 +54,12 @@ public:
     IAiWorld(const IAiWorld&) = delete;
     IAiWorld& operator=(const IAiWorld&) = delete;
 
+    // The bot's danger events; null without a bot.
+    virtual DangerEventList* getDangerEvents(IBot* bot) = 0;
     // Clear out; entries of the bot's side with a unit part within 40 m of position.
     virtual void findFriendlyUnits(std::vector<AiHandle>& out, const Vec3& position, IBot* bot) = 0;
+    // Slots 3 and 4 of the table: clear out and find nothing.
+    virtual void reservedListQueryA(std::vector<AiHandle>& out, u32 first, u32 second) = 0;
     // Appends cover objects within the bot's cover search radius.
     virtual void findCoverCandidates(IBot* bot, std::vector<AiHandle>& out) = 0;
     // Clear out; entries with a unit part within radius (excluded: may be null). Answers radius.
@@ -64,8 +68,13 @@ public:
     // findUnitsNear with 50 m around the bot, without its own entry; 0 (out untouched) for a
     // bot without entry.
     virtual f32 findUnitsNearBot(std::vector<AiHandle>& out, const Vec3& position, IBot* bot) = 0;
+    // Clear out, then the handles the bot keeps (its handle list), in order; unused is not read.
+    virtual void getBotHandleList(std::vector<AiHandle>& out, u32 unused, IBot* bot) = 0;
     // Appends enemy units around the bot; a negative radius is 600 for an aircraft, else 75.
     virtual void findEnemyUnits(std::vector<AiHandle>& out, IBot* bot, f32 radius) = 0;
+    // Slots 10 and 11, and 12, of the table: clear out and find nothing.
+    virtual void reservedListQueryB(std::vector<AiHandle>& out, u32 word) = 0;
+    virtual void reservedListQueryC(std::vector<AiHandle>& out, u32 first, u32 second) = 0;
     // Append the matches of the side-0 grid, then of the side's grid; unitGrids picks the
     // grids of units with a Unit plug-in.
     virtual void queryUnitsInCircle(std::vector<AiHandle>& out, const Vec3& position, f32 radius, i32 side,
@@ -87,6 +96,8 @@ public:
     // or a strategic AI) and the area the bot is in (-22).
     virtual i32 getBotStrategyValueA(IBot* bot) = 0;
     virtual i32 getBotStrategyValueB(IBot* bot) = 0;
+    // Slot 15 of the table: does nothing.
+    virtual void reservedNoOp() = 0;
     virtual i32 getTeamTickets(i32 team) = 0;
     virtual i32 countControlPointsOfTeam(i32 team) = 0;
     // False (outputs untouched) for an index outside the control point list.
@@ -162,12 +173,17 @@ public:
     AiWorld();
     ~AiWorld() override;
 
+    DangerEventList* getDangerEvents(IBot* bot) override;
     void findFriendlyUnits(std::vector<AiHandle>& out, const Vec3& position, IBot* bot) override;
+    void reservedListQueryA(std::vector<AiHandle>& out, u32, u32) override { out.clear(); }
     void findCoverCandidates(IBot* bot, std::vector<AiHandle>& out) override;
     f32 findUnitsNear(std::vector<AiHandle>& out, const Vec3& position, f32 radius, i32 side,
                       AiUnitEntry* excluded) override;
     f32 findUnitsNearBot(std::vector<AiHandle>& out, const Vec3& position, IBot* bot) override;
+    void getBotHandleList(std::vector<AiHandle>& out, u32 unused, IBot* bot) override;
     void findEnemyUnits(std::vector<AiHandle>& out, IBot* bot, f32 radius) override;
+    void reservedListQueryB(std::vector<AiHandle>& out, u32) override { out.clear(); }
+    void reservedListQueryC(std::vector<AiHandle>& out, u32, u32) override { out.clear(); }
     void queryUnitsInCircle(std::vector<AiHandle>& out, const Vec3& position, f32 radius, i32 side, bool unitGrids,
                             AiObjectFilter* filter) override;
     void queryUnitsAroundBot(std::vector<AiHandle>& out, f32 radius, IBot* bot, bool unitGrids,
@@ -182,6 +198,7 @@ public:
     f32 getBotAreaValue(i32 valueNumber, IBot* bot) override;
     i32 getBotStrategyValueA(IBot* bot) override;
     i32 getBotStrategyValueB(IBot* bot) override;
+    void reservedNoOp() override {}
     i32 getTeamTickets(i32 team) override;
     i32 countControlPointsOfTeam(i32 team) override;
     bool getControlPoint(i32 index, Vec3& position, f32& radius) override;

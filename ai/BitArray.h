@@ -12,7 +12,7 @@ class BitArray
 {
 public:
     // bitCount bits, all clear.
-    explicit BitArray(u32 bitCount) : bitCount(bitCount), words((bitCount + 31) / 32, 0u) {}
+    explicit BitArray(u32 bitCount = 0) : bitCount(bitCount), words((bitCount + 31) / 32, 0u) {}
 
     // Sets the bit; an index at or past the end is refused.
     bool set(u32 index)
@@ -24,7 +24,9 @@ public:
     bool test(u32 index) const { return index < bitCount && (words[index / 32] >> (index % 32) & 1u) != 0; }
 
     u32 getBitCount() const { return bitCount; }
+    // The words, for owners that test and clear bits of the same layout themselves.
     const std::vector<u32>& getWords() const { return words; }
+    std::vector<u32>& getWords() { return words; }
 
 private:
     u32 bitCount;

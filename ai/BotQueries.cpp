@@ -7,7 +7,7 @@
 #include "ai/AiObjectHandle.h"
 #include "ai/AiUnit.h"
 #include "ai/BehaviourRegistry.h"
-#include "ai/BehaviourSelector.h"
+#include "game/KVPlayer.h"
 #include "world/ICamera.h"
 #include "world/IObject.h"
 #include "world/IObjectTemplate.h"
@@ -78,9 +78,16 @@ i32 BotQueries::getBotSide(u32 index)
 
 bool BotQueries::getBotVitals(u32 index)
 {
-    // Alive: in play and not switched off.
     AiBot* bot = botAt(index);
-    return bot && !bot->isOutOfPlay() && !bot->isDisabled();
+    if (!bot) return false;
+    // The bot's own mark: its body alive as the bot reads it (a game player's alive flag, or
+    // another player's spawn). Else its player's: not marked dead. Whether the bot is switched
+    // off is no part of its vitals.
+    if (bot->isBodyAlive()) return true;
+    IPlayer* player = bot->getBody() ? bot->getBody()->getPlayer() : nullptr;
+    if (!player) return false;
+    const kv::game::KVPlayer* gamePlayer = kv::game::KVPlayer::from(player);
+    return !gamePlayer || gamePlayer->isAlive();
 }
 
 std::string BotQueries::getBotVehicle(u32 index)
@@ -134,10 +141,9 @@ std::string BotQueries::getBehaviourInfo(u32 index, u32 behaviour)
 
 i32 BotQueries::getActiveBehaviour(u32 index)
 {
+    // The behaviour number of the bot's behaviour order (what "AI.botGiveOrder" gave it).
     AiBot* bot = botAt(index);
-    if (!bot) return 0;
-    BehaviourState* state = bot->getBehaviourState();
-    return state && bot->getActiveBehaviour() ? state->getCurrentBehaviourId() : -1;
+    return bot ? i32(bot->getModifierBehaviour()) : 0;
 }
 
 Vec3 BotQueries::getRendCameraPosition()

@@ -33,7 +33,9 @@ public:
     // "<utility> <effective weight>\n" of the bot's behaviour; "0" for the utility of an id
     // without a behaviour. An id beyond the behaviour count answers as a missing bot.
     static std::string getBehaviourInfo(u32 bot, u32 behaviour);
-    // The running behaviour's id; -1 while none runs, 0 for a missing bot.
+    // The behaviour number of the bot's behaviour order (its modifier set's behaviour: Idle as
+    // the bot manager adds it, what "AI.botGiveOrder" gave later, 255 after a reset); 0 for a
+    // missing bot. The behaviour the bot runs shows in the AI's overlay and plan traces.
     static i32 getActiveBehaviour(u32 bot);
     // The position and the (yaw, pitch, roll) in degrees of what the first player controls
     // (the rotation relative to the parent of an attached object); (0, 0, 0) without one.

@@ -4,8 +4,11 @@
 // have had time to spawn and set out its CPU time (/proc/<pid>/stat) is read over 30 s of
 // play. Printed: the server's share of one core, the share of a 33 ms frame the bots add
 // and the cost of one bot in a frame (both against the run without bots), and the resident
-// memory. The goal: 64 bots within a quarter of a core, the cost growing no faster than the
-// bot count.
+// memory; beside them the shares of the frame the AI's budgets give it (AI.aiSystemQuotient)
+// and its bots (that times the bot manager's part, AI.setAISystemComponentsQuotient), which
+// the copy's AI settings set to their defaults after AI.init. The bots' share also holds what
+// their soldiers cost the game. The goal: 64 bots within the bots' budget share, and within
+// a quarter of a core, the cost growing no faster than the bot count.
 #include "ProgramBench.h"
 #include "support/ProgramInstall.h"
 #include "support/TestPaths.h"
@@ -33,6 +36,11 @@ constexpr auto Stretch = std::chrono::seconds(30);
 constexpr double FrameMs = 1000.0 / 30.0;
 const char* const AiSettings = "Kv2031/Levels/Sample/objects/ai/AISettings.con";
 const std::string ShippedLimit = "aiSettings.setMaxNBots 8\n";
+const std::string AiStart = "AI.init 0\n";
+// The AI's part of a frame and the bot manager's and strategic AIs' parts of that.
+constexpr double AiSystemQuotient = 0.2;
+constexpr int BotManagerPart = 7;
+constexpr int StrategicPart = 1;
 
 // The share of a core the server without bots took, once measured.
 double noBotShare = -1.0;
@@ -59,6 +67,16 @@ bool setBots(const testsupport::ProgramInstall& made, int bots, std::string& err
         return false;
     }
     s.replace(at, ShippedLimit.size(), "aiSettings.setMaxNBots " + std::to_string(bots) + "\n");
+    const std::size_t start = s.find(AiStart);
+    if (start == std::string::npos)
+    {
+        error = "no AI start in the level's AI settings";
+        return false;
+    }
+    std::ostringstream budgets;
+    budgets << "AI.aiSystemQuotient " << AiSystemQuotient << "\nAI.setAISystemComponentsQuotient "
+            << BotManagerPart << " " << StrategicPart << "\n";
+    s.insert(start + AiStart.size(), budgets.str());
     std::ofstream(settings, std::ios::binary | std::ios::trunc) << s;
     std::ofstream(fs::path(made.install) / "Settings/ServerSettings.con", std::ios::app)
         << "\ngame.serverMaxPlayers " << std::max(bots, 16) << "\n";
@@ -124,6 +142,9 @@ void BM_DedicatedServerBots(benchmark::State& state)
     state.counters["cpu_share"] = m.share;
     state.counters["resident_MiB"] = m.mib;
     state.counters["goal_share_64_bots"] = 0.25;
+    state.counters["budget_share_ai"] = AiSystemQuotient;
+    state.counters["budget_share_bots"] =
+        AiSystemQuotient * BotManagerPart / (BotManagerPart + StrategicPart);
     if (bots == 0)
     {
         noBotShare = m.share;

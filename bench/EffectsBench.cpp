@@ -13,6 +13,7 @@
 // draw` (`goal_us`) and our own drawing work, a frame less its update, the driver's draw
 // after it and the empty frame (`ours_us`), of which the particles handed to the renderer
 // take `handoff_us`. The same figures from each one's fastest frame (`*_min_us`).
+#include "BenchUserFolder.h"
 #include "ENGINE/RendPCDX8/Blocks.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
@@ -95,6 +96,7 @@ bool startModules()
     auto* root = classRegistry().create<io::Win32FileSystem>(io::Win32FileSystem::ClassId);
     if (!files || !root) return false;
     root->setBaseDirectory(KV_DATA_DIR);
+    root->setUserDirectory(benchsupport::benchUserFolder());
     files->setRoot(root);
     io::setFileManager(files);
     root->release();

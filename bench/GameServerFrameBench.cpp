@@ -18,6 +18,7 @@
 // And 64 fighting bots: two teams of 32 facing each other across the yard, 40 m apart, every
 // eighth soldier with the medic kit: fire plans, cover searches and medics at work, beside the
 // same 64 players at the same places fed their inputs without the AI.
+#include "BenchUserFolder.h"
 #include "LoopbackClientGroup.h"
 #include "ServerTestSupport.h"
 
@@ -27,6 +28,7 @@
 #include "ai/AiBot.h"
 #include "ai/AiUnit.h"
 #include "ai/BehaviourRegistry.h"
+#include "ai/BehaviourSelector.h"
 #include "ai/LODManager.h"
 #include "ai/BotManager.h"
 #include "foundation/ClassRegistry.h"
@@ -227,6 +229,7 @@ public:
         RefPtr<io::Win32FileSystem> root(
             classRegistry().create<io::Win32FileSystem>(io::Win32FileSystem::ClassId));
         root->setBaseDirectory(KV_DATA_DIR);
+        root->setUserDirectory(benchsupport::benchUserFolder());
         files->setRoot(root.get());
         io::setFileManager(files.get());
         if (bots && sampleAi) loadSampleAiScripts();
@@ -422,8 +425,12 @@ public:
         ai::BotManager* manager = ai::getAIMain() ? ai::getAIMain()->getBotManager() : nullptr;
         ai::BehaviourRegistry* names = ai::BehaviourRegistry::getInstance();
         for (u32 i = 0; manager && names && i < manager->getBotCount(); ++i)
-            if (const i32 id = std::atoi(line("AI.getActiveBehaviour " + std::to_string(i)).c_str()); id >= 0)
-                ++counts[names->getBehaviourName(u32(id))];
+        {
+            ai::AiBot* bot = manager->getBot(i);
+            ai::BehaviourState* state = bot ? bot->getBehaviourState() : nullptr;
+            if (state && bot->getActiveBehaviour() && state->getCurrentBehaviourId() >= 0)
+                ++counts[names->getBehaviourName(u32(state->getCurrentBehaviourId()))];
+        }
         return counts;
     }
     // The players back in their soldiers, alive (the start of the round took the bots out).

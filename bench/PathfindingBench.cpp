@@ -11,9 +11,10 @@
 // - one resumed slice of a long local search (256 passes a slice);
 // - a strategic search over a 4096^2 map beside a local search and the textbook A* over the
 //   same long distance (1024 map units on each axis), levels 0..4;
-// - on 512^2 maps with far longer ways (the mazes, and blocks each holding one winding
-//   corridor), a bot's chained search (a strategic search, then local legs) beside one local
-//   search and the textbook A*;
+// - a bot's route (a strategic search, then local legs) beside one local search and the
+//   textbook A*, between the points of the local search on its open, cluttered and maze maps
+//   (512^2 and 4096^2, levels 0..2 and 0..4), where one local search may give up within its
+//   caps, and on a 512^2 map of blocks each holding one winding corridor;
 // - the build of the strategic map of a 4096^2 map (once per terrain: seconds).
 #include "ai/pathfinding/AStarLocalSearch.h"
 #include "ai/pathfinding/AStarStrategicSearch.h"
@@ -361,19 +362,19 @@ void BM_LocalSearchSlice(benchmark::State& state)
     state.counters["slices"] = f64(slices);
 }
 
-// The strategic map of the pyramid of levels 0..4 of a terrain (4096^2 unless bits says
-// otherwise), built once.
-StrategicMap& strategicOf(int terrain, f64* buildSeconds = nullptr, i32 bits = 12)
+// The strategic map of the pyramid of levels 0..maxLevel of a terrain (4096^2 unless bits
+// says otherwise), built once.
+StrategicMap& strategicOf(int terrain, f64* buildSeconds = nullptr, i32 bits = 12, i32 maxLevel = 4)
 {
-    static std::map<std::pair<i32, int>, std::unique_ptr<StrategicMap>> maps;
-    static std::map<std::pair<i32, int>, f64> seconds;
+    static std::map<std::tuple<i32, int, i32>, std::unique_ptr<StrategicMap>> maps;
+    static std::map<std::tuple<i32, int, i32>, f64> seconds;
     setSearchMapDimensionBits(u32(bits), 32, u32(bits));
     setSearchMapDimensionScales(1.0f, 1.0f, 1.0f);
-    const auto key = std::make_pair(bits, terrain);
+    const auto key = std::make_tuple(bits, terrain, maxLevel);
     auto& m = maps[key];
     if (!m)
     {
-        const Pyramid& p = pyramidOf(gridOf(bits, terrain), terrain, 4);
+        const Pyramid& p = pyramidOf(gridOf(bits, terrain), terrain, maxLevel);
         m = std::make_unique<StrategicMap>("Bench", p.local.get(), bits, bits);
         p.local->setStrategicMap(m.get());
         const auto t0 = std::chrono::steady_clock::now();
@@ -474,9 +475,11 @@ void BM_LongSearch(benchmark::State& state)
 }
 
 // A route as a bot's path search builds it: the strategic search over the blocks, then local
-// legs from the end of the route so far to each waypoint between the start's and the goal's
-// blocks (ending anywhere within 17 units of it, the middle of a bot leg's 10 to 24), then
-// the final leg to the goal. False when a search fails.
+// legs from the end of the route so far to the representative point of each waypoint between
+// the start's and the goal's blocks, each ending anywhere within a radius drawn as the bot
+// draws it (10 to 24 units, plus one), then the final leg to the exact goal. False when a
+// search fails, or when the start or the goal lies in a region beyond its block's four
+// (the bot's request is given up there too).
 struct ChainResult
 {
     bool found = false;
@@ -490,23 +493,36 @@ ChainResult chainedSearch(StrategicMap& strategic, const MapPos& from, const Map
 {
     ChainResult r;
     LocalMap* local = strategic.getLocalMap();
-    AStarStrategicSearch strategicSearch;
-    strategicSearch.init(local, {from.x, strategic.componentOf(from), from.z}, {to.x, strategic.componentOf(to), to.z},
-                         0.01f, {}, {});
-    if (!engine.runToEnd(strategicSearch)) return r;
-    r.expansions += engine.dumpSearchedNodes(closed.data(), AStarEngine::MaxNodes, nullptr);
-    const i32 n = engine.getPath(path.data(), i32(path.size()), nullptr);
-    std::vector<MapPos> waypoints(path.begin() + std::min(n, 1), path.begin() + n);
-    if (waypoints.size() == 1) waypoints.clear();
-    engine.reset();
+    const i32 fromComponent = strategic.componentOf(from);
+    const i32 toComponent = strategic.componentOf(to);
+    if (fromComponent < 0 || toComponent < 0) return r;
+    std::vector<MapPos> waypoints;
+    if (!strategic.sameComponent({from.x, fromComponent, from.z}, {to.x, toComponent, to.z}))
+    {
+        AStarStrategicSearch strategicSearch;
+        strategicSearch.init(local, {from.x, fromComponent, from.z}, {to.x, toComponent, to.z}, 0.01f, {},
+                             {});
+        if (!engine.runToEnd(strategicSearch)) return r;
+        r.expansions += engine.dumpSearchedNodes(closed.data(), AStarEngine::MaxNodes, nullptr);
+        const i32 n = engine.getPath(path.data(), i32(path.size()), nullptr);
+        // The start's own block goes; a lone second waypoint (the goal's block) too.
+        waypoints.assign(path.begin() + std::min(n, 1), path.begin() + n);
+        if (waypoints.size() == 1) waypoints.clear();
+        engine.reset();
+    }
     waypoints.push_back(to);
     MapPos at = from;
     AStarLocalSearch leg;
     for (size_t i = 0; i < waypoints.size(); ++i)
     {
         const bool last = i + 1 == waypoints.size();
-        // A strategic waypoint is its block component's representative point.
-        leg.init(local, at, {waypoints[i].x, 0, waypoints[i].z}, last ? 1.0f : 17.0f);
+        f32 radius = 0.0f;
+        if (!last)
+        {
+            const i32 k = RandomGenerator::unitInteger(globalRandomGenerator.next());
+            radius = 10.0f + f32(k) * 8.34465e-7f + 1.0f;
+        }
+        leg.init(local, at, {waypoints[i].x, 0, waypoints[i].z}, radius);
         if (!engine.runToEnd(leg)) return r;
         r.expansions += engine.dumpSearchedNodes(closed.data(), AStarEngine::MaxNodes, nullptr);
         r.length += pathLength(engine, path);
@@ -519,15 +535,16 @@ ChainResult chainedSearch(StrategicMap& strategic, const MapPos& from, const Map
     return r;
 }
 
-// A 2^arg 2 square map between two far points: arg 0 the terrain, arg 1 0 the
-// chained search of a bot (strategic search and local legs), 1 one local search, 2 the
-// textbook 4-connected A*.
+// A 2^arg 2 square map between the points of BM_LocalSearch (or the winding map's ends): arg 0
+// the terrain, arg 1 0 the chained search of a bot (strategic search and local legs), 1 one
+// local search, 2 the textbook 4-connected A*; arg 3 the pyramid's levels 0..arg.
 void BM_ChainedSearch(benchmark::State& state)
 {
     const int terrain = int(state.range(0));
     const int kind = int(state.range(1));
     const i32 bits = i32(state.range(2));
-    StrategicMap& strategic = strategicOf(terrain, nullptr, bits);
+    const i32 maxLevel = i32(state.range(3));
+    StrategicMap& strategic = strategicOf(terrain, nullptr, bits, maxLevel);
     const Grid& g = gridOf(bits, terrain);
     AStarEngine engine;
     std::vector<MapPos> path(AStarEngine::MaxNodes);
@@ -565,7 +582,8 @@ void BM_ChainedSearch(benchmark::State& state)
             length += i64(r.cost);
         }
     }
-    const char* const kinds[] = {"strategic search and local legs", "one local search levels 0..4",
+    const std::string levels = " levels 0.." + std::to_string(maxLevel);
+    const std::string kinds[] = {"strategic search and local legs" + levels, "one local search" + levels,
                                  "textbook 4-connected A*"};
     state.SetLabel(std::string(TerrainNames[terrain]) + " " + std::to_string(1 << bits) + "^2 " + kinds[kind]);
     state.counters["found"] = f64(found) / f64(std::max<i64>(searches, 1));
@@ -631,9 +649,18 @@ BENCHMARK(BM_LocalSearchSlice)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongSearch)
     ->ArgsProduct({{Open, Random10, Maze}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ChainedSearch)->ArgsProduct({{Maze16, Maze, Winding}, {0, 1, 2}, {9}})->Unit(benchmark::kMicrosecond);
-// 40 per cent obstacles on 2048^2, 192 units apart: beyond one local search's nodes.
-BENCHMARK(BM_ChainedSearch)->ArgsProduct({{Random40}, {0, 1, 2}, {11}})->Unit(benchmark::kMicrosecond);
+// The maps of BM_LocalSearch, where one local search may give up within its caps: a bot's
+// route beside that one search and the textbook A*.
+BENCHMARK(BM_ChainedSearch)
+    ->ArgsProduct({{Open, Random10, Random20, Random40, Maze, Maze16}, {0, 1, 2}, {9, 12}, {2, 4}})
+    ->Unit(benchmark::kMicrosecond);
+// 40 per cent obstacles on 2048^2, 192 units apart: a way exists there, beyond one local
+// search's nodes.
+BENCHMARK(BM_ChainedSearch)
+    ->ArgsProduct({{Random40}, {0, 1, 2}, {11}, {2, 4}})
+    ->Unit(benchmark::kMicrosecond);
+// Far longer ways on 512^2: one corridor winding through each block.
+BENCHMARK(BM_ChainedSearch)->ArgsProduct({{Winding}, {0, 1, 2}, {9}, {4}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrategicMapBuild)
     ->Arg(Open)
     ->Arg(Random10)

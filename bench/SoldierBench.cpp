@@ -3,6 +3,7 @@
 // turn), runs the physics pass and the soldiers' animation and body updates. Beside it the
 // plain alternative: a hundred bodies of the same shape and physics that are only pushed
 // along, so the physics pass alone. Both report microseconds per soldier per step.
+#include "BenchUserFolder.h"
 #include "console/Console.h"
 #include "console/IConsole.h"
 #include "foundation/Allocator.h"
@@ -92,6 +93,7 @@ void startSoldierWorld()
         RefPtr<io::FileManager> files(registry.create<io::FileManager>(io::FileManager::ClassId));
         RefPtr<io::Win32FileSystem> root(registry.create<io::Win32FileSystem>(io::Win32FileSystem::ClassId));
         root->setBaseDirectory(KV_DATA_DIR);
+        root->setUserDirectory(benchsupport::benchUserFolder());
         files->setRoot(root.get());
         io::setFileManager(files.get());
         io::setScriptFileRunner(&io::runScriptFileThroughFileManager);

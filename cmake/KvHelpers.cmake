@@ -106,6 +106,21 @@ function(kv_write_unity_batches target)
   endif()
 endfunction()
 
+# kv_fuzz_coverage(<target>...): in a sanitizer tree the libraries compile with a call on every
+# function entry, which the game server's fuzz target (tests/fuzz/server/) counts as its
+# coverage; in every other program of the tree the call lands in the C library's empty hook.
+# Other trees build the libraries as usual.
+function(kv_fuzz_coverage)
+  if(NOT KV_SANITIZE)
+    return()
+  endif()
+  foreach(target ${ARGN})
+    # The standard library's functions would only add noise (g++ alone can leave them out).
+    target_compile_options(${target} PRIVATE -finstrument-functions
+                           $<$<CXX_COMPILER_ID:GNU>:-finstrument-functions-exclude-file-list=/usr/include>)
+  endforeach()
+endfunction()
+
 # kv_add_library(<target> SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
 # One static library per folder; the source root is on the include path so that headers
 # are included as "<folder>/Name.h". Engine libraries (kv_*) among the dependencies are

@@ -17,8 +17,10 @@
 // texts of the call, for members that accept fewer arguments than they declare.
 //
 // An argument text that does not read as its type refuses the call: the function or setter
-// is not called, the result is empty and one log line names the object, the member and the
-// argument (logRefusedArgument).
+// is not called, and the console answers the line with a refusal that names the object, the
+// member and the argument, and logs it (refuseArgument). A member refuses a call itself with
+// refuseConsoleCall. With exactArguments a number must stand alone in its text, so that
+// "0x1" or "3rd" refuse the call instead of passing 0 or 3 on (player ids and the like).
 #pragma once
 
 #include "console/ConsoleMethod.h"
@@ -47,6 +49,8 @@ struct ConsoleMemberOptions
     // Type names that replace those of the C++ types (null entries keep them).
     const char* returnType = nullptr;
     const char* argumentTypes[MaxConsoleArguments] = {};
+    // Each number argument must be the number alone (ConsoleMemberDeclaration).
+    bool exactArguments = false;
 };
 
 // Default console type name of a C++ type; null where the name must be given.
@@ -127,6 +131,7 @@ ConsoleMemberDeclaration methodDeclaration(const ConsoleObjectLink& object, cons
     d.maxArguments = i32(sizeof...(Args));
     d.minArguments =
         options.minArguments < 0 ? d.maxArguments : std::min(options.minArguments, d.maxArguments);
+    d.exactArguments = options.exactArguments;
     d.typeNames[0] = returnType;
     i32 slot = 0;
     ((declareSlot<Args>(d, slot + 1, options.argumentTypes[slot]), ++slot), ...);
@@ -154,7 +159,8 @@ private:
         std::tuple<Value<Args>...> values{};
         ((call.argumentValues[I + 1] = &std::get<I>(values)), ...);
         const bool read = parseArguments(call, i32(sizeof...(Args)));
-        ((call.argumentValues[I + 1] = nullptr), ...); // the values are read from the tuple below and die with it
+        ((call.argumentValues[I + 1] = nullptr),
+         ...); // the values are read from the tuple below and die with it
         if (!read) return;
         if constexpr (std::is_void_v<R>)
         {
@@ -265,6 +271,7 @@ ConsoleMemberDeclaration propertyDeclaration(const ConsoleObjectLink& object, co
     d.dynamic = object.dynamic();
     d.minArguments = 0;
     d.maxArguments = kind == ConsoleMethodKind::ReadOnlyProperty ? 0 : 1;
+    d.exactArguments = options.exactArguments;
     declareSlot<T>(d, 0, options.returnType);
     declareSlot<T>(d, 1, options.argumentTypes[0] ? options.argumentTypes[0] : options.returnType);
     return d;

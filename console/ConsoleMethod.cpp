@@ -21,6 +21,17 @@ const char* ConsoleMethodBase::getArgumentType(i32 index) const
     return decl.typeNames[index + 1];
 }
 
+namespace
+{
+// The innermost console call running on this thread, for refuseConsoleCall.
+struct CallInProgress
+{
+    ConsoleCall* call = nullptr;
+    const ConsoleMethod* method = nullptr;
+};
+thread_local CallInProgress callInProgress;
+} // namespace
+
 std::string ConsoleMethodBase::invoke(const std::string* argumentTexts, i32 count)
 {
     ConsoleCall call;
@@ -28,10 +39,22 @@ std::string ConsoleMethodBase::invoke(const std::string* argumentTexts, i32 coun
     call.argumentTexts = argumentTexts;
     if (!argumentTexts) call.argumentCount = 0;
     beginCall(1);
-    execute(call);
+    {
+        // A member may run lines that call other members: each call restores the outer one.
+        struct Scope
+        {
+            CallInProgress outer;
+            Scope(ConsoleCall& call, const ConsoleMethod& method) : outer(callInProgress)
+            {
+                callInProgress = {&call, &method};
+            }
+            ~Scope() { callInProgress = outer; }
+        } scope(call, *this);
+        execute(call);
+    }
     lastHadResult = call.hasResult && !call.refused;
     lastRefused = call.refused;
-    if (call.refused) call.hasResult = false;
+    if (call.refused) return std::move(call.refusal);
     std::string text;
     formatResult(call, text);
     return text;
@@ -75,9 +98,9 @@ bool ConsoleMethodBase::parseArgument(ConsoleCall& call, i32 index, const std::s
 {
     if (index < 1 || index > MaxConsoleArguments || !call.argumentValues[index]) return true;
     const ConsoleType* type = converter(index);
-    if (type && type->read(text, call.argumentValues[index])) return true;
-    call.refused = true;
-    logRefusedArgument(*this, index, text);
+    if (type && (decl.exactArguments ? type->readExact : type->read)(text, call.argumentValues[index]))
+        return true;
+    refuseArgument(call, *this, index, text);
     return false;
 }
 
@@ -96,12 +119,27 @@ void ConsoleMethodBase::storeResult(ConsoleCall& call, const void* value)
     if (const ConsoleType* type = converter(0)) type->write(value, call.result);
 }
 
-void logRefusedArgument(const ConsoleMethod& method, i32 index, const std::string& text)
+void refuseArgument(ConsoleCall& call, const ConsoleMethod& method, i32 index, const std::string& text)
 {
     const char* type = method.getArgumentType(index - 1);
-    KV_LOG_ERROR << method.getObjectName() << "." << method.getMethodName() << ": argument " << index << " \""
-                 << text << "\" is not a " << (type ? type : "value") << "; the call is refused"
-                 << scriptPositionText(currentConsole);
+    call.refused = true;
+    call.refusal = std::string(method.getObjectName()) + "." + method.getMethodName() + ": argument " +
+                   std::to_string(index) + " \"" + text + "\" is not a " + (type ? type : "value") +
+                   "; the call is refused";
+}
+
+bool refuseConsoleCall(const std::string& reason)
+{
+    if (!callInProgress.call)
+    {
+        KV_LOG_AT(LogLog) << reason;
+        return false;
+    }
+    ConsoleCall& call = *callInProgress.call;
+    call.refused = true;
+    call.refusal = std::string(callInProgress.method->getObjectName()) + "." +
+                   callInProgress.method->getMethodName() + ": " + reason;
+    return true;
 }
 
 namespace

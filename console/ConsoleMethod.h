@@ -74,12 +74,13 @@ public:
     virtual void getRangeTexts(std::pair<std::string, std::string>& texts) = 0;
     // Whether the last call produced a value.
     virtual bool hasResult() const = 0;
-    // Whether the last call was refused because an argument text did not read (the target
-    // was not called).
+    // Whether the last call was refused: an argument text did not read (the target was not
+    // called), or the target refused it (refuseConsoleCall). invoke then answered the refusal.
     virtual bool wasRefused() const { return false; }
     // True for members registered under the object name with a lower-cased first letter.
     virtual bool isDynamic() const = 0;
-    // Converts the count argument texts, calls the member and answers its result text.
+    // Converts the count argument texts, calls the member and answers its result text, or
+    // the text of its refusal ("object.member: why").
     virtual std::string invoke(const std::string* argumentTexts, i32 count) = 0;
 };
 
@@ -91,8 +92,9 @@ struct ConsoleCall
     const std::string* argumentTexts = nullptr;
     void* argumentValues[MaxConsoleArguments + 1] = {}; // 1-based
     bool hasResult = false;
-    // An argument did not read: the target is not called.
+    // An argument did not read (the target is not called), or the target refused the call.
     bool refused = false;
+    std::string refusal; // "object.member: why"
     std::string result;
 };
 
@@ -106,6 +108,8 @@ struct ConsoleMemberDeclaration
     i32 minArguments = 0;
     i32 maxArguments = 0;
     bool dynamic = false;
+    // Each number argument must be the number alone: text after it refuses the call.
+    bool exactArguments = false;
     // Index 0 the result, 1..10 the arguments: type names and the C++ types behind them.
     const char* typeNames[MaxConsoleArguments + 1] = {};
     const std::type_info* types[MaxConsoleArguments + 1] = {};
@@ -144,8 +148,8 @@ protected:
     // Moves the call's result text out (empty without a result).
     virtual void formatResult(ConsoleCall& call, std::string& text);
     // Converts argument text number index (from 1) into call.argumentValues[index] by the
-    // argument's type name. Text that does not convert refuses the call: false, one log line
-    // naming the object, the member and the argument, and call.refused set.
+    // argument's type name. Text that does not convert refuses the call: false, and the
+    // refusal names the object, the member and the argument (refuseArgument).
     virtual bool parseArgument(ConsoleCall& call, i32 index, const std::string& text);
     virtual bool checkRange() { return false; }
     virtual ConsoleRange makeRange() { return {}; }
@@ -168,9 +172,17 @@ private:
     bool lastRefused = false;
 };
 
-// The one log line of a call refused because argument index (from 1) did not read: object,
-// member, argument and, while a script runs, its file and line.
-void logRefusedArgument(const ConsoleMethod& method, i32 index, const std::string& text);
+// Refuses the call because argument index (from 1) did not read: the refusal names the
+// object, the member and the argument. The console answers the line with it and logs it once
+// (a script's line with its file and line number).
+void refuseArgument(ConsoleCall& call, const ConsoleMethod& method, i32 index, const std::string& text);
+
+// Refuses the console call in progress on this thread, from inside its member: the console
+// answers the line with "object.member: " and the reason, and logs it, as it does a refused
+// argument. Outside a console call the reason is only logged; false then.
+//
+//   if (!server.kickPlayer(id)) refuseConsoleCall("no player has the id " + std::to_string(id));
+bool refuseConsoleCall(const std::string& reason);
 
 // A module's descriptors in registration order.
 using ConsoleMethodList = std::vector<ConsoleMethod*>;

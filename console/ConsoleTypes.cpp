@@ -27,8 +27,8 @@ bool isDigit(char c)
 }
 
 // Sign and magnitude of a decimal integer; false when no digit follows or the magnitude
-// does not fit in 64 bits.
-bool readMagnitude(const std::string& text, bool& negative, u64& magnitude)
+// does not fit in 64 bits. stop: where the number ends.
+bool readMagnitude(const std::string& text, bool& negative, u64& magnitude, const char*& stop)
 {
     const char* p = skipBlanks(text.data(), text.data() + text.size());
     const char* end = text.data() + text.size();
@@ -36,11 +36,11 @@ bool readMagnitude(const std::string& text, bool& negative, u64& magnitude)
     if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
     if (p == end || !isDigit(*p)) return false;
     auto [next, ec] = std::from_chars(p, end, magnitude);
-    (void)next;
+    stop = next;
     return ec == std::errc();
 }
 
-template <class F> bool readFloating(const std::string& text, F& value)
+template <class F> bool readFloating(const std::string& text, F& value, const char*& stop)
 {
     const char* end = text.data() + text.size();
     const char* p = skipBlanks(text.data(), end);
@@ -51,9 +51,64 @@ template <class F> bool readFloating(const std::string& text, F& value)
     if (!digitFirst) return false;
     F v{};
     auto [next, ec] = std::from_chars(p, end, v, std::chars_format::general);
-    (void)next;
+    stop = next;
     if (ec != std::errc()) return false;
     value = negative ? -v : v;
+    return true;
+}
+
+// True when nothing but blanks follows stop in the text.
+bool onlyBlanksAfter(const std::string& text, const char* stop)
+{
+    const char* end = text.data() + text.size();
+    return skipBlanks(stop, end) == end;
+}
+
+bool readBool(const std::string& text, bool& value, const char*& stop)
+{
+    bool negative;
+    u64 magnitude;
+    if (!readMagnitude(text, negative, magnitude, stop) || magnitude > 1 || (negative && magnitude != 0))
+        return false;
+    value = magnitude == 1;
+    return true;
+}
+
+bool readInt(const std::string& text, i32& value, const char*& stop)
+{
+    bool negative;
+    u64 magnitude;
+    if (!readMagnitude(text, negative, magnitude, stop)) return false;
+    u64 limit = negative ? u64(std::numeric_limits<i32>::max()) + 1 : u64(std::numeric_limits<i32>::max());
+    if (magnitude > limit) return false;
+    value = negative ? i32(-i64(magnitude)) : i32(magnitude);
+    return true;
+}
+
+bool readUint(const std::string& text, u32& value, const char*& stop)
+{
+    bool negative;
+    u64 magnitude;
+    if (!readMagnitude(text, negative, magnitude, stop) || magnitude > std::numeric_limits<u32>::max())
+        return false;
+    value = negative ? u32(0u - u32(magnitude)) : u32(magnitude);
+    return true;
+}
+
+// A reader that ignores what follows the value, and one that takes only blanks after it.
+template <class T, bool (*Read)(const std::string&, T&, const char*&)>
+bool readLoose(const std::string& text, T& value)
+{
+    const char* stop = nullptr;
+    return Read(text, value, stop);
+}
+template <class T, bool (*Read)(const std::string&, T&, const char*&)>
+bool readExact(const std::string& text, T& value)
+{
+    const char* stop = nullptr;
+    T read{};
+    if (!Read(text, read, stop) || !onlyBlanksAfter(text, stop)) return false;
+    value = read;
     return true;
 }
 
@@ -129,7 +184,8 @@ TypeTable& storage()
     return *t;
 }
 
-bool addType(const std::string& name, const std::type_info& type, ConsoleReadFn read, ConsoleWriteFn write)
+bool addType(const std::string& name, const std::type_info& type, ConsoleReadFn read, ConsoleWriteFn write,
+             ConsoleReadFn readExact = nullptr)
 {
     TypeTable& t = storage();
     if (name.empty() || !read || !write)
@@ -147,25 +203,29 @@ bool addType(const std::string& name, const std::type_info& type, ConsoleReadFn 
     entry.type = &type;
     entry.read = read;
     entry.write = write;
+    entry.readExact = readExact ? readExact : read;
     t.byName.emplace(name, &entry);
     return true;
 }
 
-template <class T, bool (*Read)(const std::string&, T&), void (*Write)(const T&, std::string&)>
+template <class T, bool (*Read)(const std::string&, T&), void (*Write)(const T&, std::string&),
+          bool (*ReadExact)(const std::string&, T&) = nullptr>
 void addBuiltin(const char* name)
 {
-    addType(name, typeid(T), &detail::readThunk<T, Read>, &detail::writeThunk<T, Write>);
+    ConsoleReadFn exact = nullptr;
+    if constexpr (ReadExact != nullptr) exact = &detail::readThunk<T, ReadExact>;
+    addType(name, typeid(T), &detail::readThunk<T, Read>, &detail::writeThunk<T, Write>, exact);
 }
 
 void registerBuiltins()
 {
-    addBuiltin<bool, &readConsoleBool, &writeBool>("bool");
-    addBuiltin<i32, &readConsoleInt, &writeInt>("int");
+    addBuiltin<bool, &readConsoleBool, &writeBool, &readConsoleBoolExact>("bool");
+    addBuiltin<i32, &readConsoleInt, &writeInt, &readConsoleIntExact>("int");
     for (const char* name : {"uint", "unsigned int", "unsigned", "U32", "tyr3::uint"})
-        addBuiltin<u32, &readConsoleUint, &writeUint>(name);
+        addBuiltin<u32, &readConsoleUint, &writeUint, &readConsoleUintExact>(name);
     addBuiltin<u8, &readConsoleChar, &writeChar>("U8");
-    addBuiltin<f32, &readConsoleFloat, &writeFloat>("float");
-    addBuiltin<f64, &readConsoleDouble, &writeDouble>("double");
+    addBuiltin<f32, &readConsoleFloat, &writeFloat, &readConsoleFloatExact>("float");
+    addBuiltin<f64, &readConsoleDouble, &writeDouble, &readConsoleDoubleExact>("double");
     addBuiltin<std::string, &readConsoleWord, &writeString>("std::string");
 
     addBuiltin<Vec2, &readVector<Vec2>, &writeVector<Vec2>>("Vec2");
@@ -206,42 +266,44 @@ const ConsoleType* findConsoleType(const std::string& name)
 
 bool readConsoleBool(const std::string& text, bool& value)
 {
-    bool negative;
-    u64 magnitude;
-    if (!readMagnitude(text, negative, magnitude) || magnitude > 1 || (negative && magnitude != 0))
-        return false;
-    value = magnitude == 1;
-    return true;
+    return readLoose<bool, &readBool>(text, value);
 }
-
 bool readConsoleInt(const std::string& text, i32& value)
 {
-    bool negative;
-    u64 magnitude;
-    if (!readMagnitude(text, negative, magnitude)) return false;
-    u64 limit = negative ? u64(std::numeric_limits<i32>::max()) + 1 : u64(std::numeric_limits<i32>::max());
-    if (magnitude > limit) return false;
-    value = negative ? i32(-i64(magnitude)) : i32(magnitude);
-    return true;
+    return readLoose<i32, &readInt>(text, value);
 }
-
 bool readConsoleUint(const std::string& text, u32& value)
 {
-    bool negative;
-    u64 magnitude;
-    if (!readMagnitude(text, negative, magnitude) || magnitude > std::numeric_limits<u32>::max())
-        return false;
-    value = negative ? u32(0u - u32(magnitude)) : u32(magnitude);
-    return true;
+    return readLoose<u32, &readUint>(text, value);
 }
-
 bool readConsoleFloat(const std::string& text, f32& value)
 {
-    return readFloating(text, value);
+    return readLoose<f32, &readFloating<f32>>(text, value);
 }
 bool readConsoleDouble(const std::string& text, f64& value)
 {
-    return readFloating(text, value);
+    return readLoose<f64, &readFloating<f64>>(text, value);
+}
+
+bool readConsoleBoolExact(const std::string& text, bool& value)
+{
+    return readExact<bool, &readBool>(text, value);
+}
+bool readConsoleIntExact(const std::string& text, i32& value)
+{
+    return readExact<i32, &readInt>(text, value);
+}
+bool readConsoleUintExact(const std::string& text, u32& value)
+{
+    return readExact<u32, &readUint>(text, value);
+}
+bool readConsoleFloatExact(const std::string& text, f32& value)
+{
+    return readExact<f32, &readFloating<f32>>(text, value);
+}
+bool readConsoleDoubleExact(const std::string& text, f64& value)
+{
+    return readExact<f64, &readFloating<f64>>(text, value);
 }
 
 bool readConsoleChar(const std::string& text, u8& value)

@@ -30,6 +30,9 @@ struct ConsoleType
     // Converts the text into *value; on failure *value is the type's zero value.
     ConsoleReadFn read = nullptr;
     ConsoleWriteFn write = nullptr;
+    // As read, but a number must stand alone: "0x1" or "3rd" do not read (members that
+    // demand exact arguments). The same as read for the types that are not numbers.
+    ConsoleReadFn readExact = nullptr;
 };
 
 // Adds a type name; false (and a log line) when the name has a conversion already.
@@ -71,6 +74,12 @@ bool readConsoleFloat(const std::string& text, f32& value);
 bool readConsoleDouble(const std::string& text, f64& value);
 bool readConsoleChar(const std::string& text, u8& value);          // first non-blank character
 bool readConsoleWord(const std::string& text, std::string& value); // first word; empty text gives ""
+// The number readers that take nothing but blanks after the number.
+bool readConsoleBoolExact(const std::string& text, bool& value);
+bool readConsoleIntExact(const std::string& text, i32& value);
+bool readConsoleUintExact(const std::string& text, u32& value);
+bool readConsoleFloatExact(const std::string& text, f32& value);
+bool readConsoleDoubleExact(const std::string& text, f64& value);
 // Six significant digits, no trailing zeros ("1.5", "1e+06").
 std::string formatConsoleDouble(f64 value);
 

@@ -83,11 +83,18 @@ public:
     // Serves the waiting request and pumps again.
     void serveRequest();
     bool isClosed() const { return closed; }
-    // Between two requests: nothing half read, nothing waiting, no reply going out.
-    bool isBetweenRequests() const { return !closed && !midRequest(); }
-    std::chrono::steady_clock::time_point getIdleSince() const { return idleSince; }
     const std::string& getPeer() const { return peer; }
     void drop(const std::string& reason);
+
+    // How readily the connection gives its place to a new client: the lower rank first, and
+    // within a rank the earlier time; false while its request waits for its turn.
+    struct PlaceYield
+    {
+        int rank = 0;
+        std::chrono::steady_clock::time_point since;
+        std::string why;
+    };
+    bool placeYield(std::chrono::steady_clock::time_point now, PlaceYield& yield) const;
 
 private:
     enum State : i32
@@ -118,6 +125,7 @@ private:
 
     RemoteConsole& owner;
     bool closed = false;
+    bool completedRequest = false; // a whole request has come in at least once
     i32 state = WaitRequest;
     ps::Handle socket;
     std::string peer;
@@ -216,6 +224,28 @@ bool RemoteConnection::checkTimeOuts()
              " s");
     }
     return !closed;
+}
+
+bool RemoteConnection::placeYield(TimePoint now, PlaceYield& yield) const
+{
+    if (closed || state == Serve) return false;
+    const RemoteConsoleLimits& limits = owner.limits;
+    auto waited = [&](TimePoint since)
+    {
+        return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count()) +
+               " ms";
+    };
+    if (state == SendReply)
+        yield = {4, lastProgress, "after its reply was not taken for " + waited(lastProgress)};
+    else if (midRequest() && now - requestStart >= limits.requestYield)
+        yield = {0, requestStart, "after " + waited(requestStart) + " in the middle of a request"};
+    else if (!completedRequest)
+        yield = {1, idleSince, "having completed no request in " + waited(idleSince)};
+    else if (!midRequest() && now - idleSince >= limits.yieldIdle)
+        yield = {2, idleSince, "after " + waited(idleSince) + " between requests"};
+    else
+        yield = {3, idleSince, "after " + waited(idleSince) + " since its last request"};
+    return true;
 }
 
 void RemoteConnection::drop(const std::string& reason)
@@ -337,6 +367,7 @@ void RemoteConnection::serveRequest()
 void RemoteConnection::serve()
 {
     state = WaitRequest;
+    completedRequest = true;
     if (requestLines.empty())
     {
         KV_LOG_AT(LogWarning) << "Remote console: client " << peer
@@ -581,8 +612,8 @@ void RemoteConsole::acceptOne()
     const std::string peerText = ps::endpointText(peer);
     if (connections.size() >= limits.maxConnections && !makeRoomFor(peerText))
     {
-        KV_LOG_AT(LogWarning) << "Remote console: " << limits.maxConnections << " clients already connected; "
-                              << peerText << " refused";
+        KV_LOG_AT(LogWarning) << "Remote console: " << limits.maxConnections
+                              << " clients already connected and being served; " << peerText << " refused";
         ps::close(socket);
         return;
     }
@@ -598,18 +629,21 @@ void RemoteConsole::acceptOne()
 
 bool RemoteConsole::makeRoomFor(const std::string& newPeer)
 {
-    RemoteConnection* longest = nullptr;
+    const auto now = clock();
+    RemoteConnection* chosen = nullptr;
+    RemoteConnection::PlaceYield best, candidate;
     for (const auto& connection : connections)
-        if (connection->isBetweenRequests() &&
-            (!longest || connection->getIdleSince() < longest->getIdleSince()))
-            longest = connection.get();
-    if (!longest) return false;
-    const auto idle = clock() - longest->getIdleSince();
-    if (idle < limits.yieldIdle) return false;
+    {
+        if (!connection->placeYield(now, candidate)) continue;
+        if (chosen &&
+            (candidate.rank > best.rank || (candidate.rank == best.rank && candidate.since >= best.since)))
+            continue;
+        chosen = connection.get();
+        best = std::move(candidate);
+    }
+    if (!chosen) return false;
     // Closed connections leave at the end of this update.
-    longest->drop("gave its place to " + newPeer + " after " +
-                  std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(idle).count()) +
-                  " ms between requests");
+    chosen->drop("gave its place to " + newPeer + " " + best.why);
     return true;
 }
 } // namespace vesk::tyr3::io

@@ -19,8 +19,14 @@
 // next update starts with the client whose turn it was. A request line holding line ends
 // counts as the lines they make, both for the budget and for the lines a request may hold.
 //
-// When every place is taken, a new client takes the place of the one that has waited longest
-// between requests, once that one has waited at least the yield time; otherwise it is refused.
+// A new client always gets a place. When every place is taken, one connection gives its place
+// up, the first kind found in this order: one whose request has been coming in for the request
+// yield time, then one that has completed no request yet, then one that has waited the yield
+// time between requests, then the one whose last request ended first, and last one whose
+// reply is not taken; within a kind, the one waiting longest. Half-sent requests thus never
+// keep a client out, and clients that complete requests keep their places the longest (a
+// stall of the program's own, which a served client's idle time counts, cannot make it the
+// one that goes while one that never asked is there).
 //
 // It listens on the loopback address unless setListenAddress names another one (before the
 // first update). The owner registers its services and calls update regularly:
@@ -71,6 +77,7 @@ struct RemoteConsoleLimits
     std::chrono::milliseconds stallTimeout{5000}; // to deliver a request, or stop taking a reply
     std::chrono::milliseconds idleTimeout{60000}; // between requests, and to take a whole reply
     std::chrono::milliseconds yieldIdle{1000};    // between requests, before a new client may take the place
+    std::chrono::milliseconds requestYield{2000}; // a request begun and not yet whole, before the same
 };
 
 class RemoteConnection;
@@ -115,8 +122,8 @@ private:
     friend class RemoteConnection;
     bool startNetwork();
     void acceptOne();
-    // Drops the client that has waited longest between requests, when it has waited the yield
-    // time, for the new client named; false when none has.
+    // Drops the connection that gives its place to the new client named (see above); false
+    // only while every connection is being served.
     bool makeRoomFor(const std::string& newPeer);
     // Serves waiting requests in turn until the line budget of one update is spent.
     void serveInTurn();

@@ -560,6 +560,12 @@ LineResult Console::runCommand(const ScriptLine& line, std::string* values, i32 
         if (level.noExecutionDepth > 0) return LineResult::Quiet;
         currentConsole = this;
         result = method->invoke(values, n);
+        if (method->wasRefused())
+        {
+            // The refusal answers the line; a script's failed line is logged with its position.
+            if (currentScriptFile.empty()) KV_LOG_AT(LogLog) << result;
+            return LineResult::Failed;
+        }
         // What a member answers on a line run again is work as well.
         if ((loopNesting > 0 || scriptNesting > 0) && result.size() >= 1024)
         {

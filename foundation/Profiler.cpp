@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <deque>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace vesk::tyr3
@@ -50,29 +51,38 @@ std::string osPath(const std::string& name)
     return convertPathSeparators(name.c_str(), '/');
 }
 
-bool localFileExists(const std::string& name)
+class LocalProfilerFiles final : public ProfilerFiles
 {
-    platform::win32::DirEntry entry;
-    return platform::win32::findFirst(osPath(name), entry) == 0;
+public:
+    bool fileExists(const std::string& name) override
+    {
+        platform::win32::DirEntry entry;
+        return platform::win32::findFirst(osPath(name), entry) == 0;
+    }
+    bool writeWholeFile(const std::string& name, const std::string& text) override
+    {
+        return vesk::tyr3::writeWholeFile(platform::win32::findPathNoCase(osPath(name)), text.data(),
+                                          text.size(), true) == 0;
+    }
+    bool lastWriteTime(const std::string& name, u64& time) override
+    {
+        platform::win32::DirEntry entry;
+        if (platform::win32::findFirst(osPath(name), entry) != 0) return false;
+        time = entry.lastWriteTime;
+        return true;
+    }
+};
+
+ProfilerFiles*& installedFiles()
+{
+    static ProfilerFiles* files = nullptr;
+    return files;
 }
 
-bool localWriteWholeFile(const std::string& name, const std::string& text)
+ProfilerFiles& fileAccess()
 {
-    return writeWholeFile(platform::win32::findPathNoCase(osPath(name)), text.data(), text.size(), true) == 0;
-}
-
-bool localLastWriteTime(const std::string& name, u64& time)
-{
-    platform::win32::DirEntry entry;
-    if (platform::win32::findFirst(osPath(name), entry) != 0) return false;
-    time = entry.lastWriteTime;
-    return true;
-}
-
-ProfilerFileAccess& fileAccess()
-{
-    static ProfilerFileAccess access{&localFileExists, &localWriteWholeFile, &localLastWriteTime};
-    return access;
+    ProfilerFiles* files = installedFiles();
+    return files ? *files : localProfilerFiles();
 }
 
 std::string reportFileName(u32 number)
@@ -166,12 +176,17 @@ ProfilerTimeSource& systemProfilerTimeSource()
     return source;
 }
 
-void setProfilerFileAccess(const ProfilerFileAccess& access)
+ProfilerFiles& localProfilerFiles()
 {
-    fileAccess().fileExists = access.fileExists ? access.fileExists : &localFileExists;
-    fileAccess().writeWholeFile = access.writeWholeFile ? access.writeWholeFile : &localWriteWholeFile;
-    fileAccess().lastWriteTime = access.lastWriteTime ? access.lastWriteTime : &localLastWriteTime;
+    static LocalProfilerFiles files;
+    return files;
+}
+
+ProfilerFiles* setProfilerFiles(ProfilerFiles* files)
+{
+    ProfilerFiles* previous = std::exchange(installedFiles(), files);
     reportOrder().clear();
+    return previous;
 }
 
 void TimerRecord::resetStatistics()

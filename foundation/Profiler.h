@@ -81,17 +81,23 @@ public:
 // The platform's clocks.
 ProfilerTimeSource& systemProfilerTimeSource();
 
-// Whole-file access of the report files; the file layer installs the file manager's.
-struct ProfilerFileAccess
+// Whole-file access of the report files. The local files relative to the working directory
+// until the file layer installs the file manager's.
+class ProfilerFiles
 {
-    bool (*fileExists)(const std::string& name) = nullptr;
-    bool (*writeWholeFile)(const std::string& name, const std::string& text) = nullptr;
+public:
+    virtual ~ProfilerFiles() = default;
+    virtual bool fileExists(const std::string& name) = 0;
+    // Writes the whole text, replacing a file of that name.
+    virtual bool writeWholeFile(const std::string& name, const std::string& text) = 0;
     // The file's last write time in a unit that grows with time; false when unknown.
-    bool (*lastWriteTime)(const std::string& name, u64& time) = nullptr;
+    virtual bool lastWriteTime(const std::string& name, u64& time) = 0;
 };
-// Null members select local files relative to the working directory. The numbering of the
-// report files starts anew.
-void setProfilerFileAccess(const ProfilerFileAccess& access);
+// The local files relative to the working directory.
+ProfilerFiles& localProfilerFiles();
+// Installs the access (null: the local files; the caller keeps it alive); answers the one it
+// replaces. The numbering of the report files starts anew.
+ProfilerFiles* setProfilerFiles(ProfilerFiles* files);
 
 class Profiler
 {

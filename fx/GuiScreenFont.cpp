@@ -1,5 +1,6 @@
 #include "fx/GuiScreenFont.h"
 
+#include "fx/FxModule.h"
 #include "fx/GuiFontManager.h"
 #include "fx/QuadBatcher.h"
 #include "fx/ShadowTextureGenerator.h"
@@ -24,6 +25,11 @@ GuiFxServices theGuiFxServices;
 const kv::SubsystemLink<kv::IFxService, kv::NullFxService> guiFxServicesLink(&theGuiFxServices);
 
 } // namespace
+
+void GuiFxServices::setParticlesEnabled(bool on)
+{
+    setParticlesDisabled(!on);
+}
 
 kv::ShadowTextureGenerator* GuiFxServices::createShadowGenerator()
 {

@@ -46,11 +46,13 @@ private:
     f32 scaleY = 1.0f;
 };
 
-// The effects services of the shell: screen fonts and the dynamic shadow generator.
+// The effects services of the shell: screen fonts, the dynamic shadow generator and the
+// particles switch.
 class GuiFxServices final : public kv::IFxService
 {
 public:
     kv::IFont* createFont() override { return new GuiScreenFont; }
     kv::ShadowTextureGenerator* createShadowGenerator() override;
+    void setParticlesEnabled(bool on) override;
 };
 } // namespace vesk::tyr3::fx

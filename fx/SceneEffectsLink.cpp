@@ -41,6 +41,10 @@ public:
         out = s->getSunLightDirection();
         return true;
     }
+    void clearSky() override
+    {
+        if (Sky* s = sky()) s->closeSky();
+    }
 };
 
 FxSceneEffects theFxSceneEffects;

@@ -14,9 +14,11 @@
 #include "foundation/Log.h"
 #include "foundation/Random.h"
 #include "foundation/StringHelpers.h"
+#include "geom/mesh/StandardMeshRenderer.h"
 #include "geom/mesh/StandardMeshTemplate.h"
 #include "geom/templates/GeometryTemplateManager.h"
 #include "geom/templates/ParticleSystem.h"
+#include "world/GeometryContracts.h"
 #include "world/IObject.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
@@ -56,6 +58,21 @@ geom::IGeometry* skyGeometryOf(const char* templateName)
     geom::IGeometryTemplateManager* m = geom::geometryTemplateManager();
     geom::IGeometryTemplate* t = m ? m->getTemplate(templateName) : nullptr;
     return t ? t->createGeometry() : nullptr;
+}
+
+// Draws a sky geometry for the view. A mesh is drawn at once, inside a mesh pass of its own,
+// under the states the sky set: it is not left for the frame's mesh lists.
+void drawSkyGeometry(geom::IGeometry& geometry, rend::IRenderView* view)
+{
+    geom::IStandardMeshRenderer* meshes = geom::meshRenderer();
+    if (!meshes || !geometry.queryInterface(geom::IID_StandardMeshGeometry))
+    {
+        geometry.render(view, nullptr);
+        return;
+    }
+    meshes->beginExternalDraw(view, true);
+    geometry.render(view, nullptr);
+    meshes->endExternalDraw();
 }
 
 template <class T> void releaseRef(T*& p)
@@ -369,14 +386,15 @@ void Sky::draw(rend::IRenderView* view)
 void Sky::drawSkyBox(rend::IRenderView* view)
 {
     if (!skyBox) return;
-    skyBox->setTransform(skyBoxTransform(cameraPositionOf(view)));
+    skyBoxMatrix = skyBoxTransform(cameraPositionOf(view));
+    skyBox->setTransform(skyBoxMatrix);
     rend::pushStates();
     rend::setLightingEnable(false);
     // Full brightness: shaders that modulate by the texture factor draw the box as it is.
     rend::setTextureFactor(rend::Color32(0xFFFFFFFFu));
     rend::setProjectionMatrix(*skyView->getProjectionMatrix());
     rend::setDepthBufferMode(0);
-    skyBox->render(view, nullptr);
+    drawSkyGeometry(*skyBox, view);
     rend::popStates();
 }
 
@@ -384,8 +402,9 @@ void Sky::drawCloud(Cloud& cloud, rend::IRenderView* view)
 {
     if (!cloud.geometry) return;
     const Vec3 camera = cameraPositionOf(view);
-    const Mat4 m(Vec4(20, 0, 0, 0), Vec4(0, 0, 0, 0), Vec4(0, 0, 20, 0),
-                 Vec4(camera.x, camera.y + cloud.height, camera.z, 1));
+    Mat4& m = cloud.transform;
+    m = Mat4(Vec4(20, 0, 0, 0), Vec4(0, 0, 0, 0), Vec4(0, 0, 20, 0),
+             Vec4(camera.x, camera.y + cloud.height, camera.z, 1));
     cloud.geometry->setTransform(m);
     rend::pushStates();
     rend::setProjectionMatrix(*view->getProjectionMatrix());
@@ -395,7 +414,7 @@ void Sky::drawCloud(Cloud& cloud, rend::IRenderView* view)
     rend::setTextureMatrix(0, cloud.texMatrix);
     rend::RenderStateCache::setTextureTransformFlags(0, 3);
     rend::setWorldMatrix(m);
-    cloud.geometry->render(view, nullptr);
+    drawSkyGeometry(*cloud.geometry, view);
     rend::popStates();
 }
 

@@ -74,6 +74,8 @@ private:
     BlendMode srcBlend = 5;
     BlendMode dstBlend = 6;
     geom::IGeometry* geometry = nullptr; // one reference
+    // The transform the geometry was last given: kept here, as geometries may keep a pointer.
+    Mat4 transform = Mat4::identity();
     float texScale = 1.0f;
     float height = 0.0f;
     Cloud* next = nullptr; // the next older cloud
@@ -166,6 +168,8 @@ private:
     float rndTexPos = 0.0f;
     rend::IRenderView* skyView = nullptr; // one reference
     geom::IGeometry* skyBox = nullptr;    // one reference
+    // The sky box's transform: kept here, as a mesh geometry keeps a pointer to it.
+    Mat4 skyBoxMatrix = Mat4::identity();
     std::map<std::string, std::string> faceTextureNames;
     std::map<std::string, rend::ITexture*> faceTextures; // one reference each
 };

@@ -9,6 +9,7 @@
 #include "foundation/Log.h"
 #include "foundation/PathRules.h"
 #include "io/FileManager.h"
+#include "io/GamePathCheck.h"
 #include "world/WorldConsoleMethod.h"
 
 namespace vesk::tyr3::fx
@@ -38,8 +39,9 @@ bool writeScriptFile(const char* who, const std::string& path, const std::string
         KV_LOG_AT(LogWarning) << who << ": refused \"" << path << "\": " << pathFaultText(f);
         return false;
     }
+    // Into the per-user copy: the install is the program's to read.
     io::FileManager* files = io::fileManager();
-    return files && files->writeFile(path, text.data(), u32(text.size()), true);
+    return files && files->writeFile(io::perUserPath(path), text.data(), u32(text.size()), true);
 }
 
 template <void (Sky::*Op)()> void skyAction(WorldCall&)

@@ -15,6 +15,7 @@
 #include "world/IObject.h"
 #include "world/IObjectManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -280,21 +281,36 @@ u32 WeatherPart::draw(rend::IRenderView* view, const Vec3& centre)
     if (!r || !camera || particles.empty() || !active) return 0;
     // Camera-facing sprites: flakes are squares across the view, streaks lie along the fall.
     const Vec3 side = camera->rows[0].xyz();
+    const Vec3 eye = camera->rows[3].xyz();
     Vec3 up = camera->rows[1].xyz();
     const float width = partSize.x > 0.0f ? partSize.x : 0.05f;
     float height = partSize.y > 0.0f ? partSize.y : width;
     if (type == 1 && speed.length() > 0.0f) up = speed * (1.0f / speed.length());
     if (type == 0) height = width;
-    const Vec3 across = side * (0.5f * width), along = up * (0.5f * height);
+    const Vec3 along = up * (0.5f * height);
+    const u32 alpha = color >> 24;
     std::vector<WeatherVertex> vertices;
     vertices.reserve(particles.size() * 6);
     for (const WeatherParticle* p : particles)
     {
         const Vec3 c = centre + p->position;
-        const WeatherVertex a{c - across + along, color, 0, 0}, b{c + across + along, color, 1, 0},
-            d{c + across - along, color, 1, 1}, e{c - across - along, color, 0, 1};
+        Vec3 across = side * (0.5f * width);
+        u32 shade = color;
+        if (type == 1)
+        {
+            // Rain as it looks: a streak stays a thin line however near it falls, and those
+            // nearer than a couple of metres fade out instead of crossing the view as bars.
+            const float distance = (c - eye).length();
+            const float fade = std::clamp((distance - RainNearCut) / (RainFadeEnd - RainNearCut), 0.0f, 1.0f);
+            if (fade <= 0.0f) continue;
+            across = side * (0.5f * std::min(width, RainMaxAngularWidth * distance));
+            shade = (color & 0x00FFFFFFu) | (u32(float(alpha) * fade + 0.5f) << 24);
+        }
+        const WeatherVertex a{c - across + along, shade, 0, 0}, b{c + across + along, shade, 1, 0},
+            d{c + across - along, shade, 1, 1}, e{c - across - along, shade, 0, 1};
         vertices.insert(vertices.end(), {a, b, d, a, d, e});
     }
+    if (vertices.empty()) return 0;
     rend::ITexture* texture = textures[0];
     const u32 op = texture ? d3d::TopModulate : d3d::TopSelectArg2;
     rend::pushStates();
@@ -310,9 +326,10 @@ u32 WeatherPart::draw(rend::IRenderView* view, const Vec3& centre)
     rend::recording::setColorCombine(0, op, d3d::TaTexture, d3d::TaDiffuse);
     rend::recording::setAlphaCombine(0, op, d3d::TaTexture, d3d::TaDiffuse);
     rend::recording::setColorCombine(1, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
-    r->drawPrimitiveUser(rend::PK_TriangleList, u32(particles.size() * 2), 0x441, vertices.data());
+    const u32 sprites = u32(vertices.size() / 6);
+    r->drawPrimitiveUser(rend::PK_TriangleList, sprites * 2, 0x441, vertices.data());
     rend::popStates();
-    return u32(particles.size());
+    return sprites;
 }
 
 // ---- weather

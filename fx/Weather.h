@@ -3,7 +3,8 @@
 // particles in a sphere (scaled per axis) with a random direction each; the frame moves
 // them with the layer's speed around the object they are centred on (the camera by
 // default), wrapping them inside the layer's box, and draws them as camera-facing sprites:
-// square flakes for kind 0, streaks along the fall for kind 1.
+// square flakes for kind 0, streaks along the fall for kind 1: thin lines that fade out near the
+// eye.
 //
 //   Weather* w = weather();
 //   w->initWeather(); WeatherPart* rain = w->getNewestLayer();
@@ -50,6 +51,11 @@ public:
     static constexpr u32 TextureSlots = 8;
     // Counts beyond this are refused: each particle costs a record and its vertices.
     static constexpr i32 MaxParticles = 65536;
+    // Rain streaks nearer the eye than this are not drawn, and fade in up to RainFadeEnd
+    // (metres); a streak is at most RainMaxAngularWidth (radians) wide as the eye sees it.
+    static constexpr float RainNearCut = 1.0f;
+    static constexpr float RainFadeEnd = 3.0f;
+    static constexpr float RainMaxAngularWidth = 0.004f;
 
     WeatherPart() = default;
     ~WeatherPart();
@@ -98,7 +104,8 @@ public:
 
     // Moves the particles by dt seconds of the layer's speed, wrapped in the layer's box.
     void update(float dt);
-    // Draws the particles around the centre for the view; answers the sprites drawn.
+    // Draws the particles around the centre for the view; answers the sprites drawn (rain
+    // streaks too near the eye are left out).
     u32 draw(rend::IRenderView* view, const Vec3& centre);
 
     const std::vector<WeatherParticle*>& getParticles() const { return particles; }

@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/PathRules.h"
 #include "io/FileManager.h"
+#include "io/GamePathCheck.h"
 #include "world/WorldConsoleMethod.h"
 
 namespace vesk::tyr3::fx
@@ -92,8 +93,10 @@ const WorldMethod weatherMembers[] = {
              }
              else
              {
+                 // Into the per-user copy: the install is the program's to read.
                  io::FileManager* files = io::fileManager();
-                 saved = files && files->writeFile(path, text.data(), u32(text.size()), true);
+                 saved =
+                     files && files->writeFile(io::perUserPath(path), text.data(), u32(text.size()), true);
              }
          }
          c.result(saved);

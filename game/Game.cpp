@@ -18,6 +18,7 @@
 #include "foundation/Timer.h"
 #include "input/PlayerInputSnapshot.h"
 #include "io/FileManager.h"
+#include "io/GamePathCheck.h"
 #include "io/ScriptFiles.h"
 #include "net/replication/NetGame.h"
 #include "world/ICamera.h"
@@ -244,7 +245,7 @@ Game::Game() = default;
 
 Game::~Game()
 {
-    if (namedLevelDirectory) kv::meshRendering().setLevelDirectory("");
+    if (namedLevelDirectory) kv::meshRendering().setLevelDirectory("", false, false);
     if (gCurrentGame == this) gCurrentGame = nullptr;
 }
 
@@ -276,7 +277,8 @@ bool Game::loadLevel(const std::string& levelPath, const std::string& gameTypeSc
 
     world::ObjectTemplateManager* templates = world::objectTemplateManager();
     if (templates) templates->precacheObjects();
-    runLevelScript(levelPath + "PreCache.con");
+    // The per-user copy that writePrecache writes, else the level's own.
+    runLevelScript(io::perUserReadPath(levelPath + "PreCache.con"));
     world::IObjectManager* objects = world::objectManager();
     if (objects) objects->processRemovals();
     levelNetworkables().reset();
@@ -293,8 +295,11 @@ bool Game::loadLevel(const std::string& levelPath, const std::string& gameTypeSc
         if (const auto* all = objects->getObjects())
             for (const auto& [id, o] : *all)
                 o->updateGeometryTransform();
-    // The meshes are placed: their object light maps load from the level's folder.
-    kv::meshRendering().setLevelDirectory(levelPath);
+    // The meshes are placed: the level's light-map palette loads while the application's
+    // switch is on, and its object light maps while the menu's light maps are on as well.
+    kv::IMenuService* menu = theSetup ? theSetup->getMenu() : nullptr;
+    const bool palette = theSetup && theSetup->objectLightmaps;
+    kv::meshRendering().setLevelDirectory(levelPath, palette, palette && menu && menu->areLightmapsOn());
     namedLevelDirectory = true;
     return hasInit && initRan;
 }
@@ -429,7 +434,8 @@ IObject* Game::createObjectAt(IObjectTemplate* objectTemplate, const Pos3& posit
     world::setObjectRotation(placed, rotation);
     placed.rows[3] = vesk::tyr3::Vec4(position.x, position.y, position.z, 1.0f);
     o->setAbsoluteMatrix(placed);
-    o->setFlags(world::ObjectFlags::IsSaveable, 0);
+    // What the game makes while it runs (soldiers, their kits, flags, spawned vehicles) is not
+    // the level's: the editor's saveable mark stays off, so a save never writes it.
     o->init();
     return o;
 }
@@ -534,7 +540,12 @@ void Game::getActiveCombatArea(f32& a, f32& b, f32& c, f32& d)
 
 bool Game::enableRemoteAdmin(const std::string& password)
 {
-    if (password.size() > 8) return false;
+    if (password.size() > 8)
+    {
+        // The password itself is a secret: never written to the log.
+        KV_LOG_ERROR << "Remote admin not switched on: its password is longer than 8 characters";
+        return false;
+    }
     remoteAdminPassword = password;
     remoteAdminEnabled = true;
     return true;

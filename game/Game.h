@@ -41,6 +41,11 @@ class IObjectTemplate;
 class IArmor;
 } // namespace vesk::tyr3::world
 
+namespace kv
+{
+struct GameStatistics;
+}
+
 namespace kv::game
 {
 using vesk::tyr3::f32;
@@ -295,6 +300,8 @@ public:
     }
     // Seconds of the running round; the server and the client advance their own.
     virtual f64 getGameClock() { return 0.0; }
+    // The statistics page's network lines: the server's connections, the client's link.
+    virtual void collectNetworkStatistics(kv::GameStatistics& out) { (void)out; }
 
     // Runs the level's scripts in their order (the folder ends in a separator); false when
     // the folder is refused or its "Init.con" is missing, damaged (not run) or cannot be run:

@@ -89,13 +89,14 @@ KV_CONSOLE_METHOD(gameObject, "setKit",
                       if (Game* g = currentBase()) g->setKit(team, kit, templateName);
                   },
                   {.active = &hasGameBase});
+// Player ids are the number alone: "0x1" names no player rather than player 0.
 KV_CONSOLE_METHOD(gameObject, "spawnPlayer",
                   [](i32 id) { return currentBase() && currentBase()->spawnPlayerById(id); },
-                  {.active = &hasGameBase});
+                  {.active = &hasGameBase, .exactArguments = true});
 KV_CONSOLE_METHOD(gameObject, "spawnTemplateName",
                   [](i32 id, const std::string& templateName)
                   { return currentBase() && currentBase()->setSpawnTemplateName(id, templateName); },
-                  {.active = &hasGameBase});
+                  {.active = &hasGameBase, .exactArguments = true});
 KV_CONSOLE_METHOD(gameObject, "spawnObjectAt",
                   [](const std::string& templateName, Pos3 position, Vec3 rotation)
                   { return current() && current()->spawnObjectAt(templateName, position, rotation); },

@@ -6,6 +6,8 @@
 #include "foundation/StringHelpers.h"
 #include "game/Game.h"
 #include "io/FileHandle.h"
+#include "io/FileManager.h"
+#include "io/GamePathCheck.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/PlayerControl.h"
 
@@ -148,8 +150,6 @@ bool writePrecache()
         KV_LOG_ERROR << "PreCache.con not written outside a level folder: " << folder;
         return false;
     }
-    io::FileHandle file;
-    if (!file.open(folder + "PreCache.con", io::CreateAlways, io::Write, 0)) return false;
     std::string text = "Rem\nRem PreCache Objects\nRem\n\nObject.active __KV_NONE__\n";
     world::ObjectTemplateManager* templates = world::objectTemplateManager();
     for (u32 id : levelNetworkables().getRecordedTemplateIds())
@@ -159,7 +159,10 @@ bool writePrecache()
         text += "Object.create " + t->getName() + "\nObject.delete\n";
     }
     text += "Object.active __KV_NONE__\n";
-    return file.write(text.data(), u32(text.size())) == text.size();
+    // Into the per-user copy of the level's folder: the install tree is only read.
+    io::FileManager* files = io::fileManager();
+    return files &&
+           files->writeFile(io::perUserPath(folder + "PreCache.con"), text.data(), u32(text.size()), true);
 }
 
 std::string getVersionString()

@@ -4,12 +4,19 @@
 #include "foundation/IBase.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
+#include "game/rules/AreaObject.h"
+#include "game/soldier/KVSoldier.h"
 #include "game/vehicles/PlayerControlObjectTemplate.h"
+#include "net/replication/Networkable.h"
 #include "world/FreeCamera.h"
 #include "world/ICamera.h"
 #include "world/IObject.h"
 #include "world/IObjectTemplate.h"
+#include "world/NullTerrain.h"
+#include "world/PhysicsInterfaces.h"
 #include "world/PlayerControl.h"
+#include "world/TerrainContracts.h"
+#include "world/physics/EngineDrive.h"
 
 #include <map>
 
@@ -22,6 +29,53 @@ i32 controlKindOf(vesk::tyr3::world::IObject* vehicle)
     auto* pco = t ? vesk::tyr3::queryInterfaceAs<IPlayerControlObjectTemplate>(t) : nullptr;
     if (!pco) return -1;
     return pco->getVehicleCategory() == vesk::tyr3::world::VCAir ? kv::ControlKindMouseLook : 0;
+}
+
+vesk::tyr3::world::IObject* findEngineObject(vesk::tyr3::world::IObject* object)
+{
+    for (vesk::tyr3::world::IObject* o = object; o; o = o->getNextSibling())
+    {
+        vesk::tyr3::world::IObjectTemplate* t = o->getTemplate();
+        if (t && t->getClassId() == EngineTemplateClassId) return o;
+        if (vesk::tyr3::world::IObject* below = findEngineObject(o->getFirstChild())) return below;
+    }
+    return nullptr;
+}
+
+void describeControlledObject(vesk::tyr3::world::IObject* object, kv::GameStatistics& out)
+{
+    namespace world = vesk::tyr3::world;
+    if (!object) return;
+    out.hasControlledObject = true;
+    out.position = *object->getAbsolutePosition();
+    out.boundingRadius = object->getRadius();
+    out.disabled = (object->flags & world::ObjectFlags::IsDisabled) != 0;
+    if (auto* node = vesk::tyr3::interfaceCast<world::IPhysicsNode>(
+            object->getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID)))
+    {
+        out.hasNode = true;
+        out.nodeActive = !node->isAtRest();
+        out.velocity = node->getVelocity();
+        out.angularVelocity = node->getAngularVelocity();
+    }
+    world::IObject* engine = findEngineObject(object);
+    auto* drive = engine ? vesk::tyr3::queryInterfaceAs<world::physics::IEngineDrive>(engine->getComponent(
+                               world::ComponentId::PhysicsNode, world::IPhysicsNode::IID))
+                         : nullptr;
+    if (drive)
+    {
+        out.hasEngine = true;
+        out.revolutions = drive->getRevolutions();
+        out.gear = drive->getGear();
+    }
+    if (auto* terrain =
+            vesk::tyr3::queryInterfaceAs<vesk::tyr3::geom::ITerrain>(vesk::tyr3::geom::getCurrentTerrain()))
+    {
+        out.hasTerrain = true;
+        out.material = terrain->getMaterial(out.position.x, out.position.z);
+    }
+    if (vesk::tyr3::net::INetworkable* n = vesk::tyr3::net::networkableOf(object))
+        out.ghostActive = n->getMark();
 }
 
 namespace
@@ -86,7 +140,35 @@ public:
     bool getScoreResult(u8&) override { return false; }
     f32 getNameTagDistance() override { return game.getMaxNameTagDistance1(); }
     f32 getNameTagDistanceScope() override { return game.getMaxNameTagDistance2(); }
-    void drawDebugLines() override { game.drawDebugLines(); }
+    // The game's lines, then the current area object's outline (while Object.renderLines is on).
+    void drawDebugLines() override
+    {
+        game.drawDebugLines();
+        if (KVAreaObject* area = currentAreaObject()) area->drawOutline();
+    }
+    void collectStatistics(u32 localPlayerId, bool networkInfo, kv::GameStatistics& out) override
+    {
+        out.isServer = isServer();
+        out.matchClock = f32(game.getTimeLimit());
+        out.secondTime = f32(game.getTimeLimit());
+        out.networkInfo = networkInfo;
+        if (auto* rules = dynamic_cast<Game*>(&game))
+        {
+            out.gameClock = rules->getGameClock();
+            if (networkInfo) rules->collectNetworkStatistics(out);
+        }
+        vesk::tyr3::world::IPlayerManager* m = vesk::tyr3::world::playerManager();
+        KVPlayer* p = KVPlayer::from(m ? m->getPlayer(i32(localPlayerId)) : nullptr);
+        if (!p) return;
+        describeControlledObject(p->getVehicle(), out);
+        if (!networkInfo) return;
+        auto* soldier = dynamic_cast<KVSoldier*>(p->getVehicle());
+        if (!soldier) soldier = dynamic_cast<KVSoldier*>(p->getSecondaryObject());
+        if (!soldier) return;
+        out.hasSoldier = true;
+        out.contactObject = soldier->platform ? soldier->platform->getName() : std::string();
+        out.specialPrediction = soldier->specialPrediction != 0;
+    }
     void setPlayerInput(u32 id, const vesk::tyr3::io::PlayerInputSnapshot& input) override
     {
         game.addPlayerInput(i32(id), input);

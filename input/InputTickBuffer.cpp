@@ -145,6 +145,14 @@ void InputTickBuffer::fill(const ControlMap& map, u32 count, f32* values, u64& m
     }
 }
 
+void InputTickBuffer::restartSchedule()
+{
+    flush();
+    const f64 now = clockFunction ? clockFunction() : getTime();
+    lastTickTime = previousNextTickTime = now;
+    nextTickTime = rate > 0.0f ? now + 1.0 / f64(rate) : now;
+}
+
 void InputTickBuffer::sample()
 {
     if (rate <= 0.0f || tickCount <= 0) return;

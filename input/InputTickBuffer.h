@@ -44,6 +44,9 @@ public:
     bool next();
     // Drops every unread tick.
     void flush() { readCount = writeCount; }
+    // Drops the unread ticks and the time since the last one: the schedule starts again now
+    // (a level load is no time the game owes).
+    void restartSchedule();
     // The map the game records come from; an unknown name leaves null, the default map.
     bool setGameControlMap(const std::string& name);
     // Registers a player with a control map, or gives a registered one another map.

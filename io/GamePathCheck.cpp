@@ -3,6 +3,8 @@
 #include "io/FileManager.h"
 #include "io/Win32FileSystem.h"
 
+#include "foundation/StringHelpers.h"
+
 #include "platform/win32/Files.h"
 
 #include <filesystem>
@@ -56,13 +58,22 @@ PathFault findResolvedGamePathFault(const std::string& path)
 
 std::string perUserPath(const std::string& path)
 {
-    return "user:/" + path;
+    // A path already in the per-user folder, or named from the install root, names the same file.
+    std::size_t from = path.size() >= 5 && equalsNoCaseN(path, "user:", 5) ? 5 : 0;
+    while (from < path.size() && (path[from] == '/' || path[from] == '\\'))
+        ++from;
+    return "user:/" + path.substr(from);
 }
 
 std::string perUserReadPath(const std::string& path, const std::string& suffix)
 {
-    const std::string user = perUserPath(path);
     FileManager* files = fileManager();
-    return files && files->exists(user + suffix) ? user : path;
+    if (!files) return path;
+    // Without a per-user folder the per-user path names the install file itself.
+    FileSystem* root = files->getRoot();
+    auto* disk = root ? queryInterfaceAs<Win32FileSystem>(root) : nullptr;
+    if (disk && disk->getUserDirectory().empty()) return path;
+    const std::string user = perUserPath(path);
+    return files->exists(user + suffix) ? user : path;
 }
 } // namespace vesk::tyr3::io

@@ -19,8 +19,10 @@ namespace vesk::tyr3::io
 PathFault findResolvedGamePathFault(const std::string& path);
 
 // The per-user copy of a data-root path ("user:/" + path), where the program writes what it
-// makes; the file system takes it to the install copy when no per-user folder is set.
+// makes; the file system takes it to the install copy when no per-user folder is set. A path
+// that starts with "user:" or a separator names the same per-user file.
 std::string perUserPath(const std::string& path);
-// The per-user copy when the file path + suffix exists there, else the path unchanged.
+// The per-user copy when the file path + suffix exists there, else the path unchanged (also
+// when the local disk has no per-user folder).
 std::string perUserReadPath(const std::string& path, const std::string& suffix = {});
 } // namespace vesk::tyr3::io

@@ -4,6 +4,7 @@
 #include "io/FlatArchive.h"
 #include "io/InputDeviceManager.h"
 #include "io/IoModules.h"
+#include "io/ProfilerFiles.h"
 #include "io/Win32FileSystem.h"
 
 #include "console/ConsoleConstants.h"
@@ -233,11 +234,13 @@ bool ioCoreInit()
     consoleRegistry().addTypeAlias("std::string", "string");
     initTime();
     defineIoConsoleConstants();
+    installProfilerFiles();
     return true;
 }
 
 bool ioCoreShutdown()
 {
+    uninstallProfilerFiles();
     consoleRegistry().unregisterMethods(coreConsoleMethods());
     return true;
 }

@@ -6,6 +6,8 @@
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
 
+#include <algorithm>
+
 namespace vesk::tyr3::io
 {
 namespace
@@ -71,14 +73,25 @@ bool readScriptBytes(const std::string& path, std::string& text, std::string& re
     return true;
 }
 
-// The file's text with a final line end, cut at the first zero byte.
+// The file's text with a final line end, cut at the first zero byte. A zero byte is damage:
+// the log names the file and the line it stands in. The script stops there rather than go on,
+// since the damage may have taken the line that opens or closes a rem, if or while block, and
+// the lines after it could then run where the file's author never meant them to.
 bool readScript(const std::string& path, std::string& text, std::string& result, bool& empty)
 {
     if (!readScriptBytes(path, text, result, empty)) return false;
     if (empty) return true;
+    const bool lastLineEnded = text.back() == '\n';
     text += '\n';
-    auto zero = text.find('\0');
-    if (zero != std::string::npos) text.erase(zero);
+    const auto zero = text.find('\0');
+    if (zero == std::string::npos) return true;
+    const auto lineEndsBefore = std::count(text.begin(), text.begin() + std::ptrdiff_t(zero), '\n');
+    const auto lines = std::count(text.begin(), text.end() - 1, '\n') + (lastLineEnded ? 0 : 1);
+    const auto notRun = lines - lineEndsBefore;
+    KV_LOG_AT(LogLog) << "Script file " << path << " holds a zero byte in line " << lineEndsBefore + 1
+                      << ": the script stops before that line, " << notRun
+                      << (notRun == 1 ? " line is" : " lines are") << " not run";
+    text.erase(zero);
     return true;
 }
 

@@ -90,6 +90,16 @@ NetChannel::~NetChannel()
     delete[] pending.data;
 }
 
+void NetChannel::recycle()
+{
+    reset();
+    pending.length = pending.offset = pending.sequence = pending.kind = pending.spare = 0;
+    statsEnabled = true;
+    state = Idle;
+    connectionId = -1;
+    address = NetAddress{};
+}
+
 bool NetChannel::isUsable() const
 {
     return receiveQueue != nullptr && receiveQueue->getCapacity() > 0 && sendBuffer != nullptr &&

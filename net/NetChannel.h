@@ -88,6 +88,8 @@ public:
 
     // Counters, sequences, statistics, rings and the clock back to their start; state stays.
     void reset();
+    // Everything back to what a new channel has, its rings kept for another connection.
+    void recycle();
     // False when set-up failed (a ring or the build area could not be made).
     bool isUsable() const;
 

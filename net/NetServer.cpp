@@ -156,6 +156,7 @@ void NetServer::stop()
     }
     std::lock_guard lock(dataLock);
     connections.clear();
+    spareChannels.clear();
     pendingRemoval.clear();
     freeIds.clear();
     probeWindows.clear();
@@ -309,11 +310,14 @@ void NetServer::timeoutPass(i32& connectionId)
     }
     for (i32 id : pendingRemoval)
     {
-        // The address's secure record goes with its connection, so that it may link again.
         const auto gone = connections.find(id);
-        if (gone != connections.end() && secure && secureSocket)
-            secureSocket->disconnect(gone->second->getAddress());
-        if (connections.erase(id) > 0) freeIds.push_back(id);
+        if (gone == connections.end()) continue;
+        // The address's secure record goes with its connection, so that it may link again.
+        if (secure && secureSocket) secureSocket->disconnect(gone->second->getAddress());
+        gone->second->recycle();
+        if (spareChannels.size() < MaxConnectionLimit) spareChannels.push_back(std::move(gone->second));
+        connections.erase(gone);
+        freeIds.push_back(id);
     }
     pendingRemoval.clear();
     scanId = 0;
@@ -558,7 +562,14 @@ void NetServer::handleConnect(const NetAddress& from, u32 length)
     if (title != titleVersion) return sendReject(versionReason(title, titleVersion));
     if (const u32 reason = admissionReason(from)) return sendReject(reason);
     if (freeIds.empty()) return;
-    auto channel = std::make_unique<NetChannel>();
+    std::unique_ptr<NetChannel> channel;
+    if (!spareChannels.empty())
+    {
+        channel = std::move(spareChannels.back());
+        spareChannels.pop_back();
+    }
+    else
+        channel = std::make_unique<NetChannel>();
     if (!channel->isUsable()) return;
     const i32 id = freeIds.back();
     freeIds.pop_back();

@@ -130,6 +130,8 @@ public:
     bool popDelivery(i32 connectionId, bool& delivered) override;
     u32 disconnect(i32 connectionId, u32 reason) override;
     u32 getConnectionCount() override;
+    // Channels kept from closed connections for the next ones.
+    size_t getSpareChannelCount() const { return spareChannels.size(); }
     u32 getTime() const override { return clock.now(); }
     u32 getMaxPacketSize() const override { return MaxDatagramSize; }
     // The last start failed because another program holds the address and port.
@@ -203,6 +205,10 @@ private:
     void securePass();
 
     std::map<i32, std::unique_ptr<NetChannel>> connections;
+    // Channels of closed connections, kept for the next ones: their rings are large, and made
+    // and freed by the receive thread connection after connection they scattered its heap.
+    // At most as many as were open at once.
+    std::vector<std::unique_ptr<NetChannel>> spareChannels;
     i32 scanId = 0;
     std::vector<i32> pendingRemoval;
     std::deque<i32> freeIds;

@@ -7,7 +7,8 @@
 # every sanitizer line it wrote.
 #
 # Usage: scripts/churn-server.sh [--tree build-test|build-release] [--linger SECONDS]
-#        [driver options: --rounds N --clients 64 --addresses 16 --join-gap 0.12 --play 5 ...]
+#        [driver options: --rounds N --minutes M --clients 64 --addresses 16 --join-gap 0.12 --play 5 ...]
+# Each round line ends with the server's resident memory (rss) at the round's end.
 # The server comes from <tree>/KV2031 (default build-test: the sanitizer build), the driver
 # from build-test/tests/session/kv2031_churn. Exit status 0 when the server survived every
 # round with no sanitizer report; the folder of the run is kept (and named) otherwise.
@@ -61,7 +62,7 @@ if ! hosted; then
   status=1
 else
   ASAN_OPTIONS="detect_leaks=0:log_path=$work/driver-sanitizer" \
-    "$driver" --port "$port" --program "$program" --data "$work/install" "${driverArgs[@]}" | tee "$work/churn.txt"
+    "$driver" --port "$port" --program "$program" --data "$work/install" --server-pid "$server" "${driverArgs[@]}" | tee "$work/churn.txt"
   driverStatus=${PIPESTATUS[0]}
   [ "$driverStatus" -eq 0 ] || status=1
   # The server's frames after the last time-outs.

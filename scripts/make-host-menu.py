@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the host page of data/Menu/source/Korvath.guitext: on the left the levels to choose
 from with the chosen level's thumbnail and Add beside them, below them the map list (the levels
-hosted in turn) with Remove, Up and Down; on the right the server name and password fields and
+hosted in turn) with Remove, Up and Down, and under it what the chosen level is for (its own
+text, the objectives of its menu script); on the right the server name and password fields and
 the game settings (players, time limit, tickets, friendly fire, score limit, rounds, spawn time,
 start delay and dedicated server, each stepped with "<" and ">"), and Back and Host at the
 bottom. The main menu's Host button fills the page ("Host/Create/InitCreateGame"); Host writes
@@ -134,6 +135,9 @@ def host_page(writer):
                     [writer.function(folder + "SelectSelectedLevel"),
                      writer.set_value("Host/PictureRedraw", 1)]),
     ]
+    # What the chosen level is for: its own text (the objectives its menu script gives), the
+    # data the single-player page defines earlier in the file.
+    pieces.append(om.text_piece(30, 398, 310, 64, '@"Briefing/ObjectivesText"\n', centre=False))
     for i, (function, key) in enumerate([("RemoveLevel", "HOST_REMOVE"), ("MoveUpLevelsList", "HOST_UP"),
                                          ("MoveDownLevelsList", "HOST_DOWN")]):
         pieces.append(om.button_piece(writer, 238, 272 + i * 32, 102, 26, [writer.function(folder + function)],

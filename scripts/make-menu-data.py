@@ -256,7 +256,10 @@ def main():
     for category in CATEGORY_LEXICONS:
         write(os.path.join("data", "Lexicon%s.dat" % category),
               lexicon(*read_table(os.path.join(MENU, "source", "Lexicon%s.txt" % category))))
-    write(os.path.join(LEVEL, "Menu", "thumbnail.tga"), thumbnail(sample_level_module()))
+    # SampleRoam, the terrain editor's level, stands on the same ground as shipped.
+    sample = sample_level_module()
+    for level in (LEVEL, os.path.join("data", "Kv2031", "Levels", "SampleRoam")):
+        write(os.path.join(level, "Menu", "thumbnail.tga"), thumbnail(sample))
     for name, text in LEVEL_SCRIPTS.items():
         write(os.path.join(LEVEL, name), text)
     print("make-menu-data: wrote data/Menu/Texture, data/Lexicon*.dat and the sample level's menu files")

@@ -5,10 +5,13 @@ palette of the object light maps (ObjectLightmaps/Palette.act), the
 textures of the sample meshes, the sky and the level's console scripts, and the shaders of
 the level's meshes and sky (data/StandardMesh/Sample/Materials.rs).
 
-The tiles are made as the level editor makes them: unlit colour tiles and light maps are
-written, the built program merges them headless (GeometryTemplate.mergeLightmaps), which
-also writes the shadow bits the objects are lit by (Textures/LightmapShadowBits.lsb), and
-the merged tiles become the compressed tile textures. So the program must be built first
+The tiles are made as the level editor makes them: unlit colour tiles (Textures/Tile*.tga)
+and light maps are written, the built program merges them headless
+(GeometryTemplate.mergeLightmaps) into the per-user folder of its run, which also takes the
+shadow bits the objects are lit by (Textures/LightmapShadowBits.lsb, copied back), and the
+merged tiles become the compressed tile textures (Textures/Tile*.dds, which the terrain
+draws). The unlit tiles stay beside them: they are what a later merge of the level reads. So
+the program must be built first
 (./run.sh builds build/KV2031; --program names another). The meshes themselves (.sm, under
 data/StandardMesh/Sample/) come from tools/meshgen (scripts/make-sample-meshes.sh). Run from
 the source root; the files it writes are kept in the repository. Running it twice writes
@@ -346,11 +349,16 @@ def water_normal(u, v):
 
 
 def terrain_template(kind, name, height_map):
-    """The terrain's geometry template over the sample tiles and its object template."""
+    """The terrain's geometry template over the sample tiles and its object template. A
+    PatchTerrain's light maps are traced at the shipped ones' size, a whole fraction of the
+    colour tiles', so that a trace of the level merges with its tiles."""
+    precision = ("rem Light-map texels a metre: the shipped light maps' size, a quarter of the colour tiles'.\n"
+                 f"GeometryTemplate.shadowPrecision {LIGHTMAP_TEXELS / (WORLD_SIZE // TILES):g}\n"
+                 if kind == "PatchTerrain" else "")
     return f"""GeometryTemplate.create {kind} {name}
 GeometryTemplate.file {height_map}
 GeometryTemplate.texBaseName {LEVEL}/Textures/Tile
-GeometryTemplate.detailTexName {LEVEL}/Textures/Detail
+{precision}GeometryTemplate.detailTexName {LEVEL}/Textures/Detail
 GeometryTemplate.detailTexScale 0.25
 GeometryTemplate.texOffsetX 0
 GeometryTemplate.texOffsetY 0
@@ -450,9 +458,11 @@ Water.envMapEnable 0
 """,
     "Show.con": """rem Shows the sample level without the game rules: its scripts in the order a level
 rem loads, then a free camera on the hill south of the yard looking north over it. The trees
-rem sway, as a game's start-up has them. The menus and the HUD give way to the view.
+rem sway and take their billboards from TreeMesh/Billboards, as a game's start-up has them. The
+rem menus and the HUD give way to the view.
 Debug.showMenus 0
 treeRenderer.swayEnable 1
+treeRenderer.billboardPath TreeMesh/Billboards
 run Init.con
 run objects/Meshes.con
 run objects/Objects.con
@@ -476,7 +486,8 @@ GeometryTemplate.create SimpleGeom Cloud
 GeometryTemplate.type Plane
 GeometryTemplate.shader StandardMesh/Sample/Materials/Clouds
 """,
-    "objects/Meshes.con": f"""rem The geometry of the level's objects: StandardMesh files written by kv_meshgen and the sample trees.
+    "objects/Meshes.con": f"""rem The geometry of the level's objects: StandardMesh files written by kv_meshgen and the sample trees,
+rem far ones shown as their billboards (TreeMesh/Billboards, made by game.createBillboards).
 GeometryTemplate.create StandardMesh House
 GeometryTemplate.file Sample/House
 GeometryTemplate.setLodDistance 0 0
@@ -497,9 +508,15 @@ GeometryTemplate.file Vehicles/CarWheel
 GeometryTemplate.create TreeMesh Pine
 GeometryTemplate.file Samples/Pine
 GeometryTemplate.swayEnable 1
+GeometryTemplate.billboardResolution 64/64/8
+GeometryTemplate.billboardDistance 80
+GeometryTemplate.billboard 1
 GeometryTemplate.create TreeMesh Birch
 GeometryTemplate.file Samples/Birch
 GeometryTemplate.swayEnable 1
+GeometryTemplate.billboardResolution 64/64/8
+GeometryTemplate.billboardDistance 80
+GeometryTemplate.billboard 1
 """,
     "objects/Objects.con": "rem The level's object templates: each draws the geometry of its name and collides; the\n"
                            "rem meshes cast dynamic shadows (a tree's shadow pass draws its trunk only). The tank is a\n"
@@ -663,12 +680,24 @@ quit
 """
 
 
+def find_no_case(folder, *parts):
+    """The path below folder whose parts match these without regard to case, or None."""
+    path = folder
+    for part in parts:
+        names = os.listdir(path) if os.path.isdir(path) else []
+        match = next((n for n in names if n.lower() == part.lower()), None)
+        if match is None:
+            return None
+        path = os.path.join(path, match)
+    return path
+
+
 def merge_lightmaps(program, work):
     """Runs the program's own light-map merge over the level's tiles, headless, on a copy of
-    data/ in the folder work (its settings and logs go to work/home): it writes
-    Textures/lightmaps/Merged/Tile*.tga and the shadow bits
-    Textures/LightmapShadowBits.lsb, which is copied back. Answers the folder of the merged
-    tiles."""
+    data/ in the folder work; the program writes what it makes into its per-user folder
+    work/home (settings and logs too): the merged tiles Textures/Lightmaps/Merged/Tile*.tga
+    and the shadow bits Textures/LightmapShadowBits.lsb of the level's per-user copy. The shadow
+    bits are copied back. Answers the folder of the merged tiles."""
     data = os.path.join(work, "data")
     shutil.copytree("data", data, ignore=shutil.ignore_patterns("Logs", "cache", "ScreenShots", "Profiles"))
     level = os.path.join(data, LEVEL)
@@ -685,11 +714,10 @@ def merge_lightmaps(program, work):
     env.pop("WAYLAND_DISPLAY", None)
     run = subprocess.run([os.path.abspath(program), "+restart", "1"], cwd=data, env=env,
                          capture_output=True, text=True, timeout=300)
-    # Folder names are matched without regard to case: "Lightmaps/Merged" lands in the
-    # existing "lightmaps" folder.
-    merged = os.path.join(level, "Textures", "lightmaps", "Merged")
-    bits = os.path.join(level, "Textures", "LightmapShadowBits.lsb")
-    if not os.path.exists(os.path.join(merged, "Tile00x00.tga")) or not os.path.exists(bits):
+    # The install copy is only read: what the merge made is in the per-user copy of the level.
+    merged = find_no_case(home, *LEVEL.split("/"), "Textures", "Lightmaps", "Merged")
+    bits = find_no_case(home, *LEVEL.split("/"), "Textures", "LightmapShadowBits.lsb")
+    if not merged or not os.path.exists(os.path.join(merged, "Tile00x00.tga")) or not bits:
         sys.exit(f"make-sample-level: the program wrote no merged tiles (exit {run.returncode}):\n"
                  + run.stdout[-3000:] + run.stderr[-3000:])
     shutil.copy(bits, os.path.join(ROOT, "Textures"))
@@ -729,7 +757,7 @@ ObjectTemplate.geometry TerrainMarkerBall
     "GameTypes/Conquest.con": "rem Conquest on the RoamTerrain sample level. The host page lists the game types of a\n"
                               "rem level by the scripts in this folder.\n",
     "Menu/init.con": f"""rem The RoamTerrain sample level's texts and pictures in the menus.
-game.setRidezurezirBriefingObjectives "Hold the control point in the yard; reshape the ground with the terrain editor."
+game.setRidezurezirBriefingObjectives "The terrain editor's level: no bots and no opponents. Reshape its ground."
 game.setRidezurezirBriefingMapType "Conquest"
 game.setLoadPicture "../../{LEVEL}/Menu/thumbnail.tga"
 """,
@@ -809,7 +837,8 @@ def main():
 
     write("Heightmap.raw", height_file(hs))
     # The tiles: unlit colours and light maps, merged by the program into the tile textures
-    # and the shadow bits the objects are lit by.
+    # and the shadow bits the objects are lit by. The unlit colours stay: a merge of the level
+    # reads them (the terrain draws the merged .dds, which its texture lookup finds first).
     write("Textures/TerrainPalette.act", GREY_PALETTE)
     # The palette the object light maps traced into this level load through.
     write("ObjectLightmaps/Palette.act", GREY_PALETTE)
@@ -826,8 +855,6 @@ def main():
                     width, height, rows = read_targa(f.read())
                 write(f"Textures/{name}.dds",
                       dxt1_texture(width, lambda u, v: rows[int(v * height)][int(u * width)]))
-                # The unlit tile was the merge's input only.
-                os.remove(os.path.join(ROOT, "Textures", name + ".tga"))
     write("Textures/terrainDefault.dds", dxt1_texture(8, lambda u, v: (0.33, 0.52, 0.22)))
     write("Textures/Detail.tga", targa(32, 32, lambda u, v: (0.5 + 0.1 * math.sin(u * 40) * math.cos(v * 37),) * 3))
     write("Textures/Water.tga", targa(64, 64, water))

@@ -12,8 +12,8 @@ if [ ! -x "$build/KV2031" ]; then
   cmake --build "$build" --target KV2031 >/dev/null
 fi
 root=$PWD
-# The level is hosted from a copy of the data made an AI level (the shipped level is not one);
-# only the written maps come back.
+# The level is hosted from a copy of the data, made an AI level whatever its Init.con says;
+# only the maps it writes into its per-user folder (the install copy is only read) come back.
 work="$root/$build/search-maps"
 rm -rf "$work"
 mkdir -p "$work/home/Settings"
@@ -29,12 +29,12 @@ printf 'game.setServerIP 127.0.0.1\ngame.setServerPort 14599\n' >"$work/home/Set
 start=$(date +%s%N)
 (cd "$work/data" && KV2031_HOME="$work/home" SDL_VIDEODRIVER=offscreen "$root/$build/KV2031" +restart 1 +dedicated 1)
 echo "make-sample-search-maps: the program ran $(( ($(date +%s%N) - start) / 1000000 )) ms"
-if [ ! -d "$work/data/Kv2031/Levels/Sample/Pathfinding" ]; then
+if [ ! -d "$work/home/Kv2031/Levels/Sample/Pathfinding" ]; then
   echo "make-sample-search-maps: no maps were written; see $work/home/Logs" >&2
   exit 1
 fi
 rm -rf data/Kv2031/Levels/Sample/Pathfinding
-cp -r "$work/data/Kv2031/Levels/Sample/Pathfinding" data/Kv2031/Levels/Sample/Pathfinding
+cp -r "$work/home/Kv2031/Levels/Sample/Pathfinding" data/Kv2031/Levels/Sample/Pathfinding
 # The grey images of the grids are for looking at, not for the game: they stay in $work.
 rm -f data/Kv2031/Levels/Sample/Pathfinding/*8Bit.raw
 ls -l data/Kv2031/Levels/Sample/Pathfinding/

@@ -38,6 +38,7 @@ aimesh aimesh fuzz_ai_mesh
 searchmaps searchmaps fuzz_search_map_files
 server_cache servercache fuzz_server_cache
 editor_level_files editor fuzz_editor_level_files
+server_requests server fuzz_server_requests
 "
 wanted=" $* "
 while read -r kind dir name; do

@@ -140,14 +140,14 @@ KV_CONSOLE_METHOD(adminObject, "execRemoteCommand",
             if (IGameServer* s = adminServer()) s->write;                                                    \
         },                                                                                                   \
         {.active = &adminHasServer})
-#define KV_ADMIN_GAME_SERVER_PROPERTY(name, Type, read, write)                                               \
+#define KV_ADMIN_GAME_SERVER_PROPERTY(name, Type, read, write, ...)                                          \
     KV_CONSOLE_PROPERTY(                                                                                     \
         adminObject, name, [] { return adminGameServer() ? Type(adminGameServer()->read) : Type(); },        \
         [](Type v)                                                                                           \
         {                                                                                                    \
             if (GameServer* s = adminGameServer()) s->write;                                                 \
         },                                                                                                   \
-        {.active = &adminHasServer})
+        {.active = &adminHasServer __VA_OPT__(, ) __VA_ARGS__})
 
 // ---- votes
 KV_ADMIN_PROPERTY("voteMapMajority", f32, getVoteMajority(0), setVoteMajority(0, v));
@@ -159,18 +159,27 @@ KV_ADMIN_PROPERTY("enableKickTeamPlayerVote", bool, getVoteEnabled(2), setVoteEn
 KV_ADMIN_PROPERTY("votingTime", f32, getVotingTime(), setVotingTime(v));
 
 // ---- players and the ban list
+// An id must be the number alone ("0x1" names nobody), and one without a client is refused:
+// the admin reads why, and the log keeps it.
+void refuseUnknownPlayer(i32 playerId, const char* action)
+{
+    vesk::tyr3::io::refuseConsoleCall("no player has the id " + std::to_string(playerId) + "; nobody was " +
+                                      action);
+}
 KV_CONSOLE_METHOD(adminObject, "kickPlayer",
                   [](i32 playerId)
                   {
-                      if (IGameServer* s = adminServer()) s->kickPlayer(playerId);
+                      IGameServer* s = adminServer();
+                      if (s && !s->kickPlayer(playerId)) refuseUnknownPlayer(playerId, "kicked");
                   },
-                  {.active = &adminHasServer});
+                  {.active = &adminHasServer, .exactArguments = true});
 KV_CONSOLE_METHOD(adminObject, "banPlayer",
                   [](i32 playerId)
                   {
-                      if (IGameServer* s = adminServer()) s->banPlayer(playerId);
+                      IGameServer* s = adminServer();
+                      if (s && !s->banPlayer(playerId)) refuseUnknownPlayer(playerId, "banned");
                   },
-                  {.active = &adminHasServer});
+                  {.active = &adminHasServer, .exactArguments = true});
 KV_CONSOLE_METHOD(adminObject, "addAddressToBanList",
                   [](const std::string& address)
                   {
@@ -193,7 +202,8 @@ KV_CONSOLE_METHOD(adminObject, "clearBanList",
                   },
                   {.active = &adminHasServer});
 KV_ADMIN_PROPERTY("banTime", f32, getBanTime(), setBanTime(v));
-KV_ADMIN_GAME_SERVER_PROPERTY("tagPlayerId", i32, getTagPlayerId(), setTagPlayerId(v));
+KV_ADMIN_GAME_SERVER_PROPERTY("tagPlayerId", i32, getTagPlayerId(), setTagPlayerId(v),
+                              .exactArguments = true);
 
 // ---- levels and pause
 KV_CONSOLE_METHOD(adminObject, "changeMap", &adminChangeMap, {.active = &adminHasServer});

@@ -122,7 +122,8 @@ std::string logSoldiers()
                             " shots " + std::to_string(shots) + " rounds " +
                             std::to_string(held ? held->currentRounds() : 0) + " magazines " +
                             std::to_string(held ? held->getMagazines().size() : 0) + " reloading " +
-                            (held && held->getReloadTimer() > 0.0f ? "1" : "0"));
+                            (held && held->getReloadTimer() > 0.0f ? "1" : "0") + " pose " +
+                            std::to_string(soldier->getPose()));
         }
     std::string all;
     for (const std::string& line : lines)

@@ -63,9 +63,11 @@ bool consoleVoteKickTeamPlayerByName(const std::string& name)
 
 KV_CONSOLE_OBJECT(voteGameObject, sessionConsoleMethods, "Game", ConsoleAccess::Full);
 KV_CONSOLE_METHOD(voteGameObject, "voteMap", &consoleVoteMap, {.active = &hasVotingGame});
-KV_CONSOLE_METHOD(voteGameObject, "voteKickPlayer", &consoleVoteKickPlayer, {.active = &hasVotingGame});
+// Player ids are the number alone: "0x1" is no vote against player 0.
+KV_CONSOLE_METHOD(voteGameObject, "voteKickPlayer", &consoleVoteKickPlayer,
+                  {.active = &hasVotingGame, .exactArguments = true});
 KV_CONSOLE_METHOD(voteGameObject, "voteKickTeamPlayer", &consoleVoteKickTeamPlayer,
-                  {.active = &hasVotingGame});
+                  {.active = &hasVotingGame, .exactArguments = true});
 KV_CONSOLE_METHOD(voteGameObject, "voteKickPlayerByName", &consoleVoteKickPlayerByName,
                   {.active = &hasVotingGame});
 KV_CONSOLE_METHOD(voteGameObject, "voteKickTeamPlayerByName", &consoleVoteKickTeamPlayerByName,

@@ -36,38 +36,75 @@ bool contains(const std::vector<u32>& list, u32 value)
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-void makeSettings(LayerSettings& s, const PatchDefinition& d, const ControllerInputs* inputs)
+// The channel record read under the patch definition's names (makeLayerSettings).
+bool loops(const SoundChannelSettings& s)
 {
-    s.volume = d.volume;
-    s.groupGain = findVolumeGroup(d.volumeGroup);
-    if (!s.groupGain) s.groupGain = findVolumeGroup("Default");
-    s.loop = d.loop;
-    s.stopMode = d.stopMode;
-    s.pan = d.pan;
-    s.trigger = d.trigger;
-    s.randomPitchDown = d.randomPitchDown;
-    s.randomPitchUp = d.randomPitchUp;
-    s.minDistance = d.minDistance;
-    s.relativePosition = d.relativePosition;
-    s.doppler = d.loop ? d.doppler : 0;
-    s.priority = d.priority;
-    for (u32 k = 0; k < DestinationCount; ++k)
-        s.controllers[k] = d.controllers ? d.controllers->buildControllerSet(k, inputs) : nullptr;
+    return s.flagA != 0;
+}
+u32 stopMode(const SoundChannelSettings& s)
+{
+    return s.valueB;
+}
+f32 pan(const SoundChannelSettings& s)
+{
+    return s.valueC;
+}
+u32 trigger(const SoundChannelSettings& s)
+{
+    return s.valueD;
+}
+f32 minDistance(const SoundChannelSettings& s)
+{
+    return s.valueF;
+}
+bool doppler(const SoundChannelSettings& s)
+{
+    return s.flagG != 0;
+}
+i32 priority(const SoundChannelSettings& s)
+{
+    return s.valueH;
+}
+ControllerSet* controllerSet(const SoundChannelSettings& s, u32 destination)
+{
+    // The slots hold the controller sets the definition built.
+    return static_cast<ControllerSet*>(s.getController(destination));
+}
+const ControllerSet* volumeSet(const SoundChannelSettings& s)
+{
+    return controllerSet(s, DestinationVolume);
 }
 
-bool usesTimeRelease(const LayerSettings& s)
+bool usesTimeRelease(const SoundChannelSettings& s)
 {
-    const ControllerSet* v = s.volumeSet();
+    const ControllerSet* v = volumeSet(s);
     return v && v->usesSource(SourceTimeRelease);
 }
 } // namespace
+
+void makeLayerSettings(SoundChannelSettings& s, const PatchDefinition& d, const ControllerInputs* inputs)
+{
+    s.setFlagA(d.loop);
+    s.setVolume(d.volume);
+    s.setVolumeGroup(d.volumeGroup);
+    s.setValueC(d.pan);
+    s.setValueD(d.trigger);
+    s.setValueF(d.minDistance);
+    s.setDirection(d.relativePosition);
+    s.setFlagG(d.loop ? d.doppler : 0);
+    s.setValueH(d.priority);
+    s.setRangeE(d.randomPitchDown, d.randomPitchUp);
+    s.setValueB(d.stopMode);
+    for (u32 k = 0; k < DestinationCount; ++k)
+        s.setController(k, d.controllers ? d.controllers->buildControllerSet(k, inputs) : nullptr);
+}
 
 ObjectSoundPlayer::ObjectSoundPlayer() = default;
 
 ObjectSoundPlayer::~ObjectSoundPlayer()
 {
     for (auto& layer : layers)
-        if (layer->settings.loop && layer->requested) layer->handle.release();
+        if (loops(layer->settings) && layer->requested) layer->handle.release();
     unregisterSoundPlayer(registration);
     cancelSoundPlayerRemoval(this);
 }
@@ -93,7 +130,7 @@ bool ObjectSoundPlayer::init(PatchBuilder& list)
         layer->inputs = std::make_unique<ControllerInputs>();
         layers.push_back(std::move(layer));
         setRandomPlay(d->randomPlay);
-        makeSettings(layers.back()->settings, *d, layers.back()->inputs.get());
+        makeLayerSettings(layers.back()->settings, *d, layers.back()->inputs.get());
     }
     return !layers.empty();
 }
@@ -129,11 +166,10 @@ bool ObjectSoundPlayer::getLayerPosition(u32 layer, Vec3& out)
 Vec3 ObjectSoundPlayer::layerPosition(const Layer& layer) const
 {
     const Mat4* m = transform ? transform : (object ? object->getAbsoluteMatrix() : nullptr);
-    const Vec3& relative = layer.settings.relativePosition;
     if (!m) return position;
-    if (relative.x == 0.0f && relative.y == 0.0f && relative.z == 0.0f) return m->rows[3].xyz();
+    if (!layer.settings.isDirectional()) return m->rows[3].xyz();
     Vec3 out;
-    return m->transformPoint(relative, out);
+    return m->transformPoint(layer.settings.getDirection(), out);
 }
 
 void ObjectSoundPlayer::start()
@@ -147,7 +183,7 @@ void ObjectSoundPlayer::start()
     justReleased = 0;
     for (auto& layer : layers)
     {
-        if (layer->settings.loop) hasLoopingLayer = 1;
+        if (loops(layer->settings)) hasLoopingLayer = 1;
         layer->requested = false;
         layer->done = false;
     }
@@ -192,7 +228,7 @@ void ObjectSoundPlayer::release()
     timeRelease = 0.0f;
     justStarted = 0;
     for (auto& layer : layers)
-        if (layer->settings.loop && layer->requested && !usesTimeRelease(layer->settings))
+        if (loops(layer->settings) && layer->requested && !usesTimeRelease(layer->settings))
             layer->handle.release();
     justReleased = 1;
 }
@@ -223,15 +259,15 @@ bool ObjectSoundPlayer::isActive()
 
 bool ObjectSoundPlayer::isWaiting(const Layer& layer) const
 {
-    const ControllerSet* volume = layer.settings.volumeSet();
+    const ControllerSet* volume = volumeSet(layer.settings);
     if (!volume) return false;
     if (released() && volume->usesSource(SourceTimeRelease) && !layer.done) return true;
-    return !volume->allOpen() && !layer.requested && (layer.settings.loop || !layer.done);
+    return !volume->allOpen() && !layer.requested && (loops(layer.settings) || !layer.done);
 }
 
 bool ObjectSoundPlayer::isTriggered(const Layer& layer) const
 {
-    switch (layer.settings.trigger)
+    switch (trigger(layer.settings))
     {
     case TriggerDefault:
         return !justReleased || usesTimeRelease(layer.settings);
@@ -284,7 +320,7 @@ void ObjectSoundPlayer::update(f32 dt)
 
 void ObjectSoundPlayer::evaluate(Layer& layer)
 {
-    LayerSettings& s = layer.settings;
+    SoundChannelSettings& s = layer.settings;
     ControllerInputs& in = *layer.inputs;
     const Vec3 at = layerPosition(layer);
     in.speed = velocity.length();
@@ -303,13 +339,13 @@ void ObjectSoundPlayer::evaluate(Layer& layer)
     f32 volume = 0.0f;
     if (getSoundMasterVolume() != 0.0f)
     {
-        s.volume = std::clamp(s.volume, 0.0f, 1.0f);
-        volume = s.effectiveVolume();
-        if (const ControllerSet* set = s.volumeSet()) set->apply(volume);
+        s.setVolume(std::clamp(s.getVolume(), 0.0f, 1.0f));
+        volume = s.getEffectiveVolume();
+        if (const ControllerSet* set = volumeSet(s)) set->apply(volume);
     }
     if (volume <= 0.0f)
     {
-        if (layer.requested && s.loop)
+        if (layer.requested && loops(s))
         {
             layer.handle.release();
             layer.requested = false;
@@ -317,7 +353,7 @@ void ObjectSoundPlayer::evaluate(Layer& layer)
     }
     else
     {
-        if (justStarted || s.loop || justReleased || !layer.requested) request(layer);
+        if (justStarted || loops(s) || justReleased || !layer.requested) request(layer);
         applySettings(layer, at, volume);
     }
     if (!isWaiting(layer)) layer.done = true;
@@ -325,9 +361,9 @@ void ObjectSoundPlayer::evaluate(Layer& layer)
 
 void ObjectSoundPlayer::request(Layer& layer)
 {
-    if (layer.requested && layer.settings.loop) return;
+    if (layer.requested && loops(layer.settings)) return;
     layer.requested = true;
-    if (layer.done && !(layer.settings.loop && !released())) return;
+    if (layer.done && !(loops(layer.settings) && !released())) return;
     layer.done = true;
     layer.handle.setPatch(layer.patchIndex);
     if (layer.handle.acquire()) layer.handle.play();
@@ -338,7 +374,7 @@ void ObjectSoundPlayer::applySettings(Layer& layer, const Vec3& at, f32 volume)
     if (!layer.handle.acquire()) return;
     ISoundInstance* voice = layer.handle.getInstance();
     if (!voice) return;
-    const LayerSettings& s = layer.settings;
+    const SoundChannelSettings& s = layer.settings;
     SoundListener* listener = getSoundListener();
     if (!listenerAttached)
         voice->setPosition(at);
@@ -349,18 +385,18 @@ void ObjectSoundPlayer::applySettings(Layer& layer, const Vec3& at, f32 volume)
         voice->setPosition(ear);
     }
     Vec3 motion;
-    if (s.doppler)
+    if (doppler(s))
         motion = velocity;
     else if (listener)
         listener->getVelocity(&motion);
     voice->setVelocity(motion);
     voice->setVolume(volume);
-    voice->setPan(s.pan);
-    voice->setPitchControllers(s.controllers[DestinationPitch].get());
-    voice->setRandomPitchRange(s.randomPitchDown, s.randomPitchUp);
-    voice->setMinDistance(s.minDistance);
-    voice->setPriority(s.priority);
-    voice->setStopMode(i32(s.stopMode));
+    voice->setPan(pan(s));
+    voice->setPitchControllers(controllerSet(s, DestinationPitch));
+    voice->setRandomPitchRange(s.rangeE[0], s.rangeE[1]);
+    voice->setMinDistance(minDistance(s));
+    voice->setPriority(priority(s));
+    voice->setStopMode(i32(stopMode(s)));
 }
 
 SoundPlayerGroup::SoundPlayerGroup() = default;

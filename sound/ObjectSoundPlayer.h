@@ -33,29 +33,12 @@ namespace vesk::tyr3::sound
 {
 class IOwningList;
 
-// What one layer takes from its definition.
-struct LayerSettings
-{
-    f32 volume = 1.0f;
-    // The gain of the definition's volume group ("Default" for an unknown one); null for none.
-    const f32* groupGain = nullptr;
-    u8 loop = 0;
-    u32 stopMode = StopImmediate;
-    f32 pan = 0.0f;
-    u32 trigger = TriggerDefault;
-    f32 randomPitchDown = 0.0f;
-    f32 randomPitchUp = 0.0f;
-    f32 minDistance = 1.0f;
-    Vec3 relativePosition;
-    u8 doppler = 0; // only looping layers keep the definition's doppler
-    i32 priority = 0;
-    // One set per destination (null where the definition has none); only Volume and Pitch
-    // are evaluated.
-    std::array<std::unique_ptr<ControllerSet>, DestinationCount> controllers;
-
-    f32 effectiveVolume() const { return volume * (groupGain ? *groupGain : 1.0f); }
-    const ControllerSet* volumeSet() const { return controllers[DestinationVolume].get(); }
-};
+// What one layer takes from its definition is its channel record (SoundChannelSettings),
+// filled by makeLayerSettings: flag A loop, value B stop mode, value C pan, value D trigger,
+// range E the random pitch down and up, value F the minimum distance, the direction the
+// relative position, flag G doppler (looping layers only), value H priority, and the
+// controller set of each destination in its slot (only Volume and Pitch are evaluated).
+void makeLayerSettings(SoundChannelSettings& s, const PatchDefinition& d, const ControllerInputs* inputs);
 
 class IObjectSoundPlayer
 {
@@ -128,7 +111,7 @@ private:
     {
         u32 patchIndex = 0;
         SoundHandle handle;
-        LayerSettings settings;
+        SoundChannelSettings settings;
         bool requested = false;
         bool done = false;
         // Read by the layer's controller sets: kept at one address.

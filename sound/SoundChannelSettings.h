@@ -1,7 +1,8 @@
 // The settings of one channel of a sound patch: its own volume, the volume group that
 // scales it, the values the patch definition copies in, an optional direction and twelve
 // controller slots. The patch makes one record per channel, fills it from its definition,
-// asks it for the effective volume at every update and destroys it with the patch.
+// asks it for the effective volume at every update and destroys it with the patch (the
+// object sound player keeps one per layer, ObjectSoundPlayer.h).
 //
 //   SoundChannelSettings channel;
 //   channel.setVolume(0.5f);
@@ -45,14 +46,15 @@ public:
     // Group gain x volume.
     f32 getEffectiveVolume() const;
 
+    // The patch definition's values: the patch code gives them their meaning.
     void setFlagA(u8 v) { flagA = v; }
     void setValueB(u32 v) { valueB = v; }
-    void setValueC(u32 v) { valueC = v; }
+    void setValueC(f32 v) { valueC = v; }
     void setValueD(u32 v) { valueD = v; }
-    void setRangeE(u32 first, u32 second) { rangeE = {first, second}; }
-    void setValueF(u32 v) { valueF = v; }
+    void setRangeE(f32 first, f32 second) { rangeE = {first, second}; }
+    void setValueF(f32 v) { valueF = v; }
     void setFlagG(u8 v) { flagG = v; }
-    void setValueH(u32 v) { valueH = v; }
+    void setValueH(i32 v) { valueH = v; }
     // Directional when the vector is not zero.
     void setDirection(const Vec3& d);
     bool isDirectional() const { return directional; }
@@ -65,11 +67,13 @@ public:
     SoundController* getController(u32 slot) const;
 
     u8 flagA = 0;
-    u32 valueB = 0, valueC = 0, valueD = 0;
-    std::array<u32, 2> rangeE{};
-    u32 valueF = 0;
+    u32 valueB = 0;
+    f32 valueC = 0.0f;
+    u32 valueD = 0;
+    std::array<f32, 2> rangeE{};
+    f32 valueF = 0.0f;
     u8 flagG = 1;
-    u32 valueH = 0;
+    i32 valueH = 0;
 
 private:
     f32 volume = 1.0f;

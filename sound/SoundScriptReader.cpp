@@ -41,6 +41,10 @@ public:
         if (!sound::readSoundScript(fileName, list.get())) return nullptr;
         return list;
     }
+    void setVariable(const std::string& name, const std::string& value) override
+    {
+        setSoundScriptVariable(name, value);
+    }
 };
 
 const TemplateScriptReader templateScriptReader;

@@ -6,6 +6,8 @@
 #include "foundation/MemoryPool.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
+#include "world/physics/PhysicsSystem.h"
+#include "world/physics/ResponseComponent.h"
 
 #include <cmath>
 #include <vector>
@@ -222,10 +224,11 @@ float CompositeObject::getRadius()
 void markCollisionPartsChanged(IObject* o)
 {
     IObject* root = o ? o->getRootParent() : nullptr;
-    if (auto* r = root ? queryInterfaceAs<IResponsePhysics>(
-                             root->getComponent(ComponentId::ResponsePhysics, IResponsePhysics::IID))
-                       : nullptr)
+    if (IResponsePhysics* r = physics::responseOf(root))
+    {
+        r->invalidateGeometry();
         r->setDirtyNextToCheck();
+    }
 }
 
 void CompositeObject::addChild(IObject* child)
@@ -234,6 +237,8 @@ void CompositeObject::addChild(IObject* child)
     if (!physicsNode) KV_LOG_ERROR << "No physicsNodeComp!";
     if (!child->getComponent(ComponentId::PhysicsNode, ComponentId::PhysicsNode))
         KV_LOG_ERROR << "No physicsNodeComp!";
+    // The part is no longer a body of its own: its root's pass collides it.
+    if (IResponsePhysicsManager* manager = physics::responsePhysicsManager()) manager->removeObject(child);
     child->setParent(this);
     if (child->getParent() != this) return; // a leaf cannot take a parent
     if (!firstChild)
@@ -250,6 +255,7 @@ void CompositeObject::addChild(IObject* child)
     child->setLocalMatrix(Mat4::identity());
     setFlags(ObjectFlags::RadiusChange, 0);
     markCollisionPartsChanged(child);
+    if (IResponsePhysics* r = physics::responseOf(child)) r->invalidateGeometry();
 }
 
 void CompositeObject::removeChild(IObject* child)
@@ -264,6 +270,7 @@ void CompositeObject::removeChild(IObject* child)
         KV_LOG_ERROR << "No physicsNodeComp!";
     // Before the part leaves: the chain of the tree's collidable parts must not keep it.
     markCollisionPartsChanged(this);
+    if (IResponsePhysics* r = physics::responseOf(child)) r->invalidateGeometry();
     if (firstChild == child)
     {
         firstChild = child->getNextSibling();
@@ -276,6 +283,8 @@ void CompositeObject::removeChild(IObject* child)
     }
     else
         firstChild->removeSibling(child);
+    // A body of its own again.
+    if (IResponsePhysicsManager* manager = physics::responsePhysicsManager()) manager->addObject(child);
 }
 
 void CompositeObject::addSibling(IObject* sibling)

@@ -12,8 +12,9 @@
 
 namespace vesk::tyr3::world
 {
-// Marks the chain of collidable parts of o's tree for rebuilding (its root's response
-// component); called whenever parts join or leave a tree.
+// Marks the collision of o's tree for rebuilding (its root's response component: the cached
+// collision geometry and the chain of collidable parts); called whenever parts join or leave
+// a tree.
 void markCollisionPartsChanged(IObject* o);
 
 class CompositeObject : public Object

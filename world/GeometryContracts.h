@@ -22,7 +22,8 @@ class IGeometryTemplate;
 constexpr i32 RenderPassTranslucent = 2;
 constexpr i32 RenderPassImmediate = 8;
 
-// Interfaces the object drawer only asks for.
+// Interfaces the object drawer only asks for; the StandardMesh one also tells that the
+// geometry takes a transparency (IGeometry::setAlpha).
 constexpr u32 IID_StandardMeshGeometry = 0x282b76ff;
 constexpr u32 IID_TreeGeometry = 0xa5c048fc;
 
@@ -47,6 +48,9 @@ public:
     virtual void setTransformLocked(bool locked) = 0;
     // Moves the light level towards level (0 shadowed .. 255 lit); a fade of -1 takes it at once.
     virtual void setLightLevel(float level, float fade) = 0;
+    // The object's transparency (255 opaque), for the geometries that answer the transparency
+    // interface (IID_StandardMeshGeometry); the others keep none.
+    virtual void setAlpha(u8) {}
 };
 
 class IScalable : public IBase

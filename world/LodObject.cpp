@@ -8,19 +8,13 @@
 #include "world/PhysicsInterfaces.h"
 #include "world/SimpleObjectParts.h"
 #include "world/WorldConsoleModule.h"
+#include "world/physics/PhysicsSystem.h"
+#include "world/physics/ResponseComponent.h"
 
 #include <algorithm>
 
 namespace vesk::tyr3::world
 {
-namespace
-{
-IResponsePhysicsManager* lodResponsePhysicsManager()
-{
-    return queryInterfaceAs<IResponsePhysicsManager>(singletons::responsePhysicsManager);
-}
-} // namespace
-
 LodObject::LodObject(LodObjectTemplate* t) : Bundle(t)
 {
     levels.reserve(2);
@@ -46,10 +40,21 @@ IObject* LodObject::getFirstChild()
     return levels[level < levels.size() ? level : levels.size() - 1];
 }
 
-void LodObject::touchResponsePhysics(IObject*)
+void LodObject::touchResponsePhysics(IObject* child)
 {
-    if (!responsePhysics)
+    // The collision of this object and of the level is rebuilt from the levels it now has.
+    if (IResponsePhysics* own = physics::responseOf(this))
+    {
+        own->invalidateGeometry();
+        own->setDirtyNextToCheck();
+    }
+    else
         KV_LOG_ERROR << "No parent responseComp for:" << (objectTemplate ? objectTemplate->getName() : "");
+    if (IResponsePhysics* level = physics::responseOf(child))
+    {
+        level->invalidateGeometry();
+        level->setDirtyNextToCheck();
+    }
 }
 
 void LodObject::addChild(IObject* child)
@@ -60,7 +65,7 @@ void LodObject::addChild(IObject* child)
         KV_LOG_ERROR << "No physicsNodeComp!";
     touchResponsePhysics(child);
     // The level is no longer a root of the physics.
-    if (IResponsePhysicsManager* physics = lodResponsePhysicsManager()) physics->removeObject(child);
+    if (IResponsePhysicsManager* manager = physics::responsePhysicsManager()) manager->removeObject(child);
     child->setParent(this);
     if (child->getParent() != this) return; // a leaf cannot take a parent
     flags |= ObjectFlags::HasChildren;
@@ -97,7 +102,7 @@ void LodObject::removeChild(IObject* child)
     if (!child->getComponent(ComponentId::PhysicsNode, ComponentId::PhysicsNode))
         KV_LOG_ERROR << "No physicsNodeComp!";
     touchResponsePhysics(child);
-    if (IResponsePhysicsManager* physics = lodResponsePhysicsManager()) physics->addObject(child);
+    if (IResponsePhysicsManager* manager = physics::responsePhysicsManager()) manager->addObject(child);
 }
 
 void LodObject::destroy()

@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "foundation/PathRules.h"
 #include "io/FileHandle.h"
+#include "io/GamePathCheck.h"
 #include "world/LodSelectorTemplates.h"
 #include "world/ObjectTemplate.h"
 #include "world/WorldConsoleModule.h"
@@ -125,8 +126,9 @@ bool saveLodSelectorTemplates(const std::string& fileName)
                      << "\": " << pathFaultText(fault);
         return false;
     }
+    // Into the per-user copy: the install is the program's to read.
     io::FileHandle file;
-    if (!file.open(fileName, io::CreateAlways, io::Write, 0))
+    if (!file.open(io::perUserPath(fileName), io::CreateAlways, io::Write, 0))
     {
         KV_LOG_ERROR << "LodSelectorTemplate.saveAll: cannot open " << fileName << " for writing";
         return false;

@@ -56,9 +56,9 @@ private:
 // case); 0 when there is none.
 u32 lodSelectorTemplateClassOf(const std::string& typeName);
 
-// Writes the manager's file: a new file (folders made as needed) relative to the file
-// manager's root. False when the name could leave that root, the file cannot be opened or
-// not every byte was written.
+// Writes the manager's file: a new file (folders made as needed) in the per-user copy of the
+// name's place below the file manager's root. False when the name could leave that root, the
+// file cannot be opened or not every byte was written.
 bool saveLodSelectorTemplates(const std::string& fileName);
 
 // Enters the console conversion of "ILodSelectorTemplate*": a word is a template name

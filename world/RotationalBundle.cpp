@@ -176,12 +176,6 @@ void RotationalBundle::rebuildLocalMatrix()
     setLocalMatrix(local);
 }
 
-void RotationalBundle::init()
-{
-    Bundle::init();
-    setUpSound();
-}
-
 void RotationalBundle::updateSound()
 {
     soundLevel = 0.0f;

@@ -27,8 +27,6 @@ public:
 
     explicit RotationalBundle(RotationalBundleTemplate* objectTemplate);
 
-    // As every bundle, then the sound part from the template's scripts.
-    void init() override;
     void update(float dt, u32 mode) override;
     // Takes each axis's input from the snapshot (0 when the input is not in it).
     void handleInput(IPlayer* player, const io::PlayerInputSnapshot* input, float dt) override;

@@ -26,6 +26,8 @@ public:
     virtual void drawAfterWorld(rend::IRenderView* view, float frameTime) = 0;
     // The sky's sun light direction (not normalised); false without a sky.
     virtual bool getSunLightDirection(Vec3& out) = 0;
+    // The sky goes back to its state before a level built it (clouds, sky box, sun).
+    virtual void clearSky() = 0;
 };
 
 // The installed effects, or null.

@@ -12,6 +12,7 @@
 #include "world/PlayerControl.h"
 #include "world/PortalManager.h"
 #include "world/SimpleObjectTemplate.h"
+#include "world/WorldEnvironment.h"
 
 #include <cmath>
 
@@ -83,9 +84,8 @@ SimpleObject::SimpleObject(SimpleObjectTemplate* t)
         setFlags(ObjectFlags::HasUpdate, 0);
         t->createArmor(this);
     }
-    // Sounds: the template rereads its scripts while the reload switch is on.
-    if (!getDisableSoundScript() && getReloadSoundScript()) t->getSoundScript().reloadSoundScripts();
     if (gObjectAiHook && !s.aiTemplate.empty()) gObjectAiHook->attachParts(this, s.aiTemplate);
+    setUpSound();
     if (s.isPortalPassing)
         if (IPortalManager* portals = portalsOfWorldLogic())
             portals->addPortalPassingObject(this, &s.portalPassingPosition);
@@ -189,16 +189,33 @@ void SimpleObject::update(float dt, u32 mode)
         isDamaged = false;
         isDestroyed = false;
     }
-    // Fading hands a transparency to the geometry, which this layer does not draw yet.
-    if (s.fadeAtTimeToLiveAfterDeath)
+    if (s.fadeAtTimeToLiveAfterDeath) fadeOut(s);
+}
+
+void SimpleObject::fadeOut(const SimpleObjectSettings& s)
+{
+    const float fadeTime = s.timeToLiveAfterDeath - s.timeToStartFadeAfterDeath;
+    if (!(deathTimer < fadeTime)) return;
+    const float f = std::min(deathTimer / fadeTime, 1.0f);
+    if (!(f > 0.0f)) return;
+    const u8 alpha = u8(f * 255.0f);
+    // While it runs a level-of-detail object answers the level shown.
+    worldDrawInProgress = 1;
+    IObject* target = nullptr;
+    if (IObject* lod =
+            findObjectOfClass(getFirstChild(), TemplateClassId::LodObject, PlayerControlTemplateClassId))
+        target = lod->getFirstChild();
+    else if (flags & ObjectFlags::IsRoot)
+        target = this;
+    auto* g = target ? interfaceCast<geom::IGeometry>(
+                           target->getComponent(ComponentId::Geometry, geom::IID_StandardMeshGeometry))
+                     : nullptr;
+    if (g)
     {
-        const float fadeTime = s.timeToLiveAfterDeath - s.timeToStartFadeAfterDeath;
-        if (deathTimer < fadeTime)
-        {
-            const float f = std::min(deathTimer / fadeTime, 1.0f);
-            if (f > 0.0f) fadeAlpha = u8(f * 255.0f);
-        }
+        g->setAlpha(alpha);
+        fadeAlpha = alpha;
     }
+    worldDrawInProgress = 0;
 }
 
 bool SimpleObject::handleCollision(IObject* other, const Vec3* speed, const Vec3* second,
@@ -296,9 +313,19 @@ void SimpleObject::setUpSound()
     if (getDisableSoundScript()) return;
     sound.reset();
     if (!simpleTemplate) return;
-    // init has reread the scripts already when the reload switch is on.
+    // A soldier speaks his army's language: the scripts read from here on name its folder.
+    std::string language;
+    if (simpleTemplate->getClassId() == SoldierTemplateClassId &&
+        worldEnvironment().getVoiceLanguage(simpleTemplate->getName(), language))
+        if (ISoundScriptReader* reader = soundScriptReader()) reader->setVariable("Language", language);
+    if (getReloadSoundScript()) simpleTemplate->getSoundScript().reloadSoundScripts();
     sound = makeObjectSound(simpleTemplate->getSoundScript(), this);
     if (sound) sound->play();
+}
+
+void SimpleObject::dropSetUpSound()
+{
+    sound.reset();
 }
 
 bool SimpleObject::shouldAttachSoundToListener()

@@ -17,6 +17,7 @@
 namespace vesk::tyr3::world
 {
 class SimpleObjectTemplate;
+struct SimpleObjectSettings;
 class IArmor;
 
 // Messages the armour sends to its object.
@@ -139,8 +140,16 @@ protected:
     // Takes a decal set from the decal-set source as component 50500, when there is one.
     void attachDecalSet();
     // A new sound part from the template's loaded scripts, started at the object; the old
-    // one goes. Nothing while "Sound.disableSoundScript" is on.
+    // one goes. A soldier's template first names his army's speech language; the reload
+    // switch rereads the scripts. Nothing while "Sound.disableSoundScript" is on. Run by the
+    // constructor.
     void setUpSound();
+    // A class that drives a sound part of its own lets go of the one set up at construction
+    // (it was started, but nothing of it has sounded yet).
+    void dropSetUpSound();
+    // The death fade's transparency, handed to the shown geometry (the level shown of the
+    // object's level-of-detail object, else a root's own).
+    void fadeOut(const SimpleObjectSettings& settings);
 
     SimpleObjectTemplate* simpleTemplate;
     i32 material;

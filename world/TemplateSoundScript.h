@@ -34,6 +34,8 @@ public:
     virtual ~ISoundScriptReader() = default;
     // The parsed file, or null when it cannot be read or parsed.
     virtual std::unique_ptr<SoundScriptContainer> readSoundScript(const std::string& fileName) = 0;
+    // The script variable "@" + name, substituted in the files read from now on.
+    virtual void setVariable(const std::string& name, const std::string& value) = 0;
 };
 
 // The reader sound scripts are read with (null: none); the caller keeps it alive.

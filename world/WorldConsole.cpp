@@ -1,5 +1,6 @@
 // The world console front: the console objects "Object" (the object manager's active
-// object) and "ObjectTemplate" (the template manager's active template).
+// object), "ObjectTemplate" (the template manager's active template) and the "Terrain"
+// method that relights the still objects.
 #include "console/ConsoleBinding.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
@@ -152,6 +153,16 @@ KV_WORLD_MEMBER(objectFront, "setIsSaveableRecursive", Kind::Method, "void", {"b
                 &objectTreeFlagMethod<ObjectFlags::IsSaveable>);
 KV_WORLD_MEMBER(objectFront, "setIsDisabledRecursive", Kind::Method, "void", {"bool"}, &hasActiveObject,
                 &objectTreeFlagMethod<ObjectFlags::IsDisabled>);
+
+// ---- Terrain ----
+
+// The terrain's light on the still objects, sampled again (after a light map changed).
+KV_CONSOLE_OBJECT(terrainLightFront, worldConsoleMethods, "Terrain", io::ConsoleAccess::Full);
+KV_WORLD_MEMBER(terrainLightFront, "refreshTerrainSampling", Kind::Method, "void", {}, &hasObjectManager,
+                [](WorldCall&)
+                {
+                    if (IObjectManager* m = objectManager()) m->refreshTerrainSampling();
+                });
 
 // ---- ObjectTemplate ----
 

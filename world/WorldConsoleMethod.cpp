@@ -12,8 +12,7 @@ bool WorldCall::convert(i32 index, const std::type_info& type, void* value)
     const std::string& text = call.argumentTexts[index - 1];
     if (!converter || *converter->type != type || !converter->read(text, value))
     {
-        call.refused = true;
-        io::logRefusedArgument(method, index, text);
+        io::refuseArgument(call, method, index, text);
         return false;
     }
     return true;

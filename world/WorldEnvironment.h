@@ -1,7 +1,7 @@
 // What the world reads of its surroundings beside the terrain (NullTerrain.h): the
-// sky's sun, the game's pause, and the render view being drawn. The program installs an
-// environment that asks the sky and the game; until then (and in tests that install none)
-// the null environment answers: no sun and a running game.
+// sky's sun, the game's pause, the soldiers' speech language, and the render view being drawn. The program
+// installs an environment that asks the sky and the game; until then (and in tests that install none) the
+// null environment answers: no sun and a running game.
 //
 //   ScopedWorldEnvironment env(&testEnvironment);
 //   if (worldEnvironment().isGamePaused()) ...
@@ -9,6 +9,8 @@
 
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
+
+#include <string>
 
 namespace vesk::tyr3::rend
 {
@@ -27,6 +29,9 @@ public:
     virtual bool isGamePaused() = 0;
     // Where a team's view waits before its players spawn (teams 1 and 2).
     virtual Vec3 getBeforeSpawnCameraPosition(i32) { return {}; }
+    // The speech language of a soldier template's army, from the menu host; false while
+    // there is no menu host.
+    virtual bool getVoiceLanguage(const std::string&, std::string&) { return false; }
 };
 
 // The installed environment, or the null one.

@@ -15,8 +15,10 @@
 // objects and the light-map palette belong to their own subsystems and are not drawn here yet.
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "KVMainNewRend/AppSettingsConsole.h"
+#include "KVMainNewRend/GraphicsSettings.h"
 #include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/services/GameService.h"
+#include "KVMainNewRend/services/MenuService.h"
 #include "KVMainNewRend/services/WorldSceneService.h"
 #include "foundation/ClassRegistry.h"
 #include "world/FreeCamera.h"
@@ -65,10 +67,18 @@ public:
         kv::IGameService* game = kv::currentGame();
         return game && game->getState() == kv::GameStatePaused;
     }
+    bool getVoiceLanguage(const std::string& soldierTemplateName, std::string& language) override
+    {
+        kv::IMenuService* menu = kv::theSetup ? kv::theSetup->getMenu() : nullptr;
+        if (!menu) return false;
+        language = menu->getVoiceLanguage(soldierTemplateName);
+        return true;
+    }
     Vec3 getBeforeSpawnCameraPosition(i32 team) override
     {
-        return kv::theSetup ? aboveGround(kv::AppSettingsConsole(*kv::theSetup).getBeforeSpawnCameraPosition(team))
-                            : Vec3();
+        return kv::theSetup
+                   ? aboveGround(kv::AppSettingsConsole(*kv::theSetup).getBeforeSpawnCameraPosition(team))
+                   : Vec3();
     }
 };
 
@@ -82,6 +92,10 @@ class WorldObjectsScene final : public kv::IWorldSceneService
 public:
     void setDedicated(bool) override {}
     void createWorldSingletons() override {}
+    void clearSky() override
+    {
+        if (ISceneEffects* effects = sceneEffects()) effects->clearSky();
+    }
     void clearWorld() override
     {
         if (IObjectManager* m = objectManager()) m->removeAllObjects();
@@ -103,6 +117,10 @@ public:
     {
         if (IObjectManager* m = objectManager()) m->initGrid(Vec2(0.0f, 0.0f), Vec2(size, size), 0, Vec3());
     }
+    void refreshTerrainSampling() override
+    {
+        if (IObjectManager* m = objectManager()) m->refreshTerrainSampling();
+    }
     void updateObjects(f32 frameTime) override
     {
         IObjectManager* m = objectManager();
@@ -114,7 +132,13 @@ public:
         // are there any).
         if (IPortalManager* portals = portalManager()) portals->update(0);
     }
-    void placeCamera(const Mat4&) override {}
+    // The manager's camera object takes the drawn view's camera-to-world matrix: the
+    // level-of-detail selectors, the soldiers and the emitters measure from it.
+    void placeCamera(const Mat4& cameraToWorld) override
+    {
+        IObjectManager* m = objectManager();
+        if (IObject* camera = m ? m->getCamera() : nullptr) camera->setAbsoluteMatrix(cameraToWorld);
+    }
     // The first free camera of the world (by object id): a script placed it to look from.
     bool getViewCamera(Mat4& cameraToWorld) override
     {
@@ -134,7 +158,7 @@ public:
     {
         if (ISceneEffects* effects = sceneEffects()) effects->drawSky(view, frameTime);
     }
-    void drawScene(rend::IRenderView* view, const kv::GraphicsSettings&, f32 frameTime) override
+    void drawScene(rend::IRenderView* view, const kv::GraphicsSettings& settings, f32 frameTime) override
     {
         IObjectDrawer* d = objectDrawer();
         if (!d || !view) return;
@@ -145,7 +169,8 @@ public:
         worldDrawInProgress = 1;
         // The ground first (the terrain covers the world whatever its object's place), then the
         // objects, then the terrain's water over what lies below its surface.
-        IBase* current = geom::getCurrentTerrain();
+        // Without the draw-terrain switch neither the ground nor its water is drawn.
+        IBase* current = settings.drawTerrain ? geom::getCurrentTerrain() : nullptr;
         if (auto* terrain = queryInterfaceAs<geom::IGeometry>(current)) terrain->render(view, nullptr);
         d->drawVisible(frameTime);
         if (auto* terrain = queryInterfaceAs<geom::ITerrain>(current)) terrain->drawWater(view, false);

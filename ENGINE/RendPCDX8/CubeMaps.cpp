@@ -6,6 +6,7 @@
 #include "ENGINE/RendPCDX8/TextureInterfaces.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/Log.h"
+#include "io/GamePathCheck.h"
 
 #include <cstring>
 #include <string>
@@ -134,7 +135,7 @@ bool calcCubeMap(ITexture* cube, u32 edge, Vec3* lightDirection, bool saveFaces,
         if (!saving) continue;
         image->unlock(0);
         if (ITextureManager* textures = getTextureManager())
-            textures->saveTexture("ctexface" + std::to_string(i) + ".tga", image.get());
+            textures->saveTexture(io::perUserPath("ctexface" + std::to_string(i) + ".tga"), image.get());
     }
     return true;
 }

@@ -10,9 +10,7 @@
 //   r->setVertexBlock(block, 0); r->drawPrimitive(PK_TriangleList, 0, 0);
 //   r->endScene(); r->present();
 //
-// The operations are grouped by concern. Block clusters, texture creation, shader
-// programs and the translucency sorter answer null or nothing in this renderer until
-// their classes exist.
+// The operations are grouped by concern.
 #pragma once
 
 #include "ENGINE/RendPCDX8/RendererTypes.h"

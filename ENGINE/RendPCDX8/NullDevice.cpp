@@ -1,5 +1,6 @@
 // The null renderer: no device, no window, no drawing; blocks and settings only.
 #include "ENGINE/RendPCDX8/NullDevice.h"
+#include "ENGINE/RendPCDX8/ShaderProgramStore.h"
 
 #include "ENGINE/RendPCDX8/BlockClusterManager.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
@@ -62,12 +63,20 @@ bool NullDevice::init(const DisplayModeRecord*, IWindow* window)
     setViewport(0, 0, 800, 600);
     setDepthRange(0.0f, 1.0f);
     if (!blockClusters) blockClusters = new BlockClusterManager(this);
+    // No device: the store's programs carry handle 0.
+    if (!programStore) programStore = new ShaderProgramStore(this);
     initialising = false;
     return true;
 }
 
 bool NullDevice::shutdown()
 {
+    if (programStore)
+    {
+        programStore->shutdown();
+        programStore->release();
+        programStore = nullptr;
+    }
     delete blockClusters;
     blockClusters = nullptr;
     depthSurface = nullptr;
@@ -97,14 +106,14 @@ IndexBlock* NullDevice::createIndexBlock(u32 flags, u32 indexFormat, u32 indexCo
     return blockClusters ? blockClusters->createIndexBlock(flags, indexFormat, indexCount) : nullptr;
 }
 
-IVertexShaderProgram* NullDevice::createVertexShader(const std::string&, const std::vector<u32>&)
+IVertexShaderProgram* NullDevice::createVertexShader(const std::string& name, const std::vector<u32>& formats)
 {
-    return nullptr;
+    return programStore ? programStore->createVertexShader(name, formats) : nullptr;
 }
 
-IPixelShaderProgram* NullDevice::createPixelShader(const std::string&)
+IPixelShaderProgram* NullDevice::createPixelShader(const std::string& name)
 {
-    return nullptr;
+    return programStore ? programStore->createPixelShader(name) : nullptr;
 }
 
 const DisplayModeRecord* NullDevice::getCurrentDisplayMode()

@@ -16,6 +16,8 @@
 
 namespace vesk::tyr3::rend
 {
+class ShaderProgramStore;
+
 class NullDevice final : public IRenderer
 {
 public:
@@ -172,6 +174,7 @@ public:
     // Inspection for tools and tests.
     IRendererStatistics* getStatistics() { return &statistics; }
     BlockClusterManager* getBlockClusterManager() { return blockClusters; }
+    ShaderProgramStore* getShaderProgramStore() { return programStore; }
     void* getWindowHandle() const { return windowHandle; }
     // The second value read from "allocationdata.dat".
     u32 getSecondGlobalClusterValue() const { return globalClusterValues[1]; }
@@ -208,6 +211,8 @@ private:
     Statistics statistics{*this};
     void* windowHandle = nullptr;
     BlockClusterManager* blockClusters = nullptr;
+    // The programs by name, without device shaders (their handles are 0); one reference.
+    ShaderProgramStore* programStore = nullptr;
     ITexture* depthSurface = nullptr;
     ITexture* colorTarget = nullptr;
     u32 viewport[4] = {0, 0, 800, 600};

@@ -112,8 +112,6 @@ u32 PCDX8Renderer::Statistics::getBackBufferMemory()
     return mode ? mode->width * mode->height * (mode->bitsPerPixel / 8) : 0;
 }
 
-// ---- block clusters, shader programs, textures and the translucency sorter: not built yet ----
-
 // ---- shader programs: the program store's ----
 
 IVertexShaderProgram* PCDX8Renderer::createVertexShader(const std::string& name,

@@ -8,6 +8,7 @@
 #include "foundation/StringHelpers.h"
 #include "io/CacheManager.h"
 #include "io/FileManager.h"
+#include "io/GamePathCheck.h"
 #include "io/Stream.h"
 
 #include <algorithm>
@@ -84,6 +85,20 @@ bool TextureManager::fileExists(const std::string& path)
     return files && files->exists(path);
 }
 
+std::string TextureManager::fileBase(const std::string& base, const std::string& extension)
+{
+    // What the program made (light maps, billboards) lies in the per-user copy of its folder;
+    // most folders have none, which one look tells.
+    const std::size_t slash = base.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string() : base.substr(0, slash);
+    if (!folder.empty() && io::perUserReadPath(folder) == folder) return base;
+    if (!extension.empty())
+        if (std::string user = io::perUserReadPath(base, "." + extension); user != base) return user;
+    for (const std::string& probe : probeExtensions)
+        if (std::string user = io::perUserReadPath(base, "." + probe); user != base) return user;
+    return base;
+}
+
 io::Stream* TextureManager::openFile(const std::string& path, bool forWriting)
 {
     io::FileManager* files = io::fileManager();
@@ -101,7 +116,10 @@ void TextureManager::watchFile(const std::string& path)
 
 void TextureManager::onFileChanged(const std::string& path, u32)
 {
-    reload(path);
+    // A per-user copy's file stands for the texture of the install name.
+    const std::string user = io::perUserPath("");
+    reload(path.size() > user.size() && equalsNoCaseN(path, user, u32(user.size())) ? path.substr(user.size())
+                                                                                    : path);
 }
 
 // ---- handlers ----
@@ -276,11 +294,11 @@ ITexture* TextureManager::loadFromStreamHandler(ITextureHandler* handler, const 
     return texture;
 }
 
-ITexture* TextureManager::loadTextureFile(const std::string& base, const std::string& extension,
-                                          ITexture* existing)
+ITexture* TextureManager::loadTextureFile(const std::string& base, const std::string& file,
+                                          const std::string& extension, ITexture* existing)
 {
     if (disabled) return nullptr;
-    const std::string fullName = base + "." + extension;
+    const std::string fullName = file + "." + extension;
     ITextureHandler* handler = findHandler(extension, 0);
     if (!handler) return nullptr;
     ContentFileScope reading(fullName);
@@ -305,15 +323,16 @@ ITexture* TextureManager::loadTextureFile(const std::string& base, const std::st
 ITexture* TextureManager::loadTexture(const std::string& base, const std::string& extension,
                                       ITexture* existing)
 {
+    const std::string file = fileBase(base, extension);
     if (extension == "rcm")
     {
-        if (ITexture* texture = loadTextureFile(base, "rcm", existing)) return texture;
+        if (ITexture* texture = loadTextureFile(base, file, "rcm", existing)) return texture;
     }
     for (const std::string& probe : probeExtensions)
     {
-        const std::string path = base + "." + probe;
+        const std::string path = file + "." + probe;
         if (!fileExists(path)) continue;
-        if (ITexture* texture = loadTextureFile(base, probe, existing))
+        if (ITexture* texture = loadTextureFile(base, file, probe, existing))
         {
             watchFile(path);
             return texture;
@@ -389,6 +408,7 @@ bool TextureManager::loadInto(const std::string& name, ITexture* texture)
 {
     std::string base, extension;
     splitResourceName(name, base, extension);
+    base = fileBase(base, extension);
     // The named file when it is there, else the first that a handler reads.
     const bool asNamed = !extension.empty() && fileExists(base + "." + extension);
     for (const std::string& probe : probeExtensions)
@@ -428,8 +448,9 @@ bool TextureManager::saveTexture(const std::string& name, ITexture* texture)
     return saved;
 }
 
-TextureDescription* TextureManager::loadDescription(const std::string& name)
+TextureDescription* TextureManager::loadDescription(const std::string& named)
 {
+    const std::string name = io::perUserReadPath(named);
     ITextureHandler* handler = findHandler(getFileExtension(name), 0);
     if (!handler) return nullptr;
     if (ITextureNameHandler* named = queryInterfaceAs<ITextureNameHandler>(handler))
@@ -523,6 +544,7 @@ bool TextureManager::textureFileExists(const std::string& name)
 {
     std::string base, extension;
     splitResourceName(name, base, extension);
+    base = fileBase(base, extension);
     for (const std::string& probe : probeExtensions)
         if (fileExists(base + "." + probe)) return true;
     return false;

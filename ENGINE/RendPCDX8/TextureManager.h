@@ -5,8 +5,11 @@
 // texture cache file, then every handler extension in turn ("<base>.BIK", "<base>.DDS",
 // ...), and ends with "texture/defaultTexture". The chosen handler describes the file, the
 // renderer creates the texture from the description with the global mip-map settings,
-// and the handler fills it. Loaded files are watched: a rewritten file is loaded again
-// into the same texture. The precache list records what was loaded, with its settings.
+// and the handler fills it. A texture's files are read from the per-user copy of their folder
+// when one is there ("user:/" + name: what the program made, such as light maps and
+// billboards), else from the install; the texture keeps its name either way. Loaded files
+// are watched: a rewritten file is loaded again into the same texture. The precache list
+// records what was loaded, with its settings.
 //
 //   ITexture* t = getTextureManager()->getTexture("Textures/Grass.tga");   // never the same
 //   ...                                                                    // name twice loaded
@@ -99,7 +102,8 @@ private:
     ~TextureManager() override;
 
     ITexture* loadTexture(const std::string& base, const std::string& extension, ITexture* existing);
-    ITexture* loadTextureFile(const std::string& base, const std::string& extension, ITexture* existing);
+    ITexture* loadTextureFile(const std::string& base, const std::string& file, const std::string& extension,
+                              ITexture* existing);
     ITexture* loadFromStreamHandler(ITextureHandler* handler, const std::string& base,
                                     const std::string& fullName, ITexture* existing);
     ITexture* createFromDescription(const std::string& base, TextureDescription* description,
@@ -108,6 +112,9 @@ private:
     ITexture* loadDefaultTexture();
     ITextureHandler* findHandler(const std::string& extension, u32 flags);
     bool fileExists(const std::string& path);
+    // The per-user copy of a texture's base path when a file of it is there (the extension
+    // given or a handler's), else the base path.
+    std::string fileBase(const std::string& base, const std::string& extension);
     io::Stream* openFile(const std::string& path, bool forWriting);
     void watchFile(const std::string& path);
     HeldTexture& registerTexture(const std::string& name, ITexture* texture, u32 preCacheFlags);

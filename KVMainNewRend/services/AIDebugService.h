@@ -1,7 +1,8 @@
 // The AI's debug displays as the shell's frame render reaches them, and the application's AI
-// statistics switch ("game.showAIStats") as the AI reaches it. The AI library registers its
-// debug passes; the shell registers its switch. Without them the null objects answer: no AI
-// draws nothing, and the null switch keeps its own value.
+// statistics switch ("game.showAIStats") and display flag as the AI reaches them. The AI
+// library registers its debug passes; the shell registers its switch and flag. Without them
+// the null objects answer: no AI draws nothing, the null switch keeps its own value and the
+// null flag answers true.
 //
 //   if (showAIStats && aiDebug().isActive()) aiDebug().drawDebug(view);   // in the 3-D scene
 //   aiStatsSwitch().setShowAIStats(!aiStatsSwitch().getShowAIStats());  // the AI's access code
@@ -66,5 +67,27 @@ using AIStatsSwitchSlot = SubsystemSlot<IAIStatsSwitch, NullAIStatsSwitch>;
 inline IAIStatsSwitch& aiStatsSwitch()
 {
     return AIStatsSwitchSlot::get();
+}
+
+// The application's display flag as the AI settings report it: true from the start, cleared
+// for a dedicated server and when shutdown begins. The shell registers it; without it the
+// null flag answers true.
+class IGraphicsFlag
+{
+public:
+    virtual ~IGraphicsFlag() = default;
+    virtual bool isGraphicsEnabled() = 0;
+};
+
+class NullGraphicsFlag final : public IGraphicsFlag
+{
+public:
+    bool isGraphicsEnabled() override { return true; }
+};
+
+using GraphicsFlagSlot = SubsystemSlot<IGraphicsFlag, NullGraphicsFlag>;
+inline IGraphicsFlag& graphicsFlag()
+{
+    return GraphicsFlagSlot::get();
 }
 } // namespace kv

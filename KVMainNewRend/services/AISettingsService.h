@@ -1,5 +1,5 @@
 // A service interface of the program's shell (a higher library implements it and registers it in
-// its slot). Implemented by the AI library (to come); until then the null settings answer.
+// its slot). Implemented by the AI library; while no AI is loaded the null settings answer.
 //
 // The AI settings as the shell changes them. The AI library registers its implementation;
 // without it the null settings keep nothing.

@@ -85,6 +85,8 @@ public:
     virtual IFont* createFont() = 0;
     // A new shadow generator, or null.
     virtual ShadowTextureGenerator* createShadowGenerator() = 0;
+    // The particle effects on or off (the console setting "Debug.enableParticles").
+    virtual void setParticlesEnabled(bool on) = 0;
 };
 
 class NullFxService final : public IFxService
@@ -92,6 +94,7 @@ class NullFxService final : public IFxService
 public:
     IFont* createFont() override { return nullptr; }
     ShadowTextureGenerator* createShadowGenerator() override { return nullptr; }
+    void setParticlesEnabled(bool) override {}
 };
 
 using FxServicesSlot = SubsystemSlot<IFxService, NullFxService>;

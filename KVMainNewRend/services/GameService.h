@@ -9,6 +9,8 @@
 //   if (IGameService* game = currentGame()) game->update(ticks, tickLength);
 #pragma once
 
+#include "KVMainNewRend/services/GameStatistics.h"
+
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 
@@ -92,6 +94,14 @@ public:
     virtual f32 getNameTagDistanceScope() { return std::numeric_limits<f32>::max(); }
     // The game's debug lines, drawn in the world's view once a frame.
     virtual void drawDebugLines() {}
+    // The statistics page's figures for that local player (the network lines only with
+    // networkInfo).
+    virtual void collectStatistics(u32 localPlayerId, bool networkInfo, GameStatistics& out)
+    {
+        (void)localPlayerId;
+        (void)networkInfo;
+        (void)out;
+    }
 
     // ---- input
     // The player's input record of the current tick; ids the game does not know are ignored.

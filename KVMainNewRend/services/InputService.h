@@ -49,6 +49,8 @@ public:
     virtual bool nextTick() = 0;
     // Drops the ticks not yet read.
     virtual void flush() = 0;
+    // Drops them and the time since the last tick: the next ticks fall due from now on.
+    virtual void restartTicks() { flush(); }
     // The control map that feeds the game inputs; false, keeping none, for an unknown name.
     virtual bool setGameControlMap(const std::string& name) = 0;
     // Samples the player's input through that control map from now on (a known player keeps

@@ -114,6 +114,10 @@ public:
     virtual bool isFullScreenPage() = 0;
     virtual void drawLoadingPage(f32 percent, f32 lateness, IFont* font) = 0;
     virtual void paint(IFont* font) = 0;
+    // While hidden, paint leaves out the in-game screen (the HUD's tickets, minimap and
+    // crosshair, the spawn screen), which takes no pointer input meanwhile: an editor tool that
+    // has the cursor draws its own lines there. The menus still show.
+    virtual void setHudHidden(bool) {}
     virtual void showPauseText() = 0;
     virtual void hidePauseText() = 0;
     // The in-game HUD of the frame: called while a game is drawn and has a local player; the
@@ -140,8 +144,13 @@ public:
     }
 
     // ---- settings the shell reads
+    // The video page's light maps: a level loads its object light maps while they are on.
+    virtual bool areLightmapsOn() { return false; }
     virtual bool isHosting() = 0;
     virtual bool isLocalizedDialog() = 0;
+    // The speech language of a soldier template's army (the menu language with localised
+    // dialog).
+    virtual std::string getVoiceLanguage(const std::string& soldierTemplateName) = 0;
     virtual i32 getMasterVolume() = 0;
     // The first view distance given is remembered (-1 while none is).
     virtual void rememberViewDistance(f32 distance) = 0;
@@ -217,6 +226,8 @@ public:
     virtual void enableScope(bool) {}
     // The frame render leaves the world out while the spawn screen hides it.
     virtual bool spawnScreenHidesWorld() { return false; }
+    // Takes the spawn screen down (the terrain editor has the screen and the mouse).
+    virtual void closeSpawnScreen() {}
     // Whether the menus show their pointer (the spawn screen too): the mouse moves it then,
     // not the view.
     virtual bool showsPointer() { return false; }
@@ -281,6 +292,8 @@ public:
     virtual void draw(IFont* text, vesk::tyr3::rend::IRenderView* camera) = 0;
     // The friendly tag distance and the aimed-at (scope) distance.
     virtual void setTagDistances(f32 nameTagDistance, f32 scopeDistance) = 0;
+    virtual f32 getTagDistance() = 0;
+    virtual f32 getScopeDistance() = 0;
 };
 
 // The game GUI library: makes the menu host and the name-tag drawer.

@@ -6,9 +6,9 @@
 // the world was drawn (opaque, then transparent, and the near objects after the depth
 // clear), a resumed display reloads the level's object light-map palette, and a loaded level
 // names the folder of its object light maps. The trees are
-// the geometry library's too: their billboards and sway are set before the game init script
-// and their sway clock runs with the frames. The geometry library registers the
-// implementation; without it nothing is queued and nothing is drawn.
+// the geometry library's too: their billboards and sway are set before the game init script,
+// their sway clock runs with the frames and their billboard pictures are made on request. The geometry
+// library registers the implementation; without it nothing is queued and nothing is drawn.
 //
 //   meshRendering().bindSubShaderBuilder();           // after the builder is registered
 //   meshRendering().flushOpaque(settings.drawOpaqueObjects);
@@ -30,15 +30,21 @@ public:
     // Each flush empties its lists; with draw false nothing of them is drawn.
     virtual void flushOpaque(bool draw) = 0;
     virtual void flushTransparent(bool draw) = 0;
+    // The tree renderer's batch of the view.
+    virtual void flushTrees(bool draw) = 0;
     virtual void flushNear(bool draw) = 0;
     virtual void reloadLightmapPalette() = 0;
-    // The current game's level folder (empty when no game has one): the object light maps
-    // under it are loaded with its palette, and traced ones are written there.
-    virtual void setLevelDirectory(const std::string& folder) = 0;
+    // The current game's level folder (empty when no game has one): traced object light maps
+    // are written there; with palette its light-map palette loads, with lightmaps as well the
+    // object light maps under it.
+    virtual void setLevelDirectory(const std::string& folder, bool palette, bool lightmaps) = 0;
     // Tree billboards and sway, before the game init script.
     virtual void prepareTrees() = 0;
     // The trees' sway clock advances by the frame time.
     virtual void advanceTrees(vesk::tyr3::f32 seconds) = 0;
+    // The billboard pictures of every tree template the world's objects use, made and saved
+    // (between frames: it takes the render target).
+    virtual void createTreeBillboards() = 0;
 };
 
 class NullMeshRenderingService final : public IMeshRenderingService
@@ -47,11 +53,13 @@ public:
     void bindSubShaderBuilder() override {}
     void flushOpaque(bool) override {}
     void flushTransparent(bool) override {}
+    void flushTrees(bool) override {}
     void flushNear(bool) override {}
     void reloadLightmapPalette() override {}
-    void setLevelDirectory(const std::string&) override {}
+    void setLevelDirectory(const std::string&, bool, bool) override {}
     void prepareTrees() override {}
     void advanceTrees(vesk::tyr3::f32) override {}
+    void createTreeBillboards() override {}
 };
 
 using MeshRenderingSlot = SubsystemSlot<IMeshRenderingService, NullMeshRenderingService>;

@@ -48,12 +48,17 @@ public:
     virtual void setDedicated(bool on) = 0;
     // Spawn point, material and score managers, made after the registry's singletons.
     virtual void createWorldSingletons() = 0;
-    // The world of the ended game goes (objects; the sky's textures).
+    // The sky of the ended game goes: its clouds, sky box and sun.
+    virtual void clearSky() = 0;
+    // The world of the ended game goes (objects, the level's terrain).
     virtual void clearWorld() = 0;
     // Object and geometry templates forgotten at shutdown.
     virtual void clearTemplates() = 0;
     // The object manager's grid over (0, 0) .. (size, size).
     virtual void initObjectGrid(f32 size) = 0;
+    // Once a level is loaded for play: the still objects and the levels of the
+    // level-of-detail objects take their light from the terrain's light map.
+    virtual void refreshTerrainSampling() = 0;
 
     // ---- frames
     virtual void updateObjects(f32 frameTime) = 0;
@@ -90,9 +95,11 @@ class NullWorldSceneService final : public IWorldSceneService
 public:
     void setDedicated(bool) override {}
     void createWorldSingletons() override {}
+    void clearSky() override {}
     void clearWorld() override {}
     void clearTemplates() override {}
     void initObjectGrid(f32) override {}
+    void refreshTerrainSampling() override {}
     void updateObjects(f32) override {}
     void placeCamera(const vesk::tyr3::Mat4&) override {}
     bool getViewCamera(vesk::tyr3::Mat4&) override { return false; }

@@ -184,7 +184,10 @@ f32 BBScout::think(IBot* bot, bool evaluate, f32)
     else
         elapsed[i] += now - lastUpdateTime[i];
     lastUpdateTime[i] = now;
-    if (bot->isScoutPointReached() && chosenSector[i] != -1 && elapsed[i] > 5.0f)
+    // The scout command marks the bot (hasScouted, until its next update) and its scout point
+    // as reached (until its reset).
+    const bool scouted = bot->hasScouted() || bot->isScoutPointReached();
+    if (scouted && chosenSector[i] != -1 && elapsed[i] > 5.0f)
     {
         bot->clearUnwatchedTime(unwatchedDirection(chosenSector[i]));
         curiosity[i] = 0.0f;

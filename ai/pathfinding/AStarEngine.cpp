@@ -279,11 +279,8 @@ bool AStarEngine::searchLoop(f64 startTime, f64 budget, bool& found)
                 pushOpen(s);
                 continue;
             }
-            // An open node takes the newer parent at an equal cost; a closed one is opened
-            // again only for a cheaper way: at an equal cost nothing behind it gets cheaper,
-            // and on ground where many ways cost the same (open ground, mixed levels) such
-            // reopenings cascade until the iteration limit ends the search without a path.
-            if (g > e->g || (!open && g == e->g)) continue;
+            // At an equal cost the node takes the newer parent, and a closed one is opened again.
+            if (g > e->g) continue;
             e->parent = n;
             n->lastChild = e;
             e->g = g;

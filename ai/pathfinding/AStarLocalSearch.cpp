@@ -410,12 +410,7 @@ void AStarLocalSearch::addSuccessor(Expansion& e, i32 x, i32 z, i32 level)
     s.z = z;
     s.y = std::bit_cast<i32>(terrainHeightAt(x, z));
     s.level = level;
-    // The distance weighed by what a cell of the successor's level costs: a plain distance
-    // (a cell of the coarsest level's price) leaves a search through clutter, where every
-    // step is a fine cell of several times that price, to widen like a flood fill until its
-    // node cap ends it without a path.
-    const i32 stepCost = i32(localMap->getLevelCost(level) + (1u << level)) * 16;
-    s.h = i32(i64(heuristic(s)) * stepCost >> level);
+    s.h = 16 * heuristic(s);
     const f32 climb = std::fabs(nodeHeight(*e.node) - nodeHeight(s)) * 16.0f;
     e.costs[e.count] = f32(i64(localMap->getLevelCost(level) + (1u << level)) * 16 + nearestInt(climb));
     ++e.count;

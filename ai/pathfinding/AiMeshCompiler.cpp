@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
 #include "io/FileHandle.h"
+#include "io/GamePathCheck.h"
 #include "platform/win32/Files.h"
 
 #include <cstdio>
@@ -26,8 +27,9 @@ bool compileAIMesh(IAiMeshManager& meshes, const std::string& fileName)
     if (!triangles) return false;
     const std::string path = AiMeshManager::Directory + name + ".aim";
     const std::vector<u8> bytes = writeAiMesh(*triangles);
+    // Into the per-user copy of the AI mesh folder, which the cover plug-ins read first.
     io::FileHandle file;
-    if (!file.open(path, io::CreateAlways, io::Write, 0))
+    if (!file.open(io::perUserPath(path), io::CreateAlways, io::Write, 0))
     {
         KV_LOG_ERROR << "AI mesh " << path << " could not be opened for writing";
         return false;

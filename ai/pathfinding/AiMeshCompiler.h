@@ -1,5 +1,6 @@
 // The AI mesh compiler: turns each AI mesh ("AIMeshes/<name>.sm") into the flat triangle
-// file the cover code reads, "AIMeshes/<name>.aim" (ai/AiMeshFile.h has the layout).
+// file the cover code reads, "AIMeshes/<name>.aim" (ai/AiMeshFile.h has the layout), written
+// into the per-user copy of "AIMeshes/", which the cover code reads first.
 //
 //   compileAIMeshes(*aiMeshManager());   // every "AIMeshes/*.sm" of the working directory
 //   compileAIMesh(meshes, "tank.sm");    // AIMeshes/tank.aim

@@ -17,21 +17,22 @@ void ByteImage::draw(i32 x, i32 z)
     pixels[size_t(z) * size_t(width) + size_t(x)] = value > 0 ? 127 : 0;
 }
 
-BitImage::BitImage(i32 w, i32 h) : width(std::max(w, 0)), height(std::max(h, 0))
+BitImage::BitImage(i32 w, i32 h)
+    : width(std::max(w, 0)), height(std::max(h, 0)), bits(u32(width) * u32(height))
 {
-    words.assign((size_t(width) * size_t(height) + 31) / 32, 0u);
 }
 
 u32 BitImage::count() const
 {
     u32 n = 0;
-    for (const u32 w : words)
+    for (const u32 w : bits.getWords())
         n += u32(std::popcount(w));
     return n;
 }
 
 void BitImage::forEachSet(const std::function<void(i32, i32)>& visit) const
 {
+    const std::vector<u32>& words = bits.getWords();
     for (size_t w = 0; w < words.size(); ++w)
     {
         u32 bits = words[w];

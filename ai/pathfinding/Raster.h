@@ -11,6 +11,7 @@
 // Every write is clipped to its image. Main thread only.
 #pragma once
 
+#include "ai/BitArray.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 
@@ -36,7 +37,8 @@ struct ByteImage
     u8 at(i32 x, i32 z) const { return pixels[size_t(z) * size_t(width) + size_t(x)]; }
 };
 
-// One bit a cell: cell (x, z) is bit width * z + x, least significant bit first.
+// One bit a cell: cell (x, z) is bit width * z + x of a bit array, least significant bit
+// first; the image tests and clears the array's bits itself.
 class BitImage
 {
 public:
@@ -46,20 +48,21 @@ public:
     i32 getWidth() const { return width; }
     i32 getHeight() const { return height; }
     bool inside(i32 x, i32 z) const { return x >= 0 && z >= 0 && x < width && z < height; }
-    void set(i32 x, i32 z) { words[index(x, z) >> 5] |= 1u << (index(x, z) & 31); }
-    void clear(i32 x, i32 z) { words[index(x, z) >> 5] &= ~(1u << (index(x, z) & 31)); }
-    bool test(i32 x, i32 z) const { return (words[index(x, z) >> 5] >> (index(x, z) & 31)) & 1u; }
-    void clearAll() { std::fill(words.begin(), words.end(), 0u); }
+    void set(i32 x, i32 z) { bits.set(index(x, z)); }
+    void clear(i32 x, i32 z) { bits.getWords()[index(x, z) >> 5] &= ~(1u << (index(x, z) & 31)); }
+    bool test(i32 x, i32 z) const { return (bits.getWords()[index(x, z) >> 5] >> (index(x, z) & 31)) & 1u; }
+    void clearAll() { std::fill(bits.getWords().begin(), bits.getWords().end(), 0u); }
     u32 count() const;
     // Calls visit(x, z) for every set bit, rows in order.
     void forEachSet(const std::function<void(i32, i32)>& visit) const;
+    const BitArray& getBits() const { return bits; }
 
 private:
-    size_t index(i32 x, i32 z) const { return size_t(z) * size_t(width) + size_t(x); }
+    u32 index(i32 x, i32 z) const { return u32(z) * u32(width) + u32(x); }
 
     i32 width = 0;
     i32 height = 0;
-    std::vector<u32> words;
+    BitArray bits;
 };
 
 struct BitDrawer

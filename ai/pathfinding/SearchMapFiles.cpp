@@ -3,6 +3,7 @@
 #include "ai/pathfinding/SearchMapFormat.h"
 #include "foundation/Log.h"
 #include "io/FileHandle.h"
+#include "io/GamePathCheck.h"
 
 namespace vesk::tyr3::ai
 {
@@ -22,16 +23,18 @@ struct FileSink final : ByteSink
     io::FileHandle& file;
 };
 
+// The maps the program makes go into the per-user copy of their folder; readers take that copy
+// first.
 bool openForWriting(io::FileHandle& file, const std::string& path)
 {
-    if (file.open(path, io::CreateAlways, io::Write, 0)) return true;
+    if (file.open(io::perUserPath(path), io::CreateAlways, io::Write, 0)) return true;
     KV_LOG_ERROR << "Search map file " << path << " could not be opened for writing";
     return false;
 }
 
 bool openForReading(io::FileHandle& file, const std::string& path)
 {
-    if (file.open(path, io::OpenExisting, io::Read, 0)) return true;
+    if (file.open(io::perUserReadPath(path), io::OpenExisting, io::Read, 0)) return true;
     KV_LOG_AT(LogInfo) << "Search map file " << path << " could not be opened";
     return false;
 }

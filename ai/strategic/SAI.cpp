@@ -600,10 +600,12 @@ void SAI::gatherWorldStrengths()
         {
             StrategicMapObject part;
             if (!world->read(h, part) || !part.hasUnit) continue;
+            // Weighed by what the side's knowledge of the object is worth.
+            const f32 w = part.valueFactor;
             for (size_t k = 0; k < 6; ++k)
-                strengths[k] += part.strengths[k];
+                strengths[k] += part.strengths[k] * w;
             // A type outside the six never indexes the counts.
-            if (part.strengthType >= 0 && part.strengthType < 6) counts[part.strengthType] += 1.0f;
+            if (part.strengthType >= 0 && part.strengthType < 6) counts[part.strengthType] += w;
         }
     }
     for (f32* a : {enemyStrengths, enemyCounts, ownStrengths, ownCounts})

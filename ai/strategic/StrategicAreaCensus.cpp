@@ -54,13 +54,15 @@ void countObject(const StrategicMapObject& o, SAI& sai, bool owned, bool occupan
     {
         if (occupant || !o.air) ++sums.enemyCount;
         sums.enemy += sum6 * f;
-        for (size_t k = 0; k < 6; ++k)
-            sums.enemyStrengths[k] += o.strengths[k];
         // A type outside the six counts nowhere.
-        if (o.strengthType >= 0 && o.strengthType < 6) ++sums.enemyCounts[o.strengthType];
-        sums.values[0] += o.strategicStrengths[0];
-        sums.values[1] += o.strategicStrengths[1];
-        ++sums.valueCounts[owned ? 0 : 1];
+        if (o.strengthType >= 0 && o.strengthType < 6)
+            StrengthRecord::accumulateStrengths(o.strengths.data(), o.strengthType, sums.enemyStrengths,
+                                                sums.enemyCounts, 6);
+        else
+            for (size_t k = 0; k < 6; ++k)
+                sums.enemyStrengths[k] += o.strengths[k];
+        StrengthRecord::accumulateStrengths(o.strategicStrengths.data(), owned ? 0 : 1, sums.values,
+                                            sums.valueCounts, 2);
         sums.required = i32(f32(sums.required) + (owned ? o.strategicStrengths[1] : o.strategicStrengths[0]));
     }
 }
@@ -95,6 +97,8 @@ void StrategicArea::updateCensus(i32 side, SAI& sai, bool* ownershipChanged)
     const StatusMapStatus old = status[s];
     const bool owned = old == StatusOwned;
     CensusSums sums;
+    StrengthRecord::clearStrengthArrays(sums.enemyStrengths, sums.enemyCounts, 6);
+    StrengthRecord::clearStrengthArrays(sums.values, sums.valueCounts, 6);
     requiredStrength[s] = 0;
     for (AiHandle handle : handles)
     {

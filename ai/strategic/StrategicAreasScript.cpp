@@ -10,6 +10,7 @@
 #include "foundation/PathRules.h"
 #include "game/Game.h"
 #include "io/FileHandle.h"
+#include "io/GamePathCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,6 +178,7 @@ bool saveStrategicAreas()
                               << "\": " << pathFaultText(fault);
         return false;
     }
-    return writeStrategicAreasScript(path);
+    // Into the per-user copy of the level's folder: the install tree is the program's to read.
+    return writeStrategicAreasScript(io::perUserPath(path));
 }
 } // namespace vesk::tyr3::ai

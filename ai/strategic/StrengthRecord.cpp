@@ -37,12 +37,12 @@ void StrengthRecord::accumulateStrengths(const f32* source, i32 index, f32* sums
     counts[index] += 1;
 }
 
-void StrengthRecord::clearStrengthArrays(f32* a, f32* b, i32 n)
+void StrengthRecord::clearStrengthArrays(f32* sums, i32* counts, i32 n)
 {
     for (i32 i = 0; i < n; ++i)
     {
-        a[i] = 0.0f;
-        b[i] = 0.0f;
+        sums[i] = 0.0f;
+        counts[i] = 0;
     }
 }
 } // namespace vesk::tyr3::ai

@@ -27,7 +27,8 @@ public:
     // The census's gathering of blend inputs: sums[i] += source[i] for i < n, one more count
     // under index.
     static void accumulateStrengths(const f32* source, i32 index, f32* sums, i32* counts, i32 n);
-    static void clearStrengthArrays(f32* a, f32* b, i32 n);
+    // The census's fresh start: sums[i] = 0 and counts[i] = 0 for i < n.
+    static void clearStrengthArrays(f32* sums, i32* counts, i32 n);
 
     f32 getWeight() const { return weight; }
     void setWeight(f32 w) { weight = w; }

@@ -8,6 +8,7 @@
 #include "geom/mesh/AnimatedMeshTemplate.h"
 #include "geom/templates/GeometryTemplateManager.h"
 #include "io/FileHandle.h"
+#include "io/GamePathCheck.h"
 
 #include <cstring>
 
@@ -58,7 +59,8 @@ std::string toolsOutputPath(const std::string& file)
         KV_LOG_ERROR << "refused \"" << file << "\": " << pathFaultText(f);
         return {};
     }
-    return ToolsOutputFolder + normaliseRelativePath(file);
+    // In the per-user folder: the install is the program's to read.
+    return io::perUserPath(ToolsOutputFolder + normaliseRelativePath(file));
 }
 
 std::string skinFileBytes(AnimatedBundleTemplate& t, const std::vector<Vec3>& vertices)

@@ -18,7 +18,7 @@ namespace vesk::tyr3::world
 {
 class AnimatedBundleTemplate;
 
-// The folder below the data root that the console's file writers write into.
+// The folder that the console's file writers write into, in the per-user folder.
 constexpr const char* ToolsOutputFolder = "ToolsOutput/";
 
 // The skin file's bytes for those mesh vertices.
@@ -26,8 +26,9 @@ std::string skinFileBytes(AnimatedBundleTemplate& t, const std::vector<Vec3>& ve
 // The skeleton file's bytes.
 std::string skeletonFileBytes(AnimatedBundleTemplate& t);
 
-// The game path below the tools output folder for a file name a script gives; empty (with
-// a log line) for an absolute path, ".." or control characters.
+// The game path below the per-user tools output folder ("user:/ToolsOutput/...") for a file
+// name a script gives; empty (with a log line) for an absolute path, ".." or control
+// characters.
 std::string toolsOutputPath(const std::string& file);
 
 // Write the files below the tools output folder; nothing for a refused name, a geometry

@@ -5,6 +5,7 @@
 #include "console/ConsoleRegistry.h"
 #include "foundation/Log.h"
 #include "foundation/MemoryPool.h"
+#include "fx/Decals.h"
 #include "fx/FxModule.h"
 #include "game/effects/EffectBundle.h"
 #include "game/effects/Emitter.h"
@@ -39,6 +40,8 @@ KV_REGISTER_CLASS(effectClasses, SpriteParticleTemplate, SpriteParticleTemplate:
                   "vesk.tyr3.world.ObjectTemplate.SpriteParticleNew");
 KV_REGISTER_CLASS(effectClasses, LightTemplate, LightTemplate::ClassId,
                   "vesk.tyr3.world.ObjectTemplate.Light");
+// The decal manager the graphics start-up makes and keeps.
+KV_REGISTER_CLASS(effectClasses, DecalManager, DecalManager::ClassId, "vesk.tyr3.world.DecalManager");
 
 MemoryPool*& poolSlot(EffectPool pool)
 {

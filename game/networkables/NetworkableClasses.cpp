@@ -7,6 +7,7 @@
 #include "game/networkables/FreeCameraNetworkable.h"
 #include "game/networkables/ItemNetworkable.h"
 #include "game/networkables/KitNetworkable.h"
+#include "game/networkables/PlayerControlObjectNetworkable.h"
 #include "game/networkables/ProjectileNetworkable.h"
 #include "game/networkables/RotationalBundleNetworkable.h"
 #include "game/networkables/SimpleObjectNetworkable.h"
@@ -26,7 +27,7 @@ const bool creatorsInstalled = []
     return true;
 }();
 
-// The classes of vehicle parts, cameras, weapons, items and game-rule objects.
+// The classes of vehicle parts and seats, cameras, weapons, items and game-rule objects.
 const bool objectCreatorsInstalled = []
 {
     namespace id = world::NetworkableClassId;
@@ -39,6 +40,7 @@ const bool objectCreatorsInstalled = []
     world::setNetworkableCreator(id::Kit, &createClass<KitNetworkable>);
     world::setNetworkableCreator(id::FireArms, &createClass<FireArmsNetworkable>);
     world::setNetworkableCreator(id::ControlPoint, &createClass<ControlPointNetworkable>);
+    world::setNetworkableCreator(id::PlayerControlObject, &createClass<PlayerControlObjectNetworkable>);
     return true;
 }();
 } // namespace

@@ -53,6 +53,8 @@ public:
     void addAbsolutePoint();
     // Draws the outline (not closed) while Object.renderLines is on.
     void drawOutline();
+    // Whether the outline was drawn once (its line drawer is made on the first draw).
+    bool hasOutlineDrawer() const { return lineDrawer != nullptr; }
     // The outline points in world coordinates, at the object's height, in order.
     std::vector<Vec3> outlineInWorld();
 

@@ -137,6 +137,8 @@ void SonarObjectTemplate::appendScript(std::string& text)
 SonarObject::SonarObject(SonarObjectTemplate* t) : Bundle(t), sonarTemplate(t)
 {
     setFlags(0, IsVisible | HasUpdate);
+    // The sonar pings its own group, not the object's started one.
+    dropSetUpSound();
     sound.reset(sound::createObjectSoundGroup(t->getSoundScript(), this));
     if (sound) sound->release();
 }

@@ -4,6 +4,8 @@
 #include "foundation/Random.h"
 #include "game/animated/AnimatedBundle.h"
 #include "game/classes/GameObjectHelpers.h"
+#include "game/effects/EffectBundle.h"
+#include "game/effects/Emitter.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "geom/animation/Skeleton.h"
 #include "geom/collision/SkeletonCollisionMesh.h"
@@ -45,6 +47,17 @@ const Mat4& boneBasis()
     return basis;
 }
 
+// A turn of the soldier's own frame as its bones take it. The parts hang on the bones through
+// the part turn, half a turn about the upright axis: a turn the bones take about x (a pitch)
+// shows as its opposite, one about y as itself.
+Mat4 asBoneTurn(const Mat4& m)
+{
+    Mat4 out;
+    out.setMul(world::partTurn(), m);
+    out.setMul(out, world::partTurn());
+    return out;
+}
+
 // A half-body seat shows what lies above this bone.
 constexpr const char* CutBoneName = "Bip01 Pelvis";
 
@@ -72,6 +85,18 @@ template <class F> void walkLevels(IObject* root, F&& visit)
             visit(o, level, number);
     }
 }
+
+// The view value of one object: an effect bundle's emitters switch what they show with it,
+// a geometry with a first-person view takes it as its field of view (-1: third person).
+void handOnFirstPersonFov(IObject* o, float fov)
+{
+    if (templateClassIdOf(o) == world::EffectBundleTemplate::ClassId)
+        for (IObject* c = o->getFirstChild(); c; c = c->getNextSibling())
+            if (auto* emitter = dynamic_cast<world::Emitter*>(c)) emitter->setViewSelector(fov);
+    if (auto* g = interfaceCast<geom::IFieldOfView>(
+            o->getComponent(world::ComponentId::Geometry, geom::IFieldOfView::IID)))
+        g->setFieldOfView(fov);
+}
 } // namespace
 
 KVSoldier::KVSoldier(KVSoldierTemplate* t) : world::Bundle(t), soldierTemplate(t)
@@ -98,6 +123,8 @@ KVSoldier::KVSoldier(KVSoldierTemplate* t) : world::Bundle(t), soldierTemplate(t
     soldierSound = std::make_unique<sound::SoldierSound>();
     // The sound part is not started here: starting it would sound every member at once
     // (each footstep, landing and stance sound); soldierSound starts what each state asks.
+    // The object's started part goes before it sounds.
+    dropSetUpSound();
     soundPart = sound::createObjectSoundGroup(t->getSoundScript(), this);
 }
 
@@ -328,9 +355,8 @@ void KVSoldier::setFirstPerson(bool on)
                {
                    if (templateClassIdOf(o) == KitPartClassId)
                        o->setFlags(on ? IsDisabled : 0, on ? 0 : IsDisabled);
-                   else if (auto* g = interfaceCast<geom::IFieldOfView>(
-                                o->getComponent(world::ComponentId::Geometry, geom::IFieldOfView::IID)))
-                       g->setFieldOfView(fov);
+                   else
+                       handOnFirstPersonFov(o, fov);
                });
     if (!on) setFlags(IsVisible, IsDisabled);
     updatePartVisibility();
@@ -342,9 +368,7 @@ void KVSoldier::setFirstPersonFov(IObject* object, float fov)
     for (IObject* o = object; o; o = o->getNextSibling())
     {
         if (templateClassIdOf(o) == KitPartClassId) continue;
-        if (auto* g = interfaceCast<geom::IFieldOfView>(
-                o->getComponent(world::ComponentId::Geometry, geom::IFieldOfView::IID)))
-            g->setFieldOfView(fov);
+        handOnFirstPersonFov(o, fov);
         setFirstPersonFov(o->getFirstChild(), fov);
     }
 }
@@ -579,10 +603,11 @@ void KVSoldier::poseSpine(float pitch, float yaw)
     };
     if (s >= 0)
     {
-        override(s, lean == 0.0f ? pitchThenYaw(pitch, yaw) : pitchThenYaw(lean * -30.0f, yaw));
-        override(s + 1, pitchThenYaw(pitch, yaw));
-        override(s + 2, pitchThenYaw(pitch * 0.5f, yaw));
-        override(s + 5, pitchThenYaw(-lookOffsetPitch, -2.0f * lookOffsetYaw));
+        // The spine bends and the head turns the way the soldier looks, as the camera does.
+        override(s, asBoneTurn(lean == 0.0f ? pitchThenYaw(pitch, yaw) : pitchThenYaw(lean * -30.0f, yaw)));
+        override(s + 1, asBoneTurn(pitchThenYaw(pitch, yaw)));
+        override(s + 2, asBoneTurn(pitchThenYaw(pitch * 0.5f, yaw)));
+        override(s + 5, asBoneTurn(pitchThenYaw(-lookOffsetPitch, -2.0f * lookOffsetYaw)));
     }
     Mat4 root = boneBasis();
     if (lean != 0.0f)
@@ -637,18 +662,23 @@ void KVSoldier::updateBody(float dt)
         {
             auto* camera = queryInterfaceAs<IObject>(cameras.front());
             Mat4 root = Mat4::identity();
+            root.rows[3].y = soldierTemplate->characterHeight;
             if (camera)
             {
                 const Mat4& c = *camera->getLocalMatrix();
                 root.setMul3x3(firstPersonHands, c);
+                // The body's height below the hands goes along the eyes' up axis with the hands'
+                // offset: the hands keep their place in the view whichever way it looks.
                 const Vec3 hands = soldierTemplate->center1pHands + firstPersonOffset;
-                const Vec3 at = c.rows[3].xyz() + c.rows[0].xyz() * hands.x + c.rows[1].xyz() * hands.y +
+                const Vec3 at = c.rows[3].xyz() + c.rows[0].xyz() * hands.x +
+                                c.rows[1].xyz() * (hands.y + soldierTemplate->characterHeight) +
                                 c.rows[2].xyz() * hands.z;
                 root.rows[3] = Vec4(at.x, at.y, at.z, 1.0f);
             }
+            // The hands follow the view up and down and stay ahead of the eyes wherever the
+            // pose puts them (prone they lie 0.3 ahead of the body).
             Mat4 based;
-            based.setMul(boneBasis(), root);
-            based.rows[3].y += soldierTemplate->characterHeight;
+            based.setMul(boneBasis(), asBoneTurn(root));
             skeleton->updateBoneMatrices(&based, -1);
         }
     }

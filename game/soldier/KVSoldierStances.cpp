@@ -157,6 +157,8 @@ void KVSoldier::handleInput(IPlayer*, const PlayerInputSnapshot* input, float dt
             lookY += getRecoilKickUp();
             recoilFrames = std::max(0, recoilFrames - 1);
         }
+        // An empty firearm that asks for it gives way to an item that can be used.
+        if (gun && weapon && weapon->changeWeaponWhenNoAmmo && gun->getTotalAmmo() == 0) selectUsableItem();
     }
 
     float twistLeft = soldierTemplate->turnLeftRightAngle[0],

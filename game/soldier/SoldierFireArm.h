@@ -32,6 +32,9 @@ public:
     virtual vesk::tyr3::f32 getChangeLockTime() = 0;
     // Time left of the current round cycle.
     virtual vesk::tyr3::f32 getRoundTimer() = 0;
+    // ---- ammunition
+    // The rounds left in the firearm and its magazines.
+    virtual vesk::tyr3::i32 getTotalAmmo() = 0;
 
 protected:
     ~ISoldierFireArm() override = default;

@@ -94,7 +94,7 @@ public:
     // ---- what holders ask (the hand firearm overrides getDevMod and onAmmoRefilled;
     // the zoom, latch and readiness members are the soldier's ISoldierFireArm)
     // -1 for bottomless ammunition; else every round of every magazine.
-    virtual i32 getTotalAmmo();
+    i32 getTotalAmmo() override;
     virtual const std::vector<i32>& getMagazines() { return magazines; }
     // A client's copy resizes and refills the list as its server's changes.
     std::vector<i32>& getMagazineList() { return magazines; }
@@ -179,6 +179,8 @@ public:
 
 protected:
     ~KVFireArms() override;
+    // The firearm plays its script's events on a sound group of its own (soundPart).
+    void startSoundPart() override {}
 
     // The holder is asked to reload (message 8 back to the firearm through its reload).
     void requestReload(IPlayer* player);
@@ -193,6 +195,8 @@ protected:
     // Starts (or stops) the numbered event of the first member of the sound part.
     void sendSoundEvent(u32 event);
     void stopSoundEvent(u32 event);
+    // Stops the running shot sound (the looping one), when there is one.
+    void stopFireSound();
     // Events 0 and 5 of a shot.
     void playShotSound();
     // The templates the weapon found by name and holds.

@@ -171,6 +171,11 @@ void KVFireArms::stopSoundEvent(u32 event)
     if (sound::ObjectSoundPlayer* player = patch ? patch->player(event) : nullptr) player->release();
 }
 
+void KVFireArms::stopFireSound()
+{
+    stopSoundEvent(ShotLoopEvent);
+}
+
 void KVFireArms::playShotSound()
 {
     if (!soundPart) return;

@@ -255,9 +255,11 @@ void KVHandFireArms::deselect()
     selected = false;
     notReady = true;
     idleTimer = reloadTimer = roundTimer = 0.0f;
-    // Any firing ends with the selection.
+    // Any firing ends with the selection, and its looping shot sound: out of the update list
+    // the sound's own step no longer runs.
     chargeHeld = shotSoundPending = false;
     fireDelayPending = false;
+    stopFireSound();
     holsterTime = gClock();
 }
 } // namespace kv::game

@@ -13,6 +13,7 @@
 #include "world/IPlayer.h"
 #include "world/NetworkableInfoManager.h"
 #include "world/ObjectFlagFilter.h"
+#include "world/ObjectSound.h"
 #include "world/PhysicsInterfaces.h"
 #include "world/PlayerControl.h"
 #include "world/physics/PhysicsNode.h"
@@ -142,6 +143,11 @@ void KVProjectile::launch()
         setFlags(IsInGrid, 0);
     setFlags(0, IsDisabled);
     if (world::IPhysicsNode* node = physicsNodeOf(this)) node->resetState();
+    // The flight's sound: made from the template's script at the first launch.
+    if (world::IObjectSound* flight = getSound())
+        flight->play();
+    else
+        setUpSound();
 
     if (!runsDedicated() && t.getStartEffect())
         if (IObject* effect = t.getStartEffect()->createObject())
@@ -248,6 +254,7 @@ void KVProjectile::detonate()
                 c->remove();
                 break;
             }
+    if (world::IObjectSound* flight = getSound()) flight->stop();
     launched = false;
     if (world::IArmor* armor = findArmor()) armor->clearRecentHits();
 }

@@ -6,6 +6,7 @@
 #include "foundation/PathRules.h"
 #include "geom/animation/AnimationBytes.h"
 #include "io/FileHandle.h"
+#include "io/GamePathCheck.h"
 
 #include <algorithm>
 
@@ -268,8 +269,9 @@ void AnimationStateMachine::writeAnimationSpeedChanges()
 
 bool AnimationStateMachine::writeTweakFile(const std::string& fileName)
 {
+    // Into the per-user copy: the install is the program's to read.
     io::FileHandle file;
-    if (!file.open(fileName, io::CreateAlways, io::Write, 0)) return false;
+    if (!file.open(io::perUserPath(fileName), io::CreateAlways, io::Write, 0)) return false;
     enum class Kind
     {
         FirstPerson,
@@ -342,7 +344,7 @@ bool AnimationStateMachine::saveAnimationCache()
         if (c->clip) c->clip->write();
     }
     io::FileHandle file;
-    if (!file.open(CacheFile, io::CreateAlways, io::Write, 0)) return false;
+    if (!file.open(io::perUserPath(CacheFile), io::CreateAlways, io::Write, 0)) return false;
     return file.write(bytes.data(), u32(bytes.size())) == bytes.size();
 }
 
@@ -351,7 +353,7 @@ void AnimationStateMachine::loadAnimationCache()
     std::vector<u8> bytes;
     {
         io::FileHandle file;
-        if (!file.open(CacheFile, io::OpenExisting, io::Read, 0)) return;
+        if (!file.open(io::perUserReadPath(CacheFile), io::OpenExisting, io::Read, 0)) return;
         bytes.resize(file.getSize());
         if (!bytes.empty() && file.read(bytes.data(), u32(bytes.size())) != bytes.size()) bytes.clear();
     }

@@ -184,6 +184,8 @@ public:
     i32 getSpeakConnection(i32 characterCode) const;
 
     // ---- speeds, tweak scripts, cache ----
+    // The tweak scripts and the cache are written into the per-user copy of their folders; the
+    // cache is read from there first.
     void setAnimationSpeeds(const std::string& stateName, float speed0, float speed1);
     void set1pAnimationSpeed(const std::string& stateName, float speed);
     void set3pAnimationSpeed(const std::string& stateName, float speed);

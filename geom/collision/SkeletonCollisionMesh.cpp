@@ -1,8 +1,8 @@
 #include "geom/collision/SkeletonCollisionMesh.h"
 
-#include "foundation/MemoryPool.h"
 #include "geom/animation/Skeleton.h"
 #include "geom/templates/GeometryModule.h"
+#include "geom/templates/GeometryPools.h"
 
 #include <algorithm>
 #include <atomic>
@@ -68,7 +68,8 @@ public:
         std::copy(owner->getPoints(), owner->getPoints() + SkeletonCollisionMesh::PointCount, points);
     }
 
-    static SkeletonCollisionGeometry* make(SkeletonCollisionMesh* owner);
+    // Geometries come from the skeleton collision pool.
+    KV_POOLED_GEOMETRY_RECORD(SkeletonCollisionGeometry, GeometryPool::SkeletonCollision)
 
     u32 addRef() override { return refCount.fetch_add(1) + 1; }
     u32 release() override;
@@ -138,33 +139,11 @@ private:
     SkeletonCollisionData data{*this};
 };
 
-// The geometries' pool (256 records, chained when full); the heap when the registry has
-// no pool class.
-MemoryPool* skeletonCollisionPool()
-{
-    static MemoryPool* pool = createMemoryPool(sizeof(SkeletonCollisionGeometry),
-                                               256 * sizeof(SkeletonCollisionGeometry), false, 0);
-    return pool;
-}
-
-SkeletonCollisionGeometry* SkeletonCollisionGeometry::make(SkeletonCollisionMesh* owner)
-{
-    MemoryPool* pool = skeletonCollisionPool();
-    void* p = pool ? pool->allocate(sizeof(SkeletonCollisionGeometry))
-                   : ::operator new(sizeof(SkeletonCollisionGeometry), std::nothrow);
-    return p ? new (p) SkeletonCollisionGeometry(owner) : nullptr;
-}
-
 u32 SkeletonCollisionGeometry::release()
 {
     const u32 count = refCount.fetch_sub(1) - 1;
-    if (count) return count;
-    this->~SkeletonCollisionGeometry();
-    if (MemoryPool* pool = skeletonCollisionPool())
-        pool->free(this);
-    else
-        ::operator delete(static_cast<void*>(this));
-    return 0;
+    if (count == 0) delete this;
+    return count;
 }
 
 bool SkeletonCollisionGeometry::intersect(const Mat4& transform, const Vec3& start, const Vec3& direction,
@@ -212,6 +191,11 @@ const CollisionVertex* SkeletonCollisionData::getVertices()
 }
 } // namespace
 
+std::size_t skeletonCollisionGeometrySize()
+{
+    return sizeof(SkeletonCollisionGeometry);
+}
+
 SkeletonCollisionMesh::SkeletonCollisionMesh()
 {
     box.min = box.max = skeletonHullPoints[0];
@@ -236,7 +220,7 @@ IBase* SkeletonCollisionMesh::queryInterface(u32 iid)
 
 IGeometry* SkeletonCollisionMesh::createGeometry()
 {
-    return SkeletonCollisionGeometry::make(this);
+    return new (std::nothrow) SkeletonCollisionGeometry(this);
 }
 
 float segmentSegmentDistanceSquared(const Vec3& p1, const Vec3& q1, const Vec3& p2, const Vec3& q2)

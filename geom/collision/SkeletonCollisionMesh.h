@@ -13,6 +13,8 @@
 
 #include "geom/templates/GeometryInterfaces.h"
 
+#include <cstddef>
+
 namespace vesk::tyr3::geom
 {
 class Skeleton;
@@ -31,6 +33,9 @@ public:
     virtual void setPosition(const Vec3& position) = 0;
 };
 
+// The size of one geometry record (its pool's element size).
+std::size_t skeletonCollisionGeometrySize();
+
 class SkeletonCollisionMesh final : public RefCounted<IGeometryTemplate>
 {
 public:
@@ -44,7 +49,8 @@ public:
     u32 getClassId() override { return ClassId; }
     void setName(const std::string& n) override { name = n; }
     const std::string& getName() override { return name; }
-    // A pooled geometry for this template; null only when memory runs out.
+    // A geometry of the skeleton collision pool for this template; null ("mem err") without
+    // the pool or when memory runs out.
     IGeometry* createGeometry() override;
 
     const BoundingBox& getBoundingBox() const { return box; }

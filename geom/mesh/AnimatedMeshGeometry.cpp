@@ -46,9 +46,7 @@ AnimatedMeshTemplate& AnimatedMeshGeometry::animatedTemplate() const
 IGeometry* createAnimatedMeshGeometry(AnimatedMeshTemplate* meshTemplate)
 {
     if (!meshTemplate) return nullptr;
-    auto* g = new (std::nothrow) AnimatedMeshGeometry(meshTemplate);
-    if (!g) KV_LOG_ERROR << "mem err";
-    return g;
+    return new (std::nothrow) AnimatedMeshGeometry(meshTemplate);
 }
 
 IBase* AnimatedMeshGeometry::queryInterface(u32 iid)

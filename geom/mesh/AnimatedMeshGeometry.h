@@ -26,6 +26,8 @@ class AnimatedMeshGeometry final : public StandardMeshGeometry
 {
 public:
     explicit AnimatedMeshGeometry(AnimatedMeshTemplate* meshTemplate);
+    // Instances come from the AnimatedMesh instance pool.
+    KV_POOLED_GEOMETRY_RECORD(AnimatedMeshGeometry, GeometryPool::AnimatedMeshInstances)
 
     IBase* queryInterface(u32 iid) override;
     void render(IBase* context, IBase* renderer) override;
@@ -65,7 +67,7 @@ private:
 };
 
 // A new geometry of the template with one reference for the caller, registered with the
-// StandardMeshRenderer; null ("mem err" logged) when there is no memory.
+// StandardMeshRenderer; null ("mem err" logged) without a record of the instance pool.
 IGeometry* createAnimatedMeshGeometry(AnimatedMeshTemplate* meshTemplate);
 
 // Shared by every skinned drawing: the deformed positions of the last one drawn, and the

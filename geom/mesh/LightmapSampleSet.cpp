@@ -8,6 +8,7 @@
 #include "foundation/PathRules.h"
 #include "geom/collision/CollisionStream.h"
 #include "io/FileHandle.h"
+#include "io/GamePathCheck.h"
 
 #include <cstring>
 
@@ -153,7 +154,9 @@ bool LightmapSampleSet::writeImage()
     {
         std::memcpy(memory->getBits(), work.data(), work.size());
         auto* texture = queryInterfaceAs<rend::ITexture2D>(memory);
-        saved = textures && texture && textures->saveTexture(destination, texture);
+        // Into the per-user copy of the level's light-map folder, which the texture manager
+        // reads first.
+        saved = textures && texture && textures->saveTexture(io::perUserPath(destination), texture);
     }
     if (memory) memory->release();
     return saved;

@@ -1,6 +1,6 @@
 // Fills the shell's mesh-rendering slot with the StandardMesh renderer, and the trees' part
-// of it: the tree renderer's batch ends with the translucent geometry, its sway clock runs
-// with the frames.
+// of it: the tree renderer's batch is flushed after the translucent geometry, its sway clock
+// runs with the frames, and the world's trees get their billboard pictures on request.
 #include "KVMainNewRend/services/MeshRenderingService.h"
 #include "geom/mesh/StandardMeshRenderer.h"
 #include "geom/tree/TreeRenderer.h"
@@ -27,14 +27,16 @@ public:
     }
     void flushTransparent(bool draw) override
     {
-        // The trees' batch ends with the frame's translucent geometry.
-        if (ITreeRenderer* trees = treeRenderer()) trees->flush(draw);
         StandardMeshRenderer* r = standardMeshRenderer();
         if (!r) return;
         if (draw)
             r->drawTranslucent(0);
         else
             r->discardLists(StandardMeshRenderer::TranslucentLists);
+    }
+    void flushTrees(bool draw) override
+    {
+        if (ITreeRenderer* trees = treeRenderer()) trees->flush(draw);
     }
     void flushNear(bool draw) override
     {
@@ -49,14 +51,14 @@ public:
     {
         if (IStandardMeshRenderer* r = meshRenderer()) r->loadLightmapPalette();
     }
-    void setLevelDirectory(const std::string& folder) override
+    void setLevelDirectory(const std::string& folder, bool palette, bool lightmaps) override
     {
         IStandardMeshRenderer* r = meshRenderer();
         if (r) r->unloadObjectLightmaps();
         meshLevelDirectory() = folder;
-        if (!r || folder.empty()) return;
+        if (!r || folder.empty() || !palette) return;
         r->loadLightmapPalette();
-        r->loadObjectLightmaps();
+        if (lightmaps) r->loadObjectLightmaps();
     }
     void prepareTrees() override
     {
@@ -70,6 +72,7 @@ public:
     {
         if (ITreeRenderer* trees = treeRenderer()) trees->addTime(seconds);
     }
+    void createTreeBillboards() override { createWorldTreeBillboards(); }
 };
 
 GeometryMeshRendering theGeometryMeshRendering;

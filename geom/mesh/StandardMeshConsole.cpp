@@ -1,17 +1,22 @@
 // The console of the StandardMesh code: the per-template settings on the active geometry
 // template ("GeometryTemplate.file", "lods", "setLodRange", ...) and the console object
 // "StandardMesh" (light maps, the renderer's switch, the collision debug drawing and the
-// mesh simplification), with the module registration of the template classes
-// (StandardMesh, AnimatedMesh with its "setSkin") and the renderer singleton.
+// mesh simplification) and the mesh geometries' "Object.geometry.reload", with the module
+// registration of the template classes (StandardMesh, AnimatedMesh with its "setSkin") and
+// the renderer singleton.
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/SubShaderBuilderInterfaces.h"
 #include "console/ConsoleBinding.h"
 #include "geom/mesh/AnimatedMeshTemplate.h"
+#include "geom/mesh/StandardMeshGeometry.h"
 #include "geom/mesh/StandardMeshRenderer.h"
 #include "geom/mesh/StandardMeshTemplate.h"
 #include "geom/templates/GeometryConsole.h"
 #include "geom/templates/GeometryModule.h"
 #include "geom/templates/GeometryTemplateManager.h"
+#include "world/GeometryContracts.h"
+#include "world/IObject.h"
+#include "world/IObjectManager.h"
 
 namespace vesk::tyr3::geom
 {
@@ -190,5 +195,27 @@ KV_CONSOLE_PROPERTY(
 KV_CONSOLE_PROPERTY(
     standardMeshObject, "simplifyMeshes", []() -> i32 { return simplifyMeshesSetting(); },
     [](i32 on) { simplifyMeshesSetting() = on; });
+
+// ---- Object.geometry of meshes ----
+
+// The active object's mesh geometry (StandardMesh or AnimatedMesh), or null.
+StandardMeshGeometry* activeMeshGeometry()
+{
+    world::IObjectManager* m = world::objectManager();
+    world::IObject* o = m ? m->getActiveObject() : nullptr;
+    return o ? asStandardMeshGeometry(
+                   o->getComponent(world::ComponentId::Geometry, geom::IID_StandardMeshGeometry))
+             : nullptr;
+}
+
+bool hasMeshGeometry()
+{
+    return activeMeshGeometry() != nullptr;
+}
+
+KV_CONSOLE_OBJECT(meshObjectFront, geometryKindConsoleMethods, "Object", io::ConsoleAccess::Full);
+// Every geometry of the template reloads with it.
+KV_CONSOLE_METHOD(meshObjectFront, "geometry.reload", [] { activeMeshGeometry()->reload(); },
+                  {.active = &hasMeshGeometry});
 } // namespace
 } // namespace vesk::tyr3::geom

@@ -90,9 +90,7 @@ StandardMeshGeometry* asStandardMeshGeometry(IBase* geometry)
 IGeometry* createStandardMeshGeometry(StandardMeshTemplate* meshTemplate)
 {
     if (!meshTemplate) return nullptr;
-    auto* g = new (std::nothrow) StandardMeshGeometry(meshTemplate);
-    if (!g) KV_LOG_ERROR << "mem err";
-    return g;
+    return new (std::nothrow) StandardMeshGeometry(meshTemplate);
 }
 
 void StandardMeshGeometry::render(IBase* context, IBase* renderer)
@@ -368,10 +366,10 @@ void StandardMeshGeometry::loadLightmap()
         textures->reloadTexture(objectLightmap);
         return;
     }
-    // An object whose light map was never traced is drawn without one: not a missing file.
+    // An object whose light map was never traced (neither the level nor the per-user copy of
+    // its folder holds one) is drawn without one: not a missing file.
     const std::string name = lightmapFileName();
-    io::FileManager* files = io::fileManager();
-    if (files && !files->exists(name) && !files->exists(name.substr(0, name.size() - 4) + ".dds")) return;
+    if (io::fileManager() && !textures->textureFileExists(name)) return;
     objectLightmap = textures->getTexture(name);
     // A damaged map gives the manager's stand-in texture: draw without a map then.
     std::string loaded;

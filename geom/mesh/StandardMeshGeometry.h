@@ -15,6 +15,7 @@
 #include "geom/mesh/MeshDrawing.h"
 #include "geom/mesh/MeshInterfaces.h"
 #include "geom/templates/GeometryInterfaces.h"
+#include "geom/templates/GeometryPools.h"
 
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ public:
     explicit StandardMeshGeometry(StandardMeshTemplate* meshTemplate);
     StandardMeshGeometry(const StandardMeshGeometry&) = delete;
     StandardMeshGeometry& operator=(const StandardMeshGeometry&) = delete;
+    // Instances come from the StandardMesh instance pool.
+    KV_POOLED_GEOMETRY_RECORD(StandardMeshGeometry, GeometryPool::StandardMeshInstances)
 
     IBase* queryInterface(u32 iid) override;
 
@@ -49,7 +52,7 @@ public:
     void setLightLevel(float level, float fade) override;
     // Mesh operations.
     bool reload();
-    void setAlpha(u8 value) { alpha = value; }
+    void setAlpha(u8 value) override { alpha = value; }
     u8 getAlpha() const { return alpha; }
     void loadLightmap();
     void unloadLightmap();
@@ -186,7 +189,7 @@ private:
 };
 
 // A new geometry of the template with one reference for the caller, registered with the
-// StandardMeshRenderer.
+// StandardMeshRenderer; null ("mem err" logged) without a record of the instance pool.
 IGeometry* createStandardMeshGeometry(StandardMeshTemplate* meshTemplate);
 // The geometry behind a StandardMesh geometry's IGeometry (no reference), or null.
 StandardMeshGeometry* asStandardMeshGeometry(IBase* geometry);

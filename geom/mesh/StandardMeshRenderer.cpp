@@ -322,6 +322,8 @@ void StandardMeshRenderer::loadLightmapPalette()
 StandardMeshRenderer::LightmapLoading::LightmapLoading(const std::vector<u8>& palette)
 {
     textures = rend::getTextureManager();
+    // The maps belong to the level's objects, not to the pre-cache list of its textures.
+    if (textures) wasRecording = textures->setPreCacheRecording(false);
     rend::IRenderer* r = rend::getRenderer();
     // Palettised maps load as true colour through the light-map palette when the device
     // has no palettised textures.
@@ -349,9 +351,12 @@ StandardMeshRenderer::LightmapLoading::LightmapLoading(const std::vector<u8>& pa
 
 StandardMeshRenderer::LightmapLoading::~LightmapLoading()
 {
-    if (!convert) return;
-    if (targa) targa->setPalette(previousTable);
-    textures->setFormatSubstitution(rend::TF_P_8, hadMapping ? previousMapping : u32(rend::TF_P_8));
+    if (convert)
+    {
+        if (targa) targa->setPalette(previousTable);
+        textures->setFormatSubstitution(rend::TF_P_8, hadMapping ? previousMapping : u32(rend::TF_P_8));
+    }
+    if (textures) textures->setPreCacheRecording(wasRecording);
 }
 
 void StandardMeshRenderer::loadObjectLightmaps()

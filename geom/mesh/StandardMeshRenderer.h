@@ -150,9 +150,10 @@ public:
     // Empties the named lists without drawing them.
     void discardLists(u32 lists);
 
-    // While it lives, palettised light maps load as true colour through the palette when
-    // the device has no palettised textures (the Targa handler's table and the texture
-    // manager's format mapping are put back afterwards).
+    // While it lives, the texture manager records no names for its pre-cache list, and
+    // palettised light maps load as true colour through the palette when the device has no
+    // palettised textures (the Targa handler's table, the texture manager's format mapping
+    // and its recording are put back afterwards).
     class LightmapLoading
     {
     public:
@@ -165,6 +166,7 @@ public:
         rend::ITextureManager* textures = nullptr;
         rend::TargaTextureHandler* targa = nullptr;
         bool convert = false;
+        bool wasRecording = false;
         const u8* previousTable = nullptr;
         u32 previousMapping = 0;
         bool hadMapping = false;

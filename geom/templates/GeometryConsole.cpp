@@ -8,6 +8,7 @@
 #include "geom/templates/SimpleGeom.h"
 #include "geom/tree/TreeMesh.h"
 #include "io/FileHandle.h"
+#include "io/GamePathCheck.h"
 #include "io/MemoryStream.h"
 #include "world/IObjectManager.h"
 
@@ -278,8 +279,9 @@ bool saveAllGeometryTemplates(const std::string& path)
         KV_LOG_ERROR << "GeometryTemplate.saveAll refused \"" << path << "\": " << pathFaultText(f);
         return false;
     }
+    // Into the per-user copy: the install is the program's to read.
     io::FileHandle file;
-    if (!file.open(path, io::CreateAlways, io::Write, 0)) return false;
+    if (!file.open(io::perUserPath(path), io::CreateAlways, io::Write, 0)) return false;
     auto* writer = queryInterfaceAs<IConScriptWriter>(geometryTemplateManager());
     return writer && writer->printScript(file.getStream());
 }

@@ -23,8 +23,9 @@ io::ConsoleMethodList& geometryKindConsoleMethods();
 // "BaseVector2<uint>"); later calls do nothing.
 void registerGeometryConsoleTypes();
 
-// The save of every template: refuses paths that leave the game folders (with a log
-// line); false when the file cannot be opened or a template could not write itself.
+// The save of every template into the per-user copy of the path: refuses paths that leave
+// the game folders (with a log line); false when the file cannot be opened or a template
+// could not write itself.
 bool saveAllGeometryTemplates(const std::string& path);
 
 bool readGeometryTemplate(const std::string& text, IGeometryTemplate*& value);

@@ -1,4 +1,5 @@
 #include "geom/templates/GeometryModule.h"
+#include "geom/templates/GeometryPools.h"
 
 #include "console/ConsoleRegistry.h"
 #include "geom/templates/GeometryConsole.h"
@@ -54,15 +55,23 @@ const SingletonLink geometrySingletonLinks[] = {
     {geometrySingletonClasses(), "HeightMap", &heightMapSingleton, IHeightMap::IID, NullHeightMap::ClassId},
 };
 
-// Console members stay registered once entered: enter each list once per process.
+// The record pools first; console members stay registered once entered: the list is entered
+// once per process.
 bool geometryClassInit()
 {
+    const bool pools = createGeometryPools();
     static const bool registered = []
     {
         registerGeometryConsoleTypes();
         return io::consoleRegistry().registerMethods(geometryKindConsoleMethods());
     }();
-    return registered;
+    return pools && registered;
+}
+
+bool geometryClassShutdown()
+{
+    releaseGeometryPools();
+    return true;
 }
 
 bool geometrySingletonInit()
@@ -85,7 +94,8 @@ IBase*& heightMapVariable()
 
 ClassModule* geometryClassModule()
 {
-    static ClassModule* module = new StandardClassModule(geometryClasses(), &geometryClassInit);
+    static ClassModule* module =
+        new StandardClassModule(geometryClasses(), &geometryClassInit, &geometryClassShutdown);
     return module;
 }
 

@@ -1,7 +1,8 @@
 // The geometry's class-registry modules.
 //
-//   geometryClassModule()      the template and geometry classes; its start-up enters the
-//                              template kinds' console members
+//   geometryClassModule()      the template and geometry classes; its start-up makes the
+//                              geometry's record pools (GeometryPools.h) and enters the
+//                              template kinds' console members, its shutdown releases the pools
 //   geometrySingletonModule()  the null height map and null terrain classes and the
 //                              singletons "GeometryTemplateManager" and "HeightMap"; its
 //                              start-up enters the GeometryTemplate console members

@@ -7,8 +7,10 @@
 #include "ENGINE/RendPCDX8/TranslucencySorter.h"
 #include "console/ConsoleBinding.h"
 #include "foundation/Log.h"
-#include "foundation/MemoryPool.h"
 #include "geom/templates/GeometryConsole.h"
+#include "geom/templates/GeometryPools.h"
+#include "geom/templates/GeometryTextures.h"
+#include "world/physics/PhysicsSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,11 +26,9 @@ namespace
 {
 constexpr f32 ParticleGravity = -9.82f;
 constexpr f32 DegreesToRadians = 3.14159265358979f / 180.0f;
-constexpr u32 ParticlePoolRecords = 1024;
 constexpr int RecordsFetchedAhead = 4;
 
 u32 liveParticles = 0;
-Vec3 particleWind;
 Vec3 particleSunDirection;
 f32 cullFactorScale = 1.0f;
 
@@ -36,29 +36,19 @@ KV_CONSOLE_OBJECT(particleSystemObject, geometryKindConsoleMethods, "ParticleSys
                   io::ConsoleAccess::Full);
 KV_CONSOLE_VARIABLE(particleSystemObject, "cullFactorScale", cullFactorScale);
 
-// The particle records' pool, made on first use and kept for the run.
-MemoryPool* particlePool()
-{
-    static MemoryPool* pool = createMemoryPool(u32(sizeof(ParticleRecord)),
-                                               ParticlePoolRecords * u32(sizeof(ParticleRecord)), false, 0);
-    return pool;
-}
-
+// A record of the particle pool; null ("mem err") without one.
 ParticleRecord* newParticle()
 {
-    MemoryPool* pool = particlePool();
-    void* memory = pool ? pool->allocate(u32(sizeof(ParticleRecord)))
-                        : ::operator new (sizeof(ParticleRecord), std::align_val_t{alignof(ParticleRecord)});
+    void* memory = takeGeometryRecord(GeometryPool::ParticleRecords, sizeof(ParticleRecord),
+                                      sizeof(ParticleRecord), alignof(ParticleRecord));
     return memory ? new (memory) ParticleRecord() : nullptr;
 }
 
 void deleteParticle(ParticleRecord* particle)
 {
     particle->~ParticleRecord();
-    if (MemoryPool* pool = particlePool())
-        pool->free(particle);
-    else
-        ::operator delete (particle, std::align_val_t{alignof(ParticleRecord)});
+    giveGeometryRecord(GeometryPool::ParticleRecords, particle, sizeof(ParticleRecord),
+                       sizeof(ParticleRecord), alignof(ParticleRecord));
 }
 
 #if !defined(__SSE2__)
@@ -82,11 +72,6 @@ i32 animationGridCellsPerRow(u32 frames)
 u32 getLiveParticleCount()
 {
     return liveParticles;
-}
-
-void setParticleWind(const Vec3& wind)
-{
-    particleWind = wind;
 }
 
 void setParticleSunDirection(const Vec3& direction)
@@ -162,9 +147,8 @@ bool ParticleSystemTemplate::load()
         applyAnimationFlags();
         return true;
     }
-    rend::ITextureManager* textures = rend::getTextureManager();
     if (material.texture) material.texture->release();
-    material.texture = textures ? textures->getTexture("texture/" + textureName) : nullptr;
+    material.texture = requestTextureWithEveryLevel("texture/" + textureName);
     // A volume texture holds the frames as its slices: its depth is the frame count.
     if (auto* frames = queryInterfaceAs<rend::IVolumeTexture>(material.texture))
     {
@@ -219,13 +203,14 @@ IGeometry* ParticleSystemTemplate::createGeometry()
         KV_LOG_ERROR << "ParticleSystemTemplate " << templateName << ": no texture, no geometry";
         return nullptr;
     }
-    return new ParticleSystemGeometry(*this);
+    return new (std::nothrow) ParticleSystemGeometry(*this);
 }
 
 // ---- geometry
 
 ParticleSystemGeometry::ParticleSystemGeometry(ParticleSystemTemplate& t) : owner(t)
 {
+    // Held: an emitter's template released before its geometry stays until the geometry goes.
     owner.addRef();
     owner.geometries.push_back(this);
 }
@@ -239,6 +224,8 @@ ParticleSystemGeometry::~ParticleSystemGeometry()
     }
     auto& list = owner.geometries;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    // The template's sprites no longer draw with this geometry's target.
+    if (owner.material.secondTexture == &projectionTarget) owner.material.secondTexture = nullptr;
     owner.release();
 }
 
@@ -300,6 +287,8 @@ void ParticleSystemGeometry::update(f32 timeStep)
     Vec3 low(999999.0f, 999999.0f, 999999.0f), high(-999999.0f, -999999.0f, -999999.0f);
     f32 largest = -1.0f;
     const ParticleSystemTemplate& t = owner;
+    // The drag pulls the particles towards the air's motion.
+    const Vec3 wind = world::physics::physicsWind();
     for (auto it = particles.begin(); it != particles.end();)
     {
         ParticleRecord* p = *it;
@@ -320,7 +309,7 @@ void ParticleSystemGeometry::update(f32 timeStep)
         largest = std::max({largest, sizeNow, p->secondSize});
 
         const Vec3 gravity(0.0f, t.gravityModifierOverTime.at(x) * p->gravityFactor * ParticleGravity, 0.0f);
-        const Vec3 dragForce = (p->velocity - particleWind) * (p->dragFactor * t.dragOverTime.at(x));
+        const Vec3 dragForce = (p->velocity - wind) * (p->dragFactor * t.dragOverTime.at(x));
         const Vec3 dv = (gravity - dragForce) * timeStep;
         p->position += (p->velocity + dv * 0.5f) * timeStep;
         p->velocity += dv;
@@ -459,6 +448,9 @@ void ParticleSystemGeometry::render(IBase* context, IBase*)
     const f32 farPlane = view->getFarPlane();
     const f32 cellSize = cellsPerRow > 0 ? 1.0f / f32(cellsPerRow) : 0.0f;
     const ColourSamples colours(t.colorRGBAOverTime);
+    // In projection mode the sprites' second stage shows this geometry's projection target,
+    // or nothing without one.
+    if (t.projectedLighting) owner.material.secondTexture = t.projectionTarget ? &projectionTarget : nullptr;
     // Handed straight to the sorter where the renderer has one.
     rend::TranslucencySorter* sorter = renderer->getTranslucencySorter();
     // The records the loop reads next are fetched ahead.

@@ -18,6 +18,7 @@
 #include "foundation/OverTimeDistribution.h"
 #include "foundation/Random.h"
 #include "geom/templates/GeometryInterfaces.h"
+#include "geom/templates/GeometryPools.h"
 
 #include <array>
 #include <list>
@@ -89,7 +90,8 @@ public:
     u32 getClassId() override { return ClassId; }
     void setName(const std::string& name) override { templateName = name; }
     const std::string& getName() override { return templateName; }
-    // A new geometry, or null when the template cannot load (no texture).
+    // A new geometry of the particle-system pool, or null when the template cannot load (no
+    // texture) or the pool gives no record.
     IGeometry* createGeometry() override;
 
     void setTexture(const std::string& name);
@@ -138,6 +140,8 @@ public:
     // the box's reciprocal extents (x, y, z; 0 for a flat axis) and the reciprocal length of
     // (extents, 1). Rows 1 and 2 keep their start values.
     bool projectedLighting = false;
+    // In projection mode: the sprites' second stage shows the drawn geometry's projection
+    // target (ParticleSystemGeometry::getProjectionTarget); off, no second stage.
     bool projectionTarget = false;
     std::array<Vec4, 4> projectionBlock{Vec4(0, 0, 0, 1), Vec4(1, 1, 1, 1), Vec4(0, 0, 0, 1),
                                         Vec4(0, 0, 0, 0)};
@@ -198,6 +202,8 @@ public:
     ~ParticleSystemGeometry() override;
     ParticleSystemGeometry(const ParticleSystemGeometry&) = delete;
     ParticleSystemGeometry& operator=(const ParticleSystemGeometry&) = delete;
+    // Geometries come from the particle-system pool.
+    KV_POOLED_GEOMETRY_RECORD(ParticleSystemGeometry, GeometryPool::ParticleSystems)
 
     u32 addRef() override { return ++references; }
     u32 release() override;
@@ -223,6 +229,9 @@ public:
     const Mat4& getTransform() const { return transform; }
     f64 getTime() const { return runningTime; }
     void setAlphaScale(f32 scale) { alphaScale = scale; }
+    // What the template's sprites draw on their second stage in projection mode when the
+    // template's projectionTarget is set.
+    rend::SpriteSecondTexture& getProjectionTarget() { return projectionTarget; }
 
     // The drawn colour of a particle (alpha, red, green, blue), and false when it is too
     // faint to draw (alpha 8 or less).
@@ -254,6 +263,7 @@ private:
     f32 lastStep = 0.0f;
     Vec3 position;
     f32 alphaScale = 1.0f;
+    rend::SpriteSecondTexture projectionTarget;
 };
 
 // Cells per row of the smallest square texture grid holding this many animation frames
@@ -262,8 +272,6 @@ i32 animationGridCellsPerRow(u32 frames);
 
 // The program-wide number of living particles.
 u32 getLiveParticleCount();
-// The wind that drags particles (the physics system's; zero until one is given).
-void setParticleWind(const Vec3& wind);
 // The sun-light direction the projection mode lights particles from (the sky's; any length).
 void setParticleSunDirection(const Vec3& direction);
 // The program-wide ParticleSystem.cullFactorScale (stored only).

@@ -196,6 +196,7 @@ private:
     Tesselation tesselation;
     rend::IShader* shader = nullptr; // one reference
     Mat4 transform = Mat4::identity();
+    // Each geometry's own: one box shared by all would change under a caller holding it.
     BoundingBox box;
     std::vector<SimpleGeomVertex> sphereVertices;
     std::vector<SimpleGeomVertex> planeVertices;

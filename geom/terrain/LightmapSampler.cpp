@@ -12,10 +12,13 @@
 #include "geom/mesh/StandardMeshRenderer.h"
 #include "geom/terrain/PatchTerrainGeometry.h"
 #include "io/FileHandle.h"
+#include "io/FileManager.h"
+#include "io/GamePathCheck.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace vesk::tyr3::geom
 {
@@ -42,10 +45,16 @@ rend::ITexture* lightmapTextureOf(rend::IMemoryTexture2D* t)
 }
 
 // Loads a named file into a new memory texture of the file's size, which must be of the
-// given format; null when the file is missing, of another format or does not load.
+// given format; null when the file is missing, of another format or does not load. What is
+// wrong with a file that is there (cut, a header past its data, a size no tile has) is told
+// in one line naming it, whatever its reader says first.
 rend::IMemoryTexture2D* loadLightmapTexture(rend::ITextureManager& textures, const std::string& name,
                                             u32 format)
 {
+    io::FileManager* files = io::fileManager();
+    const std::string file = io::perUserReadPath(name);
+    std::optional<ContentFileScope> reading;
+    if (!files || files->exists(file)) reading.emplace(file);
     rend::TextureDescription* d = textures.loadDescription(name);
     if (!d)
     {
@@ -58,6 +67,14 @@ rend::IMemoryTexture2D* loadLightmapTexture(rend::ITextureManager& textures, con
     {
         KV_LOG_ERROR << "Lightmap merge: " << name << " has texel format " << fileFormat << ", not "
                      << format;
+        return nullptr;
+    }
+    // No tile that shadow bits can hold is larger: the texture is not made for a header that
+    // claims more.
+    if (width > MaxShadowBitsSide || height > MaxShadowBitsSide)
+    {
+        KV_LOG_ERROR << "Lightmap merge: " << name << " claims " << width << " x " << height
+                     << " texels, more than a tile holds";
         return nullptr;
     }
     rend::IMemoryTexture2D* t = newLightmapTexture(width, height, format);
@@ -124,6 +141,7 @@ u32 lightmapSide(float texels)
     return side;
 }
 
+// Light above 1 is full light: it is clamped, not wrapped round to dark.
 u8 lightmapByte(float light)
 {
     if (!(light > 0.0f)) return 0;
@@ -285,8 +303,10 @@ void LightmapSampler::finishTile()
     splitTerrainBaseName(base, folder, file);
     const std::string name =
         terrainTileName(folder + "/lightmaps/" + file, info.column, info.row) + "_lgt.tga";
+    // What the program makes goes into the per-user copy of the level's folder, which the
+    // texture manager and the merge read first.
     rend::ITextureManager* textures = rend::getTextureManager();
-    if (!textures || !textures->saveTexture(name, lightmapTextureOf(texture)))
+    if (!textures || !textures->saveTexture(io::perUserPath(name), lightmapTextureOf(texture)))
         KV_LOG_ERROR << "Error saving lightmap: " << name;
 }
 
@@ -308,7 +328,7 @@ u32 LightmapSampler::getSamples(u32 tile, u32 count, LightSample* samples)
     while (batchSize < count && cursorY < info.height)
     {
         LightSample& s = samples[batchSize];
-        // The centre of the texel.
+        // The centre of the texel: half a texel of the tile, where the texel lies.
         const float x = info.bounds.min.x + (float(cursorX) + 0.5f) * size.x / float(info.width);
         const float z = info.bounds.min.z + (float(cursorY) + 0.5f) * size.z / float(info.height);
         s.position = Vec3(x, terrain.getHeightAndNormal(x, z, s.normal), z);
@@ -381,7 +401,7 @@ void LightmapSampler::mergeTile(const std::string& tileName, TerrainTile& tile, 
     mergeLightmapTexels(colour->getBits(), light->getBits(), merged->getBits(), wc, hc, factor,
                         terrainPalette(), scale, threshold, tile.shadowBits);
     const std::string mergedName = folder + "/Lightmaps/Merged/" + file + ".tga";
-    if (!textures->saveTexture(mergedName, lightmapTextureOf(merged.get())))
+    if (!textures->saveTexture(io::perUserPath(mergedName), lightmapTextureOf(merged.get())))
         KV_LOG_ERROR << "Lightmap merge: cannot save " << mergedName;
     if (terrain.getDebugRleEnabled())
     {
@@ -393,7 +413,7 @@ void LightmapSampler::mergeTile(const std::string& tileName, TerrainTile& tile, 
             for (u32 x = 0; x < wc; ++x, p += 3)
                 p[0] = p[1] = p[2] = tile.shadowBits.isShadowed(x, y) ? 255 : 0;
         const std::string pictureName = folder + "/Lightmaps/ShadowBits/" + file + ".tga";
-        if (!textures->saveTexture(pictureName, lightmapTextureOf(picture.get())))
+        if (!textures->saveTexture(io::perUserPath(pictureName), lightmapTextureOf(picture.get())))
             KV_LOG_ERROR << "Lightmap merge: cannot save " << pictureName;
     }
 }
@@ -410,7 +430,7 @@ void LightmapSampler::mergeLightmaps(float scale, float threshold)
     litTileRange(count, t.getTexOffsetY(), firstZ, endZ);
     io::FileHandle out;
     const std::string bitsName = shadowBitsFileName(base);
-    const bool writing = out.open(bitsName, io::CreateAlways, io::Write, 0);
+    const bool writing = out.open(io::perUserPath(bitsName), io::CreateAlways, io::Write, 0);
     if (!writing) KV_LOG_ERROR << "Lightmap merge: cannot write " << bitsName;
     for (i32 z = 0; z < count; ++z)
         for (i32 x = 0; x < count; ++x)

@@ -71,6 +71,7 @@ public:
     float getYScale() override { return yScale; }
     void setWaterLevel(float v) override { waterLevel = v; }
     float getWaterLevel() override { return waterLevel; }
+    // Stored, so that the written script gives the terrain back its wave height.
     void setWaveHeight(float v) override { waveHeight = v; }
     float getWaveHeight() override { return waveHeight; }
     void setWaterTexName(const std::string& v) override { waterTexName = v; }

@@ -8,6 +8,7 @@
 #include "foundation/ClassRegistry.h"
 #include "foundation/Log.h"
 #include "geom/templates/GeometryModule.h"
+#include "geom/templates/GeometryTextures.h"
 #include "geom/terrain/TerrainCell.h"
 #include "geom/terrain/TerrainMapFiles.h"
 #include "geom/terrain/TerrainView.h"
@@ -185,16 +186,12 @@ bool PatchTerrainGeometry::load()
     bounds.min = Vec3();
     bounds.max = Vec3(float(worldSize), heightScale * 65535.0f, float(worldSize));
 
-    if (rend::ITextureManager* textures = rend::getTextureManager())
-    {
-        textures->setSkipMipmapsOverride(0);
-        detailTexture = textures->getTexture(t.getDetailTexName());
-        textures->setSkipMipmapsOverride(-1);
-    }
+    detailTexture = requestTextureWithEveryLevel(t.getDetailTexName());
     for (u32 z = 0; z < cellsPerSide; ++z)
         for (u32 x = 0; x < cellsPerSide; ++x)
         {
             TerrainPatch b;
+            resetPatchRecord(b);
             computePatchBounds(b, *map, i32(x), i32(z), spacing, heightScale, n);
             PatchCell& c = cells[size_t(z) * cellsPerSide + x];
             c.centre = b.centre;
@@ -209,9 +206,10 @@ bool PatchTerrainGeometry::load()
     litTileRange(count, t.getTexOffsetX(), firstX, endX);
     litTileRange(count, t.getTexOffsetY(), firstZ, endZ);
     tiles = std::make_unique<TerrainTile[]>(size_t(count) * size_t(count));
+    // The shadow bits of the last light-map merge, which writes them into the per-user copy.
+    const std::string shadowBits = io::perUserReadPath(shadowBitsFileName(t.getTexBaseName()));
     io::FileHandle shadowFile;
-    bool shadowsReadable =
-        shadowFile.open(shadowBitsFileName(t.getTexBaseName()), io::OpenExisting, io::Read, 0);
+    bool shadowsReadable = shadowFile.open(shadowBits, io::OpenExisting, io::Read, 0);
     for (i32 z = 0; z < count; ++z)
         for (i32 x = 0; x < count; ++x)
         {
@@ -226,7 +224,7 @@ bool PatchTerrainGeometry::load()
                            terrainTileName(t.getTexBaseName(), tx, tz));
             // A broken record leaves the rest of the file unread: its place is lost.
             if (!shadowsReadable) continue;
-            ContentFileScope reading(shadowBitsFileName(t.getTexBaseName()));
+            ContentFileScope reading(shadowBits);
             if (!tile.readShadowBits(*shadowFile.getStream())) shadowsReadable = false;
         }
     shadowFile.close();
@@ -532,8 +530,8 @@ void PatchTerrainGeometry::codeAndFill(i32 forcedLevel)
                 if (lz >= 0) flags |= lz > e->level ? CellEdgeCoarserZ : lz < e->level ? CellEdgeFinerZ : 0;
             }
             e->code = cellCode(forcedLevel < 0 ? e->level : forcedLevel, flags);
-            e->fill(patternOf(e->code), *heightMap, cellMask, tile->originX,
-                    tile->originZ, inverseSamplesPerTile, terrainTemplate->getDetailTexScale());
+            e->fill(patternOf(e->code), *heightMap, cellMask, tile->originX, tile->originZ,
+                    inverseSamplesPerTile, terrainTemplate->getDetailTexScale());
         }
 }
 
@@ -580,14 +578,18 @@ void PatchTerrainGeometry::drawCellList(const std::vector<PatchCellCacheEntry*>&
 {
     if (!view) return;
     const rend::ViewFrustum* frustum = view->getFrustum();
+    const Vec3 camera = view->getCameraMatrix()->rows[3].xyz();
+    rend::IRenderer* renderer = rend::getRenderer();
     rend::pushStates();
     rend::setWorldMatrix(worldTransform);
     for (PatchCellCacheEntry* e : list)
     {
         if (!e || !e->owner) continue;
         if (frustum && sphereOutsideFrustum(*frustum, e->owner->centre, e->owner->radius)) continue;
+        if (renderer) renderer->setFadeFactor(terrainCellFade(*e, camera, textureLodFactor));
         e->draw();
     }
+    if (renderer) renderer->setFadeFactor(-1.0f);
     rend::popStates();
 }
 
@@ -684,16 +686,22 @@ void PatchTerrainGeometry::drawAtLevel(rend::IRenderView* view, i32 level)
         rend::recording::setTextureAddressMode(1, d3d::TaddressWrap, d3d::TaddressWrap, d3d::TaddressClamp);
         rend::recording::setTexture(1, detailTexture);
     }
+    const Vec3 camera = view->getCameraMatrix()->rows[3].xyz();
+    rend::IRenderer* renderer = rend::getRenderer();
     for (TerrainTile* tile = tileList; tile; tile = tile->nextListed)
     {
         tile->listed = false;
         rend::pushStates();
         rend::recording::setTexture(0, tile->texture ? tile->texture : defaultTexture);
         for (PatchCellCacheEntry* e = tile->drawList; e; e = e->nextInTile)
+        {
+            if (renderer) renderer->setFadeFactor(terrainCellFade(*e, camera, textureLodFactor));
             e->draw();
+        }
         rend::popStates();
     }
     tileList = nullptr;
     rend::popStates();
+    if (renderer) renderer->setFadeFactor(-1.0f);
 }
 } // namespace vesk::tyr3::geom

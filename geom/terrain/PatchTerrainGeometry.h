@@ -152,6 +152,7 @@ private:
                               u32* material) override;
     };
 
+    // Held, so that a template deleted while its terrain lives stays until the terrain goes.
     RefPtr<PatchTerrain> terrainTemplate;
     // The shared height map, held while the terrain lives (an empty one before load).
     RefPtr<IHeightMap> heightMap;

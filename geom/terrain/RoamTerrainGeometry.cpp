@@ -10,6 +10,7 @@
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
 #include "geom/templates/GeometryModule.h"
+#include "geom/templates/GeometryTextures.h"
 #include "geom/terrain/LightmapSampler.h"
 #include "geom/terrain/TerrainCell.h"
 #include "io/GamePathCheck.h"
@@ -170,12 +171,7 @@ bool RoamTerrainGeometry::load()
         unload();
         return false;
     }
-    if (rend::ITextureManager* textures = rend::getTextureManager())
-    {
-        textures->setSkipMipmapsOverride(0);
-        detailTexture = textures->getTexture(t.getDetailTexName());
-        textures->setSkipMipmapsOverride(-1);
-    }
+    detailTexture = requestTextureWithEveryLevel(t.getDetailTexName());
     lastFar = -1.0f;
     const float patchDiagonal = scale.worldSize / float(RoamPatchVertices) * 1.4142134f;
     patchRadius =

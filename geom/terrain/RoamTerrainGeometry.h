@@ -244,6 +244,7 @@ private:
         void refresh(float x, float z, IHeightMap* brush);
     };
 
+    // Held, so that a template deleted while its terrain lives stays until the terrain goes.
     RefPtr<RoamTerrain> terrainTemplate;
     RefPtr<IHeightMap> heightMap;
     RoamScale scale;

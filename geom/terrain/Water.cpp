@@ -13,6 +13,7 @@
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
 #include "geom/terrain/ITerrainTemplate.h"
+#include "geom/terrain/PatchTerrain.h"
 #include "geom/terrain/TerrainView.h"
 #include "world/NullTerrain.h"
 
@@ -137,11 +138,15 @@ bool Water::init(ITerrainTemplate* t, float waterLevel, float waves)
     for (u32 i = 0; i < n; ++i)
         for (u32 j = 0; j < n; ++j)
         {
+            // The cell's block record places it: column, row and its centre at the level.
+            WaterBlock block;
+            resetWaterBlock(block);
+            placeWaterBlock(block, j, i, Vec3(WaterCellSize * j + 128.0f, level, WaterCellSize * i + 128.0f),
+                            0.0f, 0);
             WaterCell& c = cells[size_t(i) * n + j];
-            c.column = j;
-            c.row = i;
-            c.transform = Mat4::identity();
-            c.transform.rows[3] = Vec4(WaterCellSize * j + 128.0f, level, WaterCellSize * i + 128.0f, 1.0f);
+            c.column = block.first;
+            c.row = block.second;
+            c.transform = block.world;
             classifyCell(c);
             if (!c.dry) buildColours(c);
         }

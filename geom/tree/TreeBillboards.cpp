@@ -1,6 +1,7 @@
 // Billboard pictures of a TreeMesh template: a tree of the template photographed from N
 // directions round its vertical axis (colour, then coverage), packed side by side into one
-// atlas and saved as "<billboard path>/<name>.tga", which the template then loads.
+// atlas and saved as "<billboard path>/<name>.tga", which the template then loads; and the
+// pictures of every tree template the world's objects use.
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/MemoryTexture.h"
@@ -15,11 +16,15 @@
 #include "geom/tree/TreeMesh.h"
 #include "geom/tree/TreePasses.h"
 #include "geom/tree/TreeRenderer.h"
+#include "io/GamePathCheck.h"
 #include "platform/d3d8/Types.h"
+#include "world/IObject.h"
+#include "world/IObjectManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 namespace vesk::tyr3::geom
 {
@@ -193,7 +198,7 @@ void TreeRenderer::createBillboards(TreeMesh* t)
     {
         view->setCameraMatrix(
             billboardCamera((float(i) + 0.5f) * 360.0f / float(res.z), distance, centreHeight));
-        r->clear(d3d::ClearTarget | d3d::ClearZBuffer | d3d::ClearStencil, 0xFF000000u, 1.0f, 0);
+        r->clear(d3d::ClearTarget | d3d::ClearZBuffer, 0xFF000000u, 1.0f, 0);
         r->beginScene();
         const u8* lit = tree->getLitColour();
         const u8 saved[4] = {lit[0], lit[1], lit[2], lit[3]};
@@ -225,11 +230,43 @@ void TreeRenderer::createBillboards(TreeMesh* t)
     rend::popStates();
     r->setRenderTarget(savedColour, savedDepth ? savedDepth : r->getDepthBuffer());
 
-    if (!textures || !textures->saveTexture(fileName, atlasTexture))
+    // Into the per-user copy of the billboard folder, which the texture manager reads first.
+    if (!textures || !textures->saveTexture(io::perUserPath(fileName), atlasTexture))
         KV_LOG_ERROR << "TreeMesh " << t->getName() << ": billboard file \"" << fileName
                      << "\" could not be written";
     swayEnable = savedSway;
     t->setBillboard(true);
     t->reloadBillboardTexture();
+}
+
+std::vector<TreeMesh*> worldTreeMeshes()
+{
+    std::vector<TreeMesh*> found;
+    world::IObjectManager* m = world::objectManager();
+    if (!m) return found;
+    for (const std::map<u32, world::IObject*>* objects :
+         {m->getCollisionGridObjects(), m->getNoCollisionGridObjects()})
+    {
+        if (!objects) continue;
+        for (const auto& entry : *objects)
+        {
+            world::IObject* o = entry.second;
+            auto* g =
+                o ? interfaceCast<IGeometry>(o->getComponent(world::ComponentId::Geometry, IGeometry::IID))
+                  : nullptr;
+            auto* tree =
+                static_cast<TreeMesh*>(queryInterfaceAs<ITreeMeshTemplate>(g ? g->getTemplate() : nullptr));
+            if (tree && std::find(found.begin(), found.end(), tree) == found.end()) found.push_back(tree);
+        }
+    }
+    return found;
+}
+
+void createWorldTreeBillboards()
+{
+    ITreeRenderer* r = treeRenderer();
+    if (!r) return;
+    for (TreeMesh* t : worldTreeMeshes())
+        r->createBillboards(t);
 }
 } // namespace vesk::tyr3::geom

@@ -8,6 +8,7 @@
 #include "foundation/FloatText.h"
 #include "foundation/Log.h"
 #include "geom/collision/CollisionInterfaces.h"
+#include "geom/templates/GeometryTextures.h"
 #include "geom/tree/TreeGeometry.h"
 #include "geom/tree/TreeRenderer.h"
 #include "io/FileHandle.h"
@@ -18,22 +19,6 @@
 
 namespace vesk::tyr3::geom
 {
-namespace
-{
-// The texture of a name with the mip-map skipping of the texture manager held off, so that
-// a billboard always has every level.
-RefPtr<rend::ITexture> fullMipTexture(const std::string& name)
-{
-    rend::ITextureManager* textures = rend::getTextureManager();
-    if (!textures) return {};
-    textures->setSkipMipmapsOverride(0);
-    RefPtr<rend::ITexture> texture(textures->getTexture(name));
-    textures->setSkipMipmapsOverride(-1);
-    return texture;
-}
-
-} // namespace
-
 bool readTreeBillboardResolution(const std::string& text, TreeBillboardResolution& value)
 {
     // Three numbers separated by one character each, blanks skipped before each number
@@ -198,7 +183,8 @@ std::string TreeMesh::billboardTextureName() const
 
 void TreeMesh::loadBillboardTexture()
 {
-    billboardTexture = fullMipTexture(billboardTextureName());
+    // A billboard always has every level.
+    billboardTexture.reset(requestTextureWithEveryLevel(billboardTextureName()));
 }
 
 void TreeMesh::setBillboard(bool on)

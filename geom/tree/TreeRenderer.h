@@ -202,4 +202,11 @@ ITreeRenderer* treeRenderer();
 TreeRenderer* standardTreeRenderer();
 // The singleton's variable, filled by the class registry.
 IBase*& treeRendererVariable();
+
+// The TreeMesh templates of the geometries of the object manager's objects (those in its
+// collision grid and those outside it), each once, in the order they are met.
+std::vector<TreeMesh*> worldTreeMeshes();
+// The billboards of every tree of the world: each template of worldTreeMeshes() has the
+// tree renderer make its billboards. Not inside a frame's scene: it takes the render target.
+void createWorldTreeBillboards();
 } // namespace vesk::tyr3::geom

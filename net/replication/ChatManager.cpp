@@ -1,6 +1,7 @@
 #include "net/replication/ChatManager.h"
 
 #include "foundation/Log.h"
+#include "foundation/RateLimiter.h"
 #include "net/BitStream.h"
 #include "net/replication/SectionHeader.h"
 
@@ -39,6 +40,13 @@ std::string ChatMessage::cleanText(const std::string& line)
     for (char c : line)
         if (isShownCharacter(c) && shown.size() < MaxTextLength) shown.push_back(c);
     return shown;
+}
+
+u32 ChatMessage::wireBytes() const
+{
+    const u32 bits =
+        1 + LengthBits + std::min(textLength, MaxTextLength) * 8 + 1 + (playerId >= 0 ? PlayerIdBits : 0);
+    return (bits + 7) / 8;
 }
 
 bool ChatMessage::write(BitStream& stream)
@@ -85,6 +93,23 @@ bool ChatManager::postChat(const std::string& text, u32 teamFlag, i32 playerId)
     line->playerId = playerId;
     line->setText(text);
     outgoing.append(line);
+    queuedBytes += line->wireBytes();
+    if (outgoing.count <= MaxQueuedLines && queuedBytes <= MaxQueuedBytes) return true;
+    // A link that cannot keep up loses its oldest chat, never more than the bounds ask.
+    u32 dropped = 0;
+    while (outgoing.count > MaxQueuedLines || queuedBytes > MaxQueuedBytes)
+    {
+        ChatMessage* oldest = outgoing.popFront();
+        queuedBytes -= oldest->wireBytes();
+        destroyNetMessage(oldest);
+        ++dropped;
+    }
+    droppedLines += dropped;
+    // One line for a queue that stays behind, not one a post.
+    static LogRateLimit behind("chat queues that fall behind", 2);
+    if (behind.allow())
+        KV_LOG_AT(LogLog) << "Chat for connection " << connection << " falls behind: " << dropped
+                          << " of its oldest lines dropped";
     return true;
 }
 
@@ -98,7 +123,9 @@ i32 ChatManager::write(BitStream* stream, SentPacketRecord*, u32 budgetBytes)
     u32 written = 0;
     while (written < MaxLinesPerPacket && !outgoing.empty() && outgoing.first->write(*stream))
     {
-        destroyNetMessage(outgoing.popFront());
+        ChatMessage* sent = outgoing.popFront();
+        queuedBytes -= sent->wireBytes();
+        destroyNetMessage(sent);
         ++written;
     }
     if (written == 0)

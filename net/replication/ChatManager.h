@@ -1,7 +1,8 @@
 // Chat lines between a client and the server: sent at most once, without acknowledgement,
 // up to 16 a packet; a line that does not fit waits for the next packet with those behind it.
 // The client posts what its player types, the server the lines it relays with the id of the
-// player they come from.
+// player they come from. The lines waiting to go are bounded in number and in bytes: when a
+// new line finds no room, the oldest ones go.
 //
 //   chat->postChat("hello", 0);                       // client: to everyone
 //   while (ChatMessage* line = chat->popIncomingChat()) { show(*line); destroyNetMessage(line); }
@@ -37,6 +38,8 @@ public:
     std::string shownText() const;
     // A line as a sender shows and sends it: control characters dropped, then cut to 63.
     static std::string cleanText(const std::string& text);
+    // The bytes the line takes on the wire (its bits rounded up).
+    u32 wireBytes() const;
     // Whether a character stays in a shown line (no control character).
     static bool isShownCharacter(char c) { return static_cast<unsigned char>(c) >= 32 && c != 127; }
 
@@ -51,6 +54,9 @@ class ChatManager final : public StreamManager
 public:
     static constexpr u32 CountBits = 5;
     static constexpr u32 MaxLinesPerPacket = 16;
+    // Lines waiting to go, at most, and their wire bytes at most.
+    static constexpr u32 MaxQueuedLines = 256;
+    static constexpr u32 MaxQueuedBytes = 16 * 1024;
 
     ChatManager() = default;
     ~ChatManager() override;
@@ -60,15 +66,21 @@ public:
     i32 write(BitStream* stream, SentPacketRecord* record, u32 budgetBytes) override;
 
     // Queues a line (cut to 63 characters); false for an empty text or when no record can be
-    // had. The client leaves the player id out, the server names the speaker.
+    // had. The client leaves the player id out, the server names the speaker. The oldest lines
+    // waiting are dropped while the queue is beyond its bounds.
     bool postChat(const std::string& text, u32 teamFlag, i32 playerId = ChatMessage::NoPlayer);
     // The oldest received line, now the caller's; null when none.
     ChatMessage* popIncomingChat() { return incoming.popFront(); }
     u32 getOutgoingCount() const { return outgoing.count; }
+    u32 getQueuedBytes() const { return queuedBytes; }
+    // Lines dropped unsent because the queue was full.
+    u64 getDroppedLines() const { return droppedLines; }
 
 private:
     NetMessageListOf<ChatMessage> incoming;
     NetMessageListOf<ChatMessage> outgoing;
+    u32 queuedBytes = 0;
+    u64 droppedLines = 0;
 };
 
 // One connection the server may relay a chat line to.

@@ -1,6 +1,7 @@
 #include "net/replication/EventManager.h"
 
 #include "foundation/Log.h"
+#include "foundation/RateLimiter.h"
 #include "net/BitStream.h"
 #include "net/replication/SectionHeader.h"
 #include "net/replication/WindowRelease.h"
@@ -79,8 +80,10 @@ bool EventManager::queueFile(u32 kind, const std::filesystem::path& path)
     item->kind = kind;
     item->name = name;
     item->source = path;
-    outgoingItems.push_back(std::move(item));
-    return true;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    item->countedBytes = ec ? 0 : u64(size);
+    return enqueue(std::move(item));
 }
 
 bool EventManager::queueData(std::vector<u8> data)
@@ -89,8 +92,31 @@ bool EventManager::queueData(std::vector<u8> data)
     item->kind = DataKind;
     item->data = std::move(data);
     item->loaded = true;
+    item->countedBytes = item->data.size();
+    return enqueue(std::move(item));
+}
+
+bool EventManager::enqueue(std::unique_ptr<DownloadItem> item)
+{
+    if (outgoingItems.size() >= MaxQueuedItems || queuedBytes + item->countedBytes > MaxQueuedBytes)
+    {
+        static LogRateLimit full("full download queues");
+        if (full.allow())
+            KV_LOG_AT(LogWarning) << "Downloads for connection " << connection << " wait already ("
+                                  << outgoingItems.size() << " items, " << queuedBytes << " bytes): "
+                                  << (item->name.empty() ? std::string("a block of data") : item->name)
+                                  << " is not sent";
+        return false;
+    }
+    queuedBytes += item->countedBytes;
     outgoingItems.push_back(std::move(item));
     return true;
+}
+
+void EventManager::popItem()
+{
+    queuedBytes -= std::min(queuedBytes, outgoingItems.front()->countedBytes);
+    outgoingItems.pop_front();
 }
 
 bool EventManager::startItem(BitStream& stream, NetEvent& event)
@@ -105,14 +131,14 @@ bool EventManager::startItem(BitStream& stream, NetEvent& event)
         {
             // An item that cannot be loaded would block the queue for good: it goes.
             KV_LOG_ERROR << "Download file " << item.source.string() << " cannot be read; dropped";
-            outgoingItems.pop_front();
+            popItem();
             return false;
         }
         item.data.resize(size_t(size));
         if (size && !in.read(reinterpret_cast<char*>(item.data.data()), std::streamsize(size)))
         {
             KV_LOG_ERROR << "Download file " << item.source.string() << " cannot be read; dropped";
-            outgoingItems.pop_front();
+            popItem();
             return false;
         }
         item.loaded = true;
@@ -174,7 +200,7 @@ NetEvent* EventManager::produceEvent(BitStream& stream)
     {
         bytesSent = 0;
         currentOutgoing = nullptr;
-        outgoingItems.pop_front();
+        popItem();
     }
     return event;
 }

@@ -10,6 +10,7 @@
 //
 // Only a receiver that accepts downloads (a client) takes event sections; it keeps a cleaned
 // base name, allowed extensions only and at most the size cap. Nothing received is ever run.
+// The sender's queue is bounded in items and in bytes: an item that finds it full is refused.
 #pragma once
 
 #include "net/replication/NetMessage.h"
@@ -89,6 +90,9 @@ public:
     static constexpr u32 DataKind = 3;
     static constexpr u32 MaxNameLength = DownloadCompleteEvent::NameCapacity - 1;
     static constexpr u32 DefaultSizeCap = 16u << 20;
+    // Items waiting to go, and their bytes, at most.
+    static constexpr size_t MaxQueuedItems = 64;
+    static constexpr u64 MaxQueuedBytes = u64(4) * DefaultSizeCap;
 
     enum Error : u32
     {
@@ -103,9 +107,10 @@ public:
     i32 write(BitStream* stream, SentPacketRecord* record, u32 budgetBytes) override;
 
     // Queues the file at path (kind 0-4 but 3); it is loaded when its turn comes and goes
-    // out under its base name. False for a bad kind or a name longer than 127 characters.
+    // out under its base name. False for a bad kind, a name longer than 127 characters or a
+    // full queue.
     bool queueFile(u32 kind, const std::filesystem::path& path);
-    // Queues an unnamed block (kind 3).
+    // Queues an unnamed block (kind 3); false when the queue is full.
     bool queueData(std::vector<u8> data);
     // The oldest finished download, now the caller's; null when none.
     DownloadCompleteEvent* popCompletedDownload() { return completed.popFront(); }
@@ -122,6 +127,7 @@ public:
     void setSizeCap(u32 bytes) { sizeCap = bytes; }
 
     size_t getQueuedItems() const { return outgoingItems.size(); }
+    u64 getQueuedBytes() const { return queuedBytes; }
     size_t getWindowsInFlight() const { return windowsInFlight.size(); }
 
     // The name a received file may be written under: the base name of what the sender gave,
@@ -137,6 +143,8 @@ private:
         std::filesystem::path source;
         std::vector<u8> data;
         bool loaded = false;
+        // What the item counts in the queue's bytes.
+        u64 countedBytes = 0;
     };
     struct IncomingItem
     {
@@ -155,6 +163,10 @@ private:
         EventList events;
     };
 
+    // Queues the item when the queue has room for it; false (logged) when not.
+    bool enqueue(std::unique_ptr<DownloadItem> item);
+    // The first queued item leaves the queue.
+    void popItem();
     NetEvent* produceEvent(BitStream& stream);
     bool startItem(BitStream& stream, NetEvent& event);
     void closeWindow(BitStream& stream, const BitStreamPosition& header, SentPacketRecord* record, u32 index,
@@ -168,6 +180,7 @@ private:
     bool failRead(BitStream& stream, const char* message);
 
     std::deque<std::unique_ptr<DownloadItem>> outgoingItems;
+    u64 queuedBytes = 0;
     std::deque<Window> windowsInFlight;
     std::deque<Window> windowsToResend;
     std::map<u32, EventList> receivedWindows;

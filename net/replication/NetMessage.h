@@ -57,9 +57,14 @@ public:
     virtual bool read(BitStream& stream) = 0;
     // The type id and the fields; false (stream error cleared) when they did not fit.
     virtual bool write(BitStream& stream) = 0;
+    // Whether a sender whose queue is full may drop the message unsent: only what no state
+    // depends on (a radio call) is.
+    virtual bool isDroppable() const { return false; }
 
     // Stamped by the manager that queues or releases the message; never sent.
     u32 sequenceNumber = 0;
+    // The wire bytes the message was counted with while it waits in a queue; never sent.
+    u16 queuedBytes = 0;
     // The next message of the list that owns this one.
     NetMessage* nextInList = nullptr;
 

@@ -6,6 +6,8 @@
 #include "net/replication/SectionHeader.h"
 #include "net/replication/WindowRelease.h"
 
+#include <algorithm>
+
 namespace vesk::tyr3::net
 {
 namespace
@@ -13,6 +15,20 @@ namespace
 constexpr u32 WindowMask = NetMessageManager::WindowCount - 1;
 constexpr u32 RecordCountShift = 4;
 constexpr u32 RecordIndexShift = 12;
+
+// The bytes a message takes on the wire: it is written once into a scratch stream, which
+// outlives every manager (one may still post while the program's statics go).
+u16 wireBytesOf(NetMessage& message)
+{
+    static BitStream& scratch = *new BitStream(1024);
+    scratch.clear();
+    scratch.setMode(BitStream::WriteMode);
+    scratch.clearRelativeBase();
+    const bool fits = message.write(scratch);
+    const u32 bytes = fits ? scratch.getByteSize() : scratch.getCapacity();
+    scratch.getAndClearError();
+    return u16(std::min<u32>(bytes, 0xFFFF));
+}
 } // namespace
 
 NetMessageManager::~NetMessageManager()
@@ -36,8 +52,47 @@ bool NetMessageManager::postMessage(const NetMessage& message)
     NetMessage* copy = factory->clone(message);
     if (!copy) return false;
     copy->sequenceNumber = nextOutgoingSequence++;
+    copy->queuedBytes = wireBytesOf(*copy);
     outgoing.append(copy);
+    queuedBytes += copy->queuedBytes;
+    if (copy->isDroppable()) ++droppableQueued;
+    if (droppableQueued > 0 && isOverflowing()) dropOldestDroppable();
     return true;
+}
+
+void NetMessageManager::dropOldestDroppable()
+{
+    u32 dropped = 0;
+    NetMessage* previous = nullptr;
+    for (NetMessage* m = outgoing.first; m && droppableQueued > 0 && isOverflowing();)
+    {
+        NetMessage* next = m->nextInList;
+        if (!m->isDroppable())
+        {
+            previous = m;
+            m = next;
+            continue;
+        }
+        // Unlinked in place: the messages around it keep their order.
+        if (previous)
+            previous->nextInList = next;
+        else
+            outgoing.first = next;
+        if (outgoing.last == m) outgoing.last = previous;
+        --outgoing.count;
+        queuedBytes -= m->queuedBytes;
+        --droppableQueued;
+        destroyNetMessage(m);
+        ++dropped;
+        m = next;
+    }
+    droppedMessages += dropped;
+    if (dropped == 0) return;
+    // One line for a queue that stays behind, not one a post.
+    static LogRateLimit behind("net message queues that fall behind", 2);
+    if (behind.allow())
+        KV_LOG_AT(LogLog) << "Net messages for connection " << connection << " fall behind: " << dropped
+                          << " of the oldest radio calls dropped";
 }
 
 void NetMessageManager::closeWindow(BitStream& stream, const BitStreamPosition& header,
@@ -107,6 +162,8 @@ i32 NetMessageManager::write(BitStream* stream, SentPacketRecord* record, u32 bu
         }
         stream->endMarkedWrite();
         m->onSent(1, connection);
+        queuedBytes -= m->queuedBytes;
+        if (m->isDroppable()) --droppableQueued;
         taken.append(outgoing.popFront());
         ++messagesSent;
     }

@@ -145,7 +145,7 @@ bool handleServerMessage(NetMessage& message, u32 connectionId, IServerMessageSi
             server.killPlayerOnRequest(u8(server.playerOfConnection(connectionId)));
         return true;
     case RadioChatMessage::TypeId:
-        relayRadio(static_cast<const RadioChatMessage&>(message), server);
+        server.radioCall(static_cast<const RadioChatMessage&>(message));
         return true;
     case AdminCommandMessage::TypeId:
         takeAdminCommand(server, connectionId, static_cast<const AdminCommandMessage&>(message));

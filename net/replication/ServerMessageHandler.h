@@ -103,6 +103,9 @@ public:
     virtual i32 gameState() = 0;
     // The player dies at his own request: score event 6, then kill kind 4 to every client.
     virtual void killPlayerOnRequest(u8 playerId) = 0;
+    // A client's radio call (its player id the sender's): the server relays it and hands it
+    // to its AI (sendRadio).
+    virtual void radioCall(const RadioChatMessage& call) = 0;
     virtual RadioCaller radioCaller(u8 playerId) = 0;
     // Every joined client's player, and the server's local player when it has one.
     virtual std::vector<RadioListener> radioListeners() = 0;

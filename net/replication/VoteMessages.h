@@ -52,7 +52,8 @@ public:
     bool write(BitStream& stream) override;
 };
 
-// A radio call: heard by the caller's team (team set) or by the players near him.
+// A radio call: heard by the caller's team (team set) or by the players near him. A call that
+// finds its receiver's queue full may go unsent.
 class RadioChatMessage final : public NetMessage
 {
 public:
@@ -62,6 +63,7 @@ public:
     u32 getTypeId() const override { return TypeId; }
     bool read(BitStream& stream) override;
     bool write(BitStream& stream) override;
+    bool isDroppable() const override { return true; }
 
     u16 code = 0;
     bool team = false;

@@ -27,7 +27,10 @@ void dropAlsaError(const char*, int, const char*, int, const char*, ...) {}
 // lines on a machine without a sound card; the caller reports a missing output once, in
 // its own words. OpenAL Soft reads its log level at its first call; ALSA reports through a
 // handler, replaced in the one ALSA library of the process (OpenAL Soft opens that same
-// one, when ALSA is there at all). A log level the user set keeps both talking.
+// one, when ALSA is there at all). A log level the user set keeps both talking; the one this
+// program set is marked, so that a relaunched run, which inherits it, is quiet too.
+constexpr const char* QuietMark = "KV2031_QUIET_SOUND_LIBRARIES";
+
 void quietenSoundLibraries()
 {
     static std::once_flag once;
@@ -35,8 +38,9 @@ void quietenSoundLibraries()
         once,
         []
         {
-            if (std::getenv("ALSOFT_LOGLEVEL")) return;
-            ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+            if (std::getenv("ALSOFT_LOGLEVEL") && !std::getenv(QuietMark)) return;
+            ::setenv("ALSOFT_LOGLEVEL", "0", 1);
+            ::setenv(QuietMark, "1", 1);
             if (auto set = reinterpret_cast<AlsaSetErrorHandler>(
                     platform::win32::residentLibraryFunction("libasound.so.2", "snd_lib_error_set_handler")))
                 set(&dropAlsaError);

@@ -4,6 +4,8 @@
 // GameClientWorld.cpp.
 #include "session/client/GameClient.h"
 
+#include "session/ConnectionFigures.h"
+
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "KVMainNewRend/GraphicsSide.h"
 #include "foundation/Locale.h"
@@ -84,6 +86,21 @@ i32 menuPageOfEvent(u32 event)
         return 9;
     default:
         return -1;
+    }
+}
+
+// The message the player is shown when the server ended the connection with the event's
+// reason; null for a reason that has none.
+const char* disconnectMessageOfEvent(u32 event)
+{
+    switch (event)
+    {
+    case 21:
+        return "KICKED_FROM_SERVER";
+    case net::NetBanned:
+        return "BANNED_FROM_SERVER";
+    default:
+        return nullptr;
     }
 }
 
@@ -408,7 +425,11 @@ void GameClient::disconnect(i32 menuPage)
     transport->release();
     transport = nullptr;
     if (!waitingForServer) clientMenuHost().goToPage(menuPage ? menuPage : 1);
-    if (!disconnectMessage.empty()) clientMenuHost().showMessage(disconnectMessage);
+    if (!disconnectMessage.empty())
+    {
+        KV_LOG_AT(LogLog) << "The player is shown why the connection ended: " << disconnectMessage;
+        clientMenuHost().showMessage(disconnectMessage);
+    }
     disconnectMessage.clear();
     if (connection) connection->setPlayer(nullptr);
     connection.reset();
@@ -558,6 +579,7 @@ void GameClient::receivePass()
         if (page < 0) continue;
         disconnectRequested = true;
         if (page > 0) pendingMenuPage = page;
+        if (const char* message = disconnectMessageOfEvent(event)) disconnectMessage = message;
     }
     receiving = false;
     if (deferredMenuPage >= 0 && !disconnectRequested)
@@ -718,6 +740,14 @@ i32 GameClient::getTransportClock()
 bool GameClient::getNetworkStatistics(net::ConnectionStatistics& out)
 {
     return transport && transport->getStatistics(out);
+}
+
+void GameClient::collectNetworkStatistics(kv::GameStatistics& out)
+{
+    out.isClient = true;
+    out.clientTime = f32(gameTime);
+    net::ConnectionStatistics s;
+    if (getNetworkStatistics(s)) out.clientLink = connectionFigures(0, s);
 }
 
 void GameClient::setNetworkStatsGatheringEnabled(bool on)

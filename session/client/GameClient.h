@@ -206,6 +206,8 @@ public:
     i32 getLastAckedActionTick() const { return lastAckedActionTick; }
     f64 getGameTime() const { return gameTime; }
     f64 getGameClock() override { return gameTime; }
+    // The clock and the link's rates and ping.
+    void collectNetworkStatistics(kv::GameStatistics& out) override;
     i32 getSimulatedTicks() const { return simulatedTicks; }
     // Every player the client knows, own first.
     std::vector<kv::game::KVPlayer*> knownPlayers() const;

@@ -532,7 +532,7 @@ void GameClient::loadServerLevel(const net::ServerInfoMessage& info)
     desertionTime = info.setting1;
     maxNameTagDistance1 = info.rate1;
     maxNameTagDistance2 = info.rate2;
-    if (theSetup) theSetup->applyServerNameTagLimits(maxNameTagDistance1, maxNameTagDistance2);
+    if (theSetup) theSetup->applyServerNameTagLimits();
     teamStartTickets[0] = info.setting3;
     teamStartTickets[1] = info.setting4;
     minNrOfPlayers = info.setting5;

@@ -16,6 +16,7 @@
 #include "game/Game.h"
 #include "game/MissionStats.h"
 #include "net/replication/ConnectionMessages.h"
+#include "net/replication/FloodGuard.h"
 #include "net/replication/GhostManager.h"
 #include "session/server/IGameServer.h"
 
@@ -92,6 +93,8 @@ struct ServerClient
     bool local = false;
     // Program clock of the last keep-alive before the join.
     f64 lastHeardTime = 0.0;
+    // How fast the client may make the server pass chat, radio calls and requests on.
+    vesk::tyr3::net::FloodGuard floodGuard;
 };
 
 // A client to drop at the end of the frame's event processing.
@@ -304,6 +307,9 @@ public:
     // Events and packets until the transport has none, then the pending drops.
     void updateConnections();
     vesk::tyr3::net::NetStreamConnection* getConnection(u8 connectionId);
+    // The packet in the client's read stream: its sections are read and its messages and chat
+    // lines handled; a failed section drops the client.
+    void readPacket(u8 connectionId);
     // Drops the client at the end of the frame's event processing.
     void dropClient(i32 connectionId, i32 reason) { pendingDrops.push_back({connectionId, reason}); }
     bool isDropPending(i32 connectionId) const;
@@ -323,10 +329,20 @@ public:
     void removeClientPlayer(u8 connectionId, i32 reason);
     // A client request or chat line received on the connection.
     bool handleClientMessage(u8 connectionId, vesk::tyr3::net::NetMessage& message);
+    // Whether a client's message of the kind goes on now. Beyond the client's rate it is
+    // dropped: the first of a flood is logged (rate-limited) and the client warned, and a
+    // client who keeps on is kicked (GameServerFlood.cpp).
+    bool admitRelayed(u8 connectionId, vesk::tyr3::net::RelayKind kind);
+    // Drops every client whose outgoing messages have outgrown their bound: it cannot take
+    // what the game sends it.
+    void dropOverflowingClients();
     bool handleChat(i32 senderId, const vesk::tyr3::net::ChatMessage& line);
     // A radio call from the player (-1: the server's own player) to the joined clients that
     // hear it.
     void sendRadio(i32 playerId, u16 radioMessage, bool teamOnly) override;
+    // A radio call from that player: relayed to those who hear it and, from a living
+    // player, handed to the AI's radio (bots answer it as they answer the host's).
+    void sendRadioFrom(kv::game::KVPlayer* sender, u16 radioMessage, bool teamOnly);
 
     // ---- replication (once a frame, in this order)
     void applyBufferedInputs(i32 ticks);
@@ -373,6 +389,8 @@ public:
     // Seconds of game time (the simulation ticks run).
     f64 getGameTime() const { return gameTime; }
     f64 getGameClock() override { return gameTime; }
+    // Each connected client's ping and rates (at most 16) and the networkables replicated.
+    void collectNetworkStatistics(kv::GameStatistics& out) override;
 
     // ---- settings sent to the ready clients
     void setTimeLimit(u32 seconds) override;
@@ -433,6 +451,9 @@ public:
     bool pickUpNearestKit(vesk::tyr3::IPlayer* player);
     // A soldier on foot swaps his kit for a fresh one of his team's kit index.
     void changeKit(vesk::tyr3::IPlayer* player, u8 kitIndex) override;
+    // A player's kit request (a client's kit message): the kit he spawns with, and his
+    // soldier's kit at once when he has one.
+    void requestKit(i32 playerId, i32 kit) override;
     // The player's control object becomes the player control object above object; clients
     // hear of it (type 9 with notify, else 10) when it is networked.
     bool enterVehicle(vesk::tyr3::IPlayer* player, IObject* object, i32 notify) override;
@@ -613,11 +634,11 @@ public:
     i32 getPort() const { return port; }
 
     // ---- kicks, bans and the ban list (GameServerBans.cpp)
-    void kickPlayer(i32 playerId) override;
+    bool kickPlayer(i32 playerId) override;
     void kickPlayerByName(const std::string& name) override;
     // The id of the player manager's player of that name; -1 when none.
     static i32 playerIdByName(const std::string& name);
-    void banPlayer(i32 playerId) override;
+    bool banPlayer(i32 playerId) override;
     void banPlayerByName(const std::string& name) override;
     void addAddressToBanList(const std::string& address) override;
     void removeAddressFromBanList(const std::string& address) override;
@@ -823,9 +844,11 @@ public:
     void spawnerEvent(i32 spawnerId) override;
 
 private:
+    // The client whose connection has the player's id; null for an id outside one byte.
+    ServerClient* clientOfPlayerId(i32 playerId);
     // Tells everybody, takes the client's player out of the game and drops it for the
-    // reason; nothing without a client of that id.
-    void removeClient(i32 playerId, const char* format, i32 reason);
+    // reason; false, and nothing done, without a client of that id.
+    bool removeClient(i32 playerId, const char* format, i32 reason);
 
     ~GameServer() override;
 
@@ -847,8 +870,6 @@ private:
 
     // A new transport connection: its stream set and the challenge.
     void acceptConnection(u8 connectionId);
-    // A received packet's sections, its messages and chat lines.
-    void readPacket(u8 connectionId);
     void processPendingDrops();
     // A player who leaves the game: killed, out of his vehicle, his entry object destroyed,
     // removed.
@@ -949,7 +970,7 @@ private:
     i32 pendingBotReplacementCount = 0;
     i32 campaignScore = 0;
     i32 campaignId = 0;
-    i32 missionNr = 0;
+    i32 missionNr = -1;
     // The world objects' hooks into this server (installed while it exists).
     std::unique_ptr<vesk::tyr3::world::ISimpleObjectGame> worldHooks;
     // The ghost managers' hooks: the last action applied for a player (installed while it exists).

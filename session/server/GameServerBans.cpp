@@ -30,22 +30,28 @@ i32 GameServer::playerIdByName(const std::string& name)
     return p ? p->getPlayerId() : -1;
 }
 
-void GameServer::removeClient(i32 playerId, const char* format, i32 reason)
+ServerClient* GameServer::clientOfPlayerId(i32 playerId)
 {
-    // A client's player has its connection's id, one byte wide.
-    const u8 id = u8(playerId & 0xFF);
-    ServerClient* client = findClient(id);
-    if (!client) return;
+    // A client's player has its connection's id, one byte wide: 256 or -256 name nobody, not
+    // the client of their low byte.
+    return playerId >= 0 && playerId <= 0xFF ? findClient(u8(playerId)) : nullptr;
+}
+
+bool GameServer::removeClient(i32 playerId, const char* format, i32 reason)
+{
+    ServerClient* client = clientOfPlayerId(playerId);
+    if (!client) return false;
     if (KVPlayer* player = playerOfClient(*client))
         sendChat(-1, formatString(format, player->getName().c_str()), false);
     // The player leaves with his client at the end of the frame's event processing, so that
     // a command read from this client's own packet does not pull the connection from under it.
-    dropClient(id, reason);
+    dropClient(u8(playerId), reason);
+    return true;
 }
 
-void GameServer::kickPlayer(i32 playerId)
+bool GameServer::kickPlayer(i32 playerId)
 {
-    removeClient(playerId, "Player %s was kicked from the server.\n", DropReason::Kicked);
+    return removeClient(playerId, "Player %s was kicked from the server.\n", DropReason::Kicked);
 }
 
 void GameServer::kickPlayerByName(const std::string& name)
@@ -54,13 +60,12 @@ void GameServer::kickPlayerByName(const std::string& name)
     if (id >= 0) kickPlayer(id);
 }
 
-void GameServer::banPlayer(i32 playerId)
+bool GameServer::banPlayer(i32 playerId)
 {
-    const u8 id = u8(playerId & 0xFF);
-    if (!findClient(id)) return;
+    if (!clientOfPlayerId(playerId)) return false;
     std::string address;
-    if (netServer && netServer->getAddressText(id, address)) addAddressToBanList(address);
-    removeClient(playerId, "Player %s was kicked and banned from the server.\n", DropReason::Banned);
+    if (netServer && netServer->getAddressText(u8(playerId), address)) addAddressToBanList(address);
+    return removeClient(playerId, "Player %s was kicked and banned from the server.\n", DropReason::Banned);
 }
 
 void GameServer::banPlayerByName(const std::string& name)

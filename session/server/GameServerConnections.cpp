@@ -148,6 +148,7 @@ void GameServer::updateConnections()
             break;
         }
     }
+    dropOverflowingClients();
     processPendingDrops();
     // The counts of log lines held back in the last minute go out even when nothing else
     // of their kind comes.
@@ -209,7 +210,8 @@ public:
         {
             while (net::ChatMessage* line = chat->popIncomingChat())
             {
-                server.handleChat(connectionId, *line);
+                if (server.admitRelayed(connectionId, net::RelayKind::Chat))
+                    server.handleChat(connectionId, *line);
                 net::destroyNetMessage(line);
             }
         }
@@ -509,14 +511,16 @@ bool GameServer::scopeObjectsForClient(net::NetStreamConnection* endpoint, const
     for (net::NetworkableDescriptor* d : objectLists)
         scopeDescriptor(endpoint, player, d, *camera, range, threshold, own);
 
-    // Team mates are ghosted whatever their distance.
+    // Team mates, and a player everybody sees (the tagged one), are ghosted whatever their
+    // distance.
     net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
     world::IPlayerManager* m = world::playerManager();
     if (!descriptors || !m) return true;
     for (IPlayer* other : m->getPlayers())
     {
         KVPlayer* p = KVPlayer::from(other);
-        if (!p || p == player || !p->isAlive() || p->getTeam() != player->getTeam()) continue;
+        if (!p || p == player || !p->isAlive()) continue;
+        if (p->getTeam() != player->getTeam() && !p->getHasFlag()) continue;
         net::INetworkable* n = net::networkableOf(p->getVehicle());
         if (!n || n->getBasePriority() <= 0.0f) continue;
         if (net::NetworkableDescriptor* d = descriptors->getDescriptor(n->getNetworkId()))

@@ -8,6 +8,7 @@
 #include "game/KVPlayer.h"
 #include "game/classes/GameClassIds.h"
 #include "game/classes/GameObjectHelpers.h"
+#include "game/items/KVKit.h"
 #include "game/networkables/GameStateNetworkable.h"
 #include "game/soldier/KVSoldier.h"
 #include "input/PlayerInputSnapshot.h"
@@ -334,10 +335,7 @@ IObject* GameServer::createReplicatedObject(IObjectTemplate* objectTemplate, con
     if (placed)
         o = Game::createObjectAt(objectTemplate, position, rotation);
     else if ((o = objectTemplate->createObject()))
-    {
-        o->setFlags(world::ObjectFlags::IsSaveable, 0);
-        o->init();
-    }
+        o->init(); // not saveable: the game made it (Game::createObjectAt)
     if (!o) return nullptr;
     if (!net::networkableOf(o)) return o;
     if (net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager())
@@ -392,6 +390,8 @@ void GameServer::multiSpawnObjects(IObjectTemplate* objectTemplate, i32 count)
         }
         if (descriptors) descriptors->registerObject(o);
         if (const u16 id = networkIdOf(o)) runtimeObjects.insert(id);
+        // A kit finishes its set-up: the firearms it holds join the replication.
+        if (auto* kit = dynamic_cast<kv::game::KVKit*>(o)) kit->registerContentNetworkables();
         multiSpawnedObjects.push_back(o);
     }
     if (multiSpawnedObjects.empty()) return;

@@ -48,6 +48,8 @@ KVPlayer* playerById(i32 id)
 bool GameServer::handleClientMessage(u8 connectionId, net::NetMessage& message)
 {
     if (!netServer) return true;
+    net::RelayKind kind;
+    if (net::relayKindOf(message.getTypeId(), kind) && !admitRelayed(connectionId, kind)) return true;
     net::handleServerMessage(message, connectionId, *requests);
     return true;
 }
@@ -117,6 +119,11 @@ void GameServer::sendRadio(i32 playerId, u16 radioMessage, bool teamOnly)
     if (ServerClient* client = playerId >= 0 && playerId <= 0xFF ? findClient(u8(playerId)) : nullptr)
         sender = playerOfClient(*client);
     if (!sender) sender = KVPlayer::from(kv::game::getLocalPlayer());
+    sendRadioFrom(sender, radioMessage, teamOnly);
+}
+
+void GameServer::sendRadioFrom(KVPlayer* sender, u16 radioMessage, bool teamOnly)
+{
     if (!sender) return;
     net::RadioChatMessage call;
     call.code = radioMessage;
@@ -249,7 +256,13 @@ void ServerRequests::selectSpawn(u8 playerId, u8 spawnGroup, u8 kit)
 
 void ServerRequests::selectKit(u8 playerId, u8 kit)
 {
-    if (KVPlayer* p = playerById(playerId)) p->setKit(kit);
+    server.requestKit(playerId, kit);
+}
+
+void ServerRequests::radioCall(const net::RadioChatMessage& call)
+{
+    // The call's player id is the sender's own (bound to the connection's player).
+    server.sendRadioFrom(playerById(call.playerId), call.code, call.team);
 }
 
 void ServerRequests::vehicleRequest(u8 playerId, u16 netId)

@@ -244,6 +244,14 @@ bool GameServer::pickUpNearestKit(IPlayer* player)
 
 // ---- kit change
 
+void GameServer::requestKit(i32 playerId, i32 kit)
+{
+    KVPlayer* p = KVPlayer::from(getPlayer(playerId));
+    if (!p || kit < 0 || kit > 0xFF) return;
+    p->setKit(kit);
+    changeKit(p, u8(kit));
+}
+
 void GameServer::changeKit(IPlayer* player, u8 kitIndex)
 {
     KVPlayer* p = KVPlayer::from(player);

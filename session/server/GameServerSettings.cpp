@@ -15,6 +15,7 @@
 #include "net/replication/NetMessage.h"
 #include "net/replication/ObjectMessages.h"
 #include "net/replication/PlayerMessages.h"
+#include "session/ConnectionFigures.h"
 #include "session/server/ServerShell.h"
 #include "world/IObjectManager.h"
 #include "world/PlayerControl.h"
@@ -65,6 +66,18 @@ void GameServer::setGameRules(i32 timeLimitSeconds, i32 scoreLimitValue, i32 mod
 bool GameServer::getClientInfo(u8 connectionId, net::ConnectionStatistics& out)
 {
     return netServer && findClient(connectionId) && netServer->getStatistics(connectionId, out);
+}
+
+void GameServer::collectNetworkStatistics(kv::GameStatistics& out)
+{
+    constexpr std::size_t MaxShown = 16;
+    for (const auto& [id, client] : clients)
+    {
+        if (out.connections.size() == MaxShown) break;
+        net::ConnectionStatistics s;
+        if (getClientInfo(id, s)) out.connections.push_back(connectionFigures(id, s));
+    }
+    out.activeNetworkables = i32(objectLists.size());
 }
 
 i32 GameServer::getClientGhostCounter(u8 connectionId)

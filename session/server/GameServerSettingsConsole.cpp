@@ -55,14 +55,14 @@ KV_CONSOLE_METHOD(ruleSettingsObject, "clearDebugLines",
                   },
                   {.active = &hasRuleServer});
 
-#define KV_RULE_PROPERTY(name, Type, getter, setter)                                                         \
+#define KV_RULE_PROPERTY(name, Type, getter, setter, ...)                                                    \
     KV_CONSOLE_PROPERTY(                                                                                     \
         ruleSettingsObject, name, [] { return ruleServer() ? Type(ruleServer()->getter()) : Type(); },       \
         [](Type v)                                                                                           \
         {                                                                                                    \
             if (GameServer* s = ruleServer()) s->setter(v);                                                  \
         },                                                                                                   \
-        {.active = &hasRuleServer})
+        {.active = &hasRuleServer __VA_OPT__(, ) __VA_ARGS__})
 
 KV_RULE_PROPERTY("setTicketRatio", f32, getTicketRatio, setTicketRatio);
 KV_RULE_PROPERTY("soldierFFRatio", f32, getSoldierFFRatio, setSoldierFFRatio);
@@ -71,7 +71,8 @@ KV_RULE_PROPERTY("soldierFFRatioOnSplash", f32, getSoldierFFRatioOnSplash, setSo
 KV_RULE_PROPERTY("vehicleFFRatioOnSplash", f32, getVehicleFFRatioOnSplash, setVehicleFFRatioOnSplash);
 KV_RULE_PROPERTY("kickBack", f32, getKickBackRatio, setKickBackRatio);
 KV_RULE_PROPERTY("kickBackOnSplash", f32, getKickBackOnSplash, setKickBackOnSplash);
-KV_RULE_PROPERTY("tagPlayerId", i32, getTagPlayerId, setTagPlayerId);
+// A player id is the number alone: "0x1" does not tag player 0.
+KV_RULE_PROPERTY("tagPlayerId", i32, getTagPlayerId, setTagPlayerId, .exactArguments = true);
 // The attacking team; anything but 1 and 2 stores 0.
 KV_CONSOLE_PROPERTY(
     ruleSettingsObject, "assultTeam", [] { return ruleServer() ? i32(ruleServer()->getAssaultTeam()) : 0; },

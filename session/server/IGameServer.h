@@ -153,12 +153,13 @@ public:
     virtual ConnectionType getMaxAllowedConnectionType() = 0;
 
     // ---- kicks, bans and the ban list (the list lives in the transport)
-    // The player's client (named by the id's low 8 bits) is told, his player removed and the
-    // client dropped with reason 21; nothing when no client has the id.
-    virtual void kickPlayer(i32 playerId) = 0;
+    // The player's client (the connection of that id) is told, his player removed and the
+    // client dropped with reason 21. False, and nothing done, when no client has the id: an
+    // id outside 0 to 255 names none.
+    virtual bool kickPlayer(i32 playerId) = 0;
     virtual void kickPlayerByName(const std::string& name) = 0;
     // As a kick, with reason 22, after the client's host joined the ban list.
-    virtual void banPlayer(i32 playerId) = 0;
+    virtual bool banPlayer(i32 playerId) = 0;
     virtual void banPlayerByName(const std::string& name) = 0;
     // Each change saves the ban list; nothing without a transport.
     virtual void addAddressToBanList(const std::string& address) = 0;

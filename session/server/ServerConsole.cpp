@@ -50,7 +50,7 @@ KV_CONSOLE_METHOD(serverGameObject, "disconnect",
                   {.active = &hasServer});
 KV_CONSOLE_METHOD(serverGameObject, "killPlayer",
                   [](i32 playerId) { return server() && server()->killPlayer(playerId); },
-                  {.active = &hasServer});
+                  {.active = &hasServer, .exactArguments = true});
 KV_CONSOLE_METHOD(serverGameObject, "suicide",
                   []
                   {

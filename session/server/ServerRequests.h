@@ -40,7 +40,9 @@ public:
     std::string renamePlayer(u8 playerId, const char* wanted) override;
     bool changePlayerTeam(u8 playerId, u8 team) override;
     void selectSpawn(u8 playerId, u8 spawnGroup, u8 kit) override;
+    // Game::requestKit: the kit for the next spawn, and the soldier's kit now.
     void selectKit(u8 playerId, u8 kit) override;
+    void radioCall(const vesk::tyr3::net::RadioChatMessage& call) override;
     void vehicleRequest(u8 playerId, u16 netId) override;
     vesk::tyr3::net::ServerPolls& polls() override { return serverPolls; }
     i32 gameState() override;

@@ -4,6 +4,7 @@
 #include "game/rules/VehicleEntry.h"
 #include "game/vehicles/PlayerControlObjectTemplate.h"
 #include "world/IObject.h"
+#include "world/IObjectManager.h"
 
 namespace kv::session
 {
@@ -22,6 +23,21 @@ EntryPointSearch ServerRuleHooks::findEntryPoint(i32 team, const vesk::tyr3::Vec
         reportOccupied ? &occupied : nullptr);
     using vesk::tyr3::world::IObject;
     return {vesk::tyr3::queryInterfaceAs<IObject>(vehicle), vesk::tyr3::queryInterfaceAs<IObject>(occupied)};
+}
+
+std::vector<ControlPointState> ServerRuleHooks::controlPoints()
+{
+    std::vector<ControlPointState> points;
+    vesk::tyr3::world::IObjectManager* m = vesk::tyr3::world::objectManager();
+    const std::vector<vesk::tyr3::world::IObject*>* list = m ? m->getControlPoints() : nullptr;
+    if (!list) return points;
+    for (vesk::tyr3::world::IObject* o : *list)
+        if (const kv::game::KVControlPoint* point = kv::game::KVControlPoint::from(o))
+        {
+            kv::game::ControlPointTemplate* t = point->getPointTemplate();
+            points.push_back({point->getTeam(), t ? t->getSpawnGroupId() : -1});
+        }
+    return points;
 }
 
 void ServerRuleHooks::heldAreaValues(vesk::tyr3::u32& team1, vesk::tyr3::u32& team2)

@@ -158,7 +158,8 @@ public:
     }
 
     // ---- rule objects
-    virtual std::vector<ControlPointState> controlPoints() { return {}; }
+    // The level's control points: their team and the spawn group their template names.
+    virtual std::vector<ControlPointState> controlPoints();
     // The area values of the control points team 1 and team 2 hold (the level's points).
     virtual void heldAreaValues(vesk::tyr3::u32& team1, vesk::tyr3::u32& team2);
     // The nearest free vehicle of the team within the radius; with reportOccupied the search

@@ -34,8 +34,9 @@ void SetupServerShell::restartProgram(const std::string& extra)
     if (theSetup) theSetup->restart(extra);
 }
 
-void SetupServerShell::clampNameTagDistances(f32 nearDistance, f32 farDistance)
+void SetupServerShell::clampNameTagDistances(f32, f32)
 {
-    if (theSetup) theSetup->applyServerNameTagLimits(nearDistance, farDistance);
+    // The game server holds the new limits already: the application reads them from it.
+    if (theSetup) theSetup->applyServerNameTagLimits();
 }
 } // namespace kv::session

@@ -1,11 +1,13 @@
 // The null renderer: what a run without graphics gets from the renderer interface.
 #include "RendererTestSupport.h"
+#include "ShaderTestSupport.h"
 
 #include "io/IoTestSupport.h"
 
 #include "ENGINE/RendPCDX8/BlockClusterManager.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/NullDevice.h"
+#include "ENGINE/RendPCDX8/ShaderProgramStore.h"
 #include "console/IConsole.h"
 #include "foundation/ClassRegistry.h"
 
@@ -185,13 +187,41 @@ TEST_F(NullDeviceTest, KeepsABlockClusterManagerButMakesNoBlocks)
     EXPECT_EQ(device->createIndexBlock(BF_Dynamic, 0, 16), nullptr);
     device->endBlockCluster();
     EXPECT_EQ(statistics()->getClusterCounter(BlockClusterManager::DynamicVertexBlocks), 0u);
-    EXPECT_EQ(device->createVertexShader("Shaders/Sprite", {0x142}), nullptr);
-    EXPECT_EQ(device->createPixelShader("Shaders/Any"), nullptr);
 
     EXPECT_TRUE(device->shutdown());
     EXPECT_EQ(null->getBlockClusterManager(), nullptr);
     EXPECT_EQ(device->createVertexBlock(BF_Dynamic, 0x42, 16), nullptr);
     EXPECT_TRUE(device->init(nullptr, nullptr)) << "a second start after shutdown";
+}
+
+// The null device's program store: programs of files that load, with handle 0 (there is no
+// device shader), shared by name; null for files that cannot be found; none after shutdown.
+TEST_F(NullDeviceTest, ItsShaderStoreMakesProgramsWithHandleZero)
+{
+    ScopedDiskFiles files;
+    files.write("Shaders/Flat.vs", "vs.1.1\nmov oPos, v0\nmov oD0, c4\n");
+    files.write("Shaders/Tree/Billboard.ps", "ps.1.1\ntex t0\nmov r0, t0\n");
+    ASSERT_NE(static_cast<NullDevice*>(device)->getShaderProgramStore(), nullptr);
+    RefPtr<IVertexShaderProgram> vertex(device->createVertexShader("Shaders/Flat", {0x41}));
+    ASSERT_TRUE(vertex);
+    EXPECT_EQ(*vertex->getHandlePointer(), 0u);
+    EXPECT_FALSE(static_cast<VertexShaderProgram*>(vertex.get())->getFunction().empty())
+        << "the source assembled";
+    EXPECT_EQ(RefPtr<IVertexShaderProgram>(device->createVertexShader("Shaders\\Flat", {0x142})).get(),
+              vertex.get());
+    RefPtr<IPixelShaderProgram> pixel(device->createPixelShader("Shaders/Tree/Billboard"));
+    ASSERT_TRUE(pixel);
+    EXPECT_EQ(pixel->getHandle(), 0u);
+    RefPtr<IVertexShaderProgram> declarationOnly(device->createVertexShader("", {0x41}));
+    EXPECT_TRUE(declarationOnly);
+
+    EXPECT_EQ(device->createVertexShader("Shaders/Sprite", {0x142}), nullptr) << "no such files";
+    EXPECT_EQ(device->createPixelShader("Shaders/Any"), nullptr);
+
+    EXPECT_TRUE(device->shutdown());
+    EXPECT_EQ(device->createPixelShader("Shaders/Tree/Billboard"), nullptr);
+    EXPECT_EQ(vertex->getHandlePointer()[0], 0u) << "the program outlives the store";
+    EXPECT_TRUE(device->init(nullptr, nullptr));
 }
 
 // The global cluster values come from "allocationdata.dat" in the console's working folder.

@@ -1,8 +1,9 @@
 // The texture manager over files on disk and the headless device: one texture per name
 // whatever its case, separators or extension, the handlers' probe order, the default
 // texture, non-power-of-two modes, mip-map levels, reloads (by call and when the file is
-// rewritten), unload and unloadAll against other holders, the precache list, and the
-// "TextureManager" console object.
+// rewritten), unload and unloadAll against other holders, the precache list, the per-user
+// copies of texture files that come before the installed ones, and the "TextureManager"
+// console object.
 #include "RendererTestSupport.h"
 #include "ShaderTestSupport.h"
 
@@ -14,6 +15,9 @@
 #include "ENGINE/RendPCDX8/TextureManager.h"
 #include "console/IConsole.h"
 #include "foundation/ClassRegistry.h"
+#include "io/FileManager.h"
+#include "io/GamePathCheck.h"
+#include "io/Win32FileSystem.h"
 #include "support/TextureFiles.h"
 
 #include <gtest/gtest.h>
@@ -324,6 +328,101 @@ TEST_F(TextureManagerFiles, ARewrittenFileIsLoadedAgain)
     RefPtr<ITexture> live(manager->getTexture("Textures/Live"));
     ASSERT_TRUE(live);
     files.write("Textures/Live.tga", targa(4, 4, 0x445566));
+    changes->frame();
+    changes->frame();
+    EXPECT_EQ(firstTexel(live.get()), 0x445566u);
+}
+
+// What the program made (light maps, billboards) lies in the per-user copy of its folder: a
+// texture's files are read from there when one is there, whatever the installed file's
+// extension, and the texture keeps the install name.
+class PerUserTextureFiles : public TextureManagerFiles
+{
+protected:
+    void SetUp() override
+    {
+        TextureManagerFiles::SetUp();
+        auto* disk = queryInterfaceAs<io::Win32FileSystem>(io::fileManager()->getRoot());
+        ASSERT_NE(disk, nullptr);
+        disk->setUserDirectory(files.dir / "home");
+    }
+    void writeUser(const std::string& rel, const Bytes& bytes, int age = 0)
+    {
+        files.write("home/" + rel, bytes, age);
+    }
+};
+
+TEST_F(PerUserTextureFiles, APerUserCopyComesBeforeTheInstalledFile)
+{
+    const struct
+    {
+        const char* name;
+        const char* installed; // file in the install, or null
+        const char* perUser;   // file in the per-user folder, or null
+        u32 expected;
+    } cases[] = {
+        {"Textures/Same", "Textures/Same.tga", "Textures/Same.tga", 0x0000FF},
+        {"Textures/Other", "Textures/Other.dds", "Textures/Other.tga", 0x0000FF}, // before the DDS
+        {"Textures/Made.tga", nullptr, "Textures/Made.tga", 0x0000FF},
+        {"Textures/Shipped", "Textures/Shipped.dds", nullptr, 0xFF0000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto bytes = [](const std::string& file, u32 colour)
+        { return file.ends_with(".dds") ? dds(4, 4, colour) : targa(4, 4, colour); };
+        if (c.installed) files.write(c.installed, bytes(c.installed, 0xFF0000));
+        if (c.perUser) writeUser(c.perUser, bytes(c.perUser, 0x0000FF));
+        EXPECT_TRUE(manager->textureFileExists(c.name));
+        RefPtr<ITexture> t(manager->getTexture(c.name));
+        ASSERT_TRUE(t);
+        EXPECT_EQ(firstTexel(t.get()), c.expected);
+        std::string held;
+        ASSERT_TRUE(manager->getTextureName(t.get(), held));
+        EXPECT_EQ(held, std::string(c.name).substr(0, std::string(c.name).find('.')));
+    }
+
+    // Descriptions and loads into a texture of the caller's read the per-user copy too.
+    writeUser("Textures/Wide.tga", targa(8, 2, 0x00FF00));
+    files.write("Textures/Wide.tga", targa(2, 2, 0xFF0000));
+    RefPtr<TextureDescription> d(manager->loadDescription("Textures/Wide.tga"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->getWidth(), 8u);
+    RefPtr<ITexture> target(manager->getTexture("Textures/Same"));
+    writeUser("Textures/Into.tga", targa(4, 4, 0x00FF00));
+    files.write("Textures/Into.tga", targa(4, 4, 0xFF0000));
+    ASSERT_TRUE(manager->loadInto("Textures/Into.tga", target.get()));
+    EXPECT_EQ(firstTexel(target.get()), 0x00FF00u);
+}
+
+TEST_F(PerUserTextureFiles, ATextureSavedIntoThePerUserCopyIsWhatAReloadReads)
+{
+    files.write("Textures/Map.tga", targa(4, 4, 0xFF0000));
+    RefPtr<ITexture> map(manager->getTexture("Textures/Map"));
+    ASSERT_TRUE(map);
+    ASSERT_EQ(firstTexel(map.get()), 0xFF0000u);
+
+    writeUser("Textures/Blue.tga", targa(4, 4, 0x0000FF));
+    RefPtr<ITexture> made(manager->getTexture("Textures/Blue"));
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(manager->saveTexture(io::perUserPath("Textures/Map.tga"), made.get()));
+    EXPECT_TRUE(files.dir.exists("home/Textures/Map.tga"));
+    const Bytes shipped = targa(4, 4, 0xFF0000);
+    EXPECT_EQ(files.dir.read("Textures/Map.tga"), std::string(shipped.begin(), shipped.end()))
+        << "the installed file is left as it was";
+    ASSERT_TRUE(manager->reload("Textures/Map"));
+    EXPECT_EQ(firstTexel(map.get()), 0x0000FFu);
+}
+
+TEST_F(PerUserTextureFiles, ARewrittenPerUserFileIsLoadedAgain)
+{
+    changes = std::make_unique<ScopedFileChanges>();
+    files.write("Textures/Live.tga", targa(4, 4, 0xFF0000), -100);
+    writeUser("Textures/Live.tga", targa(4, 4, 0x112233), -100);
+    RefPtr<ITexture> live(manager->getTexture("Textures/Live"));
+    ASSERT_TRUE(live);
+    ASSERT_EQ(firstTexel(live.get()), 0x112233u);
+    writeUser("Textures/Live.tga", targa(4, 4, 0x445566));
     changes->frame();
     changes->frame();
     EXPECT_EQ(firstTexel(live.get()), 0x445566u);

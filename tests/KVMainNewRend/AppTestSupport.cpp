@@ -1,6 +1,9 @@
 #include "AppTestSupport.h"
 
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/FxService.h"
+
+#include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 
 #include "foundation/ClassRegistry.h"
 #include "io/FileManager.h"
@@ -57,6 +60,10 @@ ProgramFolder::ProgramFolder(HomePlace place) : homeInProgramFolder(place == Hom
 ProgramFolder::~ProgramFolder()
 {
     if (io::FileManager* files = io::fileManager()) files->setRoot(nullptr);
+    // A server started without graphics switched texture loading and the particles off for
+    // the process: the next test's program starts with both.
+    if (rend::ITextureManager* textures = rend::getTextureManager()) textures->setDisabled(false);
+    kv::fxServices().setParticlesEnabled(true);
     if (hadHome)
         ::setenv("KV2031_HOME", previousHome.c_str(), 1);
     else

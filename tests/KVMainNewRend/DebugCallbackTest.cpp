@@ -208,6 +208,20 @@ TEST_F(DebugCallbackTest, ErrorsWhileAContentFileIsReadNameItOnceAndShowNoBox)
               0u);
 }
 
+// A console line refused for an argument that does not read is bad input, not a failed check:
+// one line in the log file and the line's answer, never the "Debug asertion failed!" report.
+TEST_F(DebugCallbackTest, ARefusedConsoleArgumentIsOneLineInTheLog)
+{
+    setup->installDebugCallback();
+    std::string answer;
+    vesk::tyr3::io::mainConsole->executeProgramText("Debug.turnOnAllDebug high\n", answer);
+    for (int level = 0; level < LogLevelCount; ++level)
+        setLogSink(level, nullptr);
+    EXPECT_EQ(answer, "debug.turnOnAllDebug: argument 1 \"high\" is not a int; the call is refused");
+    EXPECT_EQ(logText(), answer + "\n");
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(DebugCallbackTest, ALogThatAnotherSetupHoldsIsLeftToItAndTheNextNumberTaken)
 {
     setup->logFile.close();

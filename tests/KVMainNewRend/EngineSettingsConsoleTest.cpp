@@ -7,7 +7,9 @@
 #include "KVMainNewRend/AppSettingsConsole.h"
 #include "KVMainNewRend/Setup.h"
 
+#include "KVMainNewRend/services/MeshRenderingService.h"
 #include "console/IConsole.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +177,25 @@ TEST_F(EngineSettingsTest, EndUsersMaySwitchOnlyTheOverlays)
     }
     EXPECT_FLOAT_EQ(setup->timeScale, 1.0f);
     EXPECT_FALSE(setup->showSoundInfo);
+}
+
+// "game.createBillboards" has the geometry make the pictures of the world's trees; a program
+// without graphics has nothing to draw them with and says so.
+TEST_F(EngineSettingsTest, CreateBillboardsAsksTheGeometryForTheTreesPicturesWhenThereAreGraphics)
+{
+    FakeMeshRendering meshes;
+    kv::ScopedSubsystem<kv::IMeshRenderingService, kv::NullMeshRenderingService> meshSlot{&meshes};
+    EXPECT_EQ(run("game.createBillboards"), "");
+    EXPECT_EQ(meshes.calls, std::vector<std::string>{"billboards"});
+    setup->graphicsEnabled = false;
+    {
+        testsupport::LogCapture log;
+        run("game.createBillboards");
+        EXPECT_TRUE(log.contains("game.createBillboards: the program runs without graphics"));
+    }
+    EXPECT_EQ(meshes.calls.size(), 1u);
+    setup.reset();
+    EXPECT_NE(run("game.createBillboards").find("Unknown object or method!"), std::string::npos);
 }
 
 TEST_F(EngineSettingsTest, MembersAreDynamicAndExistOnlyWithTheApplication)

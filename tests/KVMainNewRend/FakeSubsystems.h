@@ -77,10 +77,15 @@ public:
         if (onLoadingPage) onLoadingPage();
     }
     void paint(kv::IFont*) override { ++paints; }
+    void setHudHidden(bool hidden) override { hudHiddenGiven.push_back(hidden); }
     void showPauseText() override { log("pause text"); }
     void hidePauseText() override { log("no pause text"); }
     bool isHosting() override { return hosting; }
     bool isLocalizedDialog() override { return localizedDialog; }
+    std::string getVoiceLanguage(const std::string& soldierTemplateName) override
+    {
+        return "voice of " + soldierTemplateName;
+    }
     i32 getMasterVolume() override { return masterVolume; }
     void rememberViewDistance(f32 distance) override
     {
@@ -202,6 +207,7 @@ public:
     std::vector<f32> loadingPages;
     int confirmations = 0;
     int paints = 0;
+    std::vector<bool> hudHiddenGiven;
     bool fullScreenPage = false;
     bool worldHidden = false;
     bool hosting = false;
@@ -475,9 +481,15 @@ class FakeWorld final : public kv::IWorldSceneService
 public:
     void setDedicated(bool) override {}
     void createWorldSingletons() override {}
-    void clearWorld() override { ++worldClears; }
+    void clearSky() override { clears.push_back("sky"); }
+    void clearWorld() override
+    {
+        ++worldClears;
+        clears.push_back("world");
+    }
     void clearTemplates() override {}
     void initObjectGrid(f32 size) override { gridSize = size; }
+    void refreshTerrainSampling() override { ++terrainSamplings; }
     void updateObjects(f32) override { ++objectUpdates; }
     int cameraFlights = 0;
     void placeCamera(const vesk::tyr3::Mat4& m) override { placedCamera = m; }
@@ -519,7 +531,9 @@ public:
     bool hasViewCamera = false;
     vesk::tyr3::Mat4 viewCamera = vesk::tyr3::Mat4::identity();
     vesk::tyr3::Mat4 placedCamera = vesk::tyr3::Mat4::identity();
-    int worldClears = 0, objectUpdates = 0, scenes = 0;
+    int worldClears = 0, objectUpdates = 0, scenes = 0, terrainSamplings = 0;
+    // "sky" and "world" in the order they were cleared.
+    std::vector<std::string> clears;
     f32 gridSize = 0.0f;
 };
 
@@ -533,11 +547,16 @@ public:
     {
         calls.push_back(std::string("transparent:") + (draw ? "1" : "0"));
     }
+    void flushTrees(bool draw) override { calls.push_back(std::string("trees:") + (draw ? "1" : "0")); }
     void flushNear(bool draw) override { calls.push_back(std::string("near:") + (draw ? "1" : "0")); }
     void reloadLightmapPalette() override { ++paletteReloads; }
-    void setLevelDirectory(const std::string& folder) override { calls.push_back("level:" + folder); }
+    void setLevelDirectory(const std::string& folder, bool palette, bool lightmaps) override
+    {
+        calls.push_back("level:" + folder + (palette ? " palette" : "") + (lightmaps ? " lightmaps" : ""));
+    }
     void prepareTrees() override { calls.push_back("trees"); }
     void advanceTrees(f32 seconds) override { treeTime += seconds; }
+    void createTreeBillboards() override { calls.push_back("billboards"); }
 
     std::vector<std::string> calls;
     int paletteReloads = 0;
@@ -553,7 +572,9 @@ public:
     {
         return makeShadowGenerator ? makeShadowGenerator() : nullptr;
     }
+    void setParticlesEnabled(bool on) override { particlesEnabled = on; }
 
+    bool particlesEnabled = true;
     std::function<kv::IFont*()> makeFont;
     std::function<kv::ShadowTextureGenerator*()> makeShadowGenerator;
 };
@@ -592,6 +613,12 @@ public:
         return true;
     }
     void flush() override { read = pending; }
+    // Counted: the schedule starts again (the time since the last tick is dropped too).
+    void restartTicks() override
+    {
+        ++restarts;
+        flush();
+    }
     bool setGameControlMap(const std::string& name) override
     {
         controlMap = name;
@@ -606,6 +633,7 @@ public:
 
     i32 pending = 0;
     i32 read = 0;
+    i32 restarts = 0;
     bool gameRecords = true;
     std::vector<vesk::tyr3::io::GameInputSnapshot> gameTicks;
     std::map<u32, std::vector<vesk::tyr3::io::PlayerInputSnapshot>> playerTicks;

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 using namespace kv;
 namespace pw = platform::win32;
 
@@ -69,45 +72,75 @@ TEST_F(FrameLoopTest, PacingSpinsUntilTheMinimumFrameHasPassed)
     EXPECT_LT(frameLoopState().lastFrameStart, 1.012);
 }
 
-// Back to back, a dedicated server's frames start an input tick apart on the frame clock with
-// no sleep while the speed allows (a second ahead of the wall clock at most), then the frame
-// clock runs at that speed; elsewhere the switch leaves the pacing.
-TEST_F(FrameLoopTest, FramesBackToBackRunTheFrameClockAheadUpToTheirSpeedOnADedicatedServerOnly)
+// Stepped, every frame is an input tick on the frame clock, which stands still within the
+// frame, and the frames are paced by the frame lock on the clock's source: the game runs at
+// lockFps ticks a second, faster or slower than the wall clock.
+TEST_F(FrameLoopTest, SteppedFramesAreAnInputTickEachPacedByTheFrameLock)
 {
     static int sleeps = 0;
-    setFrameSleeper([](double deadline)
-                    {
-                        ++sleeps;
-                        TestClock::now = deadline;
-                    });
-    setup->lockFps = 100.0f;
+    setFrameSleeper(
+        [](double deadline)
+        {
+            ++sleeps;
+            TestClock::now = deadline;
+        });
     const double tick = setup->tickLength;
     struct Case
     {
-        float speed;
-        bool dedicated;
-        int frames;
-        double frameStep; // the frame clock from frame to frame
-        double wall;      // how far the wall clock went
-        int sleeps;
+        float lockFps;
+        double wall; // what 6 frames take on the wall clock
     };
-    for (const Case c : {Case{1000.0f, true, 3, tick, 0.0, 0}, Case{1000.0f, false, 3, 0.01, 0.03, 3},
-                         Case{0.0f, true, 3, 0.01, 0.03, 3}, Case{2.0f, true, 60, tick, 0.5, 30}})
+    for (const Case c : {Case{30.0f, 6 / 30.0}, Case{240.0f, 6 / 240.0}, Case{10.0f, 6 / 10.0}})
     {
-        SCOPED_TRACE(::testing::Message() << c.speed << (c.dedicated ? " dedicated" : ""));
-        setFrameClock(&TestClock::read); // nothing ahead yet
-        setup->framesBackToBack = c.speed;
-        setup->dedicated = c.dedicated;
-        sleeps = 0;
+        SCOPED_TRACE(c.lockFps);
+        setFrameClock(&TestClock::read);
+        setup->lockFps = c.lockFps;
+        setSteppedFrames(true);
+        ASSERT_TRUE(areFramesStepped());
         const double frameStart = frameClock(), wallStart = TestClock::now;
-        frameLoopState().lastFrameStart = frameStart;
-        for (int frame = 0; frame < c.frames; ++frame)
+        EXPECT_EQ(frameClock(), frameStart) << "the clock stands still within a frame";
+        sleeps = 0;
+        for (int frame = 0; frame < 6; ++frame)
             ASSERT_TRUE(setup->runFrame());
-        EXPECT_NEAR(frameLoopState().lastFrameStart - frameStart, c.frames * c.frameStep, 1e-6);
-        EXPECT_NEAR(TestClock::now - wallStart, c.wall, 2 * tick);
-        EXPECT_NEAR(sleeps, c.sleeps, 2); // past the second ahead, about every frame
+        EXPECT_NEAR(frameClock() - frameStart, 6 * tick, 1e-6) << "a tick a frame";
+        EXPECT_NEAR(TestClock::now - wallStart, c.wall, 1e-6);
+        EXPECT_NEAR(setup->frameTime, tick, 1e-6);
     }
+    setFrameClock(&TestClock::read);
+    EXPECT_FALSE(areFramesStepped()) << "a new clock source is not stepped";
     setFrameSleeper(nullptr);
+}
+
+// The environment steps a test run's frames; what it cannot take is said.
+TEST_F(FrameLoopTest, TheEnvironmentStepsTheFrames)
+{
+    const char* saved = std::getenv(SteppedFramesVariable);
+    const std::string kept = saved ? saved : "";
+    struct Case
+    {
+        const char* text;
+        bool stepped;
+        bool said;
+    };
+    for (const Case c : {Case{nullptr, false, false}, Case{"1", true, false}, Case{"0", false, false},
+                         Case{"yes", false, true}})
+    {
+        SCOPED_TRACE(c.text ? c.text : "(none)");
+        setFrameClock(&TestClock::read);
+        if (c.text)
+            setenv(SteppedFramesVariable, c.text, 1);
+        else
+            unsetenv(SteppedFramesVariable);
+        testsupport::LogCapture log;
+        EXPECT_EQ(takeSteppedFramesFromEnvironment(), c.stepped);
+        EXPECT_EQ(areFramesStepped(), c.stepped);
+        EXPECT_EQ(log.contains("is neither 0 nor 1"), c.said);
+    }
+    if (saved)
+        setenv(SteppedFramesVariable, kept.c_str(), 1);
+    else
+        unsetenv(SteppedFramesVariable);
+    setFrameClock(&TestClock::read);
 }
 
 TEST_F(FrameLoopTest, FrameTimeIsScaledAndRunsTheTreesSwayClock)

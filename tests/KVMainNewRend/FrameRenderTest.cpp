@@ -119,6 +119,25 @@ TEST_F(FrameRenderTest, TheSpawnScreenOverAMenuLeavesTheWorldOutButStillPaintsTh
     setup->menu = nullptr;
 }
 
+// While an editor tool has the cursor (it takes the player's input) the menu host is told to
+// leave the HUD out of its paint, which still runs; once the tool lets the cursor go the HUD
+// is back the next frame.
+TEST_F(FrameRenderTest, TheHudGivesWayWhileAnEditorToolHasTheCursor)
+{
+    apptest::FakeMenu menu;
+    setup->menu = &menu;
+    apptest::FakeTools tools;
+    kv::ScopedSubsystem<kv::IToolService, kv::NullToolService> installed(&tools);
+    ASSERT_TRUE(side->renderFrame());
+    tools.takesInput = true;
+    ASSERT_TRUE(side->renderFrame());
+    tools.takesInput = false;
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_EQ(menu.hudHiddenGiven, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(menu.paints, 3);
+    setup->menu = nullptr;
+}
+
 // Every frame that draws the world runs the game's debug lines and the sound debug drawing
 // with the Sound.drawSoundObjects switch; a hidden world runs neither.
 TEST_F(FrameRenderTest, ADrawnWorldRunsTheGamesDebugLinesAndTheSoundDebugDrawing)
@@ -151,6 +170,8 @@ public:
     void update(kv::f32) override {}
     void draw(kv::IFont*, rend::IRenderView* camera) override { draws.push_back({menu.paints, camera}); }
     void setTagDistances(kv::f32, kv::f32) override {}
+    kv::f32 getTagDistance() override { return 0.0f; }
+    kv::f32 getScopeDistance() override { return 0.0f; }
 
     const apptest::FakeMenu& menu;
     std::vector<std::pair<int, rend::IRenderView*>> draws;

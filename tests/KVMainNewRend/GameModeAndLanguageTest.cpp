@@ -3,8 +3,10 @@
 #include "KVMainNewRend/GameMode.h"
 #include "KVMainNewRend/Language.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/AIDebugService.h"
 
 #include "console/ConsoleTypes.h"
+#include "console/IConsole.h"
 #include "platform/win32/Registry.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +84,12 @@ TEST(LanguageDirectory, LocalizedDialogIgnoresTheArgument)
     apptest::FakeSound sound;
     kv::ScopedSubsystem<kv::ISoundService, kv::NullSoundService> installed(&sound);
     kv::Setup setup;
-    setup.addLanguageRunTimeDirectory("Swedish");
+    std::string out;
+    const auto access = vesk::tyr3::io::mainConsole->getAccessLevel();
+    vesk::tyr3::io::mainConsole->setAccessLevel(3);
+    vesk::tyr3::io::mainConsole->execute("game.addLanguageRunTimeDirectory Swedish\n", out, false, false,
+                                         false, false, false);
+    vesk::tyr3::io::mainConsole->setAccessLevel(access);
     EXPECT_EQ(sound.variables, (std::map<std::string, std::string>{{"Language", "Swedish"}}));
 
     apptest::FakeMenu menu;
@@ -108,6 +115,16 @@ TEST(SetupObject, ConstructionDefaults)
     EXPECT_NE(setup.graphics, nullptr);
     EXPECT_EQ(setup.beforeSpawnCamera[1].x, 150.0f);
     EXPECT_EQ(setup.beforeSpawnCamera[1].y, 10.0f);
+}
+
+// The AI settings read the display flag through the shell's flag service.
+TEST(SetupObject, TheGraphicsFlagServiceReadsTheDisplayFlag)
+{
+    apptest::prepareProcess();
+    kv::Setup setup;
+    EXPECT_TRUE(kv::graphicsFlag().isGraphicsEnabled());
+    setup.graphicsEnabled = false;
+    EXPECT_FALSE(kv::graphicsFlag().isGraphicsEnabled());
 }
 
 TEST(SetupObject, PointerClearedWhenDestroyed)

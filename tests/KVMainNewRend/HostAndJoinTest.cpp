@@ -2,6 +2,8 @@
 
 #include "KVMainNewRend/SettingsPaths.h"
 
+#include "ENGINE/RendPCDX8/ManagerInterfaces.h"
+
 #include "console/IConsole.h"
 #include "foundation/Locale.h"
 #include "support/LogCapture.h"
@@ -67,6 +69,33 @@ TEST_F(HostAndJoinTest, ServerStartFromSettingsHostsTheMapListsLevel)
     EXPECT_TRUE(setup.showFPS); // dedicated: no local player, the frame rate shows
     EXPECT_TRUE(session.players.empty());
     EXPECT_FALSE(setup.menusActive);
+}
+
+// A server nobody watches (dedicated, or without graphics) runs without particles and reads
+// no texture; one with graphics keeps both.
+TEST_F(HostAndJoinTest, AServerWithoutGraphicsSwitchesParticlesAndTexturesOff)
+{
+    struct Case
+    {
+        bool dedicated, graphics, particles;
+    };
+    for (const Case c : {Case{true, false, false}, Case{false, false, false}, Case{false, true, true}})
+    {
+        apptest::FakeFx fx;
+        kv::ScopedSubsystem<kv::IFxService, kv::NullFxService> fxSlot(&fx);
+        setup.stopGame();
+        setup.dedicated = c.dedicated;
+        setup.graphicsEnabled = c.graphics;
+        setup.startServer("Ridge", 16, 0, 0, 20.0f, 10.0f, 1.0f, 1.0f, 1.0f, 5, 20, "", false);
+        EXPECT_EQ(fx.particlesEnabled, c.particles) << c.dedicated << c.graphics;
+        if (vesk::tyr3::rend::ITextureManager* textures = vesk::tyr3::rend::getTextureManager())
+        {
+            EXPECT_EQ(textures->isDisabled(), !c.particles);
+            textures->setDisabled(false); // the next case starts with texture loading on
+        }
+        EXPECT_TRUE(setup.gameRunning);
+    }
+    setup.stopGame();
 }
 
 // A single-player game: the default rules whatever the saved settings say, hosted where they
@@ -197,6 +226,26 @@ TEST_F(HostAndJoinTest, LocalPlayerTakesTheInputBuffer)
     setup.threadedInput = nullptr;
 }
 
+// The time the level load took is not owed as ticks, hosted or dedicated: the tick schedule
+// starts again once the game is up (else the server's first frame would say it runs behind).
+TEST_F(HostAndJoinTest, TheTickScheduleStartsAgainAfterTheLoad)
+{
+    for (const bool dedicated : {false, true})
+    {
+        SCOPED_TRACE(dedicated ? "dedicated" : "hosted");
+        apptest::FakeTickBuffer input;
+        setup.threadedInput = &input;
+        setup.dedicated = dedicated;
+        input.pending = 10;
+        setup.startServer("Ridge", 16, 0, 0, 20.0f, 10.0f, 1.0f, 1.0f, 1.0f, 5, 20, "", false);
+        EXPECT_EQ(input.restarts, 1);
+        EXPECT_EQ(input.pendingTicks(), 0);
+        setup.stopGame();
+        setup.threadedInput = nullptr;
+    }
+    setup.dedicated = false;
+}
+
 TEST_F(HostAndJoinTest, GameThatRefusesThePlayerLeavesNoLocalPlayer)
 {
     session.playerId = -1;
@@ -277,6 +326,30 @@ TEST_F(HostAndJoinTest, ReconnectGoesToTheLastServerWithTheLastName)
     EXPECT_FALSE(setup.menusActive);
 }
 
+// The still objects take the terrain's light as the last step of a start, a join and a
+// reconnect that succeed; a failed connect leaves them as they are.
+TEST_F(HostAndJoinTest, AStartJoinOrReconnectEndsWithTheTerrainLightSampling)
+{
+    apptest::FakeWorld world;
+    kv::ScopedSubsystem<kv::IWorldSceneService, kv::NullWorldSceneService> worldSlot(&world);
+    setup.startServer("Ridge", 16, 0, 0, 20.0f, 10.0f, 1.0f, 1.0f, 1.0f, 5, 20, "", false);
+    EXPECT_EQ(world.terrainSamplings, 1);
+    setup.stopGame();
+
+    session.connectResult = 2;
+    EXPECT_FALSE(setup.joinServer("10.1.2.3", "Viper", 1, ""));
+    EXPECT_EQ(world.terrainSamplings, 1);
+    EXPECT_FALSE(setup.reconnect("wrong"));
+    EXPECT_EQ(world.terrainSamplings, 1);
+    session.connectResult = 1;
+    EXPECT_TRUE(setup.reconnect("secret"));
+    EXPECT_EQ(world.terrainSamplings, 2);
+    setup.stopGame();
+    EXPECT_TRUE(setup.joinServer("10.1.2.3", "Viper", 1, ""));
+    EXPECT_EQ(world.terrainSamplings, 3);
+    setup.stopGame();
+}
+
 // A profile without a player name (a fresh home) hosts under the default name, never "".
 TEST_F(HostAndJoinTest, HostingWithoutAProfileNameUsesTheDefaultName)
 {
@@ -307,6 +380,8 @@ public:
     void update(f32) override {}
     void draw(kv::IFont*, vesk::tyr3::rend::IRenderView*) override {}
     void setTagDistances(f32 distance, f32 scope) override { given.emplace_back(distance, scope); }
+    f32 getTagDistance() override { return given.empty() ? 75.0f : given.back().first; }
+    f32 getScopeDistance() override { return given.empty() ? 300.0f : given.back().second; }
     std::vector<std::pair<f32, f32>> given;
 };
 
@@ -332,11 +407,17 @@ TEST_F(HostAndJoinTest, NameTagDistancesAreCappedByTheGamesAndTheServersLimits)
     EXPECT_EQ(setup.nameTagDistance, 75.0f) << "the local distances stay";
     EXPECT_EQ(setup.nameTagDistanceScope, 300.0f);
 
-    // The server's limits cap the local distances, and the drawer takes them.
-    setup.applyServerNameTagLimits(40.0f, 400.0f);
-    EXPECT_EQ(setup.nameTagDistance, 40.0f);
+    // New limits of the game cap what the drawer shows now; the local distances stay.
+    game->nameTagLimit = 10.0f;
+    game->nameTagScopeLimit = 80.0f;
+    setup.applyServerNameTagLimits();
+    EXPECT_EQ(tags.given.back(), (std::pair<f32, f32>{10.0f, 80.0f}));
+    game->nameTagLimit = 40.0f;
+    game->nameTagScopeLimit = 400.0f;
+    setup.applyServerNameTagLimits();
+    EXPECT_EQ(tags.given.back(), (std::pair<f32, f32>{10.0f, 80.0f})) << "looser limits widen nothing";
+    EXPECT_EQ(setup.nameTagDistance, 75.0f);
     EXPECT_EQ(setup.nameTagDistanceScope, 300.0f);
-    EXPECT_EQ(tags.given.back(), (std::pair<f32, f32>{40.0f, 300.0f}));
     kv::setCurrentGame(nullptr);
     setup.nameTags = nullptr;
 }

@@ -264,14 +264,16 @@ TEST_F(PlayerViewsTest, ViewportFieldOfViewAndNearPass)
     // The meshes the world queued are flushed after it: opaque and transparent with the
     // scene, then the world's effects (skid marks, decals, weather, flares) and debug outlines
     // over them; the near ones after the world's near pass.
-    EXPECT_EQ(meshes.calls, (std::vector<std::string>{"opaque:1", "transparent:1", "world effects", "world debug",
-                                                      "world near", "near:1"}));
+    EXPECT_EQ(meshes.calls, (std::vector<std::string>{"opaque:1", "transparent:1", "trees:1", "world effects",
+                                                      "world debug", "world near", "near:1"}));
     meshes.calls.clear();
     side->settings.drawOpaqueObjects = false;
+    side->settings.drawTrees = false;
     side->views.renderPlayerView(7, main, side->settings, 0.016f, false);
-    EXPECT_EQ(meshes.calls, (std::vector<std::string>{"opaque:0", "transparent:1", "world effects", "world debug",
-                                                      "world near", "near:0"}));
+    EXPECT_EQ(meshes.calls, (std::vector<std::string>{"opaque:0", "transparent:1", "trees:0", "world effects",
+                                                      "world debug", "world near", "near:0"}));
     side->settings.drawOpaqueObjects = true;
+    side->settings.drawTrees = true;
     rend::popStates();
     rend::getRenderer()->endScene();
 
@@ -378,7 +380,7 @@ TEST_F(PlayerViewsTest, WithoutLocalPlayersTheWorldsViewCameraIsDrawnInTheMainVi
             sum += (&eye.x)[row] * viewMatrix[row][column];
         EXPECT_NEAR(sum, 0.0f, 1e-4f) << column;
     }
-    EXPECT_EQ(meshes.calls, (std::vector<std::string>{"opaque:1", "transparent:1", "near:1"}));
+    EXPECT_EQ(meshes.calls, (std::vector<std::string>{"opaque:1", "transparent:1", "trees:1", "near:1"}));
 
     side->settings.drawObjects = false;
     ASSERT_TRUE(side->renderFrame());

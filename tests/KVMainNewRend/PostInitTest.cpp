@@ -205,6 +205,8 @@ TEST_F(PostInitTest, GameInitScriptAndStopGame)
     EXPECT_TRUE(setup->stopGame());
     EXPECT_EQ(gamesDeleted, 2);
     EXPECT_EQ(world.worldClears, 2);
+    // Each stop clears the sky before the world, whose objects hold the sun.
+    EXPECT_EQ(world.clears, (std::vector<std::string>{"sky", "world", "sky", "world"}));
     EXPECT_FALSE(setup->gameRunning);
     vesk::tyr3::io::mainConsole->setMaxCommandHistorySize(50);
 }

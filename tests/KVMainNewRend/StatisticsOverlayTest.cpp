@@ -151,6 +151,126 @@ TEST_F(StatisticsOverlayTest, StatisticsPageFromItsFigures)
     EXPECT_EQ(e.at(500, 480), "Shadow app: 7");
 }
 
+// The local player's controlled object at x 500: the speed over the frame time between pages
+// (none without a frame time), the engine's revolutions and gear, the node's lines only while
+// it is awake, the ground's material with a terrain.
+TEST_F(StatisticsOverlayTest, TheControlledObjectBlockFollowsTheObjectBetweenPages)
+{
+    kv::StatisticsOverlay overlay(setup());
+    kv::StatisticsFigures f;
+    f.hasGame = true;
+    kv::GameStatistics& g = f.game;
+    g.hasControlledObject = true;
+    g.position = kv::Vec3(100, 10, 200);
+    g.boundingRadius = 2.5f;
+    g.ghostActive = 1;
+    f.frameTime = 0.0f;
+    Collected first;
+    overlay.drawStatistics(first.output(), f);
+    EXPECT_EQ(first.at(500, 350), "") << "no frame time, no speed";
+    EXPECT_EQ(first.at(500, 360), "") << "no engine";
+    EXPECT_EQ(first.at(500, 380), "") << "no node";
+    EXPECT_EQ(first.at(500, 420), "") << "no terrain";
+    EXPECT_EQ(first.at(500, 430), "boundingRadius: 2.500000");
+    EXPECT_EQ(first.at(500, 440), "position: 100.000000 10.000000 200.000000");
+    EXPECT_EQ(first.at(500, 450), "disabledFlag: 0");
+    EXPECT_EQ(first.at(500, 460), "ghostActive: 1");
+
+    // 5 units in a tenth of a second: 50 per second, 180 km/h.
+    f.frameTime = 0.1f;
+    g.position = kv::Vec3(103, 10, 204);
+    g.hasEngine = true;
+    g.revolutions = 0.75f;
+    g.gear = 2;
+    g.hasNode = g.nodeActive = true;
+    g.velocity = kv::Vec3(0, 0, 3);
+    g.angularVelocity = kv::Vec3(0, 4, 0);
+    g.hasTerrain = true;
+    g.material = 7;
+    g.disabled = true;
+    Collected second;
+    overlay.drawStatistics(second.output(), f);
+    EXPECT_EQ(second.at(500, 350), "Speed: 180.000000");
+    EXPECT_EQ(second.at(500, 360), "RPM: 0.750000");
+    EXPECT_EQ(second.at(500, 370), "Gear: 2");
+    EXPECT_EQ(second.at(500, 380), "posAcceleration: 30.000000") << "3 per second gained in 0.1 s";
+    EXPECT_EQ(second.at(500, 390), "rotAcceleration: 40.000000");
+    EXPECT_EQ(second.at(500, 400), "posSpeed: 3.000000");
+    EXPECT_EQ(second.at(500, 410), "rotSpeed: 4.000000");
+    EXPECT_EQ(second.at(500, 420), "Material: 7");
+    EXPECT_EQ(second.at(500, 450), "disabledFlag: 1");
+
+    g.nodeActive = false; // at rest: no motion lines
+    Collected third;
+    overlay.drawStatistics(third.output(), f);
+    EXPECT_EQ(third.at(500, 350), "Speed: 0.000000");
+    EXPECT_EQ(third.at(500, 380), "");
+    EXPECT_EQ(third.at(500, 410), "");
+}
+
+// The clock line, and with showNetworkInfo the server's connection lines with their totals,
+// the client's link lines and the soldier's lines.
+TEST_F(StatisticsOverlayTest, TheGameClockAndTheNetworkLines)
+{
+    kv::StatisticsOverlay overlay(setup());
+    kv::StatisticsFigures f;
+    f.hasGame = true;
+    kv::GameStatistics& g = f.game;
+    g.isServer = true;
+    Collected noLimit;
+    overlay.drawStatistics(noLimit.output(), f);
+    EXPECT_EQ(noLimit.at(4, 350), "Time: -0.00");
+    EXPECT_FALSE(noLimit.hasPrefix("NumANetw.")) << "no network lines without showNetworkInfo";
+
+    g.matchClock = g.secondTime = 600.0f;
+    g.gameClock = 12.5;
+    g.networkInfo = true;
+    g.activeNetworkables = 9;
+    kv::GameStatistics::Connection a, b;
+    a.number = 1;
+    a.ping = 7;
+    a.sentPackets = 20;
+    a.sentKilobytes = 2.5f;
+    a.sentLost = 1;
+    a.receivedPackets = 30;
+    a.receivedKilobytes = 1.5f;
+    b.number = 4;
+    b.ping = 120;
+    b.sentPackets = 10;
+    b.sentKilobytes = 0.5f;
+    b.receivedPackets = 10;
+    b.receivedKilobytes = 0.5f;
+    b.receivedLost = 2;
+    g.connections = {a, b};
+    g.hasSoldier = true;
+    g.contactObject = "crate";
+    g.specialPrediction = true;
+    Collected server;
+    overlay.drawStatistics(server.output(), f);
+    EXPECT_EQ(server.at(4, 350), "Time:  12.50 / 600.00");
+    EXPECT_EQ(server.at(4, 204), "C:1 P:007 ms S:(20.0 p/s|2.5 kB/s|1.0) R:(30.0 p/s|1.5 kB/s|0.0)");
+    EXPECT_EQ(server.at(4, 216), "C:4 P:120 ms S:(10.0 p/s|0.5 kB/s|0.0) R:(10.0 p/s|0.5 kB/s|2.0)");
+    EXPECT_EQ(server.at(4, 224), "NumANetw. 9");
+    EXPECT_EQ(server.at(4, 236), "Server Totals Send:(15.0 p/s|1.5 kB/s) Recv:(20.0 p/s|1.0 kB/s)");
+    EXPECT_EQ(server.at(4, 410), "ContactObject: crate");
+    EXPECT_EQ(server.at(4, 420), "** SpecialPredictActive **");
+    EXPECT_EQ(server.at(4, 390), "") << "no client lines on a server";
+
+    g.isServer = false;
+    g.isClient = true;
+    g.connections.clear();
+    g.clientTime = 3.25f;
+    g.clientLink = a;
+    g.specialPrediction = false;
+    Collected client;
+    overlay.drawStatistics(client.output(), f);
+    EXPECT_EQ(client.at(4, 350), "Time: -600.00");
+    EXPECT_EQ(client.at(4, 390), "Time: 3.25 Sent: 2.5 kB/s Rcvd: 1.5 kB/s");
+    EXPECT_EQ(client.at(4, 400), "Sent: 20.0 p/s Rcvd: 30.0 p/s Ping    7 ms");
+    EXPECT_FALSE(client.hasPrefix("NumANetw."));
+    EXPECT_EQ(client.at(4, 420), "");
+}
+
 // The page takes the physics figures from the installed source; without one they are zeros
 // and there is no sleeping line.
 TEST_F(StatisticsOverlayTest, ThePhysicsSourceFillsItsCountersAndTheSleepingLine)

@@ -6,6 +6,7 @@
 #include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/SystemKeys.h"
 
+#include "console/IConsole.h"
 #include "platform/win32/WindowMessages.h"
 
 namespace graphicstest
@@ -74,6 +75,19 @@ TEST_F(SystemKeysTest, HookOnlyInFullScreenAndOnlyOnce)
     EXPECT_FALSE(pw::keyboard_detail::runHooks(pw::WM_SYSKEYDOWN, key(9, true)));
 }
 
+// A shutdown during a full-screen load (system keys off) gives the keys back.
+TEST_F(SystemKeysTest, ShutdownGivesTheSystemKeysBack)
+{
+    setup->graphics->setFullscreen(true);
+    kv::setSystemKeysEnabled(*setup, false);
+    ASSERT_NE(setup->keyboardHook, nullptr);
+    EXPECT_TRUE(setup->shutdown(false));
+    EXPECT_TRUE(kv::systemKeysSwitch());
+    EXPECT_EQ(setup->keyboardHook, nullptr);
+    EXPECT_FALSE(pw::keyboard_detail::runHooks(pw::WM_SYSKEYDOWN, key(9, true)))
+        << "Alt+Tab reaches the system";
+}
+
 namespace
 {
 // A game server on an AI level, a menu host at 80 % master volume, and fakes of the sound,
@@ -106,6 +120,18 @@ protected:
         worldSlot.reset();
         aiSlot.reset();
         soundSlot.reset();
+    }
+    // The console's answer to one line, with the access of a settings script.
+    static std::string line(const std::string& text)
+    {
+        std::string out;
+        const auto previous = vesk::tyr3::io::mainConsole->getAccessLevel();
+        vesk::tyr3::io::mainConsole->setAccessLevel(3);
+        vesk::tyr3::io::mainConsole->execute(text + "\n", out, false, false, false, false, false);
+        vesk::tyr3::io::mainConsole->setAccessLevel(previous);
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+            out.pop_back();
+        return out;
     }
     // The last gain given to the "Default" volume group (-1 when none was).
     float defaultVolume() const
@@ -174,6 +200,40 @@ TEST_F(AppSettingsTest, ViewDistanceFogAndTheAi)
     side->settings.setFogEnd(100);
     app.setWorldBorderFog(false); // normal fog again
     EXPECT_FLOAT_EQ(side->settings.getFogEnd(), 350);
+}
+
+// The game console's names of the same settings.
+TEST_F(AppSettingsTest, TheGameConsoleReachesPauseViewDistanceBorderFogHostRequestAndSpeech)
+{
+    line("game.viewDistance 400");
+    EXPECT_EQ(line("game.viewDistance"), "400");
+    EXPECT_NEAR(ai.viewDistance, 284.5f, 1e-3f) << "an AI level's bots see as far";
+
+    line("game.worldBorderFog 1");
+    EXPECT_EQ(line("game.worldBorderFog"), "1");
+    EXPECT_TRUE(side->settings.cameraCheck);
+    line("game.worldBorderFog 0");
+    EXPECT_FALSE(side->settings.cameraCheck);
+
+    EXPECT_FALSE(setup->hostServer);
+    line("game.hostServer 1");
+    EXPECT_TRUE(setup->hostServer);
+    line("game.hostServer 0");
+    EXPECT_FALSE(setup->hostServer);
+
+    // The console asks for the pause with its text; the frame loop's call carries it out.
+    line("game.toggleGamePause");
+    EXPECT_TRUE(setup->pauseToggleRequested);
+    EXPECT_EQ(game->state, 1);
+    kv::AppSettingsConsole(*setup).toggleGamePause(setup->pauseToggleShowText);
+    EXPECT_EQ(game->state, 4);
+    EXPECT_EQ(menu.calls.back(), "pause text");
+    line("game.toggleGamePause");
+    kv::AppSettingsConsole(*setup).toggleGamePause(setup->pauseToggleShowText);
+    EXPECT_EQ(game->state, 1);
+
+    line("game.addLanguageRunTimeDirectory German");
+    EXPECT_EQ(sound.variables["Language"], "German");
 }
 
 TEST_F(AppSettingsTest, WorldSizeCamerasAndFullScreen)

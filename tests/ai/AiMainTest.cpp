@@ -1,9 +1,13 @@
 #include "AiTestSupport.h"
 
+#include "AIInterfaces/IAIEventSink.h"
 #include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
-#include "AIInterfaces/IAIEventSink.h"
 #include "ai/AISettings.h"
+#include "ai/AITemplate.h"
+#include "ai/AITemplatePlugIn.h"
+#include "ai/AiPlugInInstance.h"
+#include "ai/AiUnit.h"
 #include "ai/pathfinding/SearchGrid.h"
 #include "ai/pathfinding/SearchMapManager.h"
 
@@ -167,5 +171,47 @@ TEST_F(AiMainTest, RealTimeReadsTheCounterAndImpactsWaitForTheirTurn)
         setAiCounterSource(stepping);
     }
     setAiCounterSource(previous);
+}
+
+// A player leaving a vehicle stamps its unit part with the AI clock, so that its side's bots
+// do not take it over at once: only for an object its template marks as a unit (ITUnit, the
+// bit of value 8 of its information types) and that has a unit part.
+TEST_F(AiMainTest, StampingTheAiTimeMarksOnlyUnitsWithTheirUnitBit)
+{
+    AIMain ai;
+    ai.advanceClock(7.5f);
+    struct Case
+    {
+        const char* what;
+        bool unitBit, unitPart;
+        f32 stamped;
+    };
+    const Case cases[] = {
+        {"a unit with its unit part", true, true, 7.5f},
+        {"without the unit bit", false, true, -1000.0f},
+        {"without a unit part", true, false, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        AITemplate t(c.what);
+        if (c.unitBit) t.informationTypes |= 1u << ITUnit;
+        if (c.unitPart) t.addPlugIn(new UnitPlugIn);
+        world::PlayerObject* o = makeObject();
+        AiUnit* unit = AiUnitFactory::create(&t, 1, o);
+        o->setComponent(world::ComponentId::AiUnitPart, unit);
+        unit->initialize();
+        auto* instance = dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit));
+        if (instance) instance->setLastUseTime(-1000.0f);
+        ai.stampAITime(unit);
+        EXPECT_EQ(instance != nullptr, c.unitPart) << c.what;
+        if (instance)
+        {
+            EXPECT_FLOAT_EQ(instance->getLastUseTime(), c.stamped) << c.what;
+        }
+        o->setComponent(world::ComponentId::AiUnitPart, nullptr);
+        unit->release();
+        o->release();
+    }
+    ai.stampAITime(nullptr);
 }
 } // namespace

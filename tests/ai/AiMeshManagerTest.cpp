@@ -4,12 +4,13 @@
 #include "ai/pathfinding/AiMeshCompiler.h"
 #include "ai/pathfinding/AiMeshManager.h"
 #include "ai/pathfinding/SearchMapManager.h"
+#include "foundation/ClassRegistry.h"
 #include "geom/collision/CollisionInterfaces.h"
 #include "geom/collision/CollisionMeshSimple.h"
 #include "geom/mesh/StandardMeshFileWriter.h"
 #include "geom/mesh/StandardMeshTemplate.h"
 #include "geom/templates/GeometryModule.h"
-#include "foundation/ClassRegistry.h"
+#include "geom/templates/GeometryPools.h"
 #include "io/MemoryStream.h"
 #include "support/LogCapture.h"
 #include "support/TestPaths.h"
@@ -42,15 +43,16 @@ std::string aiMeshFile(const std::vector<geom::CollisionVertex>& vertices, const
         EXPECT_TRUE(mesh->setTriangles(vertices, triangles));
         RefPtr<io::MemoryStream> s(io::newMemoryStream());
         mesh->write(s.get());
-        spec.collisionMeshes.push_back(geom::MeshObjectSpec{
-            geom::CollisionMeshSimpleClassId,
-            std::string(reinterpret_cast<const char*>(s->getBuffer()), s->getSize())});
+        spec.collisionMeshes.push_back(
+            geom::MeshObjectSpec{geom::CollisionMeshSimpleClassId,
+                                 std::string(reinterpret_cast<const char*>(s->getBuffer()), s->getSize())});
     }
     return geom::writeStandardMeshFile(spec);
 }
 
 // A quad of two triangles.
-const std::vector<geom::CollisionVertex> quadCorners = {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 1, 0}, {0, 2.5f, 1, 0}};
+const std::vector<geom::CollisionVertex> quadCorners = {
+    {0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 1, 0}, {0, 2.5f, 1, 0}};
 const Triangles quadTriangles = {{0, 1, 2, 1}, {0, 2, 3, 1}};
 
 // The AI fixture with the game folder as the working directory (where the compiler looks).
@@ -59,10 +61,12 @@ class AiMeshTest : public aitest::AiFixture
 protected:
     AiMeshTest() : savedDirectory(std::filesystem::current_path())
     {
-        // The collision mesh classes, as the program's geometry start-up registers them.
+        // The collision mesh classes and the mesh instances' pools, as the program's geometry
+        // start-up makes them.
         std::string name;
         if (!classRegistry().getClassName(geom::CollisionMeshSimpleClassId, name))
             classRegistry().registerModule(geom::collisionModule());
+        geom::createGeometryPools();
         std::filesystem::current_path(tmp / "data");
     }
     ~AiMeshTest() override { std::filesystem::current_path(savedDirectory); }
@@ -80,9 +84,11 @@ protected:
 
 TEST(AiMeshNaming, TheFileUpToItsLastUnderscoreThenA1)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"house_m1", "house_a1"}, {"tank_big_m2", "tank_big_a1"}, {"barrel", "barrel_a1"},
-        {"", "_a1"},              {"Sample/House", "Sample/House_a1"}};
+    const std::pair<const char*, const char*> cases[] = {{"house_m1", "house_a1"},
+                                                         {"tank_big_m2", "tank_big_a1"},
+                                                         {"barrel", "barrel_a1"},
+                                                         {"", "_a1"},
+                                                         {"Sample/House", "Sample/House_a1"}};
     for (const auto& [file, name] : cases)
         EXPECT_EQ(aiMeshName(file), name) << file;
 }
@@ -174,6 +180,9 @@ TEST_F(AiMeshTest, CompilingWritesTheTrianglesOfEveryAiMeshAndLeavesAManager)
     writeData("AIMeshes/tank.sm", aiMeshFile(quadCorners, quadTriangles));
     writeData("AIMeshes/Crate.SM", aiMeshFile(quadCorners, {{3, 2, 1, 0}}));
     writeData("AIMeshes/broken.sm", "not a mesh");
+    // An older compiled file of the install: the new one goes into the per-user copy, which
+    // the cover code reads first.
+    writeData("AIMeshes/tank.aim", std::string("\x00\x00", 2));
     ASSERT_EQ(aiMeshManager(), nullptr);
     SearchMapManager maps;
     testsupport::LogCapture log;
@@ -181,7 +190,7 @@ TEST_F(AiMeshTest, CompilingWritesTheTrianglesOfEveryAiMeshAndLeavesAManager)
     EXPECT_NE(aiMeshManager(), nullptr) << "the compiler's manager stays";
     EXPECT_TRUE(log.contains("broken.sm did not load"));
 
-    const std::string tank = tmp.read("data/AIMeshes/tank.aim");
+    const std::string tank = tmp.read("user/AIMeshes/tank.aim");
     ASSERT_EQ(tank.size(), 74u);
     EXPECT_EQ(tank.substr(0, 2), std::string("\x02\x00", 2));
     std::vector<AiMeshTriangle> read;
@@ -190,12 +199,14 @@ TEST_F(AiMeshTest, CompilingWritesTheTrianglesOfEveryAiMeshAndLeavesAManager)
         {{quadCorners[0].position(), quadCorners[1].position(), quadCorners[2].position()}},
         {{quadCorners[0].position(), quadCorners[2].position(), quadCorners[3].position()}}};
     EXPECT_EQ(read, expected);
-    EXPECT_EQ(tmp.read("data/AIMeshes/Crate.aim").size(), 2u + 36u);
-    EXPECT_FALSE(tmp.exists("data/AIMeshes/broken.aim"));
+    EXPECT_EQ(tmp.read("user/AIMeshes/Crate.aim").size(), 2u + 36u);
+    EXPECT_FALSE(tmp.exists("user/AIMeshes/broken.aim"));
+    EXPECT_EQ(tmp.read("data/AIMeshes/tank.aim").size(), 2u) << "the install's file is left as it was";
+    EXPECT_FALSE(tmp.exists("data/AIMeshes/Crate.aim"));
 
     // Written again, the file is replaced, not appended to.
     maps.compileAIMeshes();
-    EXPECT_EQ(tmp.read("data/AIMeshes/tank.aim"), tank);
+    EXPECT_EQ(tmp.read("user/AIMeshes/tank.aim"), tank);
 }
 
 TEST_F(AiMeshTest, WithoutAiMeshFilesTheCompilerSaysSo)
@@ -265,7 +276,7 @@ TEST_F(AiMeshTest, EachSampleAiMeshCompilesToItsShippedFile)
         EXPECT_FALSE(read.empty()) << name;
         EXPECT_EQ(read, *expected) << name;
         std::ifstream shipped(std::string(KV_DATA_DIR) + "/" + aim, std::ios::binary);
-        EXPECT_EQ(tmp.read("data/" + aim), std::string(std::istreambuf_iterator<char>(shipped), {}))
+        EXPECT_EQ(tmp.read("user/" + aim), std::string(std::istreambuf_iterator<char>(shipped), {}))
             << "the shipped file is the compiled one";
     }
 }

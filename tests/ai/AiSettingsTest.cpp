@@ -1,6 +1,7 @@
 #include "AiTestSupport.h"
 
 #include "AIPlanInterpreter/BAPInterpreter.h"
+#include "KVMainNewRend/services/AIDebugService.h"
 #include "ai/AILifecycle.h"
 #include "ai/AISettings.h"
 #include "support/LogCapture.h"
@@ -49,6 +50,26 @@ TEST_F(AiSettingsTest, StartValuesHoldAtStartAndAgainAfterAReset)
     EXPECT_EQ(line("aiSettings.getViewDistance"), "300");
     EXPECT_EQ(line("AI.reset"), "AI reseted.");
     expectStartValues("after AI.reset");
+}
+
+// The settings report the application's display flag as it stands: true without an
+// application, false while a dedicated server or a shutdown has cleared it.
+TEST_F(AiSettingsTest, TheGraphicsFlagIsTheApplications)
+{
+    struct Flag final : kv::IGraphicsFlag
+    {
+        bool isGraphicsEnabled() override { return on; }
+        bool on = false;
+    } flag;
+    IAISettings* settings = getAISettings();
+    ASSERT_NE(settings, nullptr);
+    {
+        kv::ScopedSubsystem<kv::IGraphicsFlag, kv::NullGraphicsFlag> installed{&flag};
+        EXPECT_FALSE(settings->isGraphicsEnabled());
+        flag.on = true;
+        EXPECT_TRUE(settings->isGraphicsEnabled());
+    }
+    EXPECT_TRUE(settings->isGraphicsEnabled()) << "no application: the flag of the start";
 }
 
 TEST_F(AiSettingsTest, ReportListsEveryVehicleTypeAndBehaviour)

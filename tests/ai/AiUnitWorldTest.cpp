@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <memory>
 
 using namespace vesk::tyr3;
@@ -299,6 +301,35 @@ TEST_F(AiUnitWorldTest, WorldAnswersWithoutAreasOrGroups)
 }
 
 // A side count of 0 gives one grid per kind: a side-0 query reads it twice.
+// The table's forwarders answer the bot's own lists; its reserved queries empty the output
+// and find nothing.
+TEST_F(AiUnitWorldTest, ForwardersAnswerTheBotsListsAndReservedQueriesFindNothing)
+{
+    IAiWorld* world = aiWorld();
+    ASSERT_NE(world, nullptr);
+    aitest::NullBot bot;
+    EXPECT_EQ(world->getDangerEvents(&bot), &bot.getDangerEvents());
+    EXPECT_EQ(world->getDangerEvents(nullptr), nullptr);
+
+    bot.getAuxList() = {AiHandle(0x10003), AiHandle(0x20001), AiHandle(0x10002)};
+    std::vector<AiHandle> out{AiHandle(99)};
+    world->getBotHandleList(out, 12345u, &bot);
+    EXPECT_EQ(out, (std::vector<AiHandle>{0x10003, 0x20001, 0x10002})) << "cleared, then in list order";
+    world->getBotHandleList(out, 0u, nullptr);
+    EXPECT_TRUE(out.empty());
+
+    const auto reserved = [&](const char* what, const std::function<void(std::vector<AiHandle>&)>& query)
+    {
+        std::vector<AiHandle> found{AiHandle(5), AiHandle(6)};
+        query(found);
+        EXPECT_TRUE(found.empty()) << what;
+    };
+    reserved("A", [&](std::vector<AiHandle>& o) { world->reservedListQueryA(o, 1u, 2u); });
+    reserved("B", [&](std::vector<AiHandle>& o) { world->reservedListQueryB(o, 1u); });
+    reserved("C", [&](std::vector<AiHandle>& o) { world->reservedListQueryC(o, 1u, 2u); });
+    world->reservedNoOp();
+}
+
 TEST_F(AiUnitWorldTest, SideZeroQueryReadsOneGridTwice)
 {
     resetAI();

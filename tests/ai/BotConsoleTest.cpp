@@ -165,14 +165,17 @@ TEST_F(BotConsoleTest, GiveOrderInstallsANamedModifierSetForTheBehaviour)
     }
     EXPECT_EQ(AIRegistry::getInstance()->findPersonality("Nobody"), nullptr) << "the lookup adds no set";
 
+    EXPECT_EQ(line("AI.getActiveBehaviour 0"), "0") << "Idle, the order the bot manager gives";
     line("AI.botGiveOrder 0 Attack Pers");
     EXPECT_EQ(b.getModifierBehaviour(), 1);
+    EXPECT_EQ(line("AI.getActiveBehaviour 0"), "1") << "the behaviour of the order given, not one it runs";
     EXPECT_EQ(b.getModifierWeights(), AIRegistry::getInstance()->findPersonality("Pers")->data());
 
     // A set made later can be given then.
     lines("aiSettings.createBehaviourModifiers Nobody\nAI.botGiveOrder 0 Idle Nobody");
     EXPECT_EQ(b.getModifierBehaviour(), 0);
     EXPECT_EQ(b.getModifierWeights(), AIRegistry::getInstance()->findPersonality("Nobody")->data());
+    EXPECT_EQ(line("AI.getActiveBehaviour 0"), "0");
 
     // A bot whose morale does not use modifiers takes none.
     AiBot& other = *bot(1);
@@ -181,6 +184,10 @@ TEST_F(BotConsoleTest, GiveOrderInstallsANamedModifierSetForTheBehaviour)
     line("AI.botGiveOrder 1 Attack Pers");
     EXPECT_EQ(other.getModifierWeights(), otherOwn);
     EXPECT_FALSE(other.isModifierBehaviour(1));
+
+    // A reset takes the behaviour order away.
+    b.resetState();
+    EXPECT_EQ(line("AI.getActiveBehaviour 0"), "255");
 }
 
 TEST_F(BotConsoleTest, QueriesAnswerForBotsAndForMissingOnes)
@@ -214,7 +221,7 @@ TEST_F(BotConsoleTest, QueriesAnswerForBotsAndForMissingOnes)
         {"AI.getBotBehaviourList -1", "NoBot"},
         {"AI.getBehaviourInfo 2 0", "NoBot"},
         {"AI.getBehaviourInfo 0 4", "NoBot"},
-        {"AI.getActiveBehaviour 0", "-1"},
+        {"AI.getActiveBehaviour 0", "0"}, // its order's behaviour: Idle, as the bot manager gives it
         {"AI.getActiveBehaviour 2", "0"},
         {"AI.getActiveStrategy 1", "0"},
         {"AI.listSAIStrategies 1", "0"},
@@ -222,6 +229,11 @@ TEST_F(BotConsoleTest, QueriesAnswerForBotsAndForMissingOnes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(line(c.line), c.answer) << c.line;
+
+    // Switched off, a bot whose player lives still has its vitals.
+    bot(1)->setDisabled(true);
+    EXPECT_EQ(line("AI.getBotVitals 1"), "1");
+    bot(1)->setDisabled(false);
 
     // No behaviour is installed for the bot: its utility is "0", then its effective weight.
     AiBot& first = *bot(0);

@@ -21,9 +21,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 using namespace vesk::tyr3;
@@ -209,8 +211,10 @@ protected:
     }
 
     // A new route from the cell to the cell, searched to its end: its Manhattan length, each
-    // step between waypoints a free line; -1 when the search fails.
-    i32 routeLength(const MapPos& from, const MapPos& to)
+    // step between waypoints a free line (or, where a free line is not asked for, each
+    // waypoint a free cell: a step across a coarse cell may cut the corner of a blocked fine
+    // one); -1 when the search fails.
+    i32 routeLength(const MapPos& from, const MapPos& to, bool freeLines = true)
     {
         vehicle->position = Vec3(f32(from.x) + 0.5f, 0.0f, f32(from.z) + 0.5f);
         const Vec3 target(f32(to.x) + 0.5f, 0.0f, f32(to.z) + 0.5f);
@@ -224,7 +228,10 @@ protected:
         {
             const MapPos& a = r.routeQueue[i];
             const MapPos& b = r.routeQueue[i + 1];
-            EXPECT_TRUE(maps.traceFreeLine(0, mapPosToVec2(a), mapPosToVec2(b), nullptr)) << "leg " << i;
+            if (freeLines)
+                EXPECT_TRUE(maps.traceFreeLine(0, mapPosToVec2(a), mapPosToVec2(b), nullptr)) << "leg " << i;
+            else
+                EXPECT_TRUE(maps.isFree(0, b)) << "waypoint " << i + 1;
             length += std::abs(b.x - a.x) + std::abs(b.z - a.z);
         }
         return length;
@@ -346,6 +353,73 @@ TEST_F(BotMovementTest, ARouteThroughAMazeOfNarrowCorridorsCrossesBlocksOfManyRe
         const i32 length = routeLength(from, to);
         EXPECT_GE(length + 8, reference);
         EXPECT_LE(length * 2, reference * 3) << "route length " << length;
+    }
+}
+
+// The maps on which one local search gives up within its caps or finds its way: the clutter,
+// mazes and open ground of the local search tests, levels 0..2 (the manager takes no more
+// levels on a map of 256 x 256). The bot's route, a strategic search with a local leg to each
+// of its waypoints, gets from the same start to the same goal through free cells wherever a
+// way exists, near the plain shortest length; where there is none the request is given up.
+TEST_F(BotMovementTest, ARouteCrossesTheMapsOfOneLocalSearchLegByLeg)
+{
+    struct Map
+    {
+        std::string name;
+        std::function<bool(i32, i32)> blocked;
+        MapPos from, to;
+        i32 seed = RandomGenerator::StartSeed;
+    };
+    std::vector<Map> cases;
+    for (const u32 percent : {10u, 20u, 40u})
+        cases.push_back({std::to_string(percent) + " per cent clutter",
+                         [percent](i32 x, i32 z) { return pathtest::clutter(x, z, percent); },
+                         {32, 0, 32},
+                         {224, 0, 224}});
+    struct Maze
+    {
+        i32 pitch, width, offset;
+        u32 seed;
+    };
+    for (const Maze m :
+         {Maze{8, 4, 2, 1}, Maze{8, 4, 0, 2}, Maze{16, 8, 4, 3}, Maze{4, 2, 1, 4}, Maze{4, 1, 1, 5}})
+    {
+        auto cells =
+            std::make_shared<std::vector<u8>>(pathtest::carveMaze(m.pitch, m.width, m.offset, m.seed));
+        const auto blocked = [cells](i32 x, i32 z) { return (*cells)[size_t(z * 256 + x)] != 0; };
+        const i32 far = (256 / m.pitch - 1) * m.pitch + m.offset + m.width - 1;
+        const i32 near = m.offset + 3 * m.pitch;
+        for (const i32 corner : {far, near})
+            cases.push_back({"maze of pitch " + std::to_string(m.pitch) + ", width " +
+                                 std::to_string(m.width) + ", offset " + std::to_string(m.offset) + " to " +
+                                 std::to_string(corner),
+                             blocked,
+                             {m.offset, 0, m.offset},
+                             {corner, 0, corner}});
+    }
+    // The seeds whose ties bring one search over open ground to its iteration limit.
+    for (const i32 seed : {49, 67, 70})
+        cases.push_back({"open ground, seed " + std::to_string(seed),
+                         [](i32, i32) { return false; },
+                         {32, 0, 32},
+                         {224, 0, 224},
+                         seed});
+
+    for (const Map& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        pathtest::fillPyramid(*maps.getSearchMapEntry(0)->searchMap, c.blocked);
+        maps.getStrategicMap(0)->buildStrategicMap();
+        const i32 reference = pathtest::plainPathLength(c.blocked, c.from, c.to);
+        globalRandomGenerator.setState(c.seed);
+        const i32 length = routeLength(c.from, c.to, false);
+        if (reference < 0)
+        {
+            EXPECT_EQ(length, -1);
+            continue;
+        }
+        EXPECT_GE(length + 8, reference);
+        EXPECT_LE(length * 2, reference * 3) << "plain length " << reference;
     }
 }
 

@@ -10,12 +10,13 @@
 #include "ai/AITemplate.h"
 #include "ai/AITemplatePlugIn.h"
 #include "ai/AiBot.h"
-#include "ai/AiUnitInstance.h"
 #include "ai/AiObjectHandle.h"
 #include "ai/AiUnit.h"
+#include "ai/AiUnitInstance.h"
 #include "ai/BehaviourSelector.h"
 #include "ai/BotSenseMath.h"
 #include "ai/SensingQueryFilter.h"
+#include "foundation/Timer.h"
 
 #include "AIInterfaces/IAISettings.h"
 #include "ai/BotManager.h"
@@ -690,40 +691,80 @@ TEST_F(BotSightLinesTest, EachTriedSampleIsShownInTheColourOfItsResult)
     EXPECT_EQ(draw.lines.size(), 1u);
 }
 
-// The memory check re-tests a few remembered objects a call, round-robin, and keeps a line's
-// result while neither end moved far and for a second at most.
-TEST_F(BotSightLinesTest, TheMemoryCheckTestsAFewObjectsACallAndKeepsALineUntilAnEndMoves)
+// The AI's real time moves a second at every reading, from now on.
+i64 steppedCounterBase = 0;
+i64 steppedCounterReads = 0;
+u64 steppedCounter()
 {
-    getAIMain()->getBotManager()->setShowBotSense(true);
-    std::vector<AiHandle> handles;
-    for (int i = 0; i < 6; ++i)
+    return u64(steppedCounterBase + ++steppedCounterReads * HiResTimer::getFrequency());
+}
+
+// Each memory update takes the remembered objects oldest filing first and tests the line to
+// each one every time, until its budget is spent (one object at least), every entry had its
+// turn or the memory is empty. The update reads the real time at its start and for the
+// contacts' deadline, the check once after each object it took: a budget of 2.5 s ends the
+// check after two objects. Objects behind the bot take their turn without a line; a vanished
+// object is forgotten and costs no reading.
+TEST_F(BotSightLinesTest, EachMemoryUpdateTestsLinesUntilItsBudgetIsSpent)
+{
+    struct Case
     {
-        handles.push_back(vehicleAt(Vec3(f32(2 * i) - 5.0f, 1, 20), 1.0f));
-        sense(handles.back());
+        const char* what;
+        f64 budget;
+        std::vector<int> behind;
+        std::vector<int> vanished;
+        // The objects whose lines each update tested, in order.
+        std::vector<std::vector<int>> lines;
+    };
+    const Case cases[] = {
+        {"no budget: one object a call", 0.0, {}, {}, {{0}, {1}, {2}}},
+        {"two objects a call, round the memory", 2.5, {}, {}, {{0, 1}, {2, 3}, {4, 5}, {0, 1}}},
+        {"every object once a call, every call", 100.5, {}, {}, {{0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}}},
+        {"behind the bot: a turn without a line", 2.5, {1, 2}, {}, {{0}, {3}, {4, 5}, {0}}},
+        {"vanished: forgotten at no cost", 2.5, {}, {1, 2}, {{0, 3}, {4, 5}, {0, 3}}},
+        {"all vanished: the memory empties", 0.0, {}, {0, 1, 2, 3, 4, 5}, {{}, {}}},
+    };
+    getAIMain()->getBotManager()->setShowBotSense(true);
+    HiResTimer::queryFrequency();
+    steppedCounterBase = HiResTimer::readCounter();
+    steppedCounterReads = 0;
+    struct SteppedClock
+    {
+        SteppedClock() : previous(setAiCounterSource({&steppedCounter, u64(HiResTimer::getFrequency())})) {}
+        ~SteppedClock() { setAiCounterSource(previous); }
+        AiCounterSource previous;
+    } stepped;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        bot->resetState();
+        std::vector<Vec3> at;
+        std::vector<AiHandle> handles;
+        for (int i = 0; i < 6; ++i)
+        {
+            const bool back = std::find(c.behind.begin(), c.behind.end(), i) != c.behind.end();
+            at.push_back(Vec3(f32(2 * i) - 5.0f, 1, back ? -20.0f : 20.0f));
+            handles.push_back(vehicleAt(at.back(), 1.0f));
+            sense(handles.back());
+        }
+        for (int i : c.vanished)
+            units[units.size() - 6 + size_t(i)]->removeAllEntries();
+        for (const std::vector<int>& expected : c.lines)
+        {
+            draw.lines.clear();
+            const f64 budget = c.budget;
+            bot->updateMemory(&budget);
+            ASSERT_EQ(draw.lines.size(), expected.size());
+            for (size_t k = 0; k < expected.size(); ++k)
+            {
+                EXPECT_EQ(draw.lines[k].to, at[size_t(expected[k])]) << "line " << k;
+                EXPECT_EQ(draw.lines[k].colour, ClearLine) << "line " << k;
+            }
+        }
+        EXPECT_EQ(bot->getKnownOrder().size(), 6 - c.vanished.size());
+        for (int i : c.behind)
+            EXPECT_TRUE(bot->findKnownEntry(handles[size_t(i)])->unseen);
     }
-    update();
-    EXPECT_EQ(draw.lines.size(), 4u) << "four lines a call";
-    draw.lines.clear();
-    update();
-    EXPECT_EQ(draw.lines.size(), 2u) << "the two not tested yet; the others keep their lines";
-    draw.lines.clear();
-    update();
-    update();
-    EXPECT_TRUE(draw.lines.empty());
-    for (AiHandle h : handles) EXPECT_FALSE(bot->findKnownEntry(h)->unseen);
-
-    // One object moves 4 m: its line is tested again, to where it is now.
-    objects.back()->setAbsolutePosition(Vec3(5, 1, 24));
-    update();
-    update();
-    EXPECT_EQ(draw.lines.size(), 1u);
-    EXPECT_EQ(draw.countTo(Vec3(5, 1, 24), ClearLine), 1);
-
-    // A second later every kept line is tested again.
-    draw.lines.clear();
-    advance(1.5f);
-    update();
-    EXPECT_EQ(draw.lines.size(), 4u);
 }
 
 // Vehicles with a turret: a unit of a player control object whose child, a turret, carries a

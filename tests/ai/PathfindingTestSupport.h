@@ -136,6 +136,18 @@ inline std::vector<u8> carveMaze(i32 pitch, i32 width, i32 offset, u32 seed)
     return blocked;
 }
 
+// Random clutter on a share of the cells (a tenth, a fifth, two fifths), the corners of a
+// search from (32, 32) to (224, 224) kept free; the same map for the same share.
+inline bool clutter(i32 x, i32 z, u32 percent)
+{
+    if ((x < 36 && z < 36) || (x > 220 && z > 220)) return false;
+    u32 h = u32(x) * 73856093u ^ u32(z) * 19349663u ^ percent * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return h % 100u < percent;
+}
+
 using testsupport::gridCells;
 
 // A clock that moves one second at every read; tests slice searches with it exactly.

@@ -271,7 +271,9 @@ TEST_F(SearchMapConsoleTest, MapPositionsAreTruncatedAfterClampingIntoTheIntRang
     maps->positions.clear();
     for (const char* unreadable : {"nan/0/0", "1/2", "a/b/c"})
     {
-        EXPECT_EQ(line(std::string("AI.checkStrategicPositionForAll ") + unreadable), "") << unreadable;
+        EXPECT_EQ(line(std::string("AI.checkStrategicPositionForAll ") + unreadable),
+                  "aI.checkStrategicPositionForAll: argument 1 \"" + std::string(unreadable) +
+                      "\" is not a ai::MapPos; the call is refused");
     }
     EXPECT_TRUE(maps->positions.empty()) << "an unreadable position is not asked for";
 }

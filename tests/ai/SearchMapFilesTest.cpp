@@ -1,5 +1,5 @@
-// Search-map files: grid and strategic files written and read back, their failures, and
-// the grid images.
+// Search-map files: grid and strategic files written (into the per-user copy of the level's
+// folder) and read back (that copy first), their failures, and the grid images.
 #include "AiTestSupport.h"
 #include "PathfindingTestSupport.h"
 
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::ai;
@@ -41,7 +42,8 @@ protected:
                 grid->set({x, 0, z}, (std::abs(x - z) < 3 || (x >= 128 && x < 192 && z < 64)) ? 1 : 0);
         return grid;
     }
-    std::string file(const std::string& name) const { return tmp.read("data/" + Folder + name); }
+    // A file the program wrote: in the per-user copy of the folder.
+    std::string file(const std::string& name) const { return tmp.read("user/" + Folder + name); }
 
     SearchMapDimensions saved;
 };
@@ -57,6 +59,28 @@ TEST_F(SearchMapFilesTest, AnAllFreeGridHoldsItsHeaderTheTwoFillsAndIndexZeroPer
         EXPECT_EQ(le32(bytes, 4 * i), header[i]) << "word " << i;
     for (size_t b = 0; b < 16; ++b)
         EXPECT_EQ(le32(bytes, 32 + 4 * b), 0u) << "block " << b;
+}
+
+// The maps the program makes go into the per-user copy of the level's folder; the level as
+// installed keeps its own, which a reader takes only when the per-user copy has none.
+TEST_F(SearchMapFilesTest, WrittenMapsGoToThePerUserCopyWhichIsReadFirst)
+{
+    auto made = patternGrid("Land");
+    ASSERT_TRUE(writeSearchGrid(*made, Folder));
+    ASSERT_TRUE(writeGridImage(*made, Folder));
+    EXPECT_FALSE(std::filesystem::exists(tmp / "data/Levels")) << "nothing written into the install";
+    EXPECT_FALSE(file("Land.raw").empty());
+    EXPECT_FALSE(file("Land8Bit.raw").empty());
+
+    SearchGrid shipped("Free", 0, 0, 6, 8, 8);
+    ASSERT_TRUE(writeSearchGrid(shipped, "Shipped/"));
+    tmp.write("data/" + Folder + "Land.raw", tmp.read("user/Shipped/Free.raw"));
+    SearchGrid read("Land", 0, 0, 6, 8, 8);
+    ASSERT_TRUE(readSearchGrid(read, Folder));
+    EXPECT_EQ(pathtest::gridCells(read), pathtest::gridCells(*made)) << "the per-user map";
+    std::filesystem::remove(tmp / ("user/" + Folder + "Land.raw"));
+    ASSERT_TRUE(readSearchGrid(read, Folder));
+    EXPECT_EQ(pathtest::gridCells(read), pathtest::gridCells(shipped)) << "the installed map";
 }
 
 TEST_F(SearchMapFilesTest, AGridReadsBackCellForCell)
@@ -233,12 +257,12 @@ TEST_F(SearchMapFilesTest, StrategicCellsReadBackWithTheirVisitMarksClear)
     std::string other = cells;
     const u32 eight = 8;
     std::memcpy(other.data(), &eight, 4);
-    tmp.write("data/" + Folder + "Walker.raw", other);
+    tmp.write("user/" + Folder + "Walker.raw", other);
     testsupport::LogCapture log;
     EXPECT_FALSE(readStrategicMapFiles(loaded, Folder));
     EXPECT_TRUE(log.contains("8 by 4 cells"));
-    tmp.write("data/" + Folder + "Walker.raw", cells);
-    tmp.write("data/" + Folder + "WalkerInfo.raw", file("WalkerInfo.raw").substr(0, 30));
+    tmp.write("user/" + Folder + "Walker.raw", cells);
+    tmp.write("user/" + Folder + "WalkerInfo.raw", file("WalkerInfo.raw").substr(0, 30));
     loaded.cellAt(0, 0)->links = 0x1234;
     const StrategicCell changed = *loaded.cellAt(0, 0);
     EXPECT_FALSE(readStrategicMapFiles(loaded, Folder));
@@ -246,7 +270,7 @@ TEST_F(SearchMapFilesTest, StrategicCellsReadBackWithTheirVisitMarksClear)
 
     // Cells with bytes after them are read, and the file is named in one line.
     ASSERT_TRUE(writeStrategicMapFiles(strategic, Folder));
-    tmp.write("data/" + Folder + "Walker.raw", cells + std::string(16, '\0'));
+    tmp.write("user/" + Folder + "Walker.raw", cells + std::string(16, '\0'));
     log.clear();
     EXPECT_TRUE(readStrategicMapFiles(loaded, Folder));
     int named = 0;
@@ -259,7 +283,7 @@ TEST_F(SearchMapFilesTest, StrategicCellsReadBackWithTheirVisitMarksClear)
 TEST_F(SearchMapFilesTest, WritesThatFailSaySo)
 {
     // A file where the folder should be.
-    tmp.write("data/Levels/Blocked", "x");
+    tmp.write("user/Levels/Blocked", "x");
     auto grid = patternGrid("Pattern");
     testsupport::LogCapture log;
     EXPECT_FALSE(writeSearchGrid(*grid, "Levels/Blocked/Pathfinding/"));

@@ -118,8 +118,9 @@ protected:
         ASSERT_TRUE(maps.addSearchType("Soldier", 0, 0));
         maps.setMapSpawnPoints(0, {Vec2(20, 20), Vec2(230, 20)});
     }
-    std::string file(const std::string& name) const { return tmp.read("data/" + LevelFolder + name); }
-    bool exists(const std::string& name) const { return tmp.exists("data/" + LevelFolder + name); }
+    // The maps the program writes, in the per-user copy of the level's folder.
+    std::string file(const std::string& name) const { return tmp.read("user/" + LevelFolder + name); }
+    bool exists(const std::string& name) const { return tmp.exists("user/" + LevelFolder + name); }
 
     ScopedDimensions dimensions;
     RefPtr<TestGround> ground{new TestGround};
@@ -138,6 +139,7 @@ TEST_F(SearchMapGenerationTest, CreateAllMapsWritesTheLevelFilesAndReloadsThemAl
     for (const char* name : {"LandLevel0Map.raw", "LandLevel1Map.raw", "LandLevel2Map.raw", "LandLevel0Map8Bit.raw",
                              "LandLevel1Map8Bit.raw", "LandLevel2Map8Bit.raw", "Soldier.raw", "SoldierInfo.raw"})
         EXPECT_TRUE(exists(name)) << name;
+    EXPECT_FALSE(tmp.exists("data/" + LevelFolder)) << "nothing is written into the install";
     EXPECT_EQ(file("LandLevel1Map8Bit.raw").size(), 128u * 128u);
 
     // The level-0 image against the golden one.
@@ -195,7 +197,7 @@ TEST_F(SearchMapGenerationTest, LoadsOfMissingOrBadFilesFailAndLeaveTheMapsAlone
     declareLand(maps);
     EXPECT_FALSE(maps.loadMaps()) << "nothing written yet";
     EXPECT_EQ(maps.createAllMaps(), "Local search map Land created \n\nStrategic search map created for Soldier.\n");
-    tmp.write("data/" + LevelFolder + "LandLevel1Map.raw", file("LandLevel1Map.raw").substr(0, 40));
+    tmp.write("user/" + LevelFolder + "LandLevel1Map.raw", file("LandLevel1Map.raw").substr(0, 40));
 
     SearchMapManager second;
     declareLand(second);
@@ -220,7 +222,7 @@ TEST_F(SearchMapGenerationTest, ALoadThatFailsKeepsNoneOfTheMapsLoadedBeforeTheF
     // fails after the levels below it loaded.
     for (const char* damaged : {"SoldierInfo.raw", "LandLevel2Map.raw"})
     {
-        tmp.write("data/" + LevelFolder + damaged, std::string("XXXX") + file(damaged).substr(4));
+        tmp.write("user/" + LevelFolder + damaged, std::string("XXXX") + file(damaged).substr(4));
         SearchMapManager second;
         declareLand(second);
         const size_t cellsBefore = second.getStrategicMap(0)->getCells().size();
@@ -258,7 +260,7 @@ TEST_F(SearchMapGenerationTest, StrategicMapsAreBuiltOnlyWhenEveryLocalMapLoads)
 
 TEST_F(SearchMapGenerationTest, AFailedWriteIsReportedNeverCreated)
 {
-    tmp.write("data/Levels/Test/Pathfinding", "a file in the folder's place");
+    tmp.write("user/Levels/Test/Pathfinding", "a file in the folder's place");
     SearchMapManager maps;
     declareLand(maps);
     testsupport::LogCapture log;
@@ -353,18 +355,18 @@ TEST_F(GenerateTest, ObjectImagesAreWrittenAtThePowerOfTwoAboveTheExtents)
     world::IObject* o = placeBox("Wide", Vec3(20, 10, 20));
     o->setComponent(world::ComponentId::Geometry, static_cast<geom::IGeometry*>(wide.get()));
     generate(0, 30.0f, GenerationStep::Objects | GenerationStep::ObjectImages, 0.0f);
-    const std::string image = tmp.read("data/ObjectImages/Wide8BitPow2.raw");
+    const std::string image = tmp.read("user/ObjectImages/Wide8BitPow2.raw");
     ASSERT_EQ(image.size(), 128u * 128u);
     EXPECT_EQ(u8(image[0]), 127) << "outline corner";
     EXPECT_EQ(u8(image[5 * 128 + 30]), 0) << "inside";
-    EXPECT_EQ(tmp.read("data/ObjectImages/BoxA8BitPow2.raw").size(), 16u * 16u);
+    EXPECT_EQ(tmp.read("user/ObjectImages/BoxA8BitPow2.raw").size(), 16u * 16u);
 
     // A name that would leave the folder writes no image.
     objects.back()->setName("../Escape");
     testsupport::LogCapture log;
     generate(0, 30.0f, GenerationStep::ObjectImages, 0.0f);
     EXPECT_TRUE(log.contains("not written"));
-    EXPECT_FALSE(tmp.exists("data/Escape8BitPow2.raw"));
+    EXPECT_FALSE(tmp.exists("data/Escape8BitPow2.raw") || tmp.exists("user/Escape8BitPow2.raw"));
 }
 // Marks a unit as mobile.
 class MobileInstance final : public AiPlugInInstance
@@ -397,7 +399,10 @@ protected:
         unit->release();
         return o;
     }
-    bool drawn(const std::string& name) const { return tmp.exists("data/ObjectImages/" + name + "8BitPow2.raw"); }
+    bool drawn(const std::string& name) const
+    {
+        return tmp.exists("user/ObjectImages/" + name + "8BitPow2.raw");
+    }
 
     std::vector<std::unique_ptr<AITemplate>> templatesOfUnits;
 };
@@ -466,7 +471,7 @@ TEST_F(ObjectTreeTest, DeferredStructuresGetPassagesAlongTheirCoverPolygons)
     const SearchGrid& level0 = *map->getLevel(0);
     EXPECT_EQ(level0.get({35, 0, 219}), 0u) << "the passage";
     EXPECT_EQ(level0.get({35, 0, 221}), 1u) << "the wall beside it";
-    const std::string image = tmp.read("data/ObjectImages/Gate8BitPow2.raw");
+    const std::string image = tmp.read("user/ObjectImages/Gate8BitPow2.raw");
     ASSERT_EQ(image.size(), 16u * 16u);
     EXPECT_EQ(u8(image[2 * 16 + 0]), 0) << "wall pixel cleared by the passage";
     EXPECT_EQ(u8(image[4 * 16 + 0]), 127);

@@ -31,6 +31,25 @@ std::set<std::pair<i32, i32>> setBits(const BitImage& image)
     return out;
 }
 
+// A bit image keeps its cells in a bit array: cell (x, z) of an image w wide is bit w * z + x,
+// the bit 1 << (i % 32) of word i / 32; clearing and testing read the same bits.
+TEST(SearchMapRaster, ABitImageKeepsCellXZAsBitWidthTimesZPlusXOfItsBitArray)
+{
+    BitImage image(40, 3);
+    EXPECT_EQ(image.getBits().getBitCount(), 120u);
+    ASSERT_EQ(image.getBits().getWords().size(), 4u);
+    image.set(5, 1); // bit 45: word 1, bit 13
+    image.set(0, 0);
+    image.set(39, 2); // bit 119: word 3, bit 23
+    EXPECT_EQ(image.getBits().getWords(), (std::vector<u32>{1u, 1u << 13, 0u, 1u << 23}));
+    EXPECT_TRUE(image.getBits().test(45));
+    EXPECT_TRUE(image.test(5, 1));
+    image.clear(5, 1);
+    EXPECT_FALSE(image.getBits().test(45));
+    EXPECT_EQ(image.count(), 2u);
+    EXPECT_EQ(setBits(image), (std::set<std::pair<i32, i32>>{{0, 0}, {39, 2}}));
+}
+
 TEST(SearchMapRaster, LinesVisitTheirCellsInOrder)
 {
     const struct

@@ -20,19 +20,23 @@ struct MemberCase
     u32 access;
     LineResult expected;
     const char* result;
-    bool logs; // a refused conversion is logged
+    bool logs; // a refused conversion is logged, in one line
 };
 
 const MemberCase memberCases[] = {
     {"testObj.add 2 3", 1, LineResult::Done, "5", false},
     {"testObj.add -7 +2", 1, LineResult::Done, "-5", false},
     {"testObj.add 2abc 3", 1, LineResult::Done, "5", false},
-    // An argument that does not read refuses the call: no result, the target not called.
-    {"testObj.add abc 3", 1, LineResult::Done, "", true},
-    {"testObj.add 99999999999 1", 1, LineResult::Done, "", true},
+    // An argument that does not read refuses the call: the line fails with the refusal, the
+    // target is not called.
+    {"testObj.add abc 3", 1, LineResult::Failed,
+     "testObj.add: argument 1 \"abc\" is not a int; the call is refused", true},
+    {"testObj.add 99999999999 1", 1, LineResult::Failed,
+     "testObj.add: argument 1 \"99999999999\" is not a int; the call is refused", true},
     {"testObj.half 3", 1, LineResult::Done, "1.5", false},
     {"testObj.half 1e7", 1, LineResult::Done, "5e+06", false},
-    {"testObj.half x", 1, LineResult::Done, "", true},
+    {"testObj.half x", 1, LineResult::Failed,
+     "testObj.half: argument 1 \"x\" is not a double; the call is refused", true},
     {"testObj.half 0.5e0", 1, LineResult::Done, "0.25", false},
     {"testObj.scale 0.5 1", 1, LineResult::Done, "0.5", false},
     {"testObj.scale 0.1 3", 1, LineResult::Done, "0.3", false},
@@ -40,26 +44,32 @@ const MemberCase memberCases[] = {
     {"testObj.join \"x y\" z", 1, LineResult::Done, "x_y+z", false},
     {"testObj.negate 1", 1, LineResult::Done, "0", false},
     {"testObj.negate 0", 1, LineResult::Done, "1", false},
-    {"testObj.negate true", 1, LineResult::Done, "", true},
-    {"testObj.negate 2", 1, LineResult::Done, "", true},
+    {"testObj.negate true", 1, LineResult::Failed,
+     "testObj.negate: argument 1 \"true\" is not a bool; the call is refused", true},
+    {"testObj.negate 2", 1, LineResult::Failed,
+     "testObj.negate: argument 1 \"2\" is not a bool; the call is refused", true},
     {"testObj.code 7", 1, LineResult::Done, "55", false},
     {"testObj.letter 55", 1, LineResult::Done, "7", false},
     {"testObj.wrap -1", 1, LineResult::Done, "4294967295", false},
-    {"testObj.wrap 4294967296", 1, LineResult::Done, "", true},
+    {"testObj.wrap 4294967296", 1, LineResult::Failed,
+     "testObj.wrap: argument 1 \"4294967296\" is not a uint; the call is refused", true},
     {"testObj.offset 1/2/3 1", 1, LineResult::Done, "2/3/4", false},
     {"testObj.offset 1,2,3 0", 1, LineResult::Done, "1/2/3", false},
-    {"testObj.offset 1/2 0.5", 1, LineResult::Done, "", true},
+    {"testObj.offset 1/2 0.5", 1, LineResult::Failed,
+     "testObj.offset: argument 1 \"1/2\" is not a Math::Vec3; the call is refused", true},
     {"testObj.offset 1 2 3 0", 1, LineResult::Failed, "Too many arguments, the max no of arguments is 2!",
      false},
     {"testObj.offset 1;2;3 0", 1, LineResult::Done, "1/2/3", false},
-    {"testObj.offset 1/2/3 x", 1, LineResult::Done, "", true},
+    {"testObj.offset 1/2/3 x", 1, LineResult::Failed,
+     "testObj.offset: argument 2 \"x\" is not a float; the call is refused", true},
     {"testObj.flat 1.5/-2", 1, LineResult::Done, "1.5/-2/0/1", false},
     {"testObj.record hello", 1, LineResult::Done, "", false},
     {"testObj.count", 1, LineResult::Done, "0", false},
     {"testObj.count 4", 1, LineResult::Done, "1", false},
     {"testObj.count 4 5", 1, LineResult::Done, "2", false},
     // The type name "float" does not convert an int parameter: every call is refused.
-    {"testObj.mismatch 5", 1, LineResult::Done, "", true},
+    {"testObj.mismatch 5", 1, LineResult::Failed,
+     "testObj.mismatch: argument 1 \"5\" is not a float; the call is refused", true},
     {"testObj.level", 1, LineResult::Done, "5", false},
     {"testObj.level 9", 1, LineResult::Done, "", false},
     {"testObj.getLevel", 1, LineResult::Done, "5", false},
@@ -103,7 +113,15 @@ TEST_P(MemberCallTest, ConvertsChecksAndCalls)
     std::string result;
     EXPECT_EQ(console.executeLine(c.line, result, c.access), c.expected) << c.line;
     EXPECT_EQ(result, c.result) << c.line;
-    EXPECT_EQ(!log.texts(LogWarning).empty() || !log.texts(LogError).empty(), c.logs) << c.line;
+    EXPECT_EQ(!log.texts(LogWarning).empty() || !log.texts(LogError).empty() || !log.texts(LogLog).empty(),
+              c.logs)
+        << c.line;
+    if (c.logs && c.expected == LineResult::Failed)
+    {
+        ASSERT_EQ(log.texts(LogLog).size(), 1u) << c.line;
+        EXPECT_EQ(log.texts(LogLog)[0], c.result);
+        EXPECT_TRUE(log.texts(LogError).empty()) << "no error report for a refused argument";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, MemberCallTest, ::testing::ValuesIn(memberCases));
@@ -137,14 +155,17 @@ TEST_F(MemberStateTest, UnreadableArgumentsRefuseTheCall)
     line("testObj.keep 4 1");
     {
         testsupport::LogCapture log;
-        // The second call passes nothing on: not the first call's number, not zero.
-        EXPECT_EQ(line("testObj.keep four 1"), "");
-        EXPECT_EQ(line("testObj.keep 5 yes"), "");
-        const std::vector<std::string> errors = log.texts(LogError);
-        ASSERT_EQ(errors.size(), 2u);
-        EXPECT_NE(errors[0].find("testObj.keep: argument 1 \"four\" is not a int"), std::string::npos)
-            << errors[0];
-        EXPECT_NE(errors[1].find("argument 2 \"yes\" is not a bool"), std::string::npos) << errors[1];
+        // The second call passes nothing on: not the first call's number, not zero. The line
+        // is answered with the refusal, which the log takes in one line: no error report.
+        EXPECT_EQ(line("testObj.keep four 1"),
+                  "testObj.keep: argument 1 \"four\" is not a int; the call is refused");
+        EXPECT_EQ(line("testObj.keep 5 yes"),
+                  "testObj.keep: argument 2 \"yes\" is not a bool; the call is refused");
+        EXPECT_EQ(log.texts(LogLog),
+                  (std::vector<std::string>{
+                      "testObj.keep: argument 1 \"four\" is not a int; the call is refused",
+                      "testObj.keep: argument 2 \"yes\" is not a bool; the call is refused"}));
+        EXPECT_TRUE(log.texts(LogError).empty());
     }
     EXPECT_EQ(consoletest::recorded(), std::vector<std::string>{"4+"});
     ConsoleMethod* keep = consoleRegistry().findMethod("testObj", "keep");
@@ -173,15 +194,15 @@ TEST_F(MemberStateTest, RefusalInAScriptNamesTheFileAndLine)
     console.execute("testObj.add 1 1\n\ntestObj.add 1 x\nnosuch.member\n" + std::string(1100, 'x') + "\n",
                     out, false, false, false, true, true);
     console.setCurrentScriptFile("");
-    const std::vector<std::string> errors = log.texts(LogError);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("in Levels/Test/objects.con line 3"), std::string::npos) << errors[0];
-    // At the level the log file takes, not only on the console.
-    const std::vector<std::string> faults = log.texts(LogLog);
-    ASSERT_EQ(faults.size(), 2u);
-    EXPECT_EQ(faults[0], "script error in Levels/Test/objects.con line 4: Unknown object or method!");
-    EXPECT_EQ(faults[1],
-              "script line of 1100 characters (at most 1022) not run in Levels/Test/objects.con line 5");
+    EXPECT_TRUE(log.texts(LogError).empty());
+    // At the level the log file takes, not only on the console: one line each.
+    EXPECT_EQ(
+        log.texts(LogLog),
+        (std::vector<std::string>{
+            "script error in Levels/Test/objects.con line 3: testObj.add: argument 2 \"x\" is not a int; "
+            "the call is refused",
+            "script error in Levels/Test/objects.con line 4: Unknown object or method!",
+            "script line of 1100 characters (at most 1022) not run in Levels/Test/objects.con line 5"}));
 }
 
 // A script run again and again (every frame, for every bot) logs each faulty line once; a
@@ -404,6 +425,53 @@ TEST(ConsoleTypesTest, BuiltInReaders)
     EXPECT_EQ(formatConsoleDouble(0.1f), "0.1");
     EXPECT_EQ(formatConsoleDouble(123456789.0), "1.23457e+08");
     EXPECT_EQ(formatConsoleDouble(2.0), "2");
+}
+
+// The exact readers take a number only with nothing but blanks after it; where the plain
+// reader takes a number they take the same one.
+TEST(ConsoleTypesTest, ExactReadersTakeTheNumberAlone)
+{
+    const struct
+    {
+        const char* type;
+        const char* text;
+        bool plain, exact;
+    } cases[] = {
+        {"int", "7", true, true},           {"int", " -7 \t", true, true},
+        {"int", "+1", true, true},          {"int", "0x1", true, false},
+        {"int", "3abc", true, false},       {"int", "1.0", true, false},
+        {"int", "1 2", true, false},        {"int", "2147483648", false, false},
+        {"uint", "4294967295", true, true}, {"uint", "5u", true, false},
+        {"bool", "1", true, true},          {"bool", "1true", true, false},
+        {"float", "0.5", true, true},       {"float", ".5x", true, false},
+        {"float", "1e3", true, true},       {"double", "2.5;", true, false},
+        {"std::string", "a b", true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + " \"" + c.text + "\"");
+        const ConsoleType* type = findConsoleType(c.type);
+        ASSERT_NE(type, nullptr);
+        std::string plainWord, exactWord;
+        union Number
+        {
+            bool b;
+            i32 i;
+            u32 u;
+            f32 f;
+            f64 d;
+        } plainNumber{}, exactNumber{};
+        const bool word = std::string(c.type) == "std::string";
+        void* plain = word ? static_cast<void*>(&plainWord) : &plainNumber;
+        void* exact = word ? static_cast<void*>(&exactWord) : &exactNumber;
+        EXPECT_EQ(type->read(c.text, plain), c.plain);
+        EXPECT_EQ(type->readExact(c.text, exact), c.exact);
+        if (!c.exact) continue;
+        std::string plainText, exactText;
+        type->write(plain, plainText);
+        type->write(exact, exactText);
+        EXPECT_EQ(plainText, exactText) << "the same value";
+    }
 }
 
 TEST(ConsoleTypesTest, EveryVocabularyNameHasAConversion)

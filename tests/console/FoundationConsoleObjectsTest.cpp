@@ -251,16 +251,17 @@ protected:
     {
         saved = fs::current_path();
         fs::current_path(dir);
-        setProfilerFileAccess({}); // report numbers are looked for in this folder afresh
+        previousFiles = setProfilerFiles(nullptr); // report numbers are looked for in this folder afresh
         mainProfiler().enable(true);
         mainProfiler().startGlobalTimer();
         mainProfiler().stopGlobalTimer();
     }
     ~ProfilerFileFixture() override
     {
-        setProfilerFileAccess({});
+        setProfilerFiles(previousFiles);
         fs::current_path(saved);
     }
+    ProfilerFiles* previousFiles = nullptr;
 
     testsupport::TempDir temp{"kv-console-profiler"};
     fs::path saved;

@@ -236,6 +236,20 @@ TEST_F(RemoteConsoleTest, ConsoleMessageRunsEachLineAndRepliesWithItsResult)
     EXPECT_TRUE(console.getCommandHistory().empty());
 }
 
+// A remote client whose line is refused reads why in its reply, as the console's own
+// refusals read; the next line runs.
+TEST_F(RemoteConsoleTest, ARefusedLineIsAnsweredWithWhy)
+{
+    start();
+    auto client = connectClient();
+    testsupport::LogCapture log;
+    client->send(
+        encodeRequest({"ConsoleMessage 0", "testObj.add one 2", "nosuch.member", "testObj.add 1 2"}));
+    const Lines refusal{"testObj.add: argument 1 \"one\" is not a int; the call is refused"};
+    EXPECT_EQ(awaitReply(*client), (Lines{refusal[0], "Unknown object or method!", "3"}));
+    EXPECT_EQ(log.texts(LogLog), refusal);
+}
+
 TEST_F(RemoteConsoleTest, ConsoleRunTypesKeysAndRepliesWithEditLineAndNewLines)
 {
     start();
@@ -722,58 +736,202 @@ TEST_F(RemoteConsoleTest, ClientThatTakesNoReplyIsDroppedAfterTheStallTimeOut)
     EXPECT_TRUE(log.contains("does not take its reply"));
 }
 
-TEST_F(RemoteConsoleTest, ConnectionsBeyondTheLimitAreRefused)
+// The text naming a client in the server's log lines: its own address and port.
+std::string peerText(const TestClient& client)
 {
-    RemoteConsoleLimits limits;
-    limits.maxConnections = 2;
-    host.getServer().setLimits(limits);
-    start();
-    auto a = connectClient();
-    auto b = connectClient();
-    testsupport::LogCapture log;
-    TestClient c(port);
-    ASSERT_TRUE(c.connected);
-    EXPECT_TRUE(closedByServer(c));
-    EXPECT_EQ(host.getServer().getConnectionCount(), 2u);
-    EXPECT_TRUE(log.contains("refused"));
+    ps::Address local;
+    ps::localAddress(client.socket, local);
+    return ps::endpointText(local);
 }
 
-// Waiting clients hold on to their places only until a new client needs one: the one that
-// has waited longest between requests, for at least the yield time, gives its place up.
-TEST_F(RemoteConsoleTest, AFullServerGivesTheLongestWaitingPlaceToANewClient)
+// Waits until every byte the client sent has reached the server's socket.
+void awaitDelivered(const TestClient& client)
 {
+    for (int i = 0; i < 1000 && unreceivedBytes(client) > 0; ++i)
+    {
+        bool readable = false;
+        ps::waitReadable(client.socket, std::chrono::milliseconds(1), readable);
+    }
+}
+
+// Clients that each send one byte of a request and wait cannot keep a new client out, however
+// many they are and however fresh their bytes: the new client takes a place and is answered.
+struct HalfSentCase
+{
+    const char* name;
+    u32 halfSent;
+    bool pastRequestYield; // the clock passes the request yield time (not the stall time-out)
+    const char* reason;    // why a half-sent client gave its place; "" when a place was free
+};
+
+void PrintTo(const HalfSentCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RemoteConsoleHalfSentTest : public RemoteConsoleTest, public ::testing::WithParamInterface<HalfSentCase>
+{
+};
+
+TEST_P(RemoteConsoleHalfSentTest, ANewClientIsAnswered)
+{
+    const HalfSentCase& c = GetParam();
+    const RemoteConsoleLimits limits;
+    start();
+    testsupport::LogCapture log;
+    std::vector<std::unique_ptr<TestClient>> holders;
+    for (u32 i = 0; i < c.halfSent; ++i)
+    {
+        auto holder = std::make_unique<TestClient>(port);
+        ASSERT_TRUE(holder->connected);
+        const std::string taken = "gave its place to " + peerText(*holder);
+        const std::size_t before = host.getServer().getConnectionCount();
+        for (int k = 0; k < 200 && host.getServer().getConnectionCount() == before && !log.contains(taken);
+             ++k)
+            host.busyStep();
+        ASSERT_TRUE(host.getServer().getConnectionCount() > before || log.contains(taken)) << i;
+        holder->send(Bytes{1});
+        awaitDelivered(*holder);
+        host.busyStep();
+        holders.push_back(std::move(holder));
+    }
+    const std::size_t held = std::min<std::size_t>(c.halfSent, limits.maxConnections);
+    EXPECT_EQ(host.getServer().getConnectionCount(), held);
+    if (c.pastRequestYield) fakeTime += limits.requestYield + std::chrono::milliseconds(1);
+
+    TestClient client(port);
+    ASSERT_TRUE(client.connected);
+    client.send(encodeRequest({"ConsoleMessage 0", "testObj.add 2 2"}));
+    EXPECT_EQ(awaitReply(client), (Lines{"4"}));
+    EXPECT_EQ(host.getServer().getConnectionCount(), std::min<std::size_t>(held + 1, limits.maxConnections));
+    const std::string taken = "gave its place to " + peerText(client);
+    if (*c.reason)
+    {
+        bool found = false;
+        for (const std::string& text : log.texts(LogWarning))
+            found =
+                found || (text.find(taken) != std::string::npos && text.find(c.reason) != std::string::npos);
+        EXPECT_TRUE(found) << "no client gave its place " << c.reason;
+    }
+    else
+        EXPECT_FALSE(log.contains(taken));
+    EXPECT_FALSE(log.contains("refused")) << "every client got a place";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemoteConsoleHalfSentTest,
+    ::testing::Values(HalfSentCase{"OneHalfSentClient", 1, false, ""},
+                      HalfSentCase{"AllButOnePlace", 7, false, ""},
+                      HalfSentCase{"EveryPlaceJustNow", 8, false, "having completed no request"},
+                      HalfSentCase{"EveryPlacePastTheRequestYield", 8, true, "in the middle of a request"},
+                      HalfSentCase{"TwelveClients", 12, false, "having completed no request"},
+                      HalfSentCase{"TwelveClientsPastTheRequestYield", 12, true,
+                                   "in the middle of a request"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Of two clients on a full server, which one gives its place to a third, and why; the other
+// one and the new client are then served.
+enum class Holder
+{
+    Served,   // completed a request and waits
+    Fresh,    // connected, sent nothing
+    HalfSent, // sent one byte of a request
+};
+
+struct PlaceCase
+{
+    const char* name;
+    Holder first;
+    std::chrono::milliseconds afterFirst;
+    Holder second;
+    std::chrono::milliseconds afterSecond;
+    int gives; // 0: the first, 1: the second
+    const char* reason;
+};
+
+std::vector<PlaceCase> placeCases()
+{
+    using std::chrono::milliseconds;
+    const RemoteConsoleLimits limits;
+    const milliseconds none{0};
+    return {
+        {"AHalfSentRequestBeforeAServedClient", Holder::Served, none, Holder::HalfSent, none, 1,
+         "having completed no request in 0 ms"},
+        {"AStalledRequestFirst", Holder::HalfSent, none, Holder::Served, limits.requestYield, 0,
+         "in the middle of a request"},
+        {"AStalledRequestBeforeAnIdleClient", Holder::Served, none, Holder::HalfSent,
+         limits.requestYield + milliseconds(1), 1, "in the middle of a request"},
+        // A client that has been served keeps its place longer than one that never asked: a
+        // stall of the program's own cannot make it the one that goes.
+        {"AFreshClientBeforeAnIdleOne", Holder::Served, limits.yieldIdle, Holder::Fresh, none, 1,
+         "having completed no request in 0 ms"},
+        {"AnIdleClientBeforeABusyOne", Holder::Served, limits.yieldIdle, Holder::Served, none, 0,
+         "between requests"},
+        {"OfTwoFreshClientsTheOlder", Holder::Fresh, milliseconds(5), Holder::Fresh, none, 0,
+         "having completed no request in 5 ms"},
+        {"OfTwoBusyClientsTheOneWhoseRequestEndedFirst", Holder::Served, milliseconds(300), Holder::Served,
+         milliseconds(300), 0, "after 600 ms since its last request"},
+    };
+}
+
+void PrintTo(const PlaceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RemoteConsolePlaceTest : public RemoteConsoleTest, public ::testing::WithParamInterface<PlaceCase>
+{
+};
+
+TEST_P(RemoteConsolePlaceTest, TheRightClientGivesItsPlace)
+{
+    const PlaceCase& c = GetParam();
     RemoteConsoleLimits limits;
     limits.maxConnections = 2;
     host.getServer().setLimits(limits);
     start();
     const Bytes request = encodeRequest({"ConsoleMessage 0", "testObj.add 2 2"});
-    auto a = connectClient();
-    auto b = connectClient();
-    fakeTime += limits.yieldIdle / 2;
-    b->send(request);
-    ASSERT_EQ(awaitReply(*b), (Lines{"4"}));
-
-    // Nobody has waited the yield time yet.
+    const Bytes rest(request.begin() + 1, request.end());
+    std::unique_ptr<TestClient> holders[2];
+    const Holder kinds[2] = {c.first, c.second};
+    const std::chrono::milliseconds after[2] = {c.afterFirst, c.afterSecond};
+    for (int i = 0; i < 2; ++i)
     {
-        TestClient early(port);
-        ASSERT_TRUE(early.connected);
-        EXPECT_TRUE(closedByServer(early));
-        EXPECT_EQ(host.getServer().getConnectionCount(), 2u);
+        holders[i] = connectClient();
+        if (kinds[i] == Holder::Served)
+        {
+            holders[i]->send(request);
+            ASSERT_EQ(awaitReply(*holders[i]), (Lines{"4"}));
+        }
+        else if (kinds[i] == Holder::HalfSent)
+        {
+            holders[i]->send(Bytes{request[0]});
+            awaitDelivered(*holders[i]);
+            host.busyStep();
+        }
+        fakeTime += after[i];
     }
 
-    // a has now waited longer than the yield time and longer than b.
-    fakeTime += limits.yieldIdle;
     testsupport::LogCapture log;
-    TestClient late(port);
-    ASSERT_TRUE(late.connected);
-    EXPECT_TRUE(closedByServer(*a));
-    EXPECT_TRUE(log.contains("gave its place to"));
+    TestClient newcomer(port);
+    ASSERT_TRUE(newcomer.connected);
+    EXPECT_TRUE(closedByServer(*holders[c.gives]));
+    bool found = false;
+    for (const std::string& text : log.texts(LogWarning))
+        found = found || (text.find("gave its place to " + peerText(newcomer)) != std::string::npos &&
+                          text.find(c.reason) != std::string::npos);
+    EXPECT_TRUE(found) << "no line with \"" << c.reason << "\"";
     EXPECT_EQ(host.getServer().getConnectionCount(), 2u);
-    late.send(request);
-    EXPECT_EQ(awaitReply(late), (Lines{"4"}));
-    b->send(request);
-    EXPECT_EQ(awaitReply(*b), (Lines{"4"}));
+
+    newcomer.send(request);
+    EXPECT_EQ(awaitReply(newcomer), (Lines{"4"}));
+    TestClient& stays = *holders[1 - c.gives];
+    stays.send(kinds[1 - c.gives] == Holder::HalfSent ? rest : request);
+    EXPECT_EQ(awaitReply(stays), (Lines{"4"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, RemoteConsolePlaceTest, ::testing::ValuesIn(placeCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A request line holding line ends runs as that many console lines: they count against the
 // step's budget and against the lines one request may hold.

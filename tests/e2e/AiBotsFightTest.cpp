@@ -52,6 +52,9 @@ struct SpawnPoint
 class AiBotsFight : public e2etest::WithSmallPacedWindows<e2etest::SampleLevelPeers>
 {
 protected:
+    // The server's frames are stepped, so that its game can run faster than the wall clock.
+    AiBotsFight() { steppedDedicated = true; }
+
     // The sample level with only the test's bots: the sides have no strategies, each team
     // spawns at the points given (none given: the shipped ones; more than the shipped three:
     // the rest added) at once, and the bots of the placements are spawned once the level is
@@ -155,6 +158,18 @@ protected:
     int planTraces(const std::string& name, const std::string& behaviour)
     {
         return e2etest::planTraceCount(logOf(server), botIndex.at(name), name, behaviour);
+    }
+
+    // Whether the log traces a plan of the bot after its last plan of the behaviour (another
+    // behaviour's, the last being the last).
+    bool planAfterTheLast(const std::string& name, const std::string& behaviour)
+    {
+        const std::string log = logOf(server);
+        const std::string head = e2etest::planHead(botIndex.at(name), name, behaviour);
+        const std::size_t last = log.rfind(head);
+        const std::string any =
+            "Plan of bot " + std::to_string(botIndex.at(name)) + " \"" + name + "\", behaviour ";
+        return last != std::string::npos && log.find(any, last + head.size()) != std::string::npos;
     }
 
     // The plan traces' first lines, for failure messages.
@@ -333,24 +348,21 @@ TEST_F(AiBotsFight, AMedicWalksUpToHisWoundedTeammateAndHealsHim)
     // Spawned apart (both may take one point, one run in nine), the medic walked up to him.
     EXPECT_LE(nearestWhileHurt, 5.0f) << "from " << apartAtStart << " m";
     EXPECT_GE(planTraces(medic, "MedicAssist"), 1);
-    // Healed, the medic's plan ends: another behaviour takes over within 20 s of game time.
-    std::istringstream list(answerOf("AI.getBotBehaviourList " + std::to_string(botIndex.at(medic))));
-    int medicAssist = -1;
-    for (std::string name; list >> medicAssist >> name && name != "MedicAssist";)
-        medicAssist = -1;
-    ASSERT_GE(medicAssist, 0);
+    // Healed, the medic's plan ends: a plan of another behaviour follows his last MedicAssist
+    // plan within 20 s of game time.
     const std::optional<double> healedAt = samples.back().time;
     ASSERT_TRUE(healedAt);
     const auto deadline = Clock::now() + std::chrono::seconds(60);
-    std::string active;
+    bool followed = false;
     std::optional<double> now;
     do
     {
-        active = answerOf("AI.getActiveBehaviour " + std::to_string(botIndex.at(medic)));
+        followed = planAfterTheLast(medic, "MedicAssist");
         now = gameTime();
-    } while (active == std::to_string(medicAssist) && now && *now - *healedAt < 20.0 &&
-             Clock::now() < deadline);
-    EXPECT_NE(active, std::to_string(medicAssist)) << "game time " << (now ? *now - *healedAt : -1.0) << " s";
+    } while (!followed && now && *now - *healedAt < 20.0 && Clock::now() < deadline);
+    EXPECT_TRUE(followed || planAfterTheLast(medic, "MedicAssist"))
+        << "game time " << (now ? *now - *healedAt : -1.0) << " s\n"
+        << planHeads();
     expectNoFaultLines();
     stop(server);
 }

@@ -4,7 +4,8 @@
 // yard, by injected keys, to about 30 m in front of the bot, and within two seconds the bot's
 // fire behaviour scores and takes over. With the bot looking away from the yard he walks out
 // unseen, and his own shot, passing 5 m beside the bot, makes its take-cover behaviour score.
-// The AI console's answers are read from the server's log.
+// The AI console's answers and the plans the bot takes up (its plan traces) are read from the
+// server's log.
 #include "SampleLevelPeers.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -43,13 +45,20 @@ constexpr int PlayerFacing = 280;
 // ahead, as the player faces, passes 5 m south of the bot and north of the house.
 const Position InTheOpen{279.0f, 20.0f, 262.0f};
 
-// One reading of the bot's behaviours on the server: the active behaviour's id and the
-// utilities of the fire and take-cover behaviours.
+// One reading of the bot's behaviours on the server: the utilities of the fire and
+// take-cover behaviours.
 struct Reading
 {
-    int active = -1;
     float fire = 0.0f, takeCover = 0.0f;
     std::string raw;
+};
+
+// The readings of a stretch of frames, and the server's log from where they were asked for to
+// the last one.
+struct Readings
+{
+    std::vector<Reading> list;
+    std::string log;
 };
 
 class AiBotsSenseAPlayer : public e2etest::WithSmallPacedWindows<e2etest::SampleLevelPeers>
@@ -116,16 +125,18 @@ protected:
     }
 
     // The bot's behaviours read every `every` frames of the server, `count` times in a row,
-    // starting at the next frames; none when the log does not hold them all.
-    std::vector<Reading> readEveryFrames(int count, int every)
+    // starting at the next frames; none when the log does not hold them all. The log runs from
+    // `from` (a place in the server's log; by default where the readings are asked for).
+    Readings readEveryFrames(int count, int every, std::size_t from = std::string::npos)
     {
+        if (from == std::string::npos) from = logOf(server).size();
         const std::string fire = std::to_string(fireId), cover = std::to_string(takeCoverId);
         const std::string tag = "r" + std::to_string(++readings) + "_";
         std::vector<e2etest::ProgramStep> steps{{"Console.echo 1", 1}};
         for (int i = 0; i < count; ++i)
-            steps.push_back({"var v_a\nvar v_f\nvar v_c\nAI.getActiveBehaviour 0 -> v_a\nAI.getBehaviourInfo 0 " + fire +
+            steps.push_back({"var v_f\nvar v_c\nAI.getBehaviourInfo 0 " + fire +
                                  " -> v_f\nAI.getBehaviourInfo 0 " + cover + " -> v_c\necho " + tag +
-                                 std::to_string(i) + "\necho v_a\necho v_f\necho v_c\nDebug.logConsoleLines 6",
+                                 std::to_string(i) + "\necho v_f\necho v_c\nDebug.logConsoleLines 5",
                              every});
         runInTurn(server, "Read" + std::to_string(readings) + "_", steps, 1);
         // Waits until the last reading is in the log.
@@ -135,7 +146,8 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
         const std::string log = logOf(server);
-        std::vector<Reading> result(static_cast<std::size_t>(count));
+        Readings result;
+        result.list.resize(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
         {
             const std::string head = "Console shows: Echo: " + tag + std::to_string(i) + "\n";
@@ -148,27 +160,33 @@ protected:
             }
             std::istringstream rest(log.substr(start + head.size()));
             std::vector<std::string> values;
-            for (std::string line; values.size() < 3 && std::getline(rest, line);)
+            for (std::string line; values.size() < 2 && std::getline(rest, line);)
                 if (line.rfind("Console shows: Echo: ", 0) == 0) values.push_back(line.substr(21));
-            if (values.size() < 3)
+            if (values.size() < 2)
             {
                 ADD_FAILURE() << "reading " << tag << i << " incomplete";
                 return {};
             }
-            Reading& r = result[std::size_t(i)];
-            r.active = std::atoi(values[0].c_str());
-            r.fire = std::strtof(values[1].c_str(), nullptr);
-            r.takeCover = std::strtof(values[2].c_str(), nullptr);
-            r.raw = values[1] + " | " + values[2];
+            Reading& r = result.list[std::size_t(i)];
+            r.fire = std::strtof(values[0].c_str(), nullptr);
+            r.takeCover = std::strtof(values[1].c_str(), nullptr);
+            r.raw = values[0] + " | " + values[1];
+            if (i == count - 1) result.log = log.substr(from, start + head.size() - from);
         }
         return result;
     }
 
-    static std::string shown(const std::vector<Reading>& list)
+    // How many plans of the fire behaviour the log traces for the bot.
+    int firePlans(const std::string& log) const
+    {
+        return e2etest::planTraceCount(log, botIndex, botName, "Fire");
+    }
+
+    static std::string shown(const Readings& readings)
     {
         std::ostringstream out;
-        for (const Reading& r : list)
-            out << r.active << " " << r.fire << " " << r.takeCover << " [" << r.raw << "]\n";
+        for (const Reading& r : readings.list)
+            out << r.fire << " " << r.takeCover << " [" << r.raw << "]\n";
         return out.str();
     }
 
@@ -197,6 +215,12 @@ protected:
             << "the bot did not spawn at its place\n"
             << lastReply;
         EXPECT_EQ(answerOf("AI.getBotSide 0"), "2");
+        // Every plan the bot takes up is traced in the log, with its behaviour.
+        ASSERT_TRUE(ask(server, "AIBotManager.enableBotScriptDebugger 1"));
+        const std::map<std::string, int> bots = botIndexes();
+        ASSERT_EQ(bots.size(), 1u) << answerOf("AI.getAllBots");
+        botName = bots.begin()->first;
+        botIndex = bots.begin()->second;
         fireId = behaviourId("Fire");
         takeCoverId = behaviourId("TakeCover");
         ASSERT_GE(fireId, 0);
@@ -226,25 +250,41 @@ protected:
         if (HasFatalFailure()) return;
 
         // Behind the house, for three seconds (30 frames a second): the bot does not fire.
-        const std::vector<Reading> hidden = readEveryFrames(10, 9);
-        ASSERT_FALSE(hidden.empty());
-        for (const Reading& r : hidden)
-        {
-            EXPECT_NE(r.active, fireId) << shown(hidden);
+        const Readings hidden = readEveryFrames(10, 9);
+        ASSERT_FALSE(hidden.list.empty());
+        for (const Reading& r : hidden.list)
             EXPECT_LE(r.fire, 0.0f) << shown(hidden);
-        }
+        EXPECT_EQ(firePlans(hidden.log), 0) << "the bot took up a fire plan behind the house";
 
-        // Out in the open: within two seconds the bot's fire behaviour scores and takes over.
+        // Out in the open: the bot's fire behaviour scores and takes over, by two seconds after
+        // he stands there (from when he left the house).
+        const std::size_t leaving = logOf(server).size();
         ASSERT_TRUE(walkTo(client, soldier, InTheOpen, 1.5f)) << lastReply;
         const Position standing = *placeOnServer(soldier);
         EXPECT_NEAR(across(standing, BotPlace), 30.0f, 2.0f);
-        const std::vector<Reading> seen = readEveryFrames(10, 6);
-        const auto firing = std::find_if(seen.begin(), seen.end(),
-                                         [&](const Reading& r) { return r.active == fireId && r.fire > 0.0f; });
-        ASSERT_NE(firing, seen.end()) << "active, fire, take cover:\n" << shown(seen);
+        const Readings seen = readEveryFrames(10, 6, leaving);
+        ASSERT_FALSE(seen.list.empty());
+        EXPECT_TRUE(
+            std::any_of(seen.list.begin(), seen.list.end(), [](const Reading& r) { return r.fire > 0.0f; }))
+            << "fire, take cover:\n"
+            << shown(seen);
+        EXPECT_GE(firePlans(seen.log), 1) << "no fire plan taken up; the plans traced:\n"
+                                          << planHeads(seen.log);
+    }
+
+    // The first lines of the plans traced in the log, for failure messages.
+    static std::string planHeads(const std::string& log)
+    {
+        std::istringstream lines(log);
+        std::string heads;
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("Plan of bot ") != std::string::npos) heads += line + "\n";
+        return heads;
     }
 
     int fireId = -1, takeCoverId = -1, readings = 0;
+    std::string botName;
+    int botIndex = 0;
     int soldier = 0;
     e2etest::Peer client{"client", "Joined as player "};
 };
@@ -265,15 +305,15 @@ TEST_F(AiBotsSenseAPlayer, APlayersShotPassingTheBotRaisesItsTakeCoverUtility)
     playerSpawnsBehindTheHouse(BotFacingAway);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(walkTo(client, soldier, InTheOpen, 1.5f)) << lastReply;
-    const std::vector<Reading> before = readEveryFrames(3, 3);
-    ASSERT_FALSE(before.empty());
+    const Readings before = readEveryFrames(3, 3);
+    ASSERT_FALSE(before.list.empty());
     runInTurn(client, "Shoot", {{e2etest::Press, 8}, {e2etest::Release, 1}}, 1);
-    const std::vector<Reading> after = readEveryFrames(10, 3);
-    ASSERT_FALSE(after.empty());
+    const Readings after = readEveryFrames(10, 3);
+    ASSERT_FALSE(after.list.empty());
     float coverBefore = 0.0f, coverAfter = 0.0f;
-    for (const Reading& r : before)
+    for (const Reading& r : before.list)
         coverBefore = std::max(coverBefore, r.takeCover);
-    for (const Reading& r : after)
+    for (const Reading& r : after.list)
         coverAfter = std::max(coverAfter, r.takeCover);
     EXPECT_EQ(coverBefore, 0.0f) << "unseen, the player is no danger yet:\n" << shown(before);
     EXPECT_GT(coverAfter, coverBefore) << "before:\n" << shown(before) << "after:\n" << shown(after);

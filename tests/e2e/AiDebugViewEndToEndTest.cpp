@@ -67,7 +67,9 @@ protected:
 
 // One bot, spawned where both teams' only spawn point stands and held there, seen from the
 // waiting view 18 m south of it with the overlay on: its block of text stands over it. The
-// tank 22 m off is no side's knowledge, or the bot would go to board it.
+// yard is the bot's team's from the start, so that its tank stands 22 m off from the first
+// frames (taken during the run, the yard would bring the tank in at a time that depends on
+// how fast the frames come); the tank is no side's knowledge, or the bot would go to board it.
 TEST_F(AiDebugView, TheBlockOverASingleBotLooksLikeItsReference)
 {
     keepBotsWithoutStrategies();
@@ -88,9 +90,16 @@ TEST_F(AiDebugView, TheBlockOverASingleBotLooksLikeItsReference)
              {"Object.create Team1Spawn ", "Object.create Team2Spawn ", "Object.create YardSpawn "})
             if (line.rfind(spawn, 0) == 0) line = spawn + std::string("246/21.00/246");
         changed += line + "\n";
+        if (line.rfind("Object.create TankSpawner ", 0) == 0) changed += "Object.setTeam 2\n";
     }
     changed += "if v_arg1 == host\ngame.spawnWaves 0\ngame.spawnDelay 0\nendIf\n";
     std::ofstream(fs::path(install) / conquest, std::ios::trunc) << changed;
+    const std::string rules = "Kv2031/Levels/Sample/objects/GameRules.con";
+    std::string yardOwned = read(rules);
+    const std::string yard = "ObjectTemplate.create ControlPoint YardPoint\n";
+    ASSERT_NE(yardOwned.find(yard), std::string::npos);
+    yardOwned.insert(yardOwned.find(yard) + yard.size(), "ObjectTemplate.team 2\n");
+    overwrite(rules, yardOwned);
     placeWaitingView("252/24/224");
     serveWithStartDelay(0);
     write("Settings/Default.con", "\nRenderer.lockFps 20\n");
@@ -101,16 +110,20 @@ TEST_F(AiDebugView, TheBlockOverASingleBotLooksLikeItsReference)
         {e2etest::Shot, 3},
         {"quit", 0},
     });
-    // The first step looks every few frames until the bot is in (the AI has it, and it acts),
-    // then hands over to the next a second later (not after a count of frames that a loaded
-    // machine may not reach in time).
-    overwrite("Tests/Step0.con", "var v_bots = 0\nvar v_acts = -1\nAI.getBotCount -> v_bots\n"
-                                 "AI.getActiveBehaviour 0 -> v_acts\nif v_bots == 0\nv_acts = -1\nendIf\n"
-                                 "if v_acts == -1\nDebug.runScriptAfterFrames 5 Tests/Step0.con\n"
+    // The first step traces the bots' plans and looks every few frames until the bot is in (the
+    // AI has it and its soldier is alive), then hands over to the next a second later (not
+    // after a count of frames that a loaded machine may not reach in time).
+    overwrite("Tests/Step0.con", "AIBotManager.enableBotScriptDebugger 1\nvar v_alive = 0\n"
+                                 "AI.getBotVitals 0 -> v_alive\n"
+                                 "if v_alive == 0\nDebug.runScriptAfterFrames 5 Tests/Step0.con\n"
                                  "else\nDebug.runScriptAfterFrames 20 Tests/Step1.con\nendIf\n");
     ASSERT_TRUE(hostedRun());
     const std::string log = logText();
     ASSERT_EQ(botLines(log), 1u) << log;
+    // The bot had taken up a plan (its block shows it) before the first picture, which the
+    // step that logs the network objects took.
+    EXPECT_LT(log.find("Plan of bot 0 "), log.find("Network snapshot")) << log;
+    EXPECT_EQ(e2etest::placesOf(log, "Tank").size(), 2u) << "the placed tank and the yard's\n" << log;
     const kv::ScreenPicture first = shot(0), second = shot(1);
     ASSERT_GT(first.height, 0u);
     const levelimages::Difference moved = levelimages::compare(belowTheTop(first), belowTheTop(second));

@@ -31,6 +31,9 @@ constexpr float ParkedY = 22.2f;
 class AiPlaneAttack : public e2etest::SampleLevelPeers
 {
 protected:
+    // The server's frames are stepped, so that its game can run faster than the wall clock.
+    AiPlaneAttack() { steppedDedicated = true; }
+
     // The sample level with the two bots only: the sides have no strategies, the pilot
     // (team 1) spawns into the plane as the level starts, the rifleman (team 2) when the host
     // spawns him, at the one spawn point of his team, on the strip ahead of the plane, facing it.

@@ -68,6 +68,9 @@ const std::string SampleSettings =
 class AiSampleLevelPlay : public e2etest::WithSmallPacedWindows<e2etest::SampleLevelPeers>
 {
 protected:
+    // The server's frames are stepped, so that its game can run faster than the wall clock.
+    AiSampleLevelPlay() { steppedDedicated = true; }
+
     std::vector<ListedPlayer> players()
     {
         snapshot(server);

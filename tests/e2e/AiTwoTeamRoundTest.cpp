@@ -160,6 +160,9 @@ struct RoundSeen
 class AiTwoTeamRound : public e2etest::WithSmallPacedWindows<e2etest::SampleLevelPeers>
 {
 protected:
+    // The server's frames are stepped, so that its game can run faster than the wall clock.
+    AiTwoTeamRound() { steppedDedicated = true; }
+
     std::vector<ListedPlayer> players()
     {
         snapshot(server);
@@ -267,7 +270,7 @@ protected:
     // what was seen.
     void watchTheRound(RoundSeen& seen, AiSeen& ai)
     {
-        ASSERT_TRUE(ask(server, "Debug.framesBackToBack 8"));
+        ASSERT_TRUE(runTheGameAtSpeed(server, BotsAlone));
         const auto deadline = Clock::now() + std::chrono::minutes(6);
         while (Clock::now() < deadline)
         {

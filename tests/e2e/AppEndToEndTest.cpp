@@ -1,6 +1,7 @@
 // Runs the KV2031 program on a copy of the shipped data in a temporary folder, headless,
 // and checks its log file, the files it writes and its exit code.
 #include "KVMainNewRend/ScreenShot.h"
+#include "ProcessEnvironment.h"
 #include "ProgramRun.h"
 #include "ReferencePictures.h"
 #include "platform/win32/Registry.h"
@@ -67,7 +68,7 @@ TEST_F(ProgramRun, TheWorldGeometryAndEffectsConsoleObjectsAnswerScripts)
 {
     // Each line reaches a console object of a module the program installs: the geometry
     // templates (a StandardMesh and a terrain template), the object templates and the sky;
-    // the saved scripts show that each of them took its lines.
+    // the saved scripts (in the home folder) show that each of them took its lines.
     write("Settings/Default.con", "\nDebug.runScriptAfterFrames 2 Tests/Modules.con\n");
     write("Tests/Modules.con", "GeometryTemplate.create StandardMesh Crate\n"
                                "GeometryTemplate.create PatchTerrain Ground\n"
@@ -80,11 +81,11 @@ TEST_F(ProgramRun, TheWorldGeometryAndEffectsConsoleObjectsAnswerScripts)
     const RunResult result = run({"+restart", "1"});
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
-    const std::string geometry = read("Tests/Geometry.con");
+    const std::string geometry = readUser("Tests/Geometry.con");
     EXPECT_NE(geometry.find("GeometryTemplate.create StandardMesh Crate"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("GeometryTemplate.create PatchTerrain Ground"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("GeometryTemplate.worldSize 512"), std::string::npos) << geometry;
-    const std::string sky = read("Tests/Sky.con");
+    const std::string sky = readUser("Tests/Sky.con");
     EXPECT_NE(sky.find("Sky.setRotAngle 30"), std::string::npos) << sky;
     EXPECT_NE(logText().find("Shutdown complete\n"), std::string::npos);
 }
@@ -135,37 +136,14 @@ TEST_F(ProgramRun, TheSampleLevelRendersLikeItsReferenceImagesFromTwoCameras)
     }
 }
 
-// Takes variables out of this process's environment (so out of a started program's) and
-// puts them back as they were.
-class EnvironmentWithout
-{
-public:
-    explicit EnvironmentWithout(std::initializer_list<const char*> names)
-    {
-        for (const char* name : names)
-        {
-            const char* value = std::getenv(name);
-            saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-            ::unsetenv(name);
-        }
-    }
-    ~EnvironmentWithout()
-    {
-        for (const auto& [name, value] : saved)
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-};
-
 TEST_F(ProgramRun, StartsQuietlyWhateverSoundAndDisplayItFinds)
 {
     // The sound library on its own choice of output and every video driver tried in turn,
     // with no runtime folder: the sound and windowing libraries' complaints stay off the
     // terminal.
-    EnvironmentWithout plainEnvironment({"ALSOFT_DRIVERS", "ALSOFT_LOGLEVEL", "ALSOFT_CONF",
-                                         "XDG_RUNTIME_DIR", "WAYLAND_SOCKET", "KV2031_DEBUG_OUTPUT"});
+    e2etest::EnvironmentWithout plainEnvironment({"ALSOFT_DRIVERS", "ALSOFT_LOGLEVEL", "ALSOFT_CONF",
+                                                  "XDG_RUNTIME_DIR", "WAYLAND_SOCKET",
+                                                  "KV2031_DEBUG_OUTPUT"});
     quitAfterFrames(3);
     captureErrors = true;
     const RunResult result = run({"+restart", "1"}, 60, "");
@@ -177,33 +155,6 @@ TEST_F(ProgramRun, StartsQuietlyWhateverSoundAndDisplayItFinds)
     EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
 }
 
-// Sets variables in this process's environment (so in a started program's) and puts them
-// back as they were.
-class EnvironmentWith
-{
-public:
-    explicit EnvironmentWith(std::initializer_list<std::pair<const char*, std::string>> values)
-    {
-        for (const auto& [name, value] : values)
-        {
-            const char* old = std::getenv(name);
-            saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-            ::setenv(name, value.c_str(), 1);
-        }
-    }
-    ~EnvironmentWith()
-    {
-        for (const auto& [name, value] : saved)
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-};
-
 TEST_F(ProgramRun, StartsWithSoundOnTheWaveFileOutputAndClosesItCleanly)
 {
     // OpenAL Soft writes the program's mix to a WAV file; the file's sizes are written when
@@ -213,9 +164,9 @@ TEST_F(ProgramRun, StartsWithSoundOnTheWaveFileOutputAndClosesItCleanly)
           "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=22050\n"
           "[wave]\nfile=" +
               mix + "\n");
-    EnvironmentWith waveOutput({{"ALSOFT_DRIVERS", "wave"},
-                                {"ALSOFT_CONF", (fs::path(install) / "Tests/alsoft.conf").string()},
-                                {"ALSOFT_LOGLEVEL", "1"}});
+    e2etest::EnvironmentWith waveOutput({{"ALSOFT_DRIVERS", "wave"},
+                                         {"ALSOFT_CONF", (fs::path(install) / "Tests/alsoft.conf").string()},
+                                         {"ALSOFT_LOGLEVEL", "1"}});
     quitAfterFrames(30);
     const RunResult result = run({"+restart", "1"});
     ASSERT_TRUE(result.finished);
@@ -279,6 +230,11 @@ TEST_F(ProgramRun, NetworkableInfoLinesRunWithoutARefusal)
 TEST_F(ProgramRun, DedicatedServerStartsWithoutMenusAndQuits)
 {
     quitAfterFrames(3);
+    // A port of its own: the shipped one may be taken by a server the user runs.
+    const std::uint16_t port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
+    write("Settings/ServerSettings.con",
+          "game.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(port) + "\n");
     // A video driver that does not exist: opening any window or graphics context would fail,
     // so the run shows that the dedicated server needs neither.
     const RunResult result = run({"+restart", "1", "+dedicated", "1"}, 60, "kv2031-no-video");
@@ -399,6 +355,11 @@ public:
             bytes += line;
             bytes += '\0';
         }
+        return sendBytes(bytes);
+    }
+    // Bytes as they are, a part of a request for instance.
+    bool sendBytes(const std::string& bytes)
+    {
         return ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
     }
 
@@ -659,7 +620,8 @@ TEST_F(RemoteProgramRun, LineEndsInsideARequestLineCountAgainstItsLineLimit)
     ASSERT_TRUE(finish().finished);
 }
 
-// A remote client may ask for report files as often as it likes: at most 100 are kept.
+// A remote client may ask for report files as often as it likes: at most 100 are kept, in
+// the per-user folder (the install folder is the program's to read only).
 TEST_F(RemoteProgramRun, ReportFilesStopAtAHundred)
 {
     ASSERT_TRUE(startWithRemoteConsole());
@@ -667,12 +629,17 @@ TEST_F(RemoteProgramRun, ReportFilesStopAtAHundred)
     const auto reply = ask(client, lines);
     ASSERT_EQ(reply, std::vector<std::string>(150, "1"));
     ASSERT_TRUE(finish().finished);
-    int reports = 0;
-    for (const auto& entry : fs::directory_iterator(install))
-        reports +=
-            entry.path().filename().string().rfind("Profile", 0) == 0 && entry.path().extension() == ".txt";
-    EXPECT_EQ(reports, 100);
-    EXPECT_FALSE(fs::exists(fs::path(install) / "Profile101.txt"));
+    const auto reportsIn = [](const std::string& folder)
+    {
+        int reports = 0;
+        for (const auto& entry : fs::directory_iterator(folder))
+            reports += entry.path().filename().string().rfind("Profile", 0) == 0 &&
+                       entry.path().extension() == ".txt";
+        return reports;
+    };
+    EXPECT_EQ(reportsIn(home), 100);
+    EXPECT_FALSE(fs::exists(fs::path(home) / "Profile101.txt"));
+    EXPECT_EQ(reportsIn(install), 0);
 }
 
 // A script larger than the limit is refused before any of it is read.
@@ -684,6 +651,32 @@ TEST_F(RemoteProgramRun, AHugeScriptIsRefusedUnread)
     EXPECT_EQ(
         ask(client, {"include t/huge.con"}),
         (std::vector<std::string>{"Script file too large: t/huge.con (67108864 bytes, at most 16777216)!"}));
+    ASSERT_TRUE(finish().finished);
+}
+
+// Twelve clients that each send one byte of a request and wait cannot keep others out: new
+// clients are answered while those bytes are still fresh, and so is a client that asks on.
+TEST_F(RemoteProgramRun, HalfSentRequestsCannotKeepNewClientsOut)
+{
+    ASSERT_TRUE(startWithRemoteConsole());
+    const std::vector<std::string> fps{"0"};
+    std::vector<std::unique_ptr<RemoteConsoleClient>> holders;
+    for (int i = 0; i < 12; ++i)
+    {
+        holders.push_back(std::make_unique<RemoteConsoleClient>());
+        ASSERT_TRUE(holders.back()->connect(port, deadline));
+        ASSERT_TRUE(holders.back()->sendBytes(std::string(1, '\x02')));
+        // The program has taken the holder in once it answers the next request.
+        ASSERT_EQ(ask(client, {"Console.showFPS"}), fps) << i;
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        RemoteConsoleClient newcomer;
+        ASSERT_TRUE(newcomer.connect(port, deadline));
+        EXPECT_EQ(ask(newcomer, {"Console.showFPS"}), fps) << i;
+    }
+    EXPECT_EQ(ask(client, {"Console.showFPS"}), fps);
+    holders.clear();
     ASSERT_TRUE(finish().finished);
 }
 

@@ -58,6 +58,9 @@ const Position OnAtFullDetail{265.0f, 20.0f, 240.0f};
 class BotReducedDetailRoute : public e2etest::WithSmallPacedWindows<e2etest::SampleLevelPeers>
 {
 protected:
+    // The server's frames are stepped, so that its game can run faster than the wall clock.
+    BotReducedDetailRoute() { steppedDedicated = true; }
+
     // The copy: one bot, on the player's team; the base's spawn group is for players only, so
     // the bot's side takes the group of a point beside the car's entry, which seats him in the
     // car (the player chooses the base on his spawn screen).

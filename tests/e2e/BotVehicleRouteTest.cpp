@@ -77,6 +77,9 @@ constexpr float OrderReach = 5.0f;
 class BotVehicleRoute : public e2etest::WithSmallPacedWindows<e2etest::VehicleDrivePeers>
 {
 protected:
+    // The server's frames are stepped, so that its game can run faster than the wall clock.
+    BotVehicleRoute() { steppedDedicated = true; }
+
     // The copy: at most one bot, and sides without strategies; no spawn waves; the radio keys
     // bound in the vehicles' control map.
     void oneBotBesideTheVehicle(const Route& route)

@@ -1,7 +1,8 @@
 // A player hosts the sample level from a copy whose content files are damaged in ways the game
-// takes: AI scripts with lines that do not run, a search map and a palette longer than their
-// data, a height map cut to half, a terrain palette emptied before the light maps are merged,
-// and an empty matchmaking key map. The game plays on as before, and each file is named: in
+// takes: AI scripts with lines that do not run, a level script with zero bytes after its last
+// line, a search map and a palette longer than their data, a height map cut to half, a terrain
+// palette emptied and a light map cut before the light maps are merged, and an empty
+// matchmaking key map. The game plays on as before, and each file is named: in
 // the log once per damaged line or file (the plug-ins' key map on their error output).
 #include "ProgramRun.h"
 
@@ -20,6 +21,7 @@ enum class Damage
 {
     BadLines, // two lines no console member runs, appended
     Longer,   // 4 KB appended
+    Zeros,    // zero bytes and a line appended
     Half,     // cut to half its length
     Empty,
 };
@@ -46,6 +48,10 @@ const DamagedFile Files[] = {
      "Palette Kv2031/Levels/Sample/ObjectLightmaps/Palette.act holds 4864 bytes", 1, false},
     {"Kv2031/Levels/Sample/Textures/TerrainPalette.act", Damage::Empty,
      "Kv2031/Levels/Sample/Textures/TerrainPalette.act is cut short", 1, false},
+    {"Kv2031/Levels/Sample/Textures/lightmaps/Tile00x00_lgt.tga", Damage::Half,
+     "Damaged file Kv2031/Levels/Sample/Textures/lightmaps/Tile00x00_lgt.tga skipped", 1, false},
+    {"Kv2031/Levels/Sample/Weather.con", Damage::Zeros,
+     "Script file Kv2031/Levels/Sample/Weather.con holds a zero byte in line ", 1, false},
     {"RidezurezirServers/MatchmakingKeyMap.ini", Damage::Empty, "MatchmakingKeyMap.ini: no key map entry", 1,
      true},
 };
@@ -71,6 +77,9 @@ protected:
             break;
         case Damage::Longer:
             write(d.file, std::string(4096, '\xA5'));
+            break;
+        case Damage::Zeros:
+            write(d.file, std::string(4, '\0') + "rem after the zero bytes\n");
             break;
         case Damage::Half:
             overwrite(d.file, shipped.substr(0, shipped.size() / 2));

@@ -47,7 +47,9 @@ constexpr double Moved = 0.06;
 TEST_F(FreeCameraShow, TheKeysAndTheMouseFlyTheCameraAndEscapeAndTheConsoleKeyWork)
 {
     write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n");
-    // Keys are held over input ticks: the camera flies by the tick, however fast the frames come.
+    // Keys are held over input ticks: the camera flies by the tick, however fast or slow the
+    // frames come (stepped, a frame is a tick).
+    steppedFrames = true;
     const std::string still = e2etest::pauseFrames(20);
     std::vector<std::string> steps = {"treeRenderer.swayEnable 0", e2etest::pauseFrames(60), Shot, still, Shot};
     auto add = [&](const std::vector<std::string>& more) { steps.insert(steps.end(), more.begin(), more.end()); };

@@ -1,6 +1,7 @@
 // The sample level hosted by the program as a new player starts it ("+hostServer 1"): until
 // the round lets him spawn he flies his free camera from his team's waiting place with the
-// keys pushed into the program and turns it with mouse moves; spawned beside the level's
+// keys pushed into the program and turns it with mouse moves, once the in-game menu key has
+// taken his spawn screen down; spawned beside the level's
 // standing tank he strafes, crouches and lies down, and the use key seats him and the
 // throttle drives it. The test hands the running program console lines (keys and mouse moves
 // injected, Debug.logNetworkObjects) and waits for what each step checks in its log and on
@@ -13,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -126,6 +129,13 @@ TEST_F(HostedPlay, BeforeSpawningTheFreeCameraFliesOnTheKeysAndTurnsWithTheMouse
     EXPECT_TRUE(teamOne || teamTwo) << start->x << "/" << start->y << "/" << start->z;
     EXPECT_NEAR(start->y, 40.0f, 0.01f);
 
+    // His spawn screen comes up once the death camera's time is over and holds his keys; the
+    // in-game menu key takes it down and gives them to the free camera.
+    ASSERT_TRUE(waitForTheSpawnScreen(host, 60)) << "no spawn screen";
+    ASSERT_TRUE(tap(host, "F10"));
+    ASSERT_TRUE(waitFor(host, 30, [&](const Snapshot&) { return !showsTheSpawnScreen(host); }))
+        << "F10 did not take the spawn screen down";
+
     // W flies it forward, level.
     std::optional<Position> ahead;
     EXPECT_TRUE(holdKeyUntil(host, "W", host, 60,
@@ -156,6 +166,115 @@ TEST_F(HostedPlay, BeforeSpawningTheFreeCameraFliesOnTheKeysAndTurnsWithTheMouse
     ASSERT_TRUE(on) << lastReply;
     const float dx = on->x - turned->x, dz = on->z - turned->z;
     EXPECT_GT(dx, 0.2f * std::fabs(dz)) << dx << " " << dz;
+    stop(host);
+}
+
+// The number of objects of the template in the snapshot.
+int countOf(const Snapshot& s, const std::string& templateName)
+{
+    int n = 0;
+    for (const auto& [id, o] : s.objects)
+        n += o.templateName == templateName;
+    return n;
+}
+
+// The in-game menu key (F10) over his living soldier: the spawn screen with its kit choice comes
+// up and holds his soldier where he stands; a click on a kit gives him that kit at once; the key
+// again takes the screen down, and he walks.
+TEST_F(HostedPlay, TheInGameMenuKeyBringsUpTheKitChoiceWhoseKitHisSoldierTakesAtOnce)
+{
+    spawnBesideTheTank();
+    // He spawns with the first kit (the assault kit); the four below it are medic kits, so
+    // that a click on any of them (the pointer's way from run to run) changes his kit.
+    const std::string script = "Kv2031/Levels/Sample/conquest.con";
+    std::istringstream shipped(read(script));
+    std::string kits;
+    for (std::string line; std::getline(shipped, line);)
+    {
+        int team = 0, kit = 0;
+        if (std::sscanf(line.c_str(), "game.setKit %d %d", &team, &kit) == 2 && kit >= 1 && kit <= 4)
+            line = "game.setKit " + std::to_string(team) + " " + std::to_string(kit) + " kv_medic_kit";
+        kits += line + "\n";
+    }
+    overwrite(script, kits);
+    captureErrors = true;
+    const int player = hostTheLevel();
+    ASSERT_GE(player, 0) << failureText();
+    const int soldier = spawnAtThePoint(host, host, player, "120 -2", "134 2");
+    ASSERT_NE(soldier, 0) << "he did not spawn\n" << failureText();
+    const Snapshot spawned = snapshot(host);
+    const int medicKits = countOf(spawned, "kv_medic_kit");
+    ASSERT_FALSE(showsTheSpawnScreen(host)) << "the spawn screen went with the spawn";
+
+    ASSERT_TRUE(tap(host, "F10"));
+    ASSERT_TRUE(waitForTheSpawnScreen(host, 30)) << "F10 did not bring up the kit choice";
+    // The screen holds the player's input: W does not walk him.
+    const Position held = whereIs(soldier);
+    EXPECT_FALSE(holdKeyUntil(host, "W", host, 3,
+                              [&](const Snapshot& s)
+                              { return e2etest::distanceFrom(s, soldier, held) > 0.3f; }))
+        << "he walked with the kit choice up\n"
+        << lastReply;
+
+    // A medic kit: the kits' column runs from (705, 81) to (705, 245) of the menu space, the
+    // assault kit on top; from the top-right corner, where the pointer stops, to the middle of
+    // the other four.
+    ASSERT_TRUE(clickAfterMoveGroups(host, {{"2000 -2000", "-79 142"}}, 60)) << "the click was not done";
+    const std::optional<Snapshot> changed =
+        waitFor(host, 30, [&](const Snapshot& s) { return countOf(s, "kv_medic_kit") == medicKits + 1; });
+    ASSERT_TRUE(changed) << "his soldier did not take the medic kit\n" << lastReply;
+    EXPECT_EQ(e2etest::soldierOf(*changed, player), soldier) << "the same soldier, a new kit";
+
+    // F10 again: the screen goes and W walks him.
+    ASSERT_TRUE(tap(host, "F10"));
+    const Position standing = whereIs(soldier);
+    EXPECT_TRUE(holdKeyUntil(host, "W", host, 30,
+                             [&](const Snapshot& s)
+                             { return e2etest::distanceFrom(s, soldier, standing) > 0.5f; }))
+        << "W did not walk him once the screen was down\n"
+        << lastReply;
+    EXPECT_FALSE(showsTheSpawnScreen(host));
+    stop(host);
+}
+
+// A chat line he has begun is closed when the round ends: while he types, Escape is a key of
+// his line and the menus stay away; the round over, Escape brings them up again.
+TEST_F(HostedPlay, TheChatLineHeTypesIsClosedWhenTheRoundEnds)
+{
+    spawnBesideTheTank();
+    // The ended round stays over: no restart closes the line instead.
+    write("Settings/ServerSettings.con", "\ngame.timeBeforeRestartMap 3600\n");
+    captureErrors = true;
+    const int player = hostTheLevel();
+    ASSERT_GE(player, 0) << failureText();
+    ASSERT_NE(spawnAtThePoint(host, host, player, "120 -2", "134 2"), 0) << "he did not spawn\n"
+                                                                         << failureText();
+    // Escape, then whether the menus are up (as the program's Debug.showMenus says).
+    int asked = 0;
+    const auto escapeBringsUpTheMenus = [&]
+    {
+        EXPECT_TRUE(tap(host, "Escape"));
+        const std::string tag = "menus" + std::to_string(++asked);
+        EXPECT_TRUE(ask(host, "Console.echo 1\nvar v_menus\nDebug.showMenus -> v_menus\necho " + tag +
+                                  "= v_menus\nDebug.logConsoleLines 20"));
+        const std::string log = logOf(host), mark = "Console shows: Echo: " + tag + "=";
+        const std::size_t at = log.rfind(mark);
+        return at != std::string::npos && log.compare(at + mark.size(), 1, "1") == 0;
+    };
+
+    // T opens his line to all and he types into it.
+    ASSERT_TRUE(tap(host, "T"));
+    for (const char* key : {"h", "i"})
+        ASSERT_TRUE(tap(host, key));
+    EXPECT_FALSE(escapeBringsUpTheMenus()) << "Escape left his line for the menus";
+
+    // The round ends: the line is closed.
+    ASSERT_TRUE(ask(host, "game.setCurrentNumberOfTickets 2 0"));
+    const std::regex roundOver(R"(Network game state 2 )");
+    ASSERT_TRUE(waitFor(host, 60, [&](const Snapshot&) { return std::regex_search(lastReply, roundOver); }))
+        << "the round did not end\n"
+        << lastReply;
+    EXPECT_TRUE(escapeBringsUpTheMenus()) << "the line stayed open over the ended round\n" << failureText();
     stop(host);
 }
 

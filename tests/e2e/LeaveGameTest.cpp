@@ -74,15 +74,18 @@ TEST_F(LeaveGame, LeavingAFullScreenGameBringsTheProgramBackToTheMenus)
     expectRelaunchedShotLike("MainMenu.tga");
 }
 
-// A player's game on a writable install, played from the menus: Host game, Host, the Print
-// Screen key, Escape, Back, Leave game, Yes, and the relaunched menus. The install is left
-// byte for byte as it was; the log and both screenshots are in the player's own folder.
+// A player's game on a writable install, played from the menus: Host game, Host, the in-game
+// menu key once his spawn screen is up (it holds the player's keys), the Print Screen key,
+// Escape, Back, Leave game, Yes, and the relaunched menus. The install is left byte for byte
+// as it was; the log and both screenshots are in the player's own folder.
 TEST_F(LeaveGame, APlayedGameLeavesTheInstallAsItWasAndWritesLogAndScreenshotsToTheHome)
 {
     ASSERT_FALSE(serveOnFreePort().empty());
     std::vector<ProgramStep> steps = fromCentre(ToHostButton);
     click(steps, ToBottomRight, ToRightBottomButton); // Host
-    steps.back().framesAfter = 90;
+    steps.push_back({e2etest::WhenMenusDown, 1});     // the game runs
+    steps.push_back({e2etest::WhenPointerShown, 10}); // on it, the spawn screen
+    key(steps, "F10", 60);
     key(steps, "PrintScreen", 30);
     leaveTheGameThenShoot(steps);
     const auto before = installFiles();

@@ -1,8 +1,12 @@
-// Object light maps traced in the program hosting the sample level ("+hostServer 1"): the
-// level script's RayTracer lines trace one crate on the headless graphics device, the crate's
-// light map is written under the level's "ObjectLightmaps/" folder, lit on the side that faces
-// the light, and the next start of the program draws the crate with it. A damaged light-map
-// file is reported and the crate is drawn as an untraced one.
+// Light maps traced in the program hosting the sample level ("+hostServer 1") on a read-only
+// install: the level script's RayTracer lines trace one crate on the headless graphics device,
+// the crate's light map is written into the player's copy of the level's "ObjectLightmaps/"
+// folder, lit on the side that faces the light, and the next start of the program draws the
+// crate with it. A damaged light-map file is reported and the crate is drawn as an untraced
+// one. The ground's tile under the view is traced and the level's light maps merged: the
+// traced map, the merged tiles and the shadow bits go into the player's copy of the level's
+// "Textures/" folder without an error line, and the next start shades the crate by those bits.
+// No run writes into the install.
 #include "ProgramRun.h"
 #include "ReferencePictures.h"
 
@@ -10,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -84,6 +90,36 @@ double meanDifference(const kv::ScreenPicture& a, const kv::ScreenPicture& b, do
     return count ? sum / double(count) : -1.0;
 }
 
+// The mean of a picture's colour values over a box (fractions of the picture).
+double meanLevel(const kv::ScreenPicture& p, double left, double top, double right, double bottom)
+{
+    double sum = 0.0;
+    std::size_t count = 0;
+    for (unsigned y = unsigned(p.height * top); y < unsigned(p.height * bottom); ++y)
+        for (unsigned x = unsigned(p.width * left); x < unsigned(p.width * right); ++x)
+            for (unsigned c = 0; c < 3; ++c, ++count)
+                sum += p.pixels[(std::size_t(y) * p.width + x) * 4 + c];
+    return count ? sum / double(count) : -1.0;
+}
+
+// The files below a folder (its parts found without regard to case) whose names end so.
+std::vector<fs::path> filesEndingIn(const fs::path& folder, const std::string& end)
+{
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    {
+        std::string name = it->path().generic_string();
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        if (it->is_regular_file() && name.size() >= end.size() &&
+            name.compare(name.size() - end.size(), end.size(), end) == 0)
+            found.push_back(it->path());
+    }
+    return found;
+}
+
 class LightmapTraceEndToEnd : public e2etest::ProgramRun
 {
 protected:
@@ -99,8 +135,9 @@ protected:
         shippedSettings = read("Settings/Default.con");
     }
 
-    // Hosts the level, takes a screenshot of the view once the menus are gone, runs the
-    // lines after it and quits; the screenshot is kept as `picture`.
+    // Hosts the level on the read-only install, takes a screenshot of the view once the menus
+    // are gone, runs the lines after it and quits; the screenshot is kept as `picture` beside
+    // the install. The run leaves the install as it was.
     void hostAndShoot(const std::string& linesAfter, const std::string& picture)
     {
         std::vector<e2etest::ProgramStep> steps{
@@ -112,33 +149,28 @@ protected:
         fs::remove_all(fs::path(install) / "Tests");
         std::ofstream(fs::path(install) / "Settings/Default.con", std::ios::trunc) << shippedSettings;
         runSteps(steps);
-        const e2etest::RunResult result = run({"+restart", "1", "+hostServer", "1"}, 170);
+        const e2etest::RunResult result = runReadOnly({"+restart", "1", "+hostServer", "1"}, 170);
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 0);
         const fs::path shot = shotFile(0);
         ASSERT_TRUE(fs::exists(shot)) << logText();
-        fs::rename(shot, fs::path(install) / picture);
+        fs::rename(shot, fs::path(root) / picture);
     }
 
     kv::ScreenPicture picture(const std::string& name) const
     {
         kv::ScreenPicture p;
-        EXPECT_TRUE(levelimages::readPicture(fs::path(install) / name, p)) << name;
+        EXPECT_TRUE(levelimages::readPicture(fs::path(root) / name, p)) << name;
         return p;
     }
 
     std::string shippedSettings;
 
-    // The crate's light map wherever the program wrote it (the player's copy of the level
-    // folder or the installed one); empty when there is none.
+    // The crate's light map in the player's copy of the level folder; empty when there is none.
     fs::path lightmapPath() const
     {
-        for (const std::string& root : {home, install})
-        {
-            const fs::path p = fs::path(root) / "Kv2031/Levels/Sample/ObjectLightmaps" / LightmapFile;
-            if (fs::exists(p)) return p;
-        }
-        return {};
+        const fs::path p = fs::path(home) / "Kv2031/Levels/Sample/ObjectLightmaps" / LightmapFile;
+        return fs::exists(p) ? p : fs::path();
     }
 };
 
@@ -179,9 +211,46 @@ TEST_F(LightmapTraceEndToEnd, ATracedCrateIsLitOnItsSideTowardsTheLightAndDrawnW
     fs::resize_file(written, 18 + 768 + 100);
     hostAndShoot("", "cut.tga");
     const std::string log = logText();
-    EXPECT_NE(log.find("Damaged file Kv2031/Levels/Sample/ObjectLightmaps/Crate_258-20-250."),
+    EXPECT_NE(log.find("Damaged file user:/Kv2031/Levels/Sample/ObjectLightmaps/Crate_258-20-250."),
               std::string::npos)
         << log;
     EXPECT_LT(meanDifference(picture("untraced.tga"), picture("cut.tga"), 0.4, 0.45, 0.6, 0.75), 4.0);
+}
+
+TEST_F(LightmapTraceEndToEnd, TheGroundTracedAndMergedGoesToThePlayersFolderAndShadesTheCrateOnTheNextStart)
+{
+    // The ground gets a name the trace picks it by.
+    const std::string staticObjects = "Kv2031/Levels/Sample/StaticObjects.con";
+    std::string objects = read(staticObjects);
+    const std::string ground = "Object.create SampleTerrain 0/0/0\n";
+    const std::size_t at = objects.find(ground);
+    ASSERT_NE(at, std::string::npos);
+    objects.insert(at + ground.size(), "Object.name Ground\n");
+    overwrite(staticObjects, objects);
+
+    // The tile under the view is traced, then every tile merged with a threshold that counts
+    // all light as shadow.
+    hostAndShoot("RayTracer.init\nRayTracer.light.create\nRayTracer.light.direction 0.3/-1/0.2\n"
+                 "RayTracer.onlyNearest 1\nRayTracer.traceObject Ground\n"
+                 "GeometryTemplate.active SampleTerrain\nGeometryTemplate.mergeLightmaps 1 1",
+                 "unmerged.tga");
+    const std::string log = logText();
+    for (const char* fault : {"Lightmap merge", "Error saving lightmap", "Error creating lightmap texture",
+                              "texture and lightmap"})
+        EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
+    const fs::path textures = fs::path(home) / "Kv2031/Levels/Sample/Textures";
+    EXPECT_EQ(filesEndingIn(textures, "_lgt.tga").size(), 1u) << "the traced tile's light map";
+    const std::vector<fs::path> merged = filesEndingIn(textures, ".tga");
+    EXPECT_EQ(std::count_if(merged.begin(), merged.end(),
+                            [](const fs::path& p) { return p.parent_path().filename() == "Merged"; }),
+              16)
+        << "every tile merged";
+    EXPECT_TRUE(fs::exists(textures / "LightmapShadowBits.lsb"));
+
+    // The next start reads the player's shadow bits: the crate stands in shadow.
+    hostAndShoot("", "merged.tga");
+    const double before = meanLevel(picture("unmerged.tga"), 0.4, 0.45, 0.6, 0.75);
+    const double after = meanLevel(picture("merged.tga"), 0.4, 0.45, 0.6, 0.75);
+    EXPECT_LT(after, before - 8.0) << "the crate is as light as before: " << before << " to " << after;
 }
 } // namespace

@@ -9,6 +9,8 @@
 #pragma once
 
 #include "ProgramRun.h"
+
+#include "KVMainNewRend/FrameLoop.h"
 #include "ReferencePictures.h"
 #include "support/ProgramInstall.h"
 
@@ -133,9 +135,13 @@ protected:
             << read("Settings/Default.con") << "\n"
             << (videoDriver == "kv2031-no-video" ? "" : windowLines) << "Debug.runScriptAfterFrames " << every
             << " " << folder << "Poll.con\n";
+        const bool stepped = steppedDedicated &&
+                             std::find(arguments.begin(), arguments.end(), "+dedicated") != arguments.end();
+        if (stepped) setenv(kv::SteppedFramesVariable, "1", 1);
         peer.pid =
             testsupport::startProgram(program, arguments, {root, install, home}, videoDriver,
                                       (folder + "stderr.txt").c_str(), (folder + "stdout.txt").c_str());
+        if (stepped) unsetenv(kv::SteppedFramesVariable);
         if (peer.pid != 0) started.push_back(&peer);
         return peer.pid != 0;
     }
@@ -187,15 +193,17 @@ protected:
     }
     static constexpr int AskSeconds = 300;
 
-    // The dedicated server's game up to `times` times as fast as the wall clock
-    // (Debug.framesBackToBack; 1: at its own pace).
+    // The dedicated server's game at `times` its own pace: Renderer.lockFps of a server whose
+    // frames are stepped (steppedDedicated), a frame an input tick. Nobody but bots plays: eight
+    // times. A joined client whose player stands keeps up with four times: he sees a walking
+    // soldier within a metre or two of where the server has it.
     bool runTheGameAtSpeed(Peer& dedicated, int times)
     {
-        return ask(dedicated, "Debug.framesBackToBack " + std::to_string(times));
+        return ask(dedicated, "Renderer.lockFps " + std::to_string(int(kv::tickRate) * times));
     }
-    // Nobody but bots plays: eight times. A joined client whose player stands keeps up with
-    // four times: he sees a walking soldier within a metre or two of where the server has it.
     static constexpr int BotsAlone = 8, ClientWatching = 4;
+    // Dedicated servers start with stepped frames (at their own pace until a test speeds them up).
+    bool steppedDedicated = false;
 
     // Hands the peer console lines that run one after the other: the first `afterFrames`
     // frames from now, each of the others as many frames after the one before as its step
@@ -217,8 +225,8 @@ protected:
             "Debug.runScriptAfterFrames " + std::to_string(afterFrames) + " " + folder + name + "0.con");
     }
 
-    // Hands the peer console lines that run one after the other as fast as the program takes
-    // them in (writeChain: files <name><i>.con of the peer's command folder); once the last
+    // Hands the peer console lines that run one after the other as the program takes them in
+    // (writeChain: files <name><i>.con of the peer's command folder); once the last
     // step ran, the peer leaves the marker file (chainDone). The first step runs `afterFrames`
     // frames from now.
     void runChain(Peer& peer, const std::string& name, const std::vector<std::string>& steps,

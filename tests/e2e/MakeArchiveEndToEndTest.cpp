@@ -1,5 +1,6 @@
-// "+makeArchive <folder>" on the real program in a copy of the install: the archive lands
-// beside the folder, mounts through the file manager's flat handler and reads back every file.
+// "+makeArchive <folder>" on the real program in a copy of the install made read-only: the
+// archive lands beside the folder in the player's copy of its place, mounts through the file
+// manager's flat handler and reads back every file.
 #include "ProgramRun.h"
 
 #include "../io/ArchiveTestSupport.h"
@@ -43,24 +44,24 @@ protected:
 TEST_F(MakeArchiveEndToEndTest, TheArchiveMountsAndHoldsEveryFileOnce)
 {
     const std::map<std::string, std::string> packed = writeFixture();
-    const RunResult first = run({"+makeArchive", "Fixture"}, 60, "kv2031-no-video");
+    const RunResult first = runReadOnly({"+makeArchive", "Fixture"}, 60, "kv2031-no-video");
     ASSERT_TRUE(first.finished);
     EXPECT_EQ(first.exitCode, 0);
-    ASSERT_TRUE(fs::exists(fs::path(install) / "Fixture.tya"));
-    const std::string header = read("Fixture.tya").substr(0, io::FlatArchiveHeaderSize);
+    ASSERT_TRUE(fs::exists(fs::path(home) / "Fixture.tya"));
+    const std::string header = readUser("Fixture.tya").substr(0, io::FlatArchiveHeaderSize);
     ASSERT_EQ(header.size(), io::FlatArchiveHeaderSize);
     EXPECT_EQ(u8(header[io::FlatHeaderCompression]), 1) << "LZO chunks";
 
     // A second build adds nothing twice.
-    const std::uintmax_t size = fs::file_size(fs::path(install) / "Fixture.tya");
-    const RunResult second = run({"+makeArchive", "Fixture"}, 60, "kv2031-no-video");
+    const std::uintmax_t size = fs::file_size(fs::path(home) / "Fixture.tya");
+    const RunResult second = runReadOnly({"+makeArchive", "Fixture"}, 60, "kv2031-no-video");
     ASSERT_TRUE(second.finished);
     EXPECT_EQ(second.exitCode, 0);
 
     // Mounted by a file manager of the program's own over the install, the source moved away.
     fs::rename(fs::path(install) / "Fixture", fs::path(install) / "Source");
     fs::create_directories(fs::path(install) / "Packed");
-    fs::rename(fs::path(install) / "Fixture.tya", fs::path(install) / "Packed/Fixture.tya");
+    fs::rename(fs::path(home) / "Fixture.tya", fs::path(install) / "Packed/Fixture.tya");
     iotest::registerIoModules();
     iotest::installDiskFileManager(install);
     io::FileManager* files = io::fileManager();
@@ -90,11 +91,12 @@ TEST_F(MakeArchiveEndToEndTest, TheShippedObjectsFolderPacksWithoutAFrame)
     std::size_t files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(install) / "Objects"))
         if (entry.is_regular_file() && entry.file_size() > 0) ++files;
-    const RunResult result = run({"+makeArchive", "Objects"}, 60, "kv2031-no-video");
+    const RunResult result = runReadOnly({"+makeArchive", "Objects"}, 60, "kv2031-no-video");
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
-    ASSERT_TRUE(fs::exists(fs::path(install) / "Objects.tya"));
-    EXPECT_NE(logText().find("added " + std::to_string(files) + " files to Objects.tya"), std::string::npos)
+    ASSERT_TRUE(fs::exists(fs::path(home) / "Objects.tya"));
+    EXPECT_NE(logText().find("added " + std::to_string(files) + " files to user:/Objects.tya"),
+              std::string::npos)
         << logText();
 }
 
@@ -104,18 +106,21 @@ TEST_F(MakeArchiveEndToEndTest, AMissingFolderOrADamagedArchiveFailsTheRun)
     ASSERT_TRUE(missing.finished);
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_FALSE(fs::exists(fs::path(install) / "NoSuchFolder.tya"));
+    EXPECT_FALSE(fs::exists(fs::path(home) / "NoSuchFolder.tya"));
 
     const RunResult outside = run({"+makeArchive", "../Outside"}, 60, "kv2031-no-video");
     ASSERT_TRUE(outside.finished);
     EXPECT_NE(outside.exitCode, 0);
 
     writeFixture();
+    // A damaged archive in the player's folder, where the build goes, is left as it is.
     const std::string damaged = "TYA but not an archive header at all";
-    write("Fixture.tya", damaged);
+    fs::create_directories(home);
+    std::ofstream(fs::path(home) / "Fixture.tya", std::ios::binary) << damaged;
     const RunResult refused = run({"+makeArchive", "Fixture"}, 60, "kv2031-no-video");
     ASSERT_TRUE(refused.finished);
     EXPECT_NE(refused.exitCode, 0);
-    EXPECT_EQ(read("Fixture.tya"), damaged);
+    EXPECT_EQ(readUser("Fixture.tya"), damaged);
     EXPECT_NE(logText().find("is not a readable archive"), std::string::npos);
 }
 } // namespace

@@ -84,6 +84,28 @@ TEST_F(ShippedMenus, TheMainMenuAndTheHostPageLookLikeTheirReferences)
                                      reference("HostPageNameFields.tga"));
 }
 
+// Under the map list the host page tells what the chosen level is for, in the level's own
+// text: the sample level's objectives, and after a click on SampleRoam in the level list that
+// it is the terrain editor's level, without bots or opponents.
+TEST_F(ShippedMenus, TheHostPageSaysWhatTheChosenLevelIsFor)
+{
+    // From the top-left corner to the list's second row, SampleRoam (130, 157).
+    steps({ToHostButton, Press, Release, Shot, "Debug.injectMouseMove -2000 -2000", moveTo(108, 131), Press,
+           Release, Shot, "quit"});
+    const RunResult result = run({"+restart", "1"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    const auto text = [](const kv::ScreenPicture& page) { return levelimages::crop(page, 30, 396, 310, 66); };
+    const kv::ScreenPicture sample = text(shot(0)), roam = text(shot(1));
+    ASSERT_FALSE(roam.pixels.empty());
+    levelimages::expectTextLikeReference(sample, reference("HostPageSampleText.tga"), 160);
+    levelimages::expectTextLikeReference(roam, reference("HostPageRoamText.tga"), 160);
+    const kv::ScreenPicture sampleText = levelimages::brightOnly(sample, 160),
+                            roamText = levelimages::brightOnly(roam, 160);
+    EXPECT_GT(levelimages::compare(roamText, sampleText).farShare, 0.05)
+        << "the text did not follow the choice";
+}
+
 TEST_F(ShippedMenus, HostHostsTheChosenLevelAndLeavesTheMenus)
 {
     ASSERT_FALSE(serveOnFreePort().empty());

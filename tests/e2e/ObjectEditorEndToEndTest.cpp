@@ -1,8 +1,8 @@
 // The object editor on the sample level hosted as a player ("+hostServer 1"): the tool is
 // switched on from a script line, then the player types as he would: a space hands the mouse
-// to the editor's cursor, the number keys pick the modes and the mouse clicks select, create
-// and delete crates. The status lines at the bottom right, the cursor cross, the selected
-// object's name label and the crates are read from screenshots.
+// to the editor's cursor (the HUD gives way to the editor's lines meanwhile), the number keys
+// pick the modes and the mouse clicks select, create and delete crates. The status lines at the bottom right,
+// the cursor cross, the selected object's name label and the crates are read from screenshots.
 #include "ProgramRun.h"
 #include "ReferencePictures.h"
 
@@ -111,11 +111,54 @@ TEST_F(ObjectEditorRun, ASpaceTakesTheCursorAndTheNumberKeysNameTheirModes)
         << "'4' did not change the mode";
     EXPECT_LT(levelimages::compare(againStatus, selectStatus).farShare, 0.005)
         << "'1' did not bring Select back";
-    // The cursor cross shows at the centre once the tool is on, and stays: no mouse moved it.
+    // The cursor cross shows at the centre once the tool is on, and stays: no mouse moved it
+    // (compared while the editor has the cursor: the HUD's spawn screen gives way meanwhile).
     EXPECT_GT(greenerNearCentre(off, select), 20);
     EXPECT_GT(greenerNearCentre(off, selectAgain), 20);
-    EXPECT_LT(greenerNearCentre(select, selectAgain), 5) << "the cross stays at the centre";
+    EXPECT_LT(greenerNearCentre(scale, selectAgain), 5) << "the cross stays at the centre";
 }
+// The top of the screen, where the editor writes its mode line (8, 24) and its recent
+// templates (down the right side), and where the HUD has its tickets and its minimap.
+kv::ScreenPicture topOfTheScreen(const kv::ScreenPicture& p)
+{
+    return levelimages::crop(p, 0, 0, p.width, p.height * 35 / 100);
+}
+
+// Pixels of the editor's green text (0xFF00FF00) in the mode line's row, from x 0 to 300.
+std::size_t modeLinePixels(const kv::ScreenPicture& p)
+{
+    const kv::ScreenPicture row =
+        p.width > 300 && p.height > 40 ? levelimages::crop(p, 0, 20, 300, 18) : kv::ScreenPicture();
+    return levelimages::pixelsOfColour(row, 0x00FF00);
+}
+
+// While the editor has the cursor (after a space) the HUD gives way: its tickets no longer lie
+// under the "Edit mode" line nor its minimap over the templates' list at the right, and the
+// spawn screen leaves the level in view; the top of the screen shows what it shows with the
+// menus and the HUD switched off. A second space gives the cursor back, and the HUD with it.
+TEST_F(ObjectEditorRun, WhileTheEditorHasTheCursorTheHudLeavesItsLinesClear)
+{
+    std::vector<ProgramStep> steps = {
+        {"treeRenderer.swayEnable 0", 120}, {"ToolHandler.setToolActive ObjectEditor 1", 10}, {Shot, 10}};
+    auto add = [&](const std::vector<ProgramStep>& more)
+    { steps.insert(steps.end(), more.begin(), more.end()); };
+    add(press("Space"));
+    add({{Shot, 10}});
+    add(press("Space"));
+    add({{Shot, 10}, {"Debug.showMenus 0", 10}, {Shot, 5}, {"quit"}});
+    hostTheSampleLevel(steps);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // (The spawn screen opens meanwhile: the HUD that comes back is not the first picture's.)
+    const kv::ScreenPicture hud = topOfTheScreen(shot(0)), cursor = topOfTheScreen(shot(1)),
+                            back = topOfTheScreen(shot(2)), bare = topOfTheScreen(shot(3));
+    ASSERT_FALSE(bare.pixels.empty());
+    EXPECT_GT(levelimages::compare(hud, bare).farShare, 0.02) << "the HUD shows before the space";
+    EXPECT_LT(levelimages::compare(cursor, bare).farShare, 0.002) << "the HUD lies under the editor's lines";
+    EXPECT_GT(modeLinePixels(shot(1)), 40u) << "no \"Edit mode\" line";
+    EXPECT_GT(levelimages::compare(back, bare).farShare, 0.02) << "the HUD did not come back";
+}
+
 // The name labels of the selected objects: from x 8, the rows 38 to 52 (the first label).
 kv::ScreenPicture labelArea(const kv::ScreenPicture& p)
 {

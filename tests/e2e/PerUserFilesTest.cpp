@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -40,57 +39,7 @@ const std::string ToSecondLevel = moveBy(83, 134);
 const std::string ToOptionsBack = moveBy(-333, -18);
 const std::string ToHost = moveBy(-192, -90);
 
-using Snapshot = std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>>;
-
-// Every file below the folder with its size and time of last change, but the test's own
-// scripts (Tests/).
-Snapshot snapshot(const fs::path& folder)
-{
-    Snapshot files;
-    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
-    {
-        const std::string relative = it->path().lexically_relative(folder).generic_string();
-        if (relative.rfind("Tests", 0) == 0) continue;
-        files[relative] = {it->is_regular_file() ? it->file_size() : 0, it->last_write_time()};
-    }
-    return files;
-}
-
-
-// The files made, changed or removed between two snapshots, one a line.
-std::string changes(const Snapshot& before, const Snapshot& after)
-{
-    std::string text;
-    for (const auto& [name, state] : after)
-    {
-        const auto it = before.find(name);
-        if (it == before.end()) text += "made " + name + "\n";
-        else if (it->second != state) text += "changed " + name + "\n";
-    }
-    for (const auto& entry : before)
-        if (!after.count(entry.first)) text += "removed " + entry.first + "\n";
-    return text;
-}
-
-void setWritable(const fs::path& folder, bool writable)
-{
-    const auto perms = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    const auto how = writable ? fs::perm_options::add : fs::perm_options::remove;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
-        if (it->path().lexically_relative(folder).generic_string().rfind("Tests", 0) != 0)
-            fs::permissions(it->path(), perms, how, ec);
-}
-
-class PerUserFiles : public ProgramRun
-{
-protected:
-    void TearDown() override
-    {
-        setWritable(install, true);
-        ProgramRun::TearDown();
-    }
-};
+using PerUserFiles = ProgramRun;
 
 TEST_F(PerUserFiles, APlayersSessionOnAReadOnlyInstallWritesOnlyToThePerUserFolder)
 {
@@ -112,14 +61,11 @@ TEST_F(PerUserFiles, APlayersSessionOnAReadOnlyInstallWritesOnlyToThePerUserFold
     steps.back().framesAfter = 60;
     steps.push_back({"quit"});
     runSteps(steps);
-    const auto before = snapshot(install);
-    setWritable(install, false);
-    RunResult result = run({"+restart", "1"}, 150);
+    RunResult result = runReadOnly({"+restart", "1"}, 150);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << logText();
     EXPECT_NE(logText().find("Hosting level SampleRoam on port"), std::string::npos) << logText();
 
-    EXPECT_EQ(changes(before, snapshot(install)), "") << "the run wrote into the install";
     for (const char* file : {"Settings/Profile.con", "Settings/Profiles/Custom/GeneralOptions.con",
                              "Settings/ServerSettings.con", "Settings/maplist.con",
                              "Kv2031/Levels/SampleRoam/loadcounter.dat"})
@@ -128,18 +74,14 @@ TEST_F(PerUserFiles, APlayersSessionOnAReadOnlyInstallWritesOnlyToThePerUserFold
 
     // A second start reads them back: the saved options run without a complaint, and the
     // hosted game's player is "wren".
-    setWritable(install, true);
     fs::remove_all(fs::path(install) / "Tests");
     fs::remove_all(fs::path(home) / "Logs");
     fs::copy_file(fs::path(KV_DATA_DIR) / "Settings/Default.con", fs::path(install) / "Settings/Default.con",
                   fs::copy_options::overwrite_existing);
     runSteps({{"Player.saveAll Tests/players.con", 5}, {"quit"}});
-    const auto second = snapshot(install);
-    setWritable(install, false);
-    result = run({"+restart", "1", "+hostServer", "1"}, 150);
+    result = runReadOnly({"+restart", "1", "+hostServer", "1"}, 150);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << logText();
-    EXPECT_EQ(changes(second, snapshot(install)), "") << "the second run wrote into the install";
     EXPECT_EQ(logText().find("Wrong syntax"), std::string::npos) << logText();
     EXPECT_NE(readUser("Tests/players.con").find(" wren\n"), std::string::npos) << readUser("Tests/players.con");
 }

@@ -67,7 +67,8 @@ protected:
     // stays at its menu, and ends cleanly when he quits.
     void leaveTheGame(Peer& client)
     {
-        EXPECT_TRUE(leaveByTheMenu(client)) << client.name << " did not leave by Leave game\n" << logOf(client);
+        EXPECT_TRUE(leaveByTheMenu(client)) << client.name << " did not leave by Leave game\n"
+                                            << logOf(client);
         // At the menu the program runs on and answers its console.
         EXPECT_TRUE(running(client));
         EXPECT_TRUE(ask(client, "Debug.logNetworkObjects"));
@@ -113,8 +114,8 @@ TEST_F(PlayersComeAndGo, APlayerDiesThenASecondJoinsAndBothPlayOn)
     EXPECT_EQ(logOf(server).find("Duplicate descriptor"), std::string::npos);
 }
 
-// The server's operator kicks a player: his client says it was disconnected, goes back to its
-// menu and runs on, and ends cleanly when he quits; the server serves on.
+// The server's operator kicks a player: his client says it was disconnected and why, goes back
+// to its menu and runs on, and ends cleanly when he quits; the server serves on.
 TEST_F(PlayersComeAndGo, AClientTheServerKicksSaysSoAndReturnsToTheMenu)
 {
     ASSERT_TRUE(startServer()) << allLogs();
@@ -124,6 +125,8 @@ TEST_F(PlayersComeAndGo, AClientTheServerKicksSaysSoAndReturnsToTheMenu)
     // A kick ends the connection with its own reason, which the client's menu page follows.
     waitForInLogs("Disconnected from the server: back to menu page 4", 1, 90);
     EXPECT_EQ(countInLogs("Disconnected from the server: back to menu page 4"), 1u) << allLogs();
+    EXPECT_EQ(countInLogs("The player is shown why the connection ended: KICKED_FROM_SERVER"), 1u)
+        << allLogs();
     EXPECT_EQ(countInLogs(" left the game"), 1u) << allLogs();
     EXPECT_TRUE(waitFor(server, 30, [](const Snapshot& s) { return s.players.empty(); })) << lastReply;
     // The client runs on at its menu and answers its console.

@@ -2,13 +2,16 @@
 // KV2031 program run in it headless with a time-out, and its log file and output files read.
 #pragma once
 
+#include "KVMainNewRend/FrameLoop.h"
 #include "KVMainNewRend/ScreenShot.h"
 #include "platform/win32/Registry.h"
+#include "support/FolderChanges.h"
 #include "support/ProgramInstall.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +81,17 @@ struct ProgramStep
 
 // A step of a chain (writeChain) that waits until the menus show their pointer.
 inline const std::string WhenPointerShown = "(when the menus show the pointer)";
+// A step of runSteps that waits until the menus are down (a game runs, the menus not over it).
+inline const std::string WhenMenusDown = "(when the menus are down)";
+
+// A script that looks every frame whether the Debug value `value` is `wanted` and once it is
+// runs `then`; `self` is the script's own file.
+inline std::string waitScript(const std::string& value, int wanted, const std::string& self,
+                              const std::string& then)
+{
+    return "var v_wait\nDebug." + value + " -> v_wait\nif v_wait == " + std::to_string(wanted) + "\n" + then +
+           "\nelse\nDebug.runScriptAfterFrames 1 " + self + "\nendIf\n";
+}
 
 // A step of a chain that waits the frames given (for what comes over the network).
 inline std::string pauseFrames(int frames)
@@ -85,13 +99,19 @@ inline std::string pauseFrames(int frames)
     return "(pause " + std::to_string(frames) + " frames)";
 }
 
-// A key held down over that many input ticks (steps of a chain), then let go.
-inline std::vector<std::string> holdKey(const std::string& name, int ticks)
+// Frames within which the input a step injected reaches an input tick, and so the menus, the
+// game and the tools: the program starts its frames at most 100 a second (its frame lock; the
+// menus alone wait longer between frames) and samples its input 30 times a second, so five
+// frames hold a whole input tick. A slower machine only makes them longer.
+inline constexpr int InputTakenFrames = 5;
+
+// A key held down over that many frames (steps of a chain), then let go: over as many input
+// ticks and a few more in a run of stepped frames (steppedFrames), over one tick at least in
+// any run.
+inline std::vector<std::string> holdKey(const std::string& name, int frames)
 {
-    std::vector<std::string> steps{"Debug.injectKey " + name + " 1"};
-    steps.insert(steps.end(), std::size_t(ticks), "");
-    steps.push_back("Debug.injectKey " + name + " 0");
-    return steps;
+    return {"Debug.injectKey " + name + " 1", pauseFrames(std::max(frames, InputTakenFrames)),
+            "Debug.injectKey " + name + " 0"};
 }
 
 // Console lines of the injected input.
@@ -123,12 +143,12 @@ inline void typeLine(std::vector<ProgramStep>& steps, const std::string& text)
     pressKey(steps, "Return");
 }
 
-// Writes console steps that run one after the other as fast as the program takes them in, in
-// files <prefix><i>.con of the install folder: each step once the input the step before
-// injected has been handled (by the menus, the game and the tools); a WhenPointerShown step
-// once the menus show their pointer, a pauseFrames step after its frames, a Shot one frame
-// after the step before (the page a click brought up has been drawn) and the next step once
-// the shot was taken. After the last step the lines `end` run. Answers the first step's file.
+// Writes console steps that run one after the other, in files <prefix><i>.con of the install
+// folder: each step InputTakenFrames after the step before, once the input that step injected
+// has been handled; a WhenPointerShown step once the menus show their pointer, a pauseFrames
+// step after its frames, a Shot one frame after the step before (the page a click brought up
+// has been drawn) and the next step a frame after the shot. After the last step the lines
+// `end` run. Answers the first step's file.
 inline std::string writeChain(const std::filesystem::path& install, const std::string& prefix,
                               const std::vector<std::string>& steps, const std::string& end)
 {
@@ -150,18 +170,18 @@ inline std::string writeChain(const std::filesystem::path& install, const std::s
         std::smatch frames;
         if (steps[i] == WhenPointerShown)
             // Looked at every frame until the pointer is up.
-            store(file(i), "var v_pointerShown\nDebug.menuPointerShown -> v_pointerShown\n"
-                           "if v_pointerShown == 1\nDebug.runScriptAfterFrames 0 " +
-                               next + "\nelse\nDebug.runScriptAfterFrames 1 " + file(i) + "\nendIf\n");
+            store(file(i),
+                  waitScript("menuPointerShown", 1, file(i), "Debug.runScriptAfterFrames 0 " + next));
         else if (std::regex_match(steps[i], frames, pause))
             store(file(i), "Debug.runScriptAfterFrames " + frames[1].str() + " " + next + "\n");
         else if (steps[i] == Shot)
         {
             store(file(i), "Debug.runScriptAfterFrames 1 " + file(i) + ".shot\n");
-            store(file(i) + ".shot", Shot + "\nDebug.runScriptAfterInput " + next + "\n");
+            store(file(i) + ".shot", Shot + "\nDebug.runScriptAfterFrames 1 " + next + "\n");
         }
         else
-            store(file(i), steps[i] + "\nDebug.runScriptAfterInput " + next + "\n");
+            store(file(i), steps[i] + "\nDebug.runScriptAfterFrames " + std::to_string(InputTakenFrames) +
+                               " " + next + "\n");
     }
     store(file(steps.size() - 1) + ".end", end + "\n");
     return file(0);
@@ -332,11 +352,15 @@ protected:
     // Starts the program in the install folder; 0 when it could not be started.
     // When set, the started program's error output goes to stderr.txt in the install folder.
     bool captureErrors = false;
+    // When set, the started program's frames are stepped: a frame an input tick.
+    bool steppedFrames = false;
 
     pid_t start(const std::vector<std::string>& arguments, const std::string& videoDriver = "offscreen")
     {
+        if (steppedFrames) setenv(kv::SteppedFramesVariable, "1", 1);
         const pid_t pid = testsupport::startProgram(program, arguments, *this, videoDriver,
                                                     captureErrors ? "stderr.txt" : nullptr);
+        if (steppedFrames) unsetenv(kv::SteppedFramesVariable);
         if (pid == 0) ADD_FAILURE() << "could not start " << program;
         return pid;
     }
@@ -363,6 +387,18 @@ protected:
                   const std::string& videoDriver = "offscreen")
     {
         return waitFor(start(arguments, videoDriver), timeoutSeconds);
+    }
+
+    // Runs the program as run does on the install made read-only, but for the test's own
+    // scripts (Tests/): the run leaves the install as it was.
+    RunResult runReadOnly(const std::vector<std::string>& arguments, int timeoutSeconds = 60,
+                          const std::string& videoDriver = "offscreen")
+    {
+        RunResult result;
+        const auto start = [&] { result = run(arguments, timeoutSeconds, videoDriver); };
+        EXPECT_EQ(testsupport::changesWhileReadOnly(install, "Tests", start), "")
+            << "the run wrote into the install";
+        return result;
     }
 
     // A settings line that quits once `frames` frames have turned, leaving a marker file.
@@ -392,18 +428,24 @@ protected:
     }
     // Runs the steps one after the other from the settings script, the first after a few frames.
     // A game hosted from the command line is up by then: it is hosted, its level loaded,
-    // before the first frame.
+    // before the first frame. A WhenPointerShown or WhenMenusDown step hands over to the next
+    // its frames after the pointer is up or the menus are down.
     void runSteps(const std::vector<ProgramStep>& list)
     {
         write("Settings/Default.con", "\nDebug.runScriptAfterFrames 5 Tests/Step0.con\n");
         for (std::size_t i = 0; i < list.size(); ++i)
         {
-            std::ostringstream text;
-            text << list[i].lines << '\n';
-            if (i + 1 < list.size())
-                text << "Debug.runScriptAfterFrames " << list[i].framesAfter << " Tests/Step" << i + 1
-                     << ".con\n";
-            write("Tests/Step" + std::to_string(i) + ".con", text.str());
+            const std::string file = "Tests/Step" + std::to_string(i) + ".con";
+            const std::string next = i + 1 < list.size() ? "Debug.runScriptAfterFrames " +
+                                                               std::to_string(list[i].framesAfter) +
+                                                               " Tests/Step" + std::to_string(i + 1) + ".con"
+                                                         : std::string("rem the last step");
+            if (list[i].lines == WhenPointerShown)
+                write(file, waitScript("menuPointerShown", 1, file, next));
+            else if (list[i].lines == WhenMenusDown)
+                write(file, waitScript("showMenus", 0, file, next));
+            else
+                write(file, list[i].lines + "\n" + (i + 1 < list.size() ? next + "\n" : std::string()));
         }
     }
 

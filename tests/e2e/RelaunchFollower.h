@@ -123,7 +123,7 @@ protected:
                                                            std::chrono::milliseconds(50), [&] { firstLog = logText(); });
         if (!firstExit)
         {
-            ADD_FAILURE() << "KV2031 did not end within " << firstSeconds << " s";
+            ADD_FAILURE() << "KV2031 did not end within " << firstSeconds << " s\n" << firstLog;
             return r;
         }
         r.first.finished = true;

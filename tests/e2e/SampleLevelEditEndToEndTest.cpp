@@ -281,5 +281,70 @@ TEST_F(SampleLevelEditRun, ACutObjectsFileLoadsWhatStandsBeforeTheCut)
     EXPECT_NE(logText().find("Kv2031/Levels/Sample/Objects.con line 18 is cut short"), std::string::npos)
         << logText();
 }
+
+// A save while bots play (they carry kits the game made, all at the origin), a restart without
+// them: the saved file holds the level's own objects and nothing the game made, and the
+// restarted level has the same objects, its vehicles at their places and no loose kit.
+TEST_F(SampleLevelEditRun, ASaveWhileBotsPlayKeepsTheLevelItsVehiclesIncludedAndNoCarriedKit)
+{
+    keepBots();
+    limitBots(4);
+    std::ofstream(fs::path(install) / "Settings/Default.con", std::ios::trunc) << defaults;
+    write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 1\ngame.setServerPort " +
+                                             std::to_string(e2etest::freeLoopbackPort()) + "\n");
+    // The README's recipe, its save sooner.
+    write("edit.con", "ToolHandler.setToolActive ObjectEditor 1\nObjectEditor.setToolSensitivity 4\n");
+    runSteps({{"", 600},
+              {"run edit.con", 10},
+              {"Debug.logNetworkObjects", 5},
+              {"Editor.saveAllTemplatesAndObjects", 30},
+              {"Debug.logNetworkObjects", 5},
+              {"quit"}});
+    captureErrors = true;
+    RunResult result = run({"+restart", "1", "+hostServer", "1"}, 150);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
+    const std::string playLog = logText();
+    const std::size_t kitsCarried = e2etest::placesOf(playLog, "kv_assault_kit").size();
+    ASSERT_GT(kitsCarried, 0u) << "no bot carried a kit when the level was saved";
+
+    // The level's own objects (StaticObjects.con less its vehicles, which stay with the level's
+    // script), each once; nothing of the game's.
+    const std::string objectsText = saved("Objects.con");
+    const std::vector<SavedObject> level = savedObjects(objectsText);
+    for (const char* made : {"kv_assault_kit", "kv_soldier", "RidezUrezirFreeCamera"})
+        EXPECT_EQ(countOf(level, made), 0) << made << " saved:\n" << objectsText;
+    const std::vector<SavedObject> script = savedObjects(std::regex_replace(
+        read("Kv2031/Levels/Sample/StaticObjects.con"), std::regex("Object.create (\\S+) (\\S+)"),
+        "Object.create $1\nObject.absolutePosition $2"));
+    for (const char* own : {"SampleTerrain", "House", "Crate", "Pine", "Birch"})
+        EXPECT_EQ(countOf(level, own), countOf(script, own)) << own << " saved:\n" << objectsText;
+
+    // Started again, without bots and before anyone spawns.
+    std::string init = readFile(fs::path(KV_DATA_DIR) / "Kv2031/Levels/Sample/Init.con");
+    init.erase(init.find("game.isAiLevel 1\n"), std::string("game.isAiLevel 1\n").size());
+    overwrite("Kv2031/Levels/Sample/Init.con", init);
+    fs::remove_all(fs::path(install) / "Tests");
+    fs::remove_all(fs::path(home) / "Logs");
+    std::ofstream(fs::path(install) / "Settings/Default.con", std::ios::trunc) << defaults;
+    write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\n");
+    runSteps({{"", 30}, {"Debug.logNetworkObjects", 5}, {"Object.saveAll level/Reloaded.con", 5}, {"quit"}});
+    result = run({"+restart", "1", "+hostServer", "1"}, 150);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
+    expectSameObjects(level, savedObjects(saved("Reloaded.con")));
+    const std::string log = logText();
+    EXPECT_TRUE(e2etest::placesOf(log, "kv_assault_kit").empty()) << "loose kits in the restarted level";
+    for (const char* vehicle : {"Tank", "Car", "Boat", "Plane"})
+    {
+        const std::vector<e2etest::Place> places = e2etest::placesOf(log, vehicle);
+        const auto shipped = std::find_if(script.begin(), script.end(),
+                                          [&](const SavedObject& o) { return o.templateName == vehicle; });
+        ASSERT_NE(shipped, script.end()) << vehicle;
+        ASSERT_EQ(places.size(), 1u) << vehicle << " in the restarted level:\n" << log;
+        EXPECT_LT(std::hypot(places[0].x - shipped->position[0], places[0].z - shipped->position[2]), 1.5)
+            << vehicle << " stands at " << places[0].x << "/" << places[0].z;
+    }
+}
 } // namespace sampleleveledit
 } // namespace

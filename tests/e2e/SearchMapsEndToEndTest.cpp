@@ -1,7 +1,8 @@
 // The sample level's search maps on a dedicated server of the level made an AI level: its AI
-// script declares the maps; the developer's "AI.createAllMaps" writes the level's
-// Pathfinding/ files, a later start loads them without writing them again, and a damaged map
-// file is reported and survived.
+// script declares the maps; the developer's "AI.createAllMaps" on a read-only install without
+// them writes the level's Pathfinding/ files into the player's copy of the level's folder, a
+// later start loads them from there without writing them again, and a damaged map file is
+// reported and survived.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +37,9 @@ protected:
         keepBots();
     }
 
-    // Hosts the level; lines run once its objects stand, then the program quits.
-    void host(const std::string& lines)
+    // Hosts the level; lines run once its objects stand, then the program quits. With
+    // readOnly the install is read-only for the run, which leaves it as it was.
+    void host(const std::string& lines, bool readOnly = false)
     {
         if (!scheduled) write("Settings/Default.con", "\nDebug.runScriptAfterFrames 3 Tests/Lines.con\n");
         scheduled = true;
@@ -46,7 +48,9 @@ protected:
         fs::remove(fs::path(install) / "Tests/Marker.txt");
         fs::remove(fs::path(install) / "Tests/Done.txt");
         write("Tests/Marker.txt", "lines run\n");
-        const RunResult result = run({"+restart", "1", "+dedicated", "1"}, 120, "kv2031-no-video");
+        const RunResult result =
+            readOnly ? runReadOnly({"+restart", "1", "+dedicated", "1"}, 120, "kv2031-no-video")
+                     : run({"+restart", "1", "+dedicated", "1"}, 120, "kv2031-no-video");
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(read("Tests/Done.txt"), "lines run\n") << logText();
@@ -54,13 +58,15 @@ protected:
 
     bool scheduled = false;
 
+    // A map file of the install, and one the program wrote (the player's copy).
     fs::path mapFile(const std::string& name) const { return fs::path(install) / Maps / name; }
+    fs::path madeFile(const std::string& name) const { return fs::path(home) / Maps / name; }
 
     std::map<std::string, fs::file_time_type> writeTimes() const
     {
         std::map<std::string, fs::file_time_type> times;
         for (const char* name : MapFiles)
-            if (fs::exists(mapFile(name))) times[name] = fs::last_write_time(mapFile(name));
+            if (fs::exists(madeFile(name))) times[name] = fs::last_write_time(madeFile(name));
         return times;
     }
 };
@@ -68,16 +74,16 @@ protected:
 TEST_F(SearchMapsRun, CreateAllMapsWritesTheMapsAndALaterStartLoadsThem)
 {
     fs::remove_all(fs::path(install) / Maps);
-    host("AI.createAllMaps\n");
+    host("AI.createAllMaps\n", true);
     for (const char* name : MapFiles)
-        EXPECT_TRUE(fs::exists(mapFile(name))) << name << " written";
-    EXPECT_GT(fs::file_size(mapFile("LandLevel0Map.raw")), 20u);
+        EXPECT_TRUE(fs::exists(madeFile(name))) << name << " written";
+    EXPECT_GT(fs::file_size(madeFile("LandLevel0Map.raw")), 20u);
     const auto written = writeTimes();
     ASSERT_EQ(written.size(), std::size(MapFiles));
 
-    // The next start's AI script loads them; nothing writes them again.
+    // The next start's AI script loads them from the player's copy; nothing writes them again.
     fs::remove_all(fs::path(home) / "Logs");
-    host("");
+    host("", true);
     EXPECT_EQ(writeTimes(), written);
     const std::string log = logText();
     EXPECT_NE(log.find("AIMain initiated."), std::string::npos) << log;

@@ -37,6 +37,9 @@ struct OrderedBot
 class SoldierBotWalk : public e2etest::WithSmallPacedWindows<e2etest::SampleLevelPeers>
 {
 protected:
+    // The server's frames are stepped, so that its game can run faster than the wall clock.
+    SoldierBotWalk() { steppedDedicated = true; }
+
     // The shipped sample level with its bots (without strategies), tracing their plans, its
     // game faster than the wall clock. Once all of them are alive, respawning is switched off
     // and the bots of team 2 are killed. Answers an alive bot of team 1, none when the server

@@ -1,9 +1,10 @@
 // What a hosting player sees of his own soldier on the sample level: spawned from the spawn
 // screen by clicks, he holds the rifle in his hands at the bottom right of his first-person
-// view; shot dead by a joined player of the other team, his death view rises above his body
-// and looks down on the level around it instead of staying inside his body; his body leaves
-// the world while he waits, and he spawns again. The rifle is told by its gun-metal colour in
-// the screenshots, the view's place by the host's replicated objects.
+// view, and keeps it there lying down; shot dead by a joined player of the other team, his
+// death view rises above his body and looks down on the level around it instead of staying
+// inside his body; his body leaves the world while he waits, and he spawns again. The rifle
+// is told by its gun-metal colour in the screenshots, the view's place by the host's
+// replicated objects, his stance by the host's soldier list.
 #include "ReferencePictures.h"
 #include "SampleLevelPeers.h"
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <string>
 
 namespace soldierviewtest
@@ -45,6 +47,29 @@ protected:
         return pictureUntil(seconds, [this] { return screenshotOf(player); }, ok);
     }
     std::string failureText() const { return lastReply + read(folderOf(player) + "stderr.txt") + allLogs(); }
+
+    // The stance of a player's soldier as the peer lists it (Debug.logSoldiers): 0 standing,
+    // 1 crouching, 2 lying; -1 without one.
+    int poseOf(e2etest::Peer& peer, int playerId)
+    {
+        if (!ask(peer, "Debug.logSoldiers")) return -1;
+        const std::string log = logOf(peer);
+        const std::regex line("Soldier of player " + std::to_string(playerId) + " .* pose (\\d)");
+        int pose = -1;
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+            pose = std::stoi((*it)[1]);
+        return pose;
+    }
+    bool waitForPose(e2etest::Peer& peer, int playerId, int pose, int seconds)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (poseOf(peer, playerId) != pose)
+        {
+            if (Clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return true;
+    }
 
     // The kits the snapshot lists.
     static int kitsIn(const Snapshot& s)
@@ -84,14 +109,24 @@ TEST_F(SoldierView, ThePlayerHoldsHisRifleInViewAndKilledLooksDownOnHisBodyFromA
     const int soldier = spawnAtThePoint(player, player, me, "78 23", "176 -24");
     ASSERT_NE(soldier, 0) << failureText();
 
-    // The rifle in his hands: gun metal fills much of the bottom right, beside the HUD's
-    // ammunition figures, where nothing else of the level is grey.
+    // The rifle in his hands: gun metal fills much of the bottom right, its receiver by the
+    // HUD's ammunition figures and its barrel pointing in toward the middle, where nothing else
+    // of the level is grey.
     const auto holdsTheRifle = [](const kv::ScreenPicture& shot)
-    { return gunMetalShare(shot, 0.72, 0.66, 1.0, 0.86) > 0.2; };
+    { return gunMetalShare(shot, 0.6, 0.7, 0.95, 0.95) > 0.15; };
     const kv::ScreenPicture alive = shotUntil(60, holdsTheRifle);
-    EXPECT_TRUE(holdsTheRifle(alive)) << "gun metal at the bottom right: "
-                                      << gunMetalShare(alive, 0.72, 0.66, 1.0, 0.86);
+    EXPECT_TRUE(holdsTheRifle(alive))
+        << "gun metal at the bottom right: " << gunMetalShare(alive, 0.6, 0.7, 0.95, 0.95);
     EXPECT_LT(gunMetalShare(alive, 0.0, 0.0, 0.5, 1.0), 0.01) << "the rifle shows on the left";
+
+    // Lying down (Z held: the stance follows the key) his eyes go down and ahead, and the
+    // rifle in his hands with them: it stays where it was in the view.
+    ASSERT_TRUE(inputHandled(player, "Debug.injectKey Z 1"));
+    ASSERT_TRUE(waitForPose(player, me, 2, 60)) << failureText();
+    const kv::ScreenPicture prone = shotUntil(60, holdsTheRifle);
+    EXPECT_TRUE(holdsTheRifle(prone))
+        << "lying, gun metal at the bottom right: " << gunMetalShare(prone, 0.6, 0.7, 0.95, 0.95);
+    ASSERT_TRUE(inputHandled(player, "Debug.injectKey Z 0"));
 
     // A second player joins on team 2 and spawns behind him, facing him, and holds the fire
     // button down until he falls.

@@ -489,13 +489,13 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::current_path(dir);
-        setProfilerFileAccess({}); // the numbering looks at this folder afresh
+        previousFiles = setProfilerFiles(nullptr); // the local files: numbering looks here afresh
         profiler.enable(true);
         frame(1000);
     }
     ~ProfilerFileTest() override
     {
-        setProfilerFileAccess({});
+        setProfilerFiles(previousFiles);
         fs::current_path(saved);
         fs::remove_all(dir);
     }
@@ -507,6 +507,7 @@ protected:
 
     fs::path saved;
     fs::path dir;
+    ProfilerFiles* previousFiles = nullptr;
 };
 
 TEST_F(ProfilerFileTest, NumberedFilesTakeTheFreeNumbersFirst)
@@ -566,19 +567,24 @@ TEST_F(ProfilerFileTest, NamedFileIsReplaced)
 
 TEST_F(ProfilerFileTest, FilesGoThroughTheInstalledFileAccess)
 {
-    static std::map<std::string, std::string> written;
-    written.clear();
-    setProfilerFileAccess({[](const std::string& name) { return written.contains(name); },
-                           [](const std::string& name, const std::string& text)
-                           {
-                               written[name] = text;
-                               return true;
-                           }});
+    class MemoryFiles final : public ProfilerFiles
+    {
+    public:
+        bool fileExists(const std::string& name) override { return written.contains(name); }
+        bool writeWholeFile(const std::string& name, const std::string& text) override
+        {
+            written[name] = text;
+            return true;
+        }
+        bool lastWriteTime(const std::string&, u64&) override { return false; }
+        std::map<std::string, std::string> written;
+    } files;
+    setProfilerFiles(&files);
     EXPECT_TRUE(profiler.reportFile(0.0f, 16, true));
     EXPECT_TRUE(profiler.reportFile(0.0f, 16, true));
-    setProfilerFileAccess({});
-    EXPECT_TRUE(written.contains("Profile01.txt"));
-    EXPECT_TRUE(written.contains("Profile02.txt"));
+    setProfilerFiles(nullptr);
+    EXPECT_TRUE(files.written.contains("Profile01.txt"));
+    EXPECT_TRUE(files.written.contains("Profile02.txt"));
     EXPECT_FALSE(fs::exists(dir / "Profile01.txt"));
 }
 

@@ -1,8 +1,7 @@
 // Dynamic shadows drawn headless: a mesh box standing on a flat white ground, seen from
 // above, darkens the ground on the side away from the light and nowhere else; and the
 // generator's bookkeeping (which casters get an entry, when textures are re-rendered).
-#include "EffectsTestSupport.h"
-#include "RendererTestSupport.h"
+#include "EffectsOnDevice.h"
 
 #include "fx/ShadowTextureGenerator.h"
 
@@ -102,21 +101,15 @@ private:
     }
 };
 
-class ShadowOnDevice : public rend::test::RendererStartedTest
+class ShadowOnDevice : public EffectsOnDevice
 {
 protected:
+    ShadowOnDevice() : EffectsOnDevice("kvshadow") {}
+
     void SetUp() override
     {
-        startEffects();
-        RendererStartedTest::SetUp();
-        ASSERT_NE(renderer, nullptr);
-        rend::initStates(renderer);
-        saved = io::currentConsole;
-        io::currentConsole = &console;
-        savedFiles = io::fileManager();
-        if (savedFiles) savedFiles->addRef();
-        files = installTempFileManager("kvshadow");
-        ASSERT_TRUE(files);
+        EffectsOnDevice::SetUp();
+        if (HasFatalFailure()) return;
         copyShippedFile(*files, "Shaders/ShadowGen.vs");
         writeBoxMesh();
         world::objectManager()->initGrid(Vec2(-1000.0f, -1000.0f), Vec2(1000.0f, 1000.0f), 0, Vec3());
@@ -134,13 +127,9 @@ protected:
     void TearDown() override
     {
         generator.release();
-        resetEffects();
-        io::setFileManager(savedFiles);
-        if (savedFiles) savedFiles->release();
-        io::currentConsole = saved;
         view.reset();
         if (renderer) renderer->present();
-        RendererStartedTest::TearDown();
+        EffectsOnDevice::TearDown();
     }
 
     // Shadow levels hold positions and normals only (24-byte vertices).
@@ -193,10 +182,6 @@ protected:
         return int((c >> 16) & 0xFF);
     }
 
-    io::Console console;
-    io::IConsole* saved = nullptr;
-    io::FileManager* savedFiles = nullptr;
-    std::unique_ptr<testsupport::TempDir> files;
     RefPtr<rend::IRenderView> view;
     FlatGround ground;
     fx::ShadowTextureGenerator generator;

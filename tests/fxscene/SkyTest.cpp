@@ -1,14 +1,21 @@
 // The sky and its clouds through the console objects "Sky" and "Cloud": heights, names and
-// the current cloud, texture offsets and scales, the sky-box transform, the sun, and the
-// sky script that Sky.saveAll writes and that rebuilds the same sky.
+// the current cloud, texture offsets and scales, the sky-box transform, the sun, the sky
+// script that Sky.saveAll writes and that rebuilds the same sky, and mesh sky boxes drawn in
+// a mesh pass of their own.
+#include "EffectsOnDevice.h"
 #include "EffectsTestSupport.h"
 
 #include "fx/Sky.h"
 
+#include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/Random.h"
+#include "geom/mesh/StandardMeshFileWriter.h"
+#include "geom/mesh/StandardMeshGeometry.h"
+#include "geom/mesh/StandardMeshRenderer.h"
 #include "geom/mesh/StandardMeshTemplate.h"
+#include "support/PerUserFolder.h"
 #include "world/IObject.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectTemplateManager.h"
@@ -221,6 +228,18 @@ TEST_F(SkyScriptTest, TheSampleSkyScriptReplaysToTheSameText)
     EXPECT_EQ(readTempFile("Sky.con"), script);
 }
 
+// With a per-user folder the script goes there, and the install keeps the level's own.
+TEST_F(SkyScriptTest, SaveAllWritesIntoThePerUserFolder)
+{
+    useTempFiles();
+    files->write("Levels/L/Sky.con", "rem shipped\n");
+    testsupport::PerUserFolder home;
+    runText("Sky.initSky\nSky.addCloud\n");
+    ASSERT_EQ(line("Sky.saveAll Levels/L/Sky.con"), "1");
+    EXPECT_NE(home.dir.read("Levels/L/Sky.con").find("Sky.initSky\n"), std::string::npos);
+    EXPECT_EQ(readTempFile("Levels/L/Sky.con"), "rem shipped\n");
+}
+
 TEST_F(SkyScriptTest, SaveAllWritesTheCloudsOldestFirstInTheScriptForm)
 {
     useTempFiles();
@@ -291,6 +310,55 @@ TEST_F(SkyScriptTest, SaveAllRefusesPathsOutsideTheGameFolders)
         EXPECT_EQ(line(std::string("Sky.saveAll ") + path), "0") << path;
         EXPECT_TRUE(log.contains("refused")) << path;
     }
+}
+} // namespace
+} // namespace fxscenetest
+
+namespace fxscenetest
+{
+namespace
+{
+// The sky with a StandardMesh sky box, drawn on the headless device.
+class SkyMeshOnDevice : public EffectsOnDevice
+{
+protected:
+    SkyMeshOnDevice() : EffectsOnDevice("kvskymesh") {}
+
+    void SetUp() override
+    {
+        EffectsOnDevice::SetUp();
+        if (HasFatalFailure()) return;
+        geom::MeshFileSpec spec;
+        spec.boxMin = Vec3(-1, -1, -1);
+        spec.boxMax = Vec3(1, 1, 1);
+        spec.lods.push_back({geom::boxMaterial("box", Vec3(1, 1, 1), 1)});
+        files->write("StandardMesh/Dome.sm", geom::writeStandardMeshFile(spec));
+    }
+};
+
+// A mesh sky box (and a mesh cloud) is drawn in a mesh pass of its own, under the sky's states:
+// nothing of it is left for the frame's mesh lists, which the world's meshes fill afterwards.
+TEST_F(SkyMeshOnDevice, AMeshSkyBoxIsDrawnInAMeshPassOfItsOwn)
+{
+    runConsoleText(console, "GeometryTemplate.create StandardMesh SkyBox\nGeometryTemplate.file Dome\n"
+                            "GeometryTemplate.create StandardMesh Cloud\nGeometryTemplate.file Dome\n"
+                            "Sky.initSky\nSky.addCloud\n");
+    auto* box = geom::asStandardMeshGeometry(fx::sky()->getSkyBox());
+    ASSERT_NE(box, nullptr);
+    auto* cloud = geom::asStandardMeshGeometry(fx::sky()->getCurrentCloud()->getGeometry());
+    ASSERT_NE(cloud, nullptr);
+    RefPtr<rend::IRenderView> view(classRegistry().create<rend::IRenderView>(rend::CLSID_RenderView));
+    ASSERT_TRUE(view);
+    view->setCameraMatrix(Mat4::identity());
+    geom::StandardMeshRenderer* meshes = geom::standardMeshRenderer();
+    ASSERT_NE(meshes, nullptr);
+    renderer->beginScene();
+    fx::sky()->draw(view.get());
+    renderer->endScene();
+    EXPECT_EQ(meshes->getOpaqueCount(), 0u);
+    EXPECT_EQ(meshes->getTranslucentCount(), 0u);
+    EXPECT_GE(box->lastDrawnLod, 0) << "drawn there";
+    EXPECT_EQ(cloud->getRefCount(), 1u) << "the cloud's queue reference went with its pass";
 }
 } // namespace
 } // namespace fxscenetest

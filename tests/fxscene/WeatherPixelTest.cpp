@@ -1,5 +1,5 @@
-// Weather layers drawn headless: snow flakes as squares across the view, rain as streaks
-// along the fall.
+// Weather layers drawn headless: snow flakes as squares across the view, rain as thin streaks
+// along the fall that fade out near the eye.
 #include "EffectsTestSupport.h"
 #include "RendererTestSupport.h"
 
@@ -88,7 +88,45 @@ TEST_F(WeatherOnDevice, RainStreaksLieAlongTheFall)
     EXPECT_EQ(at(320, 240), 0xFFFFFFFFu);
     EXPECT_EQ(at(320, 240 - 50), 0xFFFFFFFFu); // 3 units up: at least 72 pixels
     EXPECT_EQ(at(320, 240 + 50), 0xFFFFFFFFu);
-    EXPECT_EQ(at(320 + 30, 240), 0xFF000000u); // a quarter unit across: 8 pixels
+    // A line, not a bar of the half unit it was given (12 pixels at 10): 0.004 radians, about
+    // a pixel.
+    EXPECT_EQ(at(320 + 4, 240), 0xFF000000u);
+    EXPECT_EQ(at(320 - 4, 240), 0xFF000000u);
+}
+
+// A streak falling near the eye: within a metre it is not drawn; at two metres it is half
+// faded and still a line, where its given width would have crossed the view as a bar.
+TEST_F(WeatherOnDevice, RainNearTheEyeFadesOutAndStaysAThinLine)
+{
+    runConsoleText(console, "Weather.initWeather\nWPart.type 1\nWPart.radius 0\nWPart.partSize 0.5/6\n"
+                            "WPart.speed 0/-12/0\nWPart.color 1/1/1/1\nWPart.numParticles 1\n");
+    const auto eyeAt = [&](float z)
+    { view->setCameraMatrix(Mat4(Vec4(1, 0, 0, 0), Vec4(0, 1, 0, 0), Vec4(0, 0, 1, 0), Vec4(0, 0, z, 1))); };
+    eyeAt(-0.5f);
+    drawLayer();
+    EXPECT_EQ(drawn, 0u);
+    EXPECT_EQ(at(320, 240), 0xFF000000u);
+
+    eyeAt(-2.0f);
+    drawLayer();
+    EXPECT_EQ(drawn, 1u);
+    const u32 centre = at(320, 240) & 0xFFu;
+    EXPECT_GT(centre, 0x50u) << "drawn";
+    EXPECT_LT(centre, 0xB0u) << "half faded";
+    EXPECT_EQ(at(320 + 4, 240), 0xFF000000u);
+    EXPECT_EQ(at(320 - 4, 240), 0xFF000000u);
+}
+
+// Snow keeps its flakes' size near the eye: only rain thins and fades.
+TEST_F(WeatherOnDevice, SnowFlakesNearTheEyeKeepTheirSize)
+{
+    runConsoleText(console, "Weather.initWeather\nWPart.type 0\nWPart.radius 0\nWPart.partSize 0.5/0.5\n"
+                            "WPart.color 1/1/1/1\nWPart.numParticles 1\n");
+    view->setCameraMatrix(Mat4(Vec4(1, 0, 0, 0), Vec4(0, 1, 0, 0), Vec4(0, 0, 1, 0), Vec4(0, 0, -2, 1)));
+    drawLayer();
+    EXPECT_EQ(drawn, 1u);
+    EXPECT_EQ(at(320, 240), 0xFFFFFFFFu);
+    EXPECT_EQ(at(320 + 20, 240), 0xFFFFFFFFu); // a quarter unit at 2: 30 pixels
 }
 } // namespace
 } // namespace fxscenetest

@@ -6,6 +6,7 @@
 #include "fx/Weather.h"
 
 #include "foundation/Random.h"
+#include "support/PerUserFolder.h"
 #include "support/TestPaths.h"
 
 #include <cmath>
@@ -162,6 +163,18 @@ TEST_F(WeatherTest, SaveAllWritesEveryLayerAndReplaysThem)
     ASSERT_EQ(line("Weather.saveAll again.con"), "1");
     EXPECT_EQ(readTempFile("again.con"), expected);
     EXPECT_EQ(line("Weather.saveAll ../out.con"), "0");
+}
+
+// With a per-user folder the script goes there, and the install keeps the level's own.
+TEST_F(WeatherTest, SaveAllWritesIntoThePerUserFolder)
+{
+    useTempFiles();
+    files->write("Levels/L/Weather.con", "rem shipped\n");
+    testsupport::PerUserFolder home;
+    runText("Weather.initWeather\nWPart.radius 20\n");
+    ASSERT_EQ(line("Weather.saveAll Levels/L/Weather.con"), "1");
+    EXPECT_NE(home.dir.read("Levels/L/Weather.con").find("WPart.radius 20\n"), std::string::npos);
+    EXPECT_EQ(readTempFile("Levels/L/Weather.con"), "rem shipped\n");
 }
 
 TEST_F(WeatherTest, TheSampleWeatherScriptMakesRain)

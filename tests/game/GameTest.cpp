@@ -2,7 +2,9 @@
 #include "GameTestSupport.h"
 #include "GridTestSupport.h"
 
+#include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/services/GameService.h"
+#include "KVMainNewRend/services/MeshRenderingService.h"
 #include "foundation/ClassRegistry.h"
 #include "game/KVPlayer.h"
 #include "game/ShellGameLink.h"
@@ -13,6 +15,9 @@
 #include "input/PlayerInputSnapshot.h"
 #include "support/LogCapture.h"
 #include "world/IObjectTemplate.h"
+#include "world/physics/PhysicsModule.h"
+#include "world/physics/VehiclePhysicsModule.h"
+#include "world/physics/VehicleTemplates.h"
 
 using namespace vesk::tyr3;
 using namespace kv::game;
@@ -56,6 +61,15 @@ TEST_F(GameLevelTest, ScriptsRunInTheirOrderAndSkipAiFolders)
               (Lines{"Init", "a", "B", "PreCache", "gameType host", "StaticObjects", "Materials", "Scores"}));
 }
 
+TEST_F(GameLevelTest, ThePrecacheScriptWrittenForThePlayerRunsInPlaceOfTheShippedOne)
+{
+    writeLevel(false);
+    tmp.write("user/Kv2031/Levels/Test/PreCache.con", "gameTest.mark UserPreCache\n");
+    ASSERT_TRUE(load());
+    EXPECT_EQ(marks(), (Lines{"Init", "a", "B", "UserPreCache", "gameType host", "StaticObjects", "Materials",
+                              "Scores"}));
+}
+
 TEST_F(GameLevelTest, TheCacheScriptReplacesTheScanWhileTheSwitchIsOn)
 {
     struct Case
@@ -91,6 +105,38 @@ TEST_F(GameLevelTest, AnAiLevelRunsItsAiScriptsToo)
     ASSERT_TRUE(load());
     EXPECT_EQ(marks(), (Lines{"Init", "a", "AI", "B", "ai", "PreCache", "gameType host", "StaticObjects",
                               "Materials", "Scores"}));
+}
+
+// The light maps of a loaded level: the palette with the application's switch, the object
+// light maps only with the menu's as well (no menu counts as off).
+class RecordingMeshRendering final : public kv::IMeshRenderingService
+{
+public:
+    void bindSubShaderBuilder() override {}
+    void flushOpaque(bool) override {}
+    void flushTransparent(bool) override {}
+    void flushNear(bool) override {}
+    void reloadLightmapPalette() override {}
+    void setLevelDirectory(const std::string& folder, bool palette, bool lightmaps) override
+    {
+        calls.push_back(folder + (palette ? " palette" : "") + (lightmaps ? " lightmaps" : ""));
+    }
+    void prepareTrees() override {}
+    void advanceTrees(f32) override {}
+    Lines calls;
+};
+
+TEST_F(GameLevelTest, TheLevelsLightMapsLoadByTheApplicationsAndTheMenusSwitches)
+{
+    writeLevel(false);
+    RecordingMeshRendering meshes;
+    kv::ScopedSubsystem<kv::IMeshRenderingService, kv::NullMeshRenderingService> slot(&meshes);
+    auto setup = std::make_unique<kv::Setup>();
+    ASSERT_TRUE(load());
+    setup->objectLightmaps = false;
+    ASSERT_TRUE(load());
+    EXPECT_EQ(meshes.calls, (Lines{"Kv2031/Levels/Test/ palette", "Kv2031/Levels/Test/"}))
+        << "no menu host: the palette only; the switch off (a dedicated server): neither";
 }
 
 TEST_F(GameLevelTest, AMissingInitScriptIsReportedAndLoadingGoesOn)
@@ -163,7 +209,7 @@ TEST_F(GameWorldTest, TheWorldStepUpdatesTheObjects)
     EXPECT_EQ(o->steps, (std::vector<float>{0.05f, 0.025f}));
 }
 
-TEST_F(GameWorldTest, ObjectsArePlacedTurnedAndMarked)
+TEST_F(GameWorldTest, ObjectsArePlacedAndTurnedButLeftOutOfTheLevelsSaves)
 {
     IObjectTemplate* box = templates().createTemplateByTypeName("TestBox", "box");
     ASSERT_NE(box, nullptr);
@@ -175,7 +221,8 @@ TEST_F(GameWorldTest, ObjectsArePlacedTurnedAndMarked)
     EXPECT_NEAR(m.rows[3].z, 5.0f, 1e-5f);
     EXPECT_NEAR(m.rows[1].y, 1.0f, 1e-5f) << "up stays up";
     EXPECT_NEAR(std::fabs(m.rows[2].x), 1.0f, 1e-5f) << "forward turned a quarter";
-    EXPECT_TRUE(o->flags & vesk::tyr3::world::ObjectFlags::IsSaveable);
+    EXPECT_FALSE(o->flags & vesk::tyr3::world::ObjectFlags::IsSaveable)
+        << "the game's objects are not the level's";
     EXPECT_TRUE(game->spawnObjectAt("BOX", Pos3(1.0f, 0.0f, 1.0f), Vec3()));
     EXPECT_FALSE(game->spawnObjectAt("nothing", Pos3(), Vec3()));
     EXPECT_EQ(game->createObjectAt(nullptr, Pos3(), Vec3()), nullptr);
@@ -270,7 +317,13 @@ TEST_F(GameWorldTest, RemoteAdminPasswordsOfAtMostEightCharacters)
     EXPECT_TRUE(game->checkRemoteAdminPassword("12345678"));
     for (const char* wrong : {"1234567", "123456789", "12345679", ""})
         EXPECT_FALSE(game->checkRemoteAdminPassword(wrong)) << wrong;
-    EXPECT_FALSE(game->enableRemoteAdmin("123456789"));
+    {
+        testsupport::LogCapture log;
+        EXPECT_FALSE(game->enableRemoteAdmin("123456789"));
+        // Said, so that a server operator knows remote admin stays off; the secret is not logged.
+        EXPECT_TRUE(log.contains("Remote admin not switched on: its password is longer than 8 characters"));
+        EXPECT_FALSE(log.contains("123456789"));
+    }
     EXPECT_TRUE(game->checkRemoteAdminPassword("12345678")) << "a refused password keeps the old state";
     game->disableRemoteAdmin();
     EXPECT_FALSE(game->isRemoteAdminEnabled());
@@ -439,6 +492,53 @@ TEST_F(ShellLinkTest, AnAircraftIsTheMouseLookControlKind)
         ASSERT_NE(vehicle, nullptr) << c.setup;
         EXPECT_EQ(controlKindOf(vehicle), c.kind) << c.setup;
     }
+}
+
+// The statistics page's block of a controlled vehicle: its engine is found below it (a
+// child's child too), its physics node and its place are read.
+TEST_F(ShellLinkTest, AControlledVehicleIsDescribedWithTheEngineBelowIt)
+{
+    if (std::string known; !classRegistry().getClassName(ClassIds::PlayerControlObject, known))
+        classRegistry().registerModule(kvClassModule());
+    kvClassModule()->init();
+    // The physics makes the nodes; the vehicle physics names the Engine template type.
+    if (std::string known; !classRegistry().getClassName(world::VehicleClassId::Engine, known))
+    {
+        classRegistry().registerModule(world::physics::physicsModule());
+        classRegistry().registerModule(world::vehiclePhysicsModule());
+    }
+    world::physics::physicsModule()->init();
+    world::vehiclePhysicsModule()->init();
+    lines("ObjectTemplate.create Engine motor\n"
+          "ObjectTemplate.create Bundle hull\nObjectTemplate.addTemplate motor\n"
+          "ObjectTemplate.create PlayerControlObject truck\nObjectTemplate.hasMobilePhysics 1\n"
+          "ObjectTemplate.addTemplate hull\n"
+          "Object.create truck\nObject.absolutePosition 10/20/30");
+    world::IObject* truck = manager().getActiveObject();
+    ASSERT_NE(truck, nullptr);
+    world::IObject* engine = findEngineObject(truck);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->getTemplate()->getName(), "motor");
+    EXPECT_EQ(findEngineObject(nullptr), nullptr);
+
+    kv::GameStatistics figures;
+    describeControlledObject(truck, figures);
+    EXPECT_TRUE(figures.hasControlledObject);
+    EXPECT_EQ(figures.position, vesk::tyr3::Vec3(10, 20, 30));
+    EXPECT_TRUE(figures.hasEngine);
+    EXPECT_EQ(figures.gear, 1) << "an engine starts in first gear";
+    EXPECT_FLOAT_EQ(figures.revolutions, 0.0f);
+    EXPECT_TRUE(figures.hasNode);
+    EXPECT_FALSE(figures.disabled);
+
+    lines("ObjectTemplate.create SimpleObject crate\nObject.create crate");
+    kv::GameStatistics crate;
+    describeControlledObject(manager().getActiveObject(), crate);
+    EXPECT_TRUE(crate.hasControlledObject);
+    EXPECT_FALSE(crate.hasEngine);
+    kv::GameStatistics none;
+    describeControlledObject(nullptr, none);
+    EXPECT_FALSE(none.hasControlledObject);
 }
 
 TEST_F(ShellLinkTest, ReleasingTheGameTakesItFromTheShell)

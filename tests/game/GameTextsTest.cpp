@@ -5,6 +5,7 @@
 #include "game/GameTexts.h"
 #include "support/LogCapture.h"
 
+#include <filesystem>
 #include <set>
 #include <vector>
 
@@ -136,13 +137,15 @@ TEST_F(GameTextsTest, ThePrecacheScriptCreatesAndDeletesEveryNetworkedTemplate)
     const std::string level = "Kv2031/Levels/Test/";
     writeData(level + "Init.con", "");
     ASSERT_TRUE(writePrecache());
-    EXPECT_EQ(tmp.read("data/" + level + "PreCache.con"),
+    // Written into the per-user copy of the level's folder, never into the install tree.
+    EXPECT_EQ(readUser(level + "PreCache.con"),
               "Rem\nRem PreCache Objects\nRem\n\nObject.active __KV_NONE__\nObject.active __KV_NONE__\n");
+    EXPECT_FALSE(std::filesystem::exists(tmp / ("data/" + level + "PreCache.con")));
 
     recorded.ids = {templates().createTemplateByTypeName("SimpleObject", "jeep")->getId(), 9999,
                     templates().createTemplateByTypeName("SimpleObject", "crate")->getId()};
     ASSERT_TRUE(line("game.writePrecache") == "1" || line("game.writePrecache") == "true");
-    EXPECT_EQ(tmp.read("data/" + level + "PreCache.con"),
+    EXPECT_EQ(readUser(level + "PreCache.con"),
               "Rem\nRem PreCache Objects\nRem\n\nObject.active __KV_NONE__\n"
               "Object.create jeep\nObject.delete\nObject.create crate\nObject.delete\n"
               "Object.active __KV_NONE__\n");

@@ -352,6 +352,36 @@ TEST_F(AnimationTweakTest, TheCacheListsTheClipsAndTheirDataComesFromTheirFiles)
     EXPECT_EQ(state("U").animations[0].clip, machine().getClipAt(3));
 }
 
+// On a player's machine the tweak scripts and the cache go into the per-user folder, the
+// install keeps its files, and the next machine takes its clips from the per-user cache.
+TEST_F(AnimationTweakTest, TheScriptsAndTheCacheGoToThePerUserFolderWhoseCacheIsReadFirst)
+{
+    for (const char* f : {"Animations/a.baf", "Animations/b.baf", "Animations/d.baf"})
+        writeClip(f, 3);
+    // The install's cache lists another clip.
+    const std::string installedCache = std::string("\x01\0\0\0\x10\0\0\0", 8) + "Animations/b.baf";
+    writeFile("cache/animationCache.dat", installedCache);
+    const testsupport::TempDir& home = usePerUserFolder();
+    lines({"createState Wave", "addAnimation Animations/a.baf 2 0", "writeAnimationSpeedChanges",
+           "saveAnimationCache"});
+    EXPECT_EQ(readFile("cache/animationCache.dat"), installedCache)
+        << "the install's cache is left as it was";
+    EXPECT_FALSE(fileExists("Animations/MiscAnimationsTweaking.con"));
+    EXPECT_EQ(home.read("Animations/MiscAnimationsTweaking.con"),
+              "AnimationStateMachine.set3pAnimationSpeed Wave 2.00\r\n");
+    // The per-user cache holds the two clips the machine had when it was saved (b from the
+    // install's cache, a added after it).
+    EXPECT_NE(home.read("cache/animationCache.dat").find("Animations/a.baf"), std::string::npos);
+
+    AnimationStateMachine::setClipsFromCache(false);
+    lines({"init", "createState U", "addAnimation Animations/d.baf 1 1"});
+    ASSERT_GE(machine().getClipCount(), 2u);
+    bool fromPerUser = false;
+    for (std::size_t i = 0; i < machine().getClipCount(); ++i)
+        fromPerUser = fromPerUser || machine().getClipAt(i)->name == "Animations/a.baf";
+    EXPECT_TRUE(fromPerUser) << "the per-user cache lists a.baf, the install's does not";
+}
+
 TEST_F(AnimationTweakTest, DamagedOrStaleCachesAreSurvived)
 {
     writeClip("Animations/a.baf");

@@ -40,6 +40,21 @@ TEST_F(GeometryConsoleTest, ABallWithAColourSavesToTheExactLines)
     EXPECT_EQ(savedFile("GeometryTemplates.con"), ballLines);
 }
 
+TEST_F(GeometryConsoleTest, WithAPerUserFolderTheSaveGoesThereAndTheInstallKeepsItsFile)
+{
+    useTempFiles();
+    files->write("Saved/Templates.con", "rem shipped\n");
+    const testsupport::TempDir& home = usePerUserFolder();
+    line("GeometryTemplate.create SimpleGeom Ball");
+    line("GeometryTemplate.color 0.5/0.5/0.5");
+    EXPECT_EQ(line("GeometryTemplate.saveAll Saved/Templates.con"), "1");
+    EXPECT_EQ(home.read("Saved/Templates.con"), ballLines);
+    EXPECT_EQ(savedFile("Saved/Templates.con"), "rem shipped\n");
+    EXPECT_EQ(line("GeometryTemplate.saveAll user:/Saved/Again.con"), "1")
+        << "a per-user name is the same file";
+    EXPECT_EQ(home.read("Saved/Again.con"), ballLines);
+}
+
 TEST_F(GeometryConsoleTest, ASavedFileBuildsTheSameTemplatesAgain)
 {
     useTempFiles();

@@ -156,6 +156,12 @@ void GeometryFixture::useTempFiles()
     io::setFileManager(manager.get());
 }
 
+const testsupport::TempDir& GeometryFixture::usePerUserFolder()
+{
+    home = std::make_unique<testsupport::PerUserFolder>();
+    return home->dir;
+}
+
 BlockBytes& BlockBytes::u32v(u32 v)
 {
     u8 b[4];

@@ -9,6 +9,7 @@
 #include "geom/collision/CollisionInterfaces.h"
 #include "geom/templates/GeometryTemplateManager.h"
 #include "support/LogCapture.h"
+#include "support/PerUserFolder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -83,10 +84,14 @@ protected:
     bool runScript(const std::string& name, const std::string& text);
     // Puts a file manager over a temporary folder in place (for saveAll).
     void useTempFiles();
+    // Gives that file manager's disk a per-user folder of its own, where the program writes
+    // what it makes; answers the folder.
+    const testsupport::TempDir& usePerUserFolder();
 
     io::Console console;
     io::IConsole* savedConsole = nullptr;
     std::unique_ptr<testsupport::TempDir> files;
+    std::unique_ptr<testsupport::PerUserFolder> home;
 };
 
 // A window with the renderer started on it (headless device) for the drawing tests; the

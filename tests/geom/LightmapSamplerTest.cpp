@@ -1,6 +1,7 @@
 // Terrain light maps: the lit tiles and their sizes, sample points handed out in batches,
 // light values written as 8-bit Targa files, the terrain palette, the merge of light maps
-// into colour tiles with their run-coded shadow bits, and a reload that reads the bits back.
+// into colour tiles with their run-coded shadow bits, and a reload that reads the bits back;
+// what the tools make goes into the per-user copy of the level's folder.
 #include "MeshTestSupport.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
@@ -13,6 +14,9 @@
 #include "geom/terrain/PatchTerrain.h"
 #include "geom/terrain/PatchTerrainGeometry.h"
 #include "geom/terrain/ShadowBits.h"
+#include "io/FileManager.h"
+#include "io/Win32FileSystem.h"
+#include "support/FolderChanges.h"
 #include "support/TextureFiles.h"
 #include "world/NullTerrain.h"
 
@@ -155,6 +159,19 @@ TEST(LightmapMergeTexels, ARowLongerThanOneRunContinuesInTheNext)
     EXPECT_EQ(lightmapRuns(bits, 0), (std::vector<std::pair<u32, bool>>{{8191, false}, {1, false}}));
 }
 
+// Light values by texel: the left half of every tile dark.
+void lightTheTiles(ILightmapSampler& s)
+{
+    LightSample batch[16];
+    for (u32 t = 0; t < s.getTileCount(); ++t)
+    {
+        ASSERT_EQ(s.getSamples(t, 16, batch), 16u);
+        for (u32 i = 0; i < 16; ++i)
+            batch[i].light = i % 4 < 2 ? 0.0f : 1.0f;
+        s.setSampleResults();
+    }
+}
+
 class LightmapSamplerTest : public meshtest::StandardMeshTest
 {
 protected:
@@ -207,6 +224,16 @@ protected:
         if (!g) return nullptr;
         geometry.reset(g);
         return static_cast<PatchTerrainGeometry*>(queryInterfaceAs<ITerrain>(g));
+    }
+    // The terrain of the template, every tile lit by lightTheTiles.
+    PatchTerrainGeometry* buildLit(PatchTerrain& t)
+    {
+        PatchTerrainGeometry* terrain = build(t);
+        if (!terrain) return nullptr;
+        RefPtr<ILightmapSampler> s(
+            queryInterfaceAs<ILightSampling>(static_cast<ITerrain*>(terrain))->sampleLight());
+        lightTheTiles(*s);
+        return terrain;
     }
 
     // The texels of an 8-bit colour-mapped Targa the sampler wrote, top row first.
@@ -403,30 +430,12 @@ TEST_F(LightmapSamplerTest, ADamagedTerrainPaletteIsNamedInOneLine)
     }
 }
 
-// Light values by texel: the left half of every tile dark.
-void lightTheTiles(ILightmapSampler& s)
-{
-    LightSample batch[16];
-    for (u32 t = 0; t < s.getTileCount(); ++t)
-    {
-        ASSERT_EQ(s.getSamples(t, 16, batch), 16u);
-        for (u32 i = 0; i < 16; ++i)
-            batch[i].light = i % 4 < 2 ? 0.0f : 1.0f;
-        s.setSampleResults();
-    }
-}
-
 TEST_F(LightmapSamplerTest, MergedTilesAndShadowBitsComeBackOnReload)
 {
     ASSERT_NE(textures, nullptr);
     RefPtr<PatchTerrain> t = flatTemplate(100);
-    PatchTerrainGeometry* terrain = build(*t);
+    PatchTerrainGeometry* terrain = buildLit(*t);
     ASSERT_NE(terrain, nullptr);
-    {
-        RefPtr<ILightmapSampler> s(
-            queryInterfaceAs<ILightSampling>(static_cast<ITerrain*>(terrain))->sampleLight());
-        lightTheTiles(*s);
-    }
     // Colour tiles of 8 x 8 (twice the light maps), grey 120; tile 01x01 is the wrong size.
     for (i32 x = 0; x < 2; ++x)
         for (i32 z = 0; z < 2; ++z)
@@ -478,17 +487,72 @@ TEST_F(LightmapSamplerTest, MergedTilesAndShadowBitsComeBackOnReload)
     EXPECT_EQ(terrain->getLightAt(Vec3(48, 1.0f, 80)), 255.0f) << "an unshadowed texel";
 }
 
+// A damaged light map is named in one line (every error its reading meets is told as the
+// damage of that file, which the application logs once), its tile is left unmerged, and the
+// merge goes on with the other tiles. A header claiming more texels than any tile holds makes
+// no texture of that size.
+TEST_F(LightmapSamplerTest, ADamagedLightMapIsNamedInOneLineAndTheOtherTilesMerge)
+{
+    ASSERT_NE(textures, nullptr);
+    RefPtr<PatchTerrain> t = flatTemplate(100);
+    PatchTerrainGeometry* terrain = buildLit(*t);
+    ASSERT_NE(terrain, nullptr);
+    for (i32 x = 0; x < 2; ++x)
+        for (i32 z = 0; z < 2; ++z)
+        {
+            tf::TgaSpec c;
+            c.width = c.height = 8;
+            c.pixels.assign(size_t(c.width) * c.height * 3, 120);
+            files->write(terrainTileName("Levels/L/Textures/kv", x, z) + ".tga",
+                         lightmapBytes(tf::tgaFile(c)));
+        }
+    const std::string damaged = "Levels/L/Textures/lightmaps/kv00x00_lgt.tga";
+    const std::string shipped = files->read(damaged);
+    ASSERT_EQ(shipped.size(), 18u + 768 + 16);
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const char* told;
+    } cases[] = {
+        {"cut", shipped.substr(0, shipped.size() / 2), "pixel data is short"},
+        {"empty", "", "header is short"},
+        {"an image id past its data", std::string(1, char(255)) + shipped.substr(1), "is short"},
+        {"a run-length header of 30000 x 30000 texels",
+         shipped.substr(0, 2) + char(9) + shipped.substr(3, 9) + "\x30\x75\x30\x75" + shipped.substr(16),
+         "claims 30000 x 30000 texels"},
+    };
+    const std::string merged = "Levels/L/Textures/lightmaps/Merged/";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        files->write(damaged, c.bytes);
+        for (const char* tile : {"kv00x00.tga", "kv01x01.tga"})
+            files->write(merged + tile, "");
+        textures->unloadAll();
+        testsupport::LogCapture log;
+        t->mergeLightmaps(1.0f, 0.1f);
+
+        EXPECT_TRUE(files->read(merged + "kv00x00.tga").empty()) << "the damaged tile is not merged";
+        EXPECT_EQ(files->read(merged + "kv01x01.tga").size(), 18u + 8 * 8 * 3) << "the others are";
+        bool told = false;
+        for (const auto& m : log.messages())
+        {
+            if (m.level != LogError) continue;
+            EXPECT_EQ(m.contentFile, damaged) << m.text;
+            told = told || m.text.find(c.told) != std::string::npos;
+        }
+        EXPECT_TRUE(told) << c.told;
+    }
+    files->write(damaged, shipped);
+}
+
 TEST_F(LightmapSamplerTest, ReloadedShadowBitsDarkenTheGroundThroughTheBlockColours)
 {
     ASSERT_NE(textures, nullptr);
     RefPtr<PatchTerrain> t = flatTemplate(100);
-    PatchTerrainGeometry* terrain = build(*t);
+    PatchTerrainGeometry* terrain = buildLit(*t);
     ASSERT_NE(terrain, nullptr);
-    {
-        RefPtr<ILightmapSampler> s(
-            queryInterfaceAs<ILightSampling>(static_cast<ITerrain*>(terrain))->sampleLight());
-        lightTheTiles(*s);
-    }
     for (i32 x = 0; x < 2; ++x)
         for (i32 z = 0; z < 2; ++z)
         {
@@ -516,5 +580,72 @@ TEST_F(LightmapSamplerTest, ReloadedShadowBitsDarkenTheGroundThroughTheBlockColo
     // Left half of tile (0, 0) shadowed: the block's brightness, 0.30 * 248.
     EXPECT_NEAR(terrain->getLightAt(Vec3(10, 1.0f, 10)), 0.30f * 248.0f, 1e-3f);
     EXPECT_EQ(terrain->getLightAt(Vec3(50, 1.0f, 10)), 255.0f);
+}
+// A player's light-map work on a level: the traced light maps, the merged tiles and the
+// shadow bits go into the per-user copy of the level's folder, the level as installed is left
+// as it was, the merge takes the traced light maps before the level's own and a new terrain
+// the per-user shadow bits before the level's.
+TEST_F(LightmapSamplerTest, TracedMapsMergedTilesAndShadowBitsGoToThePerUserCopyAndAreReadFirst)
+{
+    ASSERT_NE(textures, nullptr);
+    RefPtr<PatchTerrain> t = flatTemplate(100);
+    // The level as installed: colour tiles of 4 x 4, light maps lit everywhere and the shadow
+    // bits merged from them (none set).
+    for (i32 x = 0; x < 2; ++x)
+        for (i32 z = 0; z < 2; ++z)
+        {
+            tf::TgaSpec c;
+            c.width = c.height = 4;
+            c.pixels.assign(4 * 4 * 3, 200);
+            files->write(terrainTileName("Levels/L/Textures/kv", x, z) + ".tga",
+                         lightmapBytes(tf::tgaFile(c)));
+        }
+    PatchTerrainGeometry* terrain = build(*t);
+    ASSERT_NE(terrain, nullptr);
+    {
+        RefPtr<ILightmapSampler> s(
+            queryInterfaceAs<ILightSampling>(static_cast<ITerrain*>(terrain))->sampleLight());
+        LightSample batch[16];
+        for (u32 tile = 0; tile < s->getTileCount(); ++tile)
+        {
+            ASSERT_EQ(s->getSamples(tile, 16, batch), 16u);
+            for (LightSample& b : batch)
+                b.light = 1.0f;
+            s->setSampleResults();
+        }
+    }
+    t->mergeLightmaps(1.0f, 0.1f);
+    ASSERT_TRUE(files->exists("Levels/L/Textures/LightmapShadowBits.lsb"));
+    const std::vector<std::pair<u32, bool>> unshadowed{{4, false}}, leftHalfShadowed{{2, true}, {2, false}};
+    ASSERT_EQ(lightmapRuns(terrain->getTile(0, 0)->shadowBits, 0), unshadowed);
+
+    // From here on the player's per-user folder takes what the program makes.
+    const testsupport::TempDir& home = usePerUserFolder();
+    const testsupport::FolderListing installed = testsupport::listFolder(files->path());
+    terrain = buildLit(*t);
+    ASSERT_NE(terrain, nullptr);
+    textures->unloadAll();
+    testsupport::LogCapture log;
+    t->mergeLightmaps(1.0f, 0.1f);
+    EXPECT_EQ(testsupport::folderChanges(installed, testsupport::listFolder(files->path())), "")
+        << "the installed level is left as it was";
+    EXPECT_TRUE(log.texts().empty()) << log.texts().front();
+    for (const char* made :
+         {"Levels/L/Textures/lightmaps/kv01x01_lgt.tga", "Levels/L/Textures/lightmaps/Merged/kv01x01.tga",
+          "Levels/L/Textures/LightmapShadowBits.lsb"})
+        EXPECT_TRUE(home.exists(made)) << made;
+    // The traced maps were merged, not the installed ones.
+    EXPECT_EQ(lightmapRuns(terrain->getTile(1, 1)->shadowBits, 0), leftHalfShadowed);
+
+    geometry.reset();
+    terrain = build(*t);
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_EQ(lightmapRuns(terrain->getTile(1, 1)->shadowBits, 0), leftHalfShadowed) << "the per-user bits";
+    // Without its per-user folder the level has its own bits again.
+    queryInterfaceAs<io::Win32FileSystem>(io::fileManager()->getRoot())->setUserDirectory("");
+    geometry.reset();
+    terrain = build(*t);
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_EQ(lightmapRuns(terrain->getTile(1, 1)->shadowBits, 0), unshadowed);
 }
 } // namespace

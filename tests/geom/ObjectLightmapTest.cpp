@@ -1,15 +1,18 @@
 // Object light maps: the ".samples" file handed out in batches, the results written into
 // the image, the gap filling, the Targa file under the level's "ObjectLightmaps/" named by
-// the object's place, and the light-map palette.
+// the object's place (in the per-user copy of that folder when the player has one), and the
+// light-map palette.
 #include "MeshTestSupport.h"
 
 #include "support/TextureFiles.h"
 
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/TextureHandler.h"
+#include "ENGINE/RendPCDX8/TextureManager.h"
 #include "foundation/ByteOrder.h"
 #include "geom/mesh/LightmapSampleSet.h"
 #include "geom/mesh/StandardMeshGeometry.h"
+#include "support/FolderChanges.h"
 
 #include <cmath>
 #include <cstring>
@@ -270,6 +273,53 @@ TEST_F(ObjectLightmapTest, ATracedMapIsWrittenWithItsGapsFilledAndShownAtOnce)
     EXPECT_NE(asStandardMeshGeometry(g.get())->getObjectLightmap(), nullptr);
 }
 
+// On a player's machine a traced map goes into the per-user copy of the level's light-map
+// folder, the installed level is left as it was, and a mesh placed there later (the next
+// start) finds the traced map, also where the level ships none.
+TEST_F(ObjectLightmapTest, ATracedMapGoesToThePerUserCopyAndTheNextMeshLoadsIt)
+{
+    const testsupport::TempDir& home = usePerUserFolder();
+    MeshFileSpec spec = meshtest::threeCubeLods();
+    spec.firstLodOnly = 1;
+    writeMesh("shed", writeStandardMeshFile(spec));
+    writeFile("StandardMesh/shed.samples", samplesFile(2, 2, {{{1, 1, 1}, {0, 1, 0}}, {}, {}, {}}));
+    standardMeshRenderer()->loadLightmapPalette();
+    StandardMeshTemplate* t = meshTemplate("shed", "shed");
+    const testsupport::FolderListing installed = testsupport::listFolder(files->path());
+
+    RefPtr<IGeometry> traced(t->createGeometry());
+    ASSERT_TRUE(traced);
+    auto* target = queryInterfaceAs<ILightmapTarget>(traced.get());
+    ILightmapSamples* samples = target->createLightmapSamples();
+    ASSERT_NE(samples, nullptr);
+    LightmapSample batch[4];
+    while (u32 n = samples->getSamples(0, 4, batch))
+    {
+        for (u32 i = 0; i < n; ++i)
+            batch[i].light = 1.0f;
+        samples->setResults();
+    }
+    EXPECT_TRUE(target->lightmapFinished(samples));
+    EXPECT_EQ(testsupport::folderChanges(installed, testsupport::listFolder(files->path())), "");
+    const std::string map = home.read("Levels/test/ObjectLightmaps/shed_0-0-0.tga");
+    ASSERT_EQ(map.size(), 18u + 768u + 4u);
+    EXPECT_EQ(u8(map[18 + 768 + 2]), 255) << "the covered texel, top left (rows are stored bottom first)";
+    EXPECT_NE(asStandardMeshGeometry(traced.get())->getObjectLightmap(), nullptr) << "shown at once";
+    traced.reset();
+    textures->unloadAll();
+
+    RefPtr<IGeometry> next(t->createGeometry());
+    ASSERT_TRUE(next);
+    auto* mesh = asStandardMeshGeometry(next.get());
+    mesh->loadLightmap();
+    rend::ITexture* loaded = mesh->getObjectLightmap();
+    ASSERT_NE(loaded, nullptr) << "the per-user map is found";
+    std::string name;
+    ASSERT_TRUE(textures->getTextureName(loaded, name));
+    EXPECT_EQ(name, "Levels/test/ObjectLightmaps/shed_0-0-0");
+    mesh->unloadLightmap();
+}
+
 TEST_F(ObjectLightmapTest, ThePaletteComesFromPalThenActElseTheRamp)
 {
     StandardMeshRenderer* r = standardMeshRenderer();
@@ -367,6 +417,14 @@ TEST_F(ObjectLightmapTest, LightmapsLoadOnlyAfterThePaletteAndOnlyOnce)
         EXPECT_TRUE(fresh->areLightmapsLoaded());
         rend::ITexture* held = mesh->getObjectLightmap();
         EXPECT_NE(held, nullptr);
+        // The maps are the objects', not textures the level pre-caches; the manager records
+        // again afterwards.
+        textures->setPreCachePath("Cache/");
+        textures->writePreCache();
+        const std::string preCache = readFile("Cache/" + std::string(rend::TextureManager::PreCacheFileName));
+        ASSERT_GE(preCache.size(), 8u) << "written";
+        EXPECT_EQ(preCache.find("ObjectLightmaps"), std::string::npos);
+        EXPECT_TRUE(textures->setPreCacheRecording(true)) << "recording is switched on again";
         fresh->loadObjectLightmaps(); // once only
         EXPECT_EQ(mesh->getObjectLightmap(), held);
         fresh->unloadObjectLightmaps();

@@ -14,6 +14,7 @@
 #include "ENGINE/RendPCDX8/Win32Window.h"
 #include "foundation/ClassRegistry.h"
 #include "geom/templates/ParticleSystem.h"
+#include "support/TextureFiles.h"
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::geom;
@@ -140,4 +141,73 @@ TEST_F(ParticleSystemDrawTest, AVolumeTextureGivesTheFrameCountAndItsFramesAdvan
     renderer->endScene();
     textures->unloadAll();
 }
+
+// The texture-detail setting (mip levels skipped) does not reach particle textures: they are
+// requested with every level, and the setting stays as it was for other textures.
+TEST_F(ParticleSystemDrawTest, TheTextureKeepsEveryMipLevelWhateverTheTextureDetail)
+{
+    useTempFiles();
+    // A file with two levels, 128 and 64 texels wide: skipping one level leaves 64.
+    namespace tf = testsupport::texturefiles;
+    tf::DdsSpec spec;
+    spec.width = spec.height = 128;
+    spec.mipCount = 2;
+    spec.levels = {tf::Bytes(128 * 128 * 4, 0x60), tf::Bytes(64 * 64 * 4, 0x60)};
+    const tf::Bytes dds = tf::ddsFile(spec);
+    for (const char* name : {"texture/spark.dds", "texture/wall.dds"})
+        files->write(name, std::string(dds.begin(), dds.end()));
+    rend::ITextureManager* textures = rend::getTextureManager();
+    ASSERT_NE(textures, nullptr);
+    auto* handler = classRegistry().create<rend::ITextureHandler>(rend::CLSID_DdsTextureHandler);
+    ASSERT_NE(handler, nullptr);
+    textures->addHandler(handler);
+    const u32 savedSkip = textures->getSkipMipmaps();
+    textures->setSkipMipmaps(1);
+    const auto widthOf = [](rend::ITexture* t)
+    {
+        auto* plain = queryInterfaceAs<rend::ITexture2D>(t);
+        return plain ? plain->getWidth() : 0u;
+    };
+    templ->setTexture("spark");
+    RefPtr<rend::ITexture> wall(textures->getTexture("texture/wall"));
+    EXPECT_EQ(widthOf(templ->material.texture), 128u);
+    EXPECT_EQ(widthOf(wall.get()), 64u) << "other textures skip a level";
+    EXPECT_EQ(textures->getSkipMipmapsOverride(), -1);
+    textures->setSkipMipmaps(savedSkip);
+    wall.reset();
+    textures->removeHandler(handler);
+    handler->release();
+    textures->unloadAll();
+}
 } // namespace
+
+// Projection mode: the template's sprites draw the drawn geometry's projection target on their
+// second stage when the template asks for it, and nothing on it otherwise; a geometry that
+// goes leaves no target of its own behind. Outside projection mode the stage is left alone.
+TEST_F(ParticleSystemDrawTest, InProjectionModeTheSpritesShowTheGeometrysProjectionTarget)
+{
+    system = new ParticleSystemGeometry(*templ);
+    auto* other = new ParticleSystemGeometry(*templ);
+    const auto drawn = [this](ParticleSystemGeometry* g)
+    {
+        g->spawn(Vec3(0, 0, 10), Vec3(), 0.0f);
+        g->update(0.01f);
+        g->render(view, nullptr);
+        renderer->beginScene();
+        renderer->drawTranslucents(view);
+        renderer->endScene();
+        return templ->material.secondTexture;
+    };
+    const rend::SpriteSecondTexture elsewhere;
+    templ->material.secondTexture = &elsewhere;
+    EXPECT_EQ(drawn(system), &elsewhere) << "projection mode off";
+
+    templ->projectedLighting = true;
+    EXPECT_EQ(drawn(system), nullptr) << "no projection target asked for";
+    templ->projectionTarget = true;
+    EXPECT_EQ(drawn(system), &system->getProjectionTarget());
+    EXPECT_EQ(drawn(other), &other->getProjectionTarget()) << "the last geometry drawn";
+    other->release();
+    EXPECT_EQ(templ->material.secondTexture, nullptr);
+    EXPECT_EQ(drawn(system), &system->getProjectionTarget());
+}

@@ -1,8 +1,12 @@
 // Particle system geometry: particles fall under gravity and die at their time, curves and
 // random draws, colours, the bounding box, attached particles and the program-wide count.
+#include "GeometryTestSupport.h"
+
 #include "geom/templates/ParticleSystem.h"
 
 #include "foundation/IBase.h"
+#include "world/WorldConsoleModule.h"
+#include "world/physics/PhysicsSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,8 @@ class ParticleSystemTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The record pools of the geometry module's start-up.
+        geomtest::startGeometry();
         liveBefore = getLiveParticleCount();
         system = new ParticleSystemGeometry(*templ);
     }
@@ -28,7 +34,6 @@ protected:
         if (system) system->release();
         templ->release();
         EXPECT_EQ(getLiveParticleCount(), liveBefore) << "every particle went back";
-        setParticleWind(Vec3());
         setParticleSunDirection(Vec3());
     }
     const ParticleRecord& first() const { return *system->getParticles().front(); }
@@ -57,16 +62,36 @@ TEST_F(ParticleSystemTest, FallsUnderGravityAndDiesAtItsTime)
     EXPECT_EQ(getLiveParticleCount(), liveBefore);
 }
 
-TEST_F(ParticleSystemTest, DragPullsTowardsTheWind)
+// The drag sees the physics system's wind ("BasicPhysicsSystem.wind"), as it is at each update.
+TEST_F(ParticleSystemTest, DragPullsTowardsThePhysicsWind)
 {
     templ->gravityModifier = RandomDistribution(0, 0.0f, 0.0f, false);
     templ->drag = RandomDistribution(0, 0.5f, 0.0f, false);
-    setParticleWind(Vec3(4, 0, 0));
+    struct PhysicsSlot
+    {
+        IBase*& slot = world::singletons::basicPhysicsSystem;
+        IBase* saved = slot;
+        ~PhysicsSlot() { slot = saved; }
+    } physicsSlot;
+    RefPtr<world::physics::PhysicsSystem> physics(new world::physics::PhysicsSystem);
+    physicsSlot.slot = physics.get();
+    physics->setWind(Vec3(4, 0, 0));
     system->spawn(Vec3(), Vec3(), 0.0f);
     system->update(0.1f);
     // a = -(v - w) x 0.5 = (2, 0, 0): v = 0.2, x = 0.01.
     EXPECT_NEAR(first().velocity.x, 0.2f, 1e-6f);
     EXPECT_NEAR(first().position.x, 0.01f, 1e-6f);
+
+    // A calm: the particle slows by its own drag alone, a = -0.2 x 0.5.
+    physics->setWind(Vec3());
+    system->update(0.1f);
+    EXPECT_NEAR(first().velocity.x, 0.2f - 0.01f, 1e-6f);
+
+    // Without a physics system there is no wind.
+    physicsSlot.slot = nullptr;
+    system->spawn(Vec3(), Vec3(), 0.0f);
+    system->update(0.1f);
+    EXPECT_EQ(system->getParticles().back()->velocity.x, 0.0f);
 }
 
 // Projection mode: the light point sits on the sun's line through the box centre, a quarter

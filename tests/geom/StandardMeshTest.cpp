@@ -18,6 +18,8 @@
 #include "geom/mesh/StandardMeshRenderer.h"
 #include "geom/mesh/StandardMeshTemplate.h"
 #include "io/MemoryStream.h"
+#include "world/CompositeObject.h"
+#include "world/IObjectManager.h"
 #include "world/NullTerrain.h"
 
 #include <array>
@@ -297,7 +299,8 @@ const ReaderCase readerCases[] = {
      []
      {
          MeshFileSpec s = withVersion(10);
-         s.portal = MeshObjectSpec{CollisionMeshSimpleClassId, geomtest::simpleMeshBlock(geomtest::unitCube(7))};
+         s.portal =
+             MeshObjectSpec{CollisionMeshSimpleClassId, geomtest::simpleMeshBlock(geomtest::unitCube(7))};
          return s;
      },
      false, 0, 0, false},
@@ -719,6 +722,35 @@ TEST_F(StandardMeshTest, AnUnnamedTemplateOfAnotherFolderReadsItsFileAndLendsIts
     EXPECT_FALSE(t->reload());
     EXPECT_FALSE(t->isLoaded());
     EXPECT_EQ(t->getLodCount(), 0u);
+}
+
+// "Object.geometry.reload" reads the active object's mesh file again, for every geometry of its
+// template; objects without a mesh geometry have no such member.
+TEST_F(StandardMeshTest, TheActiveObjectsMeshGeometryReloadsItsTemplate)
+{
+    auto* o = new world::PlayerObject(nullptr);
+    world::objectManager()->setActiveObject(o);
+    EXPECT_NE(line("Object.geometry.reload").find("Unknown object or method"), std::string::npos)
+        << "no geometry";
+    line("GeometryTemplate.create SimpleGeom ball");
+    ASSERT_TRUE(setObjectGeometry(o, "ball"));
+    EXPECT_NE(line("Object.geometry.reload").find("Unknown object or method"), std::string::npos)
+        << "not a mesh";
+
+    writeMesh("crate", writeStandardMeshFile(threeCubeLods()));
+    StandardMeshTemplate* t = meshTemplate("crate", "crate");
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(setObjectGeometry(o, "crate"));
+    RefPtr<IGeometry> second(t->createGeometry());
+    ASSERT_EQ(t->getLodCount(), 3u);
+    MeshFileSpec one = threeCubeLods();
+    one.lods.resize(1);
+    writeMesh("crate", writeStandardMeshFile(one));
+    EXPECT_EQ(line("Object.geometry.reload"), "");
+    EXPECT_EQ(t->getLodCount(), 1u) << "read again";
+    EXPECT_EQ(asStandardMeshGeometry(second.get())->getMeshTemplate(), t) << "the other geometry shares it";
+    world::objectManager()->setActiveObject(nullptr);
+    o->destroy();
 }
 
 TEST(MeshShaderPath, MaterialsNameShadersBelowTheMeshFolder)

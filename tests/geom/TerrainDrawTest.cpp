@@ -306,13 +306,29 @@ TEST_F(TerrainDrawTest, CellsFadeByTheirDistanceBeyondTheirSphere)
             << c.level << " " << c.camera.x << "," << c.camera.y << "," << c.camera.z;
     }
 
-    // The terrain hands each cell's fade to the renderer and -1 when it is done.
+    // The terrain hands each cell's fade to the renderer and -1 when it is done: a frame, a
+    // list of cells (the shadow pass's) and a frame at one level.
     ITerrain* ground = buildRoughTerrain();
     ASSERT_NE(ground, nullptr);
     renderer->setFadeFactor(0.5f);
     aim(Vec3(512, 180, 100), 35.0f);
     drawFrame(*ground, false);
     EXPECT_EQ(renderer->getFadeFactor(), -1.0f);
+
+    auto* terrain = static_cast<PatchTerrainGeometry*>(ground);
+    std::vector<PatchCellCacheEntry*> cells;
+    for (i32 level = 0; level < 4; ++level)
+        for (PatchCellCacheEntry* e = terrain->getCellCache(level).getFront(); e; e = e->next)
+            cells.push_back(e);
+    ASSERT_FALSE(cells.empty());
+    renderer->beginScene();
+    renderer->setFadeFactor(0.5f);
+    ground->drawCellList(cells, view.get());
+    EXPECT_EQ(renderer->getFadeFactor(), -1.0f);
+    renderer->setFadeFactor(0.5f);
+    ground->drawAtLevel(view.get(), 2);
+    EXPECT_EQ(renderer->getFadeFactor(), -1.0f);
+    renderer->endScene();
 }
 
 // A view beyond the edge of the map sees tiles more than once: each copy is one draw, and a

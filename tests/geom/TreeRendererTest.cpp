@@ -1,11 +1,17 @@
 // The tree renderer's fades and queues, tree drawing with sway, billboard drawing and the
-// billboard pictures, with the generated sample tree on the headless device.
+// billboard pictures (of one template and of the world's trees), with the generated sample
+// tree on the headless device.
 #include "TreeTestSupport.h"
 
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "KVMainNewRend/services/MeshRenderingService.h"
 #include "foundation/ByteOrder.h"
+#include "geom/templates/GeometryTemplateManager.h"
+#include "support/FolderChanges.h"
+#include "support/TextureFiles.h"
+#include "world/CompositeObject.h"
+#include "world/IObjectManager.h"
 
 #include <cmath>
 
@@ -291,6 +297,33 @@ TEST_F(TreeTest, CreateBillboardsWritesTheAtlasAndTheTemplateLoadsIt)
     EXPECT_EQ(h[18 + 3], 0); // a corner: nothing drawn
 }
 
+// On a player's machine the atlas goes into the per-user copy of the billboard folder, and the
+// template shows that picture, not the one the install holds.
+TEST_F(TreeTest, AnAtlasMadeWithAPerUserFolderIsWrittenThereAndShown)
+{
+    const testsupport::TempDir& home = usePerUserFolder();
+    namespace tf = testsupport::texturefiles;
+    tf::TgaSpec old;
+    old.depth = 32;
+    old.width = old.height = 8;
+    old.pixels.assign(8 * 8 * 4, 0x40);
+    const tf::Bytes oldFile = tf::tgaFile(old);
+    writeFile("TreeMesh/Billboards/Pine.tga", std::string(oldFile.begin(), oldFile.end()));
+
+    TreeMesh* t = treeTemplate("Pine", "Samples/Pine");
+    line("GeometryTemplate.billboardResolution 32/16/4");
+    line("GeometryTemplate.billboard 1");
+    const testsupport::FolderListing installed = testsupport::listFolder(files->path());
+    trees->createBillboards(t);
+    EXPECT_EQ(testsupport::folderChanges(installed, testsupport::listFolder(files->path())), "");
+    const std::string tga = home.read("TreeMesh/Billboards/Pine.tga");
+    ASSERT_GE(tga.size(), 18u);
+    EXPECT_EQ(readLE16(reinterpret_cast<const u8*>(tga.data()) + 12), 32u * 4u);
+    auto* shown = queryInterfaceAs<rend::ITexture2D>(t->getBillboardTexture());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getWidth(), 32u * 4u) << "the new picture, not the installed one of 8 x 8";
+}
+
 TEST_F(TreeTest, TheShippedDefaultResolutionMakesAnAtlasOf1024By128)
 {
     TreeMesh* t = treeTemplate("Pine", "Samples/Pine");
@@ -312,5 +345,56 @@ TEST_F(TreeTest, ABillboardPathLeavingTheGameFoldersIsRefused)
     trees->createBillboards(t);
     EXPECT_TRUE(log.contains("refused"));
     EXPECT_TRUE(t->getBillboard());
+}
+} // namespace
+
+namespace
+{
+// The world's trees: every TreeMesh template the objects of both of the object manager's lists
+// use, each once; then each gets its pictures (game.createBillboards).
+TEST_F(TreeTest, TheWorldsTreeTemplatesEachGetTheirBillboardsOnce)
+{
+    TreeMesh* pine = treeTemplate("Pine", "Samples/Pine");
+    line("GeometryTemplate.billboardResolution 16/16/2");
+    line("GeometryTemplate.billboard 1");
+    TreeMesh* fir = treeTemplate("Fir", "Samples/Pine");
+    line("GeometryTemplate.billboardResolution 16/16/2");
+    line("GeometryTemplate.billboard 1");
+    line("GeometryTemplate.create SimpleGeom ball");
+    ASSERT_TRUE(pine && fir);
+    const struct
+    {
+        const char* geometry;
+        bool collision;
+    } placed[] = {{"Pine", true}, {"ball", true},  {nullptr, true},
+                  {"Fir", false}, {"Pine", false}, {"Fir", true}};
+    std::vector<world::IObject*> objects;
+    for (const auto& p : placed)
+    {
+        auto* o = new world::PlayerObject(nullptr);
+        if (p.geometry)
+        {
+            ASSERT_TRUE(setObjectGeometry(o, p.geometry)) << p.geometry;
+        }
+        o->setFlags(p.collision ? world::ObjectFlags::HasCollision : 0, 0);
+        world::objectManager()->addGridObject(o);
+        objects.push_back(o);
+    }
+    EXPECT_EQ(worldTreeMeshes(), (std::vector<TreeMesh*>{pine, fir})) << "the collision grid's first";
+
+    createWorldTreeBillboards();
+    for (const char* name : {"Pine", "Fir"})
+    {
+        const std::string tga = readFile(std::string("TreeMesh/Billboards/") + name + ".tga");
+        ASSERT_GE(tga.size(), 18u) << name;
+        EXPECT_EQ(readLE16(reinterpret_cast<const u8*>(tga.data()) + 12), 32u) << name;
+    }
+    EXPECT_TRUE(pine->getBillboardTexture());
+    for (world::IObject* o : objects)
+    {
+        world::objectManager()->removeGridObject(o);
+        o->destroy();
+    }
+    EXPECT_TRUE(worldTreeMeshes().empty());
 }
 } // namespace

@@ -99,6 +99,21 @@ TEST_F(InputTickBufferTest, AStallGivesTenTicksAndRestartsTheSchedule)
     EXPECT_EQ(buffer->sampleAndCount(), 1);
 }
 
+TEST_F(InputTickBufferTest, ARestartedScheduleOwesNothingForTheTimeBefore)
+{
+    // Unread ticks and a long wait not yet sampled (a level load) are both dropped.
+    fakeNow += Period * 2.5;
+    ASSERT_EQ(buffer->sampleAndCount(), 2);
+    fakeNow += 5.0;
+    buffer->restartSchedule();
+    EXPECT_EQ(buffer->sampleAndCount(), 0);
+    EXPECT_EQ(buffer->getTickTime(), fakeNow);
+    fakeNow += Period * 0.9;
+    EXPECT_EQ(buffer->sampleAndCount(), 0);
+    fakeNow += Period * 0.2;
+    EXPECT_EQ(buffer->sampleAndCount(), 1);
+}
+
 TEST_F(InputTickBufferTest, SnapshotsCarryValuesAndMasks)
 {
     events.key(SDL_SCANCODE_W, true);

@@ -187,12 +187,67 @@ TEST_F(ScriptFilesTest, EmptyFileChangesNothing)
     EXPECT_EQ(value, "kept");
 }
 
-TEST_F(ScriptFilesTest, ZeroByteEndsTheScript)
+// A zero byte is damage: the script stops before the line it stands in, and one line in the
+// log names the file, that line and how many lines did not run.
+TEST_F(ScriptFilesTest, ZeroByteEndsTheScriptWithALine)
 {
-    tmp.write("nul.con", std::string("echo one\necho tw\0o\necho three\n", 29));
+    using namespace std::string_literals;
+    const struct
+    {
+        const char* what;
+        std::string text;
+        std::vector<std::string> output;
+        const char* logged; // "" for nothing
+    } cases[] = {
+        {"in the middle line",
+         "echo one\necho tw\0o\necho three\n"s,
+         {"Echo: one"},
+         "Script file nul.con holds a zero byte in line 2: the script stops before that line, 2 lines are "
+         "not run"},
+        {"in the first line",
+         "\0echo one\necho two\n"s,
+         {},
+         "Script file nul.con holds a zero byte in line 1: the script stops before that line, 2 lines are "
+         "not run"},
+        {"in a last line without its end",
+         "echo one\necho two\0"s,
+         {"Echo: one"},
+         "Script file nul.con holds a zero byte in line 2: the script stops before that line, 1 line is not "
+         "run"},
+        {"as padding after the last line",
+         "echo one\n"s + std::string(16, '\0'),
+         {"Echo: one"},
+         "Script file nul.con holds a zero byte in line 2: the script stops before that line, 1 line is not "
+         "run"},
+        {"nowhere", "echo one\necho two"s, {"Echo: one", "Echo: two"}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        tmp.write("nul.con", c.text);
+        const std::size_t before = output().size();
+        testsupport::LogCapture log;
+        std::string result;
+        ASSERT_TRUE(console.run("nul", {}, result));
+        const std::vector<std::string> all = output();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + std::ptrdiff_t(before), all.end()), c.output);
+        EXPECT_EQ(log.texts(LogLog),
+                  *c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
+    }
+
+    // An included file stops alone: its caller goes on.
+    tmp.write("main.con", "include part\necho after\n");
+    tmp.write("part.inc", "echo a\n\0echo b\n"s);
+    const std::size_t before = output().size();
+    testsupport::LogCapture log;
     std::string result;
-    ASSERT_TRUE(console.run("nul", {}, result));
-    EXPECT_EQ(output(), (std::vector<std::string>{"Echo: one"}));
+    ASSERT_TRUE(console.run("main", {}, result));
+    const std::vector<std::string> all = output();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + std::ptrdiff_t(before), all.end()),
+              (std::vector<std::string>{"Echo: a", "Echo: after"}));
+    EXPECT_EQ(log.texts(LogLog),
+              (std::vector<std::string>{"Script file part.inc holds a zero byte in line 2: "
+                                        "the script stops before that line, 1 line is not run"}));
 }
 
 TEST_F(ScriptFilesTest, UnopenableFilesAnswerTheMessageWithTheResolvedPath)

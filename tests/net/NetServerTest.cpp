@@ -201,6 +201,41 @@ TEST_F(NetServerTest, idsAreHandedOutAndReusedLatestFreedFirst)
     EXPECT_EQ(join(d), 0);
 }
 
+// A closed connection's channel is kept and serves the next connection as a new one would: its
+// sequences, acknowledgements and counts start over.
+TEST_F(NetServerTest, aClosedConnectionsChannelServesTheNextOneAsNew)
+{
+    RawPeer a(port);
+    const i32 first = join(a);
+    for (u32 sequence = 1; sequence <= 3; ++sequence)
+        a.send(dataDatagram(u8(first), sequence, "old"));
+    i32 from = -1;
+    std::string payload;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(next(from, &payload), 0u);
+    EXPECT_EQ(server->disconnect(first, 42), 0u);
+    i32 id;
+    server->update(id);
+    EXPECT_EQ(server->getConnectionCount(), 0u);
+    EXPECT_EQ(server->getSpareChannelCount(), 1u);
+
+    RawPeer b(port);
+    const i32 second = join(b);
+    EXPECT_EQ(server->getSpareChannelCount(), 0u);
+    b.send(dataDatagram(u8(second), 1, "new"));
+    EXPECT_EQ(next(from, &payload), 0u);
+    EXPECT_EQ(from, second);
+    EXPECT_EQ(payload, "new");
+    const std::string answer = "welcome";
+    ASSERT_EQ(server->send(second, reinterpret_cast<const u8*>(answer.data()), u32(answer.size()), 0), 0u);
+    ASSERT_EQ(server->flush(second), 0u);
+    const Datagram data = takeType(b, PacketType::Data);
+    PacketHeader h;
+    ASSERT_TRUE(PacketHeader::read(data.data(), u32(data.size()), h));
+    EXPECT_EQ(h.sequence, 1u);
+    EXPECT_EQ(h.ack, 1u);
+}
+
 TEST_F(NetServerTest, theConnectionAfterTheLastGetsServerFull)
 {
     server->setMaxConnections(64);

@@ -371,7 +371,8 @@ TEST_F(GameServerTest, TheServersMembersOfTheGameObject)
     EXPECT_EQ(server->getMinNrOfPlayers(), 6);
     line("game.setGodMode 1");
     EXPECT_TRUE(server->getGodMode());
-    // A continued campaign file's lines.
+    // No mission until a campaign names one; then a continued campaign file's lines.
+    EXPECT_EQ(server->getMissionNr(), -1);
     line("game.setCampaignScores 250");
     line("game.setMissionNr 4");
     EXPECT_EQ(server->getCampaignScores(), 250);

@@ -96,12 +96,21 @@ TEST_F(ServerAdminTest, RemoteAdminKicksWithTheRightPasswordOnly)
     EXPECT_NE(playerOf(target), nullptr);
     EXPECT_TRUE(target.events.empty());
 
+    // An id a byte above the admin's own names nobody: it is refused in the log, and the admin
+    // stays when the right kick, sent after it, has been carried out.
+    testsupport::LogCapture log;
+    const std::string aboveAByte = std::to_string(admin.ownPlayerId + 256);
+    net::AdminCommandMessage nobody;
+    ASSERT_TRUE(nobody.set("pw", ("admin.kickPlayer_" + aboveAByte).c_str()));
+    admin.messages().postMessage(nobody);
     net::AdminCommandMessage right;
     ASSERT_TRUE(right.set("pw", command.c_str()));
     admin.messages().postMessage(right);
     ASSERT_TRUE(run([&] { return hasEvent(target, u32(kv::session::DropReason::Kicked)); }));
     EXPECT_EQ(playerOf(target), nullptr);
     EXPECT_NE(playerOf(admin), nullptr);
+    EXPECT_FALSE(hasEvent(admin, u32(kv::session::DropReason::Kicked)));
+    EXPECT_TRUE(log.contains("admin.kickPlayer: no player has the id " + aboveAByte + "; nobody was kicked"));
     ASSERT_TRUE(run([&] { return hasLine(admin.chatLines, "Player Target was kicked from the server."); }));
     // A kick bans nobody.
     EXPECT_EQ(line("admin.listBannedAddresses"), "");
@@ -262,17 +271,42 @@ TEST_F(AdminConsoleTest, RemoteAdminPasswordsOfAtMostEightCharacters)
     EXPECT_TRUE(active("enableRemoteAdmin"));
 }
 
-TEST_F(AdminConsoleTest, KicksActOnTheClientOfTheIdsLowByte)
+// A kick or a ban acts on the client of exactly the id given. An id that names no client, or
+// a text that is not a number alone, is refused: the admin's line is answered with why, the
+// log keeps it in one line, and nobody is told or dropped.
+TEST_F(AdminConsoleTest, KicksAndBansActOnTheClientOfTheIdOnly)
 {
-    addClients({1, 3}, {1, 3});
+    addClients({0, 1, 3}, {0, 1, 3});
+    ASSERT_TRUE(server->joinClient(0, "Zero", 1));
     ASSERT_TRUE(server->joinClient(3, "Viper", 1));
     messages.lines.clear();
 
-    set("kickPlayer", "42"); // nobody
-    EXPECT_TRUE(messages.lines.empty());
-    EXPECT_TRUE(server->getPendingDrops().empty());
+    const struct
+    {
+        const char* id;
+        bool number; // reads as an int: refused because no client has it
+    } refused[] = {
+        {"256", true}, {"-256", true}, {"-2147483648", true}, {"259", true},  {"42", true},
+        {"-1", true},  {"0x1", false}, {"3abc", false},       {"1.0", false}, {"2147483648", false},
+    };
+    for (const char* member : {"kickPlayer", "banPlayer"})
+        for (const auto& c : refused)
+        {
+            SCOPED_TRACE(std::string(member) + " " + c.id);
+            const std::string expected =
+                "admin." + std::string(member) + ": " +
+                (c.number ? "no player has the id " + std::string(c.id) + "; nobody was " +
+                                (member[0] == 'k' ? "kicked" : "banned")
+                          : "argument 1 \"" + std::string(c.id) + "\" is not a int; the call is refused");
+            testsupport::LogCapture log;
+            EXPECT_EQ(set(member, c.id), expected);
+            EXPECT_EQ(log.texts(LogLog), std::vector<std::string>{expected});
+            EXPECT_TRUE(log.texts(LogError).empty()) << "no error report";
+            EXPECT_TRUE(server->getPendingDrops().empty());
+            EXPECT_TRUE(messages.lines.empty());
+        }
 
-    set("kickPlayer", "259");
+    EXPECT_EQ(set("kickPlayer", "3"), "");
     ASSERT_EQ(server->getPendingDrops().size(), 1u);
     EXPECT_EQ(server->getPendingDrops()[0].connectionId, 3);
     EXPECT_EQ(server->getPendingDrops()[0].reason, kv::session::DropReason::Kicked);
@@ -281,15 +315,43 @@ TEST_F(AdminConsoleTest, KicksActOnTheClientOfTheIdsLowByte)
     // A client without a player is dropped all the same, without a line; without a transport a
     // ban lists nothing.
     messages.lines.clear();
-    set("banPlayer", "1");
+    EXPECT_EQ(set("banPlayer", "+1"), "");
     ASSERT_EQ(server->getPendingDrops().size(), 2u);
     EXPECT_EQ(server->getPendingDrops()[1].connectionId, 1);
     EXPECT_EQ(server->getPendingDrops()[1].reason, kv::session::DropReason::Banned);
     EXPECT_TRUE(messages.lines.empty());
 
     server->kickPlayerByName("Nobody");
-    server->banPlayerByName("Viper");
-    EXPECT_EQ(server->getPendingDrops().size(), 3u);
+    server->banPlayerByName("Zero");
+    ASSERT_EQ(server->getPendingDrops().size(), 3u);
+    EXPECT_EQ(server->getPendingDrops()[2].connectionId, 0);
+}
+
+// The other members that take a player id read it whole: "0x1" is no call on player 0.
+TEST_F(AdminConsoleTest, PlayerIdsOfOtherMembersAreReadWhole)
+{
+    addClients({0}, {0});
+    ASSERT_TRUE(server->joinClient(0, "Zero", 1));
+    kv::game::KVPlayer* zero = player(0);
+    ASSERT_NE(zero, nullptr);
+    const std::string soldier = zero->getSoldierTemplateName();
+    for (const char* call :
+         {"admin.tagPlayerId 0x1", "game.tagPlayerId 0x1", "game.killPlayer 0x1", "game.spawnPlayer 0x1",
+          "game.spawnTemplateName 0x1 soldier", "game.voteKickPlayer 0x1", "game.voteKickTeamPlayer 0x1"})
+    {
+        SCOPED_TRACE(call);
+        testsupport::LogCapture log;
+        const std::string answer = line(call);
+        EXPECT_NE(answer.find(": argument 1 \"0x1\" is not a int; the call is refused"), std::string::npos)
+            << answer;
+        EXPECT_EQ(log.texts(LogLog).size(), 1u);
+    }
+    EXPECT_EQ(server->getTagPlayerId(), -1);
+    EXPECT_FALSE(zero->getHasFlag());
+    EXPECT_EQ(zero->getSoldierTemplateName(), soldier);
+    // The number alone still names its player.
+    EXPECT_EQ(set("tagPlayerId", "0"), "");
+    EXPECT_TRUE(zero->getHasFlag());
 }
 
 TEST_F(AdminConsoleTest, WithoutAGameOnlyTheApplicationMembersAreActive)

@@ -10,12 +10,17 @@
 #include "foundation/ClassRegistry.h"
 #include "game/KVPlayer.h"
 #include "game/PlayerActionQueue.h"
-#include "session/server/ServerRuleHooks.h"
+#include "game/classes/GameClassIds.h"
+#include "game/classes/KVClassModule.h"
 #include "input/PlayerInputSnapshot.h"
 #include "net/PlayerAction.h"
 #include "net/SocketLayer.h"
 #include "net/replication/NetStreamConnection.h"
+#include "net/replication/NetworkableDescriptorManager.h"
+#include "net/replication/ServerMessageHandler.h"
 #include "net/replication/StandardStreamManagers.h"
+#include "session/server/ServerRequests.h"
+#include "session/server/ServerRuleHooks.h"
 
 using namespace vesk::tyr3;
 using Lines = std::vector<std::string>;
@@ -101,6 +106,70 @@ TEST_F(ServerReplicationTest, ScopingTakesTheObjectsWithinRange)
     // Without a player nothing is scoped.
     kv::session::ServerClient& empty = realClient(2);
     EXPECT_FALSE(server->scopeObjectsForClient(empty.endpoint.get(), &camera, 100.0f));
+}
+
+TEST_F(ServerReplicationTest, TeamMatesAndTheTaggedPlayerStayInScopeWhateverTheirDistance)
+{
+    static const bool registered = []
+    {
+        std::string name;
+        if (!classRegistry().getClassName(kv::game::ClassIds::Projectile, name))
+            classRegistry().registerModule(kv::game::kvClassModule());
+        return true;
+    }();
+    ASSERT_TRUE(registered);
+    kv::game::kvClassModule()->init();
+    start();
+    kv::session::ServerClient& client = realClient(1);
+    client.joined = true;
+    ASSERT_TRUE(server->joinClient(1, "Viper", 1));
+    auto* ghosts = dynamic_cast<net::GhostManager*>(client.endpoint->ghostManager);
+    ASSERT_NE(ghosts, nullptr);
+    lines("ObjectTemplate.create Camera scope_cam\nObjectTemplate.create PlayerControlObject scope_jeep\n"
+          "ObjectTemplate.addTemplate scope_cam");
+    // Three players far beyond the range, each in a networked jeep of his own.
+    struct Far
+    {
+        kv::game::KVPlayer* player;
+        world::IObject* jeep;
+    };
+    auto farPlayer = [&](const std::string& name, i32 team, const Vec3& at)
+    {
+        kv::game::KVPlayer* p = player(server->createPlayer(name, team, nullptr, Vec3(), false));
+        world::IObject* jeep = templates().findTemplate("scope_jeep")->createObject();
+        auto* n = new servertest::TestNetworkable(jeep);
+        jeep->setComponent(world::ComponentId::Networkable, static_cast<net::INetworkable*>(n));
+        n->release();
+        jeep->setAbsolutePosition(at);
+        jeep->init();
+        net::networkableDescriptorManager()->registerObject(jeep);
+        p->setVehicle(jeep, 0);
+        p->setAlive(true);
+        return Far{p, jeep};
+    };
+    const Far mate = farPlayer("Mate", 1, Vec3(500.0f, 0.0f, 0.0f));
+    const Far foe = farPlayer("Foe", 2, Vec3(-500.0f, 0.0f, 0.0f));
+    const Far other = farPlayer("Other", 2, Vec3(0.0f, 0.0f, -500.0f));
+    ASSERT_EQ(mate.player->getVehicle(), mate.jeep);
+    const Mat4 camera = Mat4::identity();
+    auto scoped = [&]
+    {
+        ghosts->resetGhosts();
+        server->collectStateChanges();
+        EXPECT_TRUE(server->scopeObjectsForClient(client.endpoint.get(), &camera, 100.0f));
+        std::vector<bool> in;
+        for (const Far& f : {mate, foe, other})
+            in.push_back(ghosts->findGhost(idOf(f.jeep)) != nullptr);
+        return in;
+    };
+    EXPECT_EQ(scoped(), (std::vector<bool>{true, false, false})) << "the team mate only";
+    server->setTagPlayerId(foe.player->getPlayerId());
+    EXPECT_EQ(scoped(), (std::vector<bool>{true, true, false})) << "the tagged enemy too";
+    server->setTagPlayerId(other.player->getPlayerId());
+    EXPECT_EQ(scoped(), (std::vector<bool>{true, false, true})) << "the tag moved on";
+    other.player->setAlive(false);
+    EXPECT_EQ(scoped(), (std::vector<bool>{true, false, false})) << "a dead tagged player is not kept";
+    server->setTagPlayerId(-1);
 }
 
 // The camera looks along +z: what the player sees near goes every packet, what he sees
@@ -282,6 +351,22 @@ TEST_F(ServerChatTest, TheAiHooksHearTheRadioCallsOfLivingPlayers)
     server->sendRadio(1, 15, false);
     const std::string team = std::to_string(player(1)->getTeam());
     EXPECT_EQ(hooks.heard, (Lines{"1 " + team + " 7 team", "1 " + team + " 15 local"}));
+
+    // A client's own call (type 58 from his connection) is relayed and reaches the AI as
+    // well, as its sender's whatever player it names.
+    hooks.heard.clear();
+    messages.lines.clear();
+    kv::game::KVPlayer* charlie =
+        players().findPlayer("Charlie") ? kv::game::KVPlayer::from(players().findPlayer("Charlie")) : nullptr;
+    ASSERT_NE(charlie, nullptr);
+    charlie->setAlive(true);
+    net::RadioChatMessage call;
+    call.playerId = u8(player(1)->getPlayerId());
+    call.code = 22;
+    call.team = true;
+    EXPECT_TRUE(net::handleServerMessage(call, 3, server->getRequests()));
+    EXPECT_EQ(hooks.heard, (Lines{std::to_string(charlie->getPlayerId()) + " " +
+                                  std::to_string(charlie->getTeam()) + " 22 team"}));
 }
 } // namespace
 

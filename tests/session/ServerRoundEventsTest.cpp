@@ -22,6 +22,7 @@
 #include "net/replication/ObjectMessages.h"
 #include "net/replication/ObjectTreeWalks.h"
 #include "net/replication/PlayerMessages.h"
+#include "session/server/ServerRequests.h"
 #include "session/server/ServerRuleHooks.h"
 #include "support/LogCapture.h"
 #include "support/PlayerControlStub.h"
@@ -693,6 +694,28 @@ TEST_F(ServerRoundEventsTest, AKitChangeGivesAFreshKitOfTheTeamsTableOnFootOnly)
     (void)soldier;
 }
 
+// A client's kit request (type 62) gives his soldier the kit now and keeps it for his next
+// spawn; a waiting player only gets the kit he will spawn with.
+TEST_F(ServerRoundEventsTest, AKitRequestGivesASoldierTheKitNowAndAWaitingPlayerHisNextOne)
+{
+    server->setKit(1, 0, "scout_kit");
+    server->setKit(1, 1, "assault_kit");
+    KVPlayer* p = human("Changer", 1);
+    world::IObject* soldier = soldierFor(p);
+    ASSERT_NE(soldier, nullptr);
+    events.lines.clear();
+    server->getRequests().selectKit(u8(p->getPlayerId()), 1);
+    EXPECT_EQ(p->getKit(), 1);
+    EXPECT_EQ(events.of(net::PickupKitMessage::TypeId).size(), 1u) << "a fresh kit at once";
+
+    KVPlayer* waiting = human("Waiting", 1);
+    events.lines.clear();
+    server->getRequests().selectKit(u8(waiting->getPlayerId()), 1);
+    EXPECT_EQ(waiting->getKit(), 1) << "the kit he spawns with";
+    EXPECT_TRUE(events.of(net::PickupKitMessage::TypeId).empty()) << "no soldier, no kit now";
+    server->getRequests().selectKit(99, 0); // nobody: nothing happens
+}
+
 // ---- vehicles
 
 TEST_F(ServerRoundEventsTest, EnteringAndLeavingTellTheReadyClientsAndTheServersScreen)
@@ -959,6 +982,32 @@ TEST_F(ServerSpawnTest, AControlPointOfTheGroupHeldByTheOtherTeamIsLoggedButTheS
     for (const std::string& text : log.texts())
         if (text.find("controlpoing") != std::string::npos) wrong.push_back(text);
     EXPECT_EQ(wrong, Lines{"player spawning at a controlpoing with wrong team!"});
+}
+
+TEST_F(ServerSpawnTest, TheStandardHooksAnswerTheLevelsControlPointsForTheCheck)
+{
+    lines("ObjectTemplate.create ControlPoint yard\nObjectTemplate.spawnGroupId 3\nObjectTemplate.team 2");
+    lines("ObjectTemplate.create ControlPoint hill\nObjectTemplate.spawnGroupId 4");
+    for (const char* name : {"yard", "hill"})
+    {
+        world::IObject* o = templates().findTemplate(name)->createObject();
+        ASSERT_NE(o, nullptr);
+        o->init();
+    }
+    kv::session::ServerRuleHooks standard;
+    std::vector<std::pair<i32, i32>> answered;
+    for (const kv::session::ControlPointState& point : standard.controlPoints())
+        answered.emplace_back(point.team, point.spawnGroup);
+    EXPECT_EQ(answered, (std::vector<std::pair<i32, i32>>{{2, 3}, {0, 4}}));
+
+    // The stand-in hooks are the standard ones: the yard held by team 2 is named when team 1
+    // spawns at its group.
+    spawnPoint(3, 1, Vec3());
+    KVPlayer* p = waiting("Brave", 1, 3);
+    testsupport::LogCapture log;
+    server->spawnPlayer(p);
+    EXPECT_TRUE(p->isAlive());
+    EXPECT_TRUE(log.contains("player spawning at a controlpoing with wrong team!"));
 }
 
 TEST_F(ServerSpawnTest, AtTheCameraPositionTheSoldierSpawnsWhereTheLocalPlayerLooksFrom)

@@ -789,6 +789,15 @@ TEST_F(ServerRoundsTest, TheCampaignScoreMovesByTheVictoryWithinTheMissionsBound
         EXPECT_EQ(server->getCampaignScore(), c.score);
         EXPECT_EQ(server->isCampaignFailed(), c.failed);
     }
+    // A single-player game outside a campaign (no mission) keeps no score.
+    server->setCampaign(0, 0);
+    local->setTeam(1);
+    scores().resetRound();
+    server->setGameState(GameState::Playing);
+    team(1).setTickets(100);
+    team(2).setTickets(0);
+    server->updateRound(1.0f);
+    EXPECT_EQ(server->getCampaignScore(), 0) << "no mission, no campaign score";
     shell.single = false;
     server->setCampaign(3, 0);
     scores().resetRound();

@@ -364,6 +364,58 @@ TEST_F(ObjectSoundPlayerTest, BadInputIsSurvived)
     cycle();
 }
 
+// Each layer keeps its channel record, filled from its definition: the values in their slots,
+// the relative position as the direction, Doppler for looping layers only, the group (an
+// unknown one is "Default") and the controller sets of the definition in theirs.
+TEST_F(ObjectSoundPlayerTest, EachLayerKeepsTheChannelRecordOfItsDefinition)
+{
+    PatchDefinitionList list;
+    list.load("a.wav");
+    volumeFrom(list);
+    PatchDefinition& looping = *list.definitionAt(0);
+    looping.loop = 1;
+    looping.stopMode = StopImmediateReset;
+    looping.volume = 0.5f;
+    looping.volumeGroup = "Menu";
+    looping.pan = -0.25f;
+    looping.trigger = TriggerRelease;
+    looping.randomPitchDown = 0.1f;
+    looping.randomPitchUp = 0.3f;
+    looping.minDistance = 7.0f;
+    looping.relativePosition = Vec3(0, 2, 0);
+    looping.doppler = 1;
+    looping.priority = 3;
+    PatchDefinition once;
+    once.doppler = 1;
+    once.volumeGroup = "NoSuchGroup";
+
+    SoundChannelSettings a, b;
+    ControllerInputs inputs;
+    makeLayerSettings(a, looping, &inputs);
+    makeLayerSettings(b, once, &inputs);
+    EXPECT_EQ(a.flagA, 1);
+    EXPECT_EQ(a.valueB, u32(StopImmediateReset));
+    EXPECT_EQ(a.valueC, -0.25f);
+    EXPECT_EQ(a.valueD, u32(TriggerRelease));
+    EXPECT_EQ(a.rangeE, (std::array<f32, 2>{0.1f, 0.3f}));
+    EXPECT_EQ(a.valueF, 7.0f);
+    EXPECT_EQ(a.valueH, 3);
+    EXPECT_TRUE(a.isDirectional());
+    EXPECT_EQ(a.getDirection(), Vec3(0, 2, 0));
+    EXPECT_EQ(a.flagG, 1) << "a looping layer keeps its Doppler";
+    EXPECT_EQ(a.getVolumeGroup(), findVolumeGroup("Menu"));
+    setVolumeGroup("Menu", 0.5f);
+    EXPECT_FLOAT_EQ(a.getEffectiveVolume(), 0.25f);
+    EXPECT_NE(a.getController(DestinationVolume), nullptr) << "the definition's Volume controller";
+    EXPECT_EQ(a.getController(DestinationPitch), nullptr);
+
+    EXPECT_EQ(b.flagA, 0);
+    EXPECT_EQ(b.flagG, 0) << "a one-shot has none";
+    EXPECT_FALSE(b.isDirectional());
+    EXPECT_EQ(b.getVolumeGroup(), findVolumeGroup("Default"));
+    EXPECT_EQ(b.getController(DestinationVolume), nullptr) << "no controllers defined";
+}
+
 TEST_F(ObjectSoundPlayerTest, GroupsMakeOnePlayerPerReadPatch)
 {
     auto patches = newOwningList();

@@ -5,6 +5,7 @@
 #include "sound/ObjectSoundPlayer.h"
 #include "sound/OwningList.h"
 #include "sound/SoundScriptReader.h"
+#include "sound/SoundVolumeGroups.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,9 @@ protected:
     void SetUp() override
     {
         PatchFixture::SetUp();
+        // The groups the sound start-up registers before any patch loads.
+        registerVolumeGroup("Default");
+        registerVolumeGroup("Menu");
         iotest::installDiskFileManager(KV_DATA_DIR);
         clearSoundScriptSettings();
         setSoundScriptVariable("Language", "English");

@@ -67,14 +67,14 @@ TEST(SoundChannelSettings, DefaultsAndDirection)
     SoundChannelSettings channel;
     EXPECT_EQ(channel.flagA, 0);
     EXPECT_EQ(channel.flagG, 1);
-    EXPECT_EQ(channel.rangeE, (std::array<u32, 2>{0, 0}));
+    EXPECT_EQ(channel.rangeE, (std::array<f32, 2>{0.0f, 0.0f}));
     EXPECT_FALSE(channel.isDirectional());
     channel.setDirection(Vec3(0, 0, 0));
     EXPECT_FALSE(channel.isDirectional());
     channel.setDirection(Vec3(0, 0, 1));
     EXPECT_TRUE(channel.isDirectional());
-    channel.setRangeE(3, 9);
-    EXPECT_EQ(channel.rangeE, (std::array<u32, 2>{3, 9}));
+    channel.setRangeE(0.25f, 2.0f);
+    EXPECT_EQ(channel.rangeE, (std::array<f32, 2>{0.25f, 2.0f}));
     for (u32 slot = 0; slot < SoundChannelSettings::ControllerSlots; ++slot)
         EXPECT_EQ(channel.getController(slot), nullptr);
 }

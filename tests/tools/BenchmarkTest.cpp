@@ -202,5 +202,5 @@ TEST_F(BenchmarkTest, UnreadableArgumentsAreRefused)
     testsupport::LogCapture log;
     lines("toolBenchmark.addSplinePoint ten/0/0\ntoolBenchmark.setSpeed fast");
     EXPECT_EQ(benchmark->getPoints().size(), points);
-    EXPECT_FALSE(log.texts(LogWarning).empty() && log.texts(LogError).empty());
+    EXPECT_EQ(log.texts(LogLog).size(), 2u) << "each refused call in a line";
 }

@@ -1,5 +1,5 @@
-// Packing a data folder into an archive beside it, in process over the editor fixture's
-// install folder with the flat archive handler added.
+// Packing a data folder into an archive beside it (in the per-user copy of its place), in
+// process over the editor fixture's install folder with the flat archive handler added.
 #include "EditorTestSupport.h"
 
 #include "io/FileManager.h"
@@ -49,18 +49,21 @@ TEST_F(EditorArchiveTest, RecursionEmptyFoldersAndLinks)
 
     testsupport::LogCapture log;
     EXPECT_EQ(editor().saveFolderToArchive("Pack", false, true), 1);
-    EXPECT_TRUE(archiveHas("Pack.tya", "Pack/top.con"));
-    EXPECT_FALSE(archiveHas("Pack.tya", "Pack/sub/inner.con"));
-    EXPECT_FALSE(archiveHas("Pack.tya", "Pack/link.con"));
+    EXPECT_TRUE(std::filesystem::exists(tmp / "user/Pack.tya"));
+    EXPECT_FALSE(std::filesystem::exists(tmp / "data/Pack.tya")) << "nothing is written into the install";
+    EXPECT_TRUE(archiveHas("user:/Pack.tya", "Pack/top.con"));
+    EXPECT_FALSE(archiveHas("user:/Pack.tya", "Pack/sub/inner.con"));
+    EXPECT_FALSE(archiveHas("user:/Pack.tya", "Pack/link.con"));
     EXPECT_TRUE(logged(log, "is a symbolic link"));
     // Recursive into the same archive: only the new name is added.
     EXPECT_EQ(editor().saveFolderToArchive("Pack", true, false), 1);
-    EXPECT_TRUE(archiveHas("Pack.tya", "Pack/sub/inner.con"));
+    EXPECT_TRUE(archiveHas("user:/Pack.tya", "Pack/sub/inner.con"));
 
     i32 added = -1;
     EXPECT_TRUE(tool::buildFolderArchive("Hollow", true, true, &added));
     EXPECT_EQ(added, 0);
-    EXPECT_FALSE(std::filesystem::exists(tmp / "data/Hollow.tya"));
+    EXPECT_FALSE(std::filesystem::exists(tmp / "data/Hollow.tya") ||
+                 std::filesystem::exists(tmp / "user/Hollow.tya"));
 
     for (const char* bad : {"Missing", "../Pack", "/etc", ""})
         EXPECT_FALSE(tool::buildFolderArchive(bad, true, true, &added)) << bad;

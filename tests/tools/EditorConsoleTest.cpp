@@ -158,7 +158,8 @@ TEST_F(EditorConsoleTest, LayerMembersTakeTheirDefaults)
         {"Editor.setActiveLayerId", ""},
         {"Editor.getActiveLayerId", "0"},
         {"Editor.createNewLayer", "Too few arguments, the min no of arguments is 1!"},
-        {"Editor.setActiveLayerId many", ""},
+        {"Editor.setActiveLayerId many",
+         "editor.setActiveLayerId: argument 1 \"many\" is not a int; the call is refused"},
         {"Editor.getActiveLayerId", "0"},
     });
 }

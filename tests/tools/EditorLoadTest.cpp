@@ -63,6 +63,19 @@ TEST_F(EditorLoadTest, DuplicatesCloserThanAThirdOfAUnitAreRemovedBeforeSaving)
     }
 }
 
+TEST_F(EditorLoadTest, TheGamesOwnObjectsAtOnePlaceStayAndAreNotSaved)
+{
+    // Two soldiers' kits at the origin, made by the game (no saveable mark), beside a rock
+    // of the level.
+    lines("Object.create bush 0/0/0\nObject.isSaveable 0\nObject.create bush 0/0/0\nObject.isSaveable 0\n"
+          "Object.create rock 4/0/0");
+    ASSERT_TRUE(editor().saveAllObjects("level/Objects.con", false, false, false));
+    EXPECT_EQ(countOf("bush"), 2) << "an object the game made was removed as a duplicate";
+    const std::string saved = savedLevelFile("Objects.con");
+    EXPECT_EQ(saved.find("Object.create bush"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Object.create rock"), std::string::npos) << saved;
+}
+
 TEST_F(EditorLoadTest, SavesStayInsideTheLevelFolderOfTheCurrentGame)
 {
     lines("Object.create rock 1/2/3\nObject.create rock 1/2/3.1");

@@ -46,10 +46,12 @@ protected:
 
     static std::string idText(IObject* o) { return "id" + std::to_string(o->getObjectId()); }
 
+    // An error, or a line at the log file's level (a refused call, a faulty script line).
     static bool logged(const testsupport::LogCapture& log, const std::string& part)
     {
-        for (const std::string& text : log.texts(LogError))
-            if (text.find(part) != std::string::npos) return true;
+        for (int level : {LogError, LogLog})
+            for (const std::string& text : log.texts(level))
+                if (text.find(part) != std::string::npos) return true;
         return false;
     }
 };

@@ -8,6 +8,7 @@
 #include "world/ObjectSound.h"
 #include "world/TemplateSoundScript.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -36,8 +37,12 @@ public:
 
     std::unique_ptr<vesk::tyr3::world::SoundScriptContainer> readSoundScript(const std::string&) override
     {
+        // What "@Language" stood for when the file was read.
+        const auto language = variables.find("Language");
+        readLanguages.push_back(language == variables.end() ? std::string() : language->second);
         return std::make_unique<vesk::tyr3::world::SoundScriptContainer>();
     }
+    void setVariable(const std::string& name, const std::string& value) override { variables[name] = value; }
     std::unique_ptr<vesk::tyr3::world::IObjectSound> create(const vesk::tyr3::world::TemplateSoundScript&,
                                                             vesk::tyr3::world::IObject*) override
     {
@@ -48,6 +53,8 @@ public:
     std::vector<std::string> take() { return std::exchange(calls, {}); }
 
     std::vector<std::string> calls;
+    std::map<std::string, std::string> variables;
+    std::vector<std::string> readLanguages;
     int made = 0;
     // Whether the parts have a first member.
     bool withMember = true;

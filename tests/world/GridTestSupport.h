@@ -44,6 +44,11 @@ public:
         lightFade = fade;
         ++lightCalls;
     }
+    void setAlpha(vesk::tyr3::u8 value) override
+    {
+        alpha = value;
+        ++alphaCalls;
+    }
 
     std::string label;
     std::vector<std::string>* drawLog = nullptr;
@@ -56,6 +61,8 @@ public:
     float light = -1.0f;
     float lightFade = 0.0f;
     int lightCalls = 0;
+    vesk::tyr3::u8 alpha = 255;
+    int alphaCalls = 0;
     // Collision: a sphere of radius around the object's matrix position.
     bool collides = false;
     int segmentTests = 0;

@@ -1,5 +1,6 @@
 #include "GridTestSupport.h"
 #include "LodTestSupport.h"
+#include "ResponseRecorders.h"
 
 #include "io/MemoryStream.h"
 #include "support/LogCapture.h"
@@ -98,6 +99,39 @@ TEST_F(LodObjectTest, LevelsFollowTheChildListAndSwitchAsTheCameraMoves)
     setCurrentRenderView(view.get());
     EXPECT_EQ(shownAt(lod, 48), "tank_mid");
     EXPECT_EQ(shownAt(lod, 144), "tank_far");
+}
+
+// A level joining or leaving rebuilds the collision of the LOD object and of the level, and
+// the level stops (or starts again) being a body of its own.
+TEST_F(LodObjectTest, AddingOrRemovingALevelMarksTheLodObjectAndTheLevelDirty)
+{
+    worldtest::RecordingResponseManager manager;
+    LodObject* lod = lodObject();
+    EXPECT_EQ(manager.calls, std::vector<std::string>(3, "remove ")) << "the template's three levels";
+    manager.calls.clear();
+    worldtest::MarkedResponse* own = worldtest::giveMarkedResponse(lod);
+    PlayerObject* wreck = makeObject("wreck");
+    worldtest::MarkedResponse* level = worldtest::giveMarkedResponse(wreck);
+    lod->addChild(wreck);
+    EXPECT_EQ(manager.calls, std::vector<std::string>{"remove wreck"});
+    EXPECT_EQ(own->geometryMarks, 1);
+    EXPECT_EQ(own->chainMarks, 1);
+    EXPECT_EQ(level->geometryMarks, 1);
+    EXPECT_EQ(level->chainMarks, 1);
+    ASSERT_EQ(lod->getLevels().back(), wreck);
+
+    lod->removeChild(wreck);
+    EXPECT_EQ(manager.calls, (std::vector<std::string>{"remove wreck", "add wreck"}));
+    EXPECT_EQ(own->geometryMarks, 2);
+    EXPECT_EQ(own->chainMarks, 2);
+    EXPECT_EQ(level->geometryMarks, 2);
+    EXPECT_EQ(level->chainMarks, 2);
+
+    // Without a response component of its own the LOD object says so.
+    LodObject* bare = lodObject();
+    testsupport::LogCapture log;
+    bare->addChild(makeObject("loose"));
+    EXPECT_TRUE(log.contains("No parent responseComp for:tank_lod"));
 }
 
 TEST_F(LodObjectTest, ForcingTheFirstLevelShowsTheMostDetailedOne)

@@ -3,6 +3,7 @@
 #include "foundation/ClassRegistry.h"
 #include "io/MemoryStream.h"
 #include "support/LogCapture.h"
+#include "support/PerUserFolder.h"
 #include "world/LodSelectorTemplateManager.h"
 #include "world/LodSelectorTemplates.h"
 #include "world/LodSwitches.h"
@@ -46,6 +47,20 @@ TEST_F(LodSelectorConsoleTest, SaveAllWritesTheTemplatesInNameOrderWithTheirLine
           "LodSelectorTemplate.addLodDistance 200");
     EXPECT_EQ(line("LodSelectorTemplate.saveAll"), "1");
     EXPECT_EQ(tmp.read("LodSelectorTemplates.con"), ExampleFile);
+}
+
+// With a per-user folder the file goes there: the install keeps its own.
+TEST_F(LodSelectorConsoleTest, SaveAllWritesIntoThePerUserFolder)
+{
+    testsupport::PerUserFolder home;
+    tmp.write("LodSelectorTemplates.con", "rem shipped\n");
+    line("LodSelectorTemplate.create DistanceSelector Tank");
+    line("LodSelectorTemplate.addLodDistance 50");
+    EXPECT_EQ(line("LodSelectorTemplate.saveAll"), "1");
+    EXPECT_NE(
+        home.dir.read("LodSelectorTemplates.con").find("LodSelectorTemplate.create DistanceSelector Tank"),
+        std::string::npos);
+    EXPECT_EQ(tmp.read("LodSelectorTemplates.con"), "rem shipped\n");
 }
 
 TEST_F(LodSelectorConsoleTest, EachKindWritesItsOwnLines)

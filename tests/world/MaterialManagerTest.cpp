@@ -149,7 +149,7 @@ TEST_F(MaterialManagerTest, MaterialPropertiesReadAndWrite)
     testsupport::LogCapture log;
     line("MaterialManager.materialFriction lots");
     EXPECT_EQ(m().getFriction(9), 0.35f) << "a value that does not read changes nothing";
-    EXPECT_FALSE(log.texts().empty());
+    EXPECT_FALSE(log.texts(LogLog).empty());
 }
 
 TEST_F(MaterialManagerTest, MembersWithoutTheirTargetChangeNothing)

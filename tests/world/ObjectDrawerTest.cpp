@@ -204,4 +204,27 @@ TEST_F(ObjectDrawerTest, TheProgramsSceneDrawsTheWorldsObjects)
     EXPECT_TRUE(manager().getObjects()->empty());
     EXPECT_EQ(view->getRefCount(), viewCount - 1);
 }
+// Draws nothing; counts the water passes the scene asks of it.
+class WaterCountingTerrain final : public geom::NullTerrain
+{
+public:
+    void drawWater(rend::IRenderView*, bool) override { ++waterPasses; }
+    int waterPasses = 0;
+};
+
+TEST_F(ObjectDrawerTest, TheDrawTerrainSwitchLeavesTheGroundAndItsWaterUndrawn)
+{
+    RefPtr<WaterCountingTerrain> ground(new WaterCountingTerrain);
+    geom::ScopedCurrentTerrain installed(ground.get());
+    drawn("near", {0, 5, 30});
+    manager().updateGrid();
+    kv::GraphicsSettings settings;
+    kv::worldScene().drawScene(view, settings, 0.02f);
+    EXPECT_EQ(ground->waterPasses, 1);
+    settings.drawTerrain = false;
+    log.clear();
+    kv::worldScene().drawScene(view, settings, 0.02f);
+    EXPECT_EQ(ground->waterPasses, 1) << "no terrain pass without the switch";
+    EXPECT_EQ(log, (std::vector<std::string>{"near"})) << "the objects are drawn all the same";
+}
 } // namespace

@@ -1,5 +1,6 @@
 #include "WorldTestSupport.h"
 
+#include "ResponseRecorders.h"
 #include "support/LogCapture.h"
 #include "world/IObject.h"
 
@@ -25,6 +26,51 @@ void expectNear(const Mat4& a, const Mat4& b)
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             EXPECT_NEAR(a.rows[r][c], b.rows[r][c], 1e-4f) << r << "," << c;
+}
+
+// Objects with response components of their own, and the manager in the singleton's place.
+class ResponseTreeTest : public worldtest::WorldFixture
+{
+protected:
+    PlayerObject* body(const std::string& name, worldtest::MarkedResponse*& response)
+    {
+        PlayerObject* o = makeObject(name);
+        response = worldtest::giveMarkedResponse(o);
+        return o;
+    }
+    worldtest::RecordingResponseManager manager;
+};
+
+TEST_F(ResponseTreeTest, AChildIsNoBodyOfItsOwnAndItsRootsCollisionIsRebuilt)
+{
+    worldtest::MarkedResponse *rootResponse = nullptr, *turretResponse = nullptr, *gunResponse = nullptr;
+    PlayerObject* root = body("tank", rootResponse);
+    PlayerObject* turret = body("turret", turretResponse);
+    PlayerObject* gun = body("gun", gunResponse);
+    root->addChild(turret);
+    turret->addChild(gun);
+    EXPECT_EQ(manager.calls, (std::vector<std::string>{"remove turret", "remove gun"}));
+    // The tree's root rebuilds for both (not the middle part), and each new part its own.
+    EXPECT_EQ(rootResponse->geometryMarks, 2);
+    EXPECT_EQ(rootResponse->chainMarks, 2);
+    EXPECT_EQ(turretResponse->chainMarks, 0);
+    EXPECT_EQ(turretResponse->geometryMarks, 1);
+    EXPECT_EQ(gunResponse->geometryMarks, 1);
+
+    manager.calls.clear();
+    turret->removeChild(gun);
+    EXPECT_EQ(manager.calls, std::vector<std::string>{"add gun"}) << "a body of its own again";
+    EXPECT_EQ(rootResponse->geometryMarks, 3);
+    EXPECT_EQ(rootResponse->chainMarks, 3);
+    EXPECT_EQ(gunResponse->geometryMarks, 2);
+
+    // A sibling further down the chain leaves the same way.
+    worldtest::MarkedResponse* hatchResponse = nullptr;
+    PlayerObject* hatch = body("hatch", hatchResponse);
+    root->addChild(hatch);
+    manager.calls.clear();
+    root->removeChild(hatch);
+    EXPECT_EQ(manager.calls, std::vector<std::string>{"add hatch"});
 }
 
 TEST_F(ObjectTreeTest, AddedChildSitsAtItsParentsOrigin)

@@ -1,3 +1,5 @@
+#include "FakeObjectSound.h"
+#include "GridTestSupport.h"
 #include "WorldTestSupport.h"
 
 #include "console/Console.h"
@@ -7,6 +9,7 @@
 #include "world/ObjectGeometry.h"
 #include "world/SimpleObject.h"
 #include "world/SimpleObjectTemplate.h"
+#include "world/WorldEnvironment.h"
 
 #include <string>
 
@@ -186,6 +189,7 @@ public:
         if (fileName.find("missing") != std::string::npos) return nullptr;
         return std::make_unique<SoundScriptContainer>();
     }
+    void setVariable(const std::string&, const std::string&) override {}
     std::vector<std::string> names;
 };
 
@@ -557,5 +561,140 @@ TEST_F(SimpleObjectTest, HandledCollisionsReachTheListener)
     EXPECT_EQ(listener.calls, (std::vector<std::pair<IObject*, IObject*>>{{a, b}, {a, nullptr}}));
     a->destroy();
     b->destroy();
+}
+// Sounds are set up as the object is made: the template's scripts make the object's sound
+// part, started at once; without scripts, or with the scripts switched off, there is none.
+TEST_F(SimpleObjectTest, TheSoundIsSetUpAtConstruction)
+{
+    worldtest::FakeObjectSoundLayer sounds;
+    SimpleObjectTemplate* horn = make("SimpleObject", "horn");
+    horn->getSoundScript().loadSoundScript("horn.ssc");
+    auto* loud = static_cast<SimpleObject*>(horn->createObject());
+    EXPECT_EQ(sounds.made, 1);
+    EXPECT_EQ(sounds.take(), std::vector<std::string>{"play"});
+    EXPECT_NE(loud->getSound(), nullptr);
+
+    auto* quiet = static_cast<SimpleObject*>(make("SimpleObject", "quiet")->createObject());
+    EXPECT_EQ(quiet->getSound(), nullptr);
+    setDisableSoundScript(true);
+    auto* off = static_cast<SimpleObject*>(horn->createObject());
+    EXPECT_EQ(off->getSound(), nullptr);
+    EXPECT_EQ(sounds.made, 1);
+    setDisableSoundScript(false);
+    for (SimpleObject* o : {loud, quiet, off})
+        o->destroy();
+}
+
+// A soldier template's object names its army's speech language for the scripts read from
+// then on, before the reload switch rereads them; no other template does, nor does anything
+// without a menu host.
+namespace
+{
+class SoldierLikeTemplate final : public SimpleObjectTemplate
+{
+public:
+    u32 getClassId() override { return SimpleObject::SoldierTemplateClassId; }
+};
+
+class VoiceEnvironment final : public IWorldEnvironment
+{
+public:
+    Vec3 getSunLightDirection() override { return {}; }
+    bool isGamePaused() override { return false; }
+    bool getVoiceLanguage(const std::string& name, std::string& language) override
+    {
+        asked.push_back(name);
+        language = "German";
+        return true;
+    }
+    std::vector<std::string> asked;
+};
+} // namespace
+
+TEST_F(SimpleObjectTest, ASoldierNamesHisArmysSpeechLanguageBeforeItsScriptsAreRead)
+{
+    worldtest::FakeObjectSoundLayer sounds;
+    RefPtr<SoldierLikeTemplate> soldier(new SoldierLikeTemplate);
+    soldier->setName("NorthDesertSoldier");
+    soldier->getSoundScript().loadSoundScript("speech.ssc");
+    IObject* alone = soldier->createObject();
+    EXPECT_TRUE(sounds.variables.empty()) << "no menu host";
+
+    VoiceEnvironment voices;
+    ScopedWorldEnvironment installed(&voices);
+    setReloadSoundScript(true);
+    sounds.readLanguages.clear();
+    IObject* speaking = soldier->createObject();
+    EXPECT_EQ(voices.asked, std::vector<std::string>{"NorthDesertSoldier"});
+    EXPECT_EQ(sounds.variables["Language"], "German");
+    EXPECT_EQ(sounds.readLanguages, std::vector<std::string>{"German"}) << "set before the reread";
+
+    sounds.variables.clear();
+    SimpleObjectTemplate* horn = make("SimpleObject", "horn");
+    horn->getSoundScript().loadSoundScript("horn.ssc");
+    IObject* other = horn->createObject();
+    EXPECT_TRUE(sounds.variables.empty()) << "only soldiers";
+    setReloadSoundScript(false);
+    for (IObject* o : {alone, speaking, other})
+        o->destroy();
+}
+
+// The death fade hands its transparency to the geometry shown: a root's own, or the shown
+// level of its level-of-detail object; only a geometry that takes a transparency gets it.
+namespace
+{
+class FadeLodTemplate final : public ObjectTemplate
+{
+public:
+    u32 getClassId() override { return TemplateClassId::LodObject; }
+    IObject* createObject() override { return nullptr; }
+};
+} // namespace
+
+TEST_F(SimpleObjectTest, TheDeathFadeReachesTheShownGeometry)
+{
+    SimpleObjectTemplate* t = make("SimpleObject", "wreck");
+    SimpleObjectSettings& s = t->getSettings();
+    s.destroyed = true;
+    s.timeToLiveAfterDeath = 2.0f;
+    s.timeToStartFadeAfterDeath = 1.0f;
+    s.fadeAtTimeToLiveAfterDeath = true;
+    auto fadeOf = [&](SimpleObject* o)
+    {
+        o->update(0.1f, 3); // starts the timer
+        o->update(1.5f, 3); // 0.5 left of a fade of 1 second
+    };
+    auto* plain = static_cast<SimpleObject*>(t->createObject());
+    RefPtr<worldtest::TestGeometry> mesh(new worldtest::TestGeometry);
+    mesh->markers = {geom::IID_StandardMeshGeometry};
+    plain->setComponent(ComponentId::Geometry, mesh.get());
+    fadeOf(plain);
+    EXPECT_EQ(mesh->alpha, 127);
+
+    auto* opaque = static_cast<SimpleObject*>(t->createObject());
+    RefPtr<worldtest::TestGeometry> other(new worldtest::TestGeometry);
+    opaque->setComponent(ComponentId::Geometry, other.get());
+    fadeOf(opaque);
+    EXPECT_EQ(other->alphaCalls, 0) << "no transparency to take";
+
+    auto* vehicle = static_cast<SimpleObject*>(t->createObject());
+    RefPtr<worldtest::TestGeometry> hull(new worldtest::TestGeometry);
+    hull->markers = {geom::IID_StandardMeshGeometry};
+    vehicle->setComponent(ComponentId::Geometry, hull.get());
+    RefPtr<FadeLodTemplate> lodTemplate(new FadeLodTemplate);
+    auto* lod = new (std::nothrow) PlayerObject(lodTemplate.get());
+    PlayerObject* shown = makeObject("shown");
+    RefPtr<worldtest::TestGeometry> level(new worldtest::TestGeometry);
+    level->markers = {geom::IID_StandardMeshGeometry};
+    shown->setComponent(ComponentId::Geometry, level.get());
+    vehicle->addChild(lod);
+    lod->addChild(shown);
+    fadeOf(vehicle);
+    EXPECT_EQ(level->alpha, 127);
+    EXPECT_EQ(hull->alphaCalls, 0) << "the level shown stands for the vehicle";
+    EXPECT_EQ(worldDrawInProgress, 0u);
+    for (IObject* o :
+         {static_cast<IObject*>(plain), static_cast<IObject*>(opaque), static_cast<IObject*>(vehicle)})
+        o->destroy();
 }
 } // namespace

@@ -1,6 +1,8 @@
 #include "FakeLodParts.h"
 #include "GridTestSupport.h"
 
+#include "console/Console.h"
+#include "console/IConsole.h"
 #include "world/ObjectTreeSearch.h"
 #include "world/TerrainLightSampling.h"
 
@@ -149,6 +151,23 @@ TEST_F(TerrainLightSamplingTest, RefreshRelightsStillRootsTheirTreesAndLevels)
         EXPECT_EQ(level->geometry()->lightCalls, 1);
     manager().removeAllObjects();
     lodTemplate->release();
+}
+
+// The console's "Terrain.refreshTerrainSampling" relights the still objects on demand.
+TEST_F(TerrainLightSamplingTest, TheTerrainConsoleObjectRefreshesTheSampling)
+{
+    environment.lightmap = [](const Vec3&) { return 100.0f; };
+    GridBall* b = still({10, 5, 10});
+    io::IConsole* saved = io::currentConsole;
+    std::string result;
+    {
+        io::Console console;
+        console.executeLine("Terrain.refreshTerrainSampling", result, io::ConsoleAccess::Total);
+    }
+    io::currentConsole = saved; // a console makes itself the current one
+    EXPECT_EQ(b->geometry()->lightCalls, 1) << result;
+    EXPECT_FLOAT_EQ(b->geometry()->light, 255.0f);
+    manager().removeAllObjects();
 }
 
 TEST_F(TerrainLightSamplingTest, TheNullEnvironmentGivesFullLightToAnythingWithSize)

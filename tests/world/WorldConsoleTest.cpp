@@ -191,10 +191,12 @@ TEST_F(WorldConsoleTest, UnparsedBoolIsRefusedAndChangesNothing)
     IObject* o = makeObject();
     manager().setActiveObject(o);
     EXPECT_EQ(line("Object.isVisible 1"), "");
-    EXPECT_EQ(line("Object.isVisible true"), "");
+    EXPECT_EQ(line("Object.isVisible true"),
+              "object.isVisible: argument 1 \"true\" is not a bool; the call is refused");
     EXPECT_TRUE(o->flags & ObjectFlags::IsVisible);
     EXPECT_TRUE(log.contains("is not a bool"));
-    EXPECT_EQ(line("Object.absolutePosition 1/2"), "");
+    EXPECT_EQ(line("Object.absolutePosition 1/2"),
+              "object.absolutePosition: argument 1 \"1/2\" is not a Pos3; the call is refused");
     EXPECT_EQ(*o->getAbsolutePosition(), Vec3(0, 0, 0));
 }
 

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace vesk::tyr3::tool
 {
@@ -701,8 +702,11 @@ bool Editor::saveAllObjects(const std::string& fileName, bool spawnPointsOnly, b
     const std::string path = levelFilePath(fileName, operation);
     if (!objects || path.empty()) return false;
 
-    // Two objects of one template closer than 0.3 are one placed twice: the later goes.
-    const std::vector<IObject*> placed = collisionMapObjects();
+    // Two objects of one template closer than 0.3 are one placed twice: the later goes. Only
+    // what the level is made of counts: the game's own objects (soldiers, the kits they carry,
+    // all at one place) are never removed under the game's feet.
+    std::vector<IObject*> placed = collisionMapObjects();
+    std::erase_if(placed, [](IObject* o) { return !(o->flags & ObjectFlags::IsSaveable); });
     for (std::size_t a = 0; a < placed.size(); ++a)
         for (std::size_t b = a + 1; b < placed.size(); ++b)
         {

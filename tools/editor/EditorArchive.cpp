@@ -126,7 +126,8 @@ bool buildFolderArchive(const std::string& folder, bool recursive, bool compress
         return true;
     }
 
-    const std::string archiveName = path + ".tya";
+    // Beside the folder in the per-user copy of its place, as every file the editor writes.
+    const std::string archiveName = editorWritePath(path + ".tya");
     if (files->exists(archiveName))
     {
         io::FileSystem* existing = files->openArchive(archiveName, 0);

@@ -11,6 +11,7 @@
 #include "KVMainNewRend/services/FxService.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/Log.h"
+#include "geom/mesh/StandardMeshRenderer.h"
 #include "platform/d3d8/Types.h"
 #include "tools/raytracer/LightmapTrace.h"
 #include "tools/raytracer/RayTracer.h"
@@ -150,7 +151,8 @@ public:
             }
             world::IObject* parent = record.object->getParent();
             world::IObjectTemplate* parentTemplate = parent ? parent->getTemplate() : nullptr;
-            const bool lodParent = parentTemplate && parentTemplate->getClassId() == world::TemplateClassId::LodObject;
+            const bool lodParent =
+                parentTemplate && parentTemplate->getClassId() == world::TemplateClassId::LodObject;
             for (const TraceRecord* caster : casterList)
             {
                 if (caster->geometry == record.geometry) continue;
@@ -173,11 +175,13 @@ public:
         pushTileStates(*view);
         for (const TraceRecord* drawn : blackDraws)
             draw(drawn->geometry, drawn->worldMatrix, *view);
+        flushMeshes();
         if (light.isLamp)
         {
             rend::recording::setTextureFactor(rend::Color32(0xffffffffu));
             for (world::IObject* lamp : lamps)
                 if (geom::IGeometry* g = geometryOf(lamp)) draw(g, *lamp->getAbsoluteMatrix(), *view);
+            flushMeshes();
         }
         rend::popStates();
     }
@@ -260,6 +264,12 @@ private:
         renderer.setRenderTarget(nullptr, renderer.getDepthBuffer());
         renderer.setViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
         renderer.clear(rend::CF_Target | rend::CF_Depth, 0, 1.0f, 0);
+    }
+
+    // Meshes that put their drawing off to the StandardMesh renderer are drawn into the tile now.
+    static void flushMeshes()
+    {
+        if (geom::IStandardMeshRenderer* meshes = geom::meshRenderer()) meshes->drawAllStatic();
     }
 
     void draw(geom::IGeometry* geometry, const Mat4& world, rend::IRenderView& view)

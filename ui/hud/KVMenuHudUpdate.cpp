@@ -5,6 +5,7 @@
 // in-game pages it calls: status, timer, camera and pause texts and the debriefing.
 #include "ui/menuhost/KVMenu.h"
 
+#include "KVMainNewRend/AppSettingsConsole.h"
 #include "KVMainNewRend/GraphicsSide.h"
 #include "KVMainNewRend/Setup.h"
 #include "foundation/IBase.h"
@@ -111,6 +112,7 @@ f32 KVMenu::updateHud(f32 frameTime, f32 inputTicks, IPlayer* localPlayer,
 
     if (showLoadingText && (loadState == 4 || loadState == 5 || loadState == 6))
     {
+        cancelChat();
         loadState = 6;
         screenWanted = MenuScreenLoading;
         return 0.0f;
@@ -119,6 +121,7 @@ f32 KVMenu::updateHud(f32 frameTime, f32 inputTicks, IPlayer* localPlayer,
     const i32 state = gameState();
     if (state == GameState::RoundEnded || showLoadingText)
     {
+        cancelChat();
         applyMouseSettings(false, mouseSensitivity);
         updateDebriefing(frameTime, inputTicks);
         return 0.0f;
@@ -127,6 +130,7 @@ f32 KVMenu::updateHud(f32 frameTime, f32 inputTicks, IPlayer* localPlayer,
     {
         showDebriefing = 0;
         screenWanted = MenuScreenLoading;
+        cancelChat();
         const i32 mode = game->getGamePlayMode();
         if (mode >= 1 && mode <= 4) gameType = mode;
         return 0.0f;
@@ -137,6 +141,7 @@ f32 KVMenu::updateHud(f32 frameTime, f32 inputTicks, IPlayer* localPlayer,
     if (state == GameState::BeforeRound)
     {
         clearMessageList();
+        cancelChat();
         debriefingTimer = 0.0f;
         debriefingElapsed = false;
     }
@@ -185,7 +190,7 @@ f32 KVMenu::updateHud(f32 frameTime, f32 inputTicks, IPlayer* localPlayer,
                 // A player who is in play again already (his choice held over the restart)
                 // keeps his view: the screen is for those still waiting.
                 const auto* waiting = kv::game::KVPlayer::from(localPlayer);
-                if (!waiting || !waiting->isAlive()) setSpawnSelectionMode(true);
+                if (!waiting || !waiting->isAlive()) openSpawnScreen();
                 spawnScreenAfterMessage = false;
             }
         }
@@ -291,7 +296,7 @@ void KVMenu::updateDeadHud(f32 frameTime, IPlayer* localPlayer)
         spawns && selectedSpawnGroup > 0 ? spawns->getGroup(u32(selectedSpawnGroup)) : nullptr;
     if (group && group->team != localPlayer->getTeam() && !showLostSpawnPoint && !spawnScreenDismissed)
     {
-        setSpawnSelectionMode(true);
+        openSpawnScreen();
         showLostSpawnPoint = true;
     }
 
@@ -299,7 +304,7 @@ void KVMenu::updateDeadHud(f32 frameTime, IPlayer* localPlayer)
     {
         deathTimer = 0.0f;
         deathTimerRunning = false;
-        setSpawnSelectionMode(true);
+        openSpawnScreen();
     }
     else if (deathTimer >= 0.0f && currentGame() && state != GameState::Paused)
         deathTimer -= frameTime;
@@ -328,6 +333,8 @@ void KVMenu::updateAliveHud(IPlayer*)
     isAlive = true;
     showChaseCamera = false;
     showRadioIcons = true;
+    // In play again: the loading mode of his wait ends (the spawn screen goes with it).
+    if (loadingMode && loadingWhileDead) setLoadingMode(false);
     if (!wasAlive)
     {
         deathTimerRunning = false;
@@ -460,6 +467,20 @@ void KVMenu::updateDebriefing(f32 frameTime, f32)
     spawnScreenAfterMessage = true;
     showRoundOutcome();
     updateTeamStatus();
+}
+
+void KVMenu::debriefing(u8 result)
+{
+    debriefingResult = result;
+    showDebriefing = 1;
+}
+
+void KVMenu::closeBriefing()
+{
+    screenWanted = MenuScreenInGame;
+    loadState = 3;
+    if (startingGame == 0 && theSetup) AppSettingsConsole(*theSetup).toggleGamePause(false);
+    setLoadingMode(true);
 }
 
 bool KVMenu::isChangeKitOfferValid()

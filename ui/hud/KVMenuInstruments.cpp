@@ -7,6 +7,7 @@
 #include "foundation/IBase.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
+#include "game/items/KVKit.h"
 #include "game/soldier/KVSoldier.h"
 #include "game/vehicles/PlayerControlObject.h"
 #include "game/vehicles/PlayerControlObjectTemplate.h"
@@ -20,6 +21,7 @@
 #include "world/IObjectTemplate.h"
 #include "world/NullTerrain.h"
 #include "world/PlayerControl.h"
+#include "world/physics/FloatingBundle.h"
 
 #include <cmath>
 #include <numbers>
@@ -34,6 +36,36 @@ using vesk::tyr3::queryInterfaceAs;
 using vesk::tyr3::Vec3;
 using vesk::tyr3::world::IObject;
 
+// The dive control's float of the vehicle: the first floating part in its tree.
+vesk::tyr3::world::FloatingBundle* divingPartOf(IObject* o)
+{
+    if (!o) return nullptr;
+    if (auto* floating = dynamic_cast<vesk::tyr3::world::FloatingBundle*>(o)) return floating;
+    for (IObject* c = o->getFirstChild(); c; c = c->getNextSibling())
+        if (vesk::tyr3::world::FloatingBundle* found = divingPartOf(c)) return found;
+    return nullptr;
+}
+} // namespace
+
+i32 KVMenu::kitTeamOf(i32 kitObjectId, i32 playerTeam)
+{
+    vesk::tyr3::world::IObjectManager* objects = vesk::tyr3::world::objectManager();
+    IObject* kit = objects && kitObjectId != -1 ? objects->getObjectById(u32(kitObjectId)) : nullptr;
+    vesk::tyr3::world::IObjectTemplate* t = kit ? kit->getTemplate() : nullptr;
+    auto* kitTemplate =
+        t ? static_cast<kv::game::KVKitTemplate*>(t->castTo(kv::game::ClassIds::Kit)) : nullptr;
+    // A kit of no team (0, the template's default) counts as the player's.
+    return kitTemplate && kitTemplate->kitTeam != 0 ? kitTemplate->kitTeam : playerTeam;
+}
+
+f32 KVMenu::divingTargetOf(IObject* vehicle)
+{
+    const vesk::tyr3::world::FloatingBundle* diving = divingPartOf(vehicle);
+    return diving ? -diving->getDiveOffset() : 0.0f;
+}
+
+namespace
+{
 constexpr i32 ObservationCameraMode = 17;
 constexpr i32 TurretCameraMode = 3;
 constexpr i32 SubmarineGuiIndex = 86;
@@ -106,11 +138,11 @@ void KVMenu::updateInstrumentsFirstHalf(f32 frameTime, IPlayer* localPlayer, con
     else
         soldierPose = 0;
 
-    // B. kit
+    // B. kit: the team of the kit held, else the player's own
     if (auto* body = dynamic_cast<kv::game::KVSoldier*>(player->getSecondaryObject()))
     {
         gameKit = body->getKitType();
-        kitTeam = team;
+        kitTeam = kitTeamOf(body->getKitId(), team);
     }
     kitTeam = teamNations[kitTeam == 1 ? 1 : 2];
 
@@ -231,7 +263,7 @@ void KVMenu::updateSubmarine(IObject* current, const Vec3* cameraForward)
     diveAngle = diveAngleOf(forward);
     directionAngle =
         cameraForward ? std::atan2(rowOf(o, 0).dot(*cameraForward), forward.dot(*cameraForward)) : 0.0f;
-    wantedDepth = 0.0f;
+    wantedDepth = divingTargetOf(position->getRootParent());
     showSubmarine = true;
     oxygen = i32(position->getOxygenLevel() * 100.0f);
     vesk::tyr3::geom::ITerrain& terrain = vesk::tyr3::geom::currentTerrainInterface();

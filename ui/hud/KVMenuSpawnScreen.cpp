@@ -1,8 +1,9 @@
 // The spawn screen: the HUD's spawn-selection mode (the expanded map with its spawn groups,
-// the kit choice and the pointer) and its actions: choose a kit, take the chosen spawn group,
-// close the screen, change team and take one's own life, through the current game. While the
-// local player waits to spawn, the committed choice is asked for again once a second; a
-// choice the other team took ends.
+// the kit choice and the pointer), the page of the menu host's loading mode, and its actions:
+// choose a kit (a living soldier gets it at once), take the chosen spawn group, close the
+// screen, change team and take one's own life, through the current game. While the local
+// player waits to spawn, the committed choice is asked for again once a second; a choice the
+// other team took ends.
 #include "ui/menuhost/KVMenu.h"
 
 #include "KVMainNewRend/Setup.h"
@@ -14,6 +15,7 @@
 #include "session/client/IGameClient.h"
 #include "session/server/GameServer.h"
 #include "ui/hud/HudNode.h"
+#include "ui/menuhost/MenuGameLink.h"
 
 namespace kv::ui
 {
@@ -48,10 +50,53 @@ void KVMenu::setSpawnSelectionMode(bool on)
     if (hud::HudNode* node = getHudNode()) node->setSpawnSelectionMode(on);
 }
 
+void KVMenu::setLoadingMode(bool on)
+{
+    if (!on)
+    {
+        if (loadingMode)
+        {
+            fullscreenMap = savedFullscreenMap;
+            showScoreBoard = savedShowScoreBoard;
+            scopeIndex = savedScopeIndex;
+        }
+        loadingMode = false;
+        setSpawnSelectionMode(false);
+        return;
+    }
+    // A death the HUD has not seen yet (or a game whose player has not joined it) shows the
+    // death camera first: the HUD opens the page when the camera's time is up.
+    kv::game::KVPlayer* local = kv::game::KVPlayer::from(kv::game::getLocalPlayer());
+    if (!local || (!local->isAlive() && wasAlive)) return;
+    openSpawnScreen();
+}
+
+void KVMenu::openSpawnScreen()
+{
+    kv::game::KVPlayer* local = kv::game::KVPlayer::from(kv::game::getLocalPlayer());
+    if (!loadingMode)
+    {
+        // The page takes the screen: what would cover it makes way until it goes.
+        savedFullscreenMap = fullscreenMap;
+        savedShowScoreBoard = showScoreBoard;
+        savedScopeIndex = scopeIndex;
+        fullscreenMap = showScoreBoard = false;
+        scopeIndex = 0;
+    }
+    loadingMode = true;
+    // Entered for a player out of play, it ends when he is in play again.
+    loadingWhileDead = !(local && local->isAlive());
+    setSpawnSelectionMode(true);
+}
+
 bool KVMenu::OnKitSelect()
 {
     if (selectedKit < 0 || selectedKit >= SpawnKitCount) return true;
     swapKitsOnPick();
+    // A living soldier takes the kit at once: the hosting server gives it, a client asks its
+    // server for it; a waiting player's kit is the one he spawns with.
+    if (vesk::tyr3::IPlayer* local = kv::game::getLocalPlayer())
+        menuGameLink().requestKit(local, selectedKit);
     return true;
 }
 
@@ -85,6 +130,9 @@ bool KVMenu::DoneSpawnInterface()
 void KVMenu::leaveLoadingMode()
 {
     setLoadingMode(false);
+    // A waiting player's HUD is drawn afresh (the death and spawn texts over the world).
+    kv::game::KVPlayer* local = kv::game::KVPlayer::from(kv::game::getLocalPlayer());
+    if (local && !local->isAlive()) localeValid = false;
     if (theSetup) theSetup->armAfterMenuGuard();
 }
 
@@ -150,7 +198,7 @@ bool KVMenu::Suicide()
         client->suicide();
     else if (auto* server = dynamic_cast<session::GameServer*>(game))
         server->suicide(-1);
-    setSpawnSelectionMode(false);
+    setLoadingMode(false);
     return true;
 }
 } // namespace kv::ui

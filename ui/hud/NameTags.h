@@ -51,7 +51,8 @@ public:
 
     void setTagDistances(f32 nameTagDistance, f32 scopeDistance) override;
     f32 getNameTagDistance() const { return nameTagDistance; }
-    f32 getScopeDistance() const { return scopeDistance; }
+    f32 getTagDistance() override { return nameTagDistance; }
+    f32 getScopeDistance() override { return scopeDistance; }
     void setShowAllVehicleNameTags(bool on) override { showAllVehicleTags = on; }
     bool getShowAllVehicleNameTags() const { return showAllVehicleTags; }
 

@@ -110,7 +110,11 @@ void KVMenu::keep(quil::Object* object, const char* page)
 
 std::u16string KVMenu::lexiconText(const char* key)
 {
-    const std::wstring wide = vesk::tyr3::localeManager().lookupWide(vesk::tyr3::LocaleAll, key);
+    return fromWide(vesk::tyr3::localeManager().lookupWide(vesk::tyr3::LocaleAll, key));
+}
+
+std::u16string KVMenu::fromWide(const std::wstring& wide)
+{
     std::u16string text;
     text.reserve(wide.size());
     for (wchar_t c : wide)

@@ -358,7 +358,7 @@ public:
 
     // ---- services (MenuServices.cpp)
     static std::string getMenuLanguage();
-    std::string getVoiceLanguage(const std::string& soldierTemplateName) const;
+    std::string getVoiceLanguage(const std::string& soldierTemplateName) override;
     bool setScoreBoard(bool on);
     i32 everyThirdCall();
     bool armMenuDelay();
@@ -666,10 +666,14 @@ public:
     bool isFullScreenPage() override { return false; }
     void drawLoadingPage(f32 percent, f32, IFont*) override { loadPercent = percent; }
     void paint(IFont* context) override;
+    void setHudHidden(bool hidden) override { hudHidden = hidden; }
+    // The in-game screen (HUD, spawn screen, map) while the shell hides the HUD.
+    bool hidesInGameScreen() const { return hudHidden && screenShown == MenuScreenInGame; }
     void showPauseText() override;
     void hidePauseText() override;
 
     // ---- settings the shell reads
+    bool areLightmapsOn() override { return lightmaps; }
     bool isHosting() override;
     bool isLocalizedDialog() override { return localizedDialog; }
     i32 getMasterVolume() override { return masterVolume; }
@@ -682,8 +686,9 @@ public:
     bool hasStartMode() override;
     bool isJoiningOrHosting() override;
     bool isMenuActive() override;
-    bool isLoadingMode() override { return false; }
-    bool isDebriefingShown() override { return false; }
+    bool isLoadingMode() override { return loadingMode; }
+    // The round-over screen shows (the HUD update's debriefing, or the shell's request).
+    bool isDebriefingShown() override { return showDebriefing != 0; }
     bool isWaitingForServer() override { return false; }
     bool hasPendingJoin() override { return false; }
     bool isChatAvailable() override { return showIngameChat; }
@@ -697,7 +702,8 @@ public:
     bool isSelectionScreenShown() override { return false; }
     bool isPickHighlightActive() override { return false; }
     bool isRadioMenuShown() override;
-    bool isBriefingShown() override { return false; }
+    // The briefing page is the page state 4.
+    bool isBriefingShown() override { return loadState == 4; }
     bool isSpotting() override { return isArtilleryViewAvailable(); }
     std::wstring getTooltipPrefix() override { return {}; }
 
@@ -710,10 +716,15 @@ public:
     void openSayTeamChat() override { startSayTeam(); }
     // Arms the shell's after-menu guard: the click that left the screen does not reach the game.
     void leaveLoadingMode() override;
-    void setLoadingMode(bool) override {}
+    // The loading mode: the loading page, the spawn screen with its kit choice, is up and the
+    // player's input stays out of the game. On saves and clears the full-screen map, the score
+    // board and the scope overlay and shows the page (a player who just died sees his death
+    // camera first: the HUD opens the page when it ends); off restores them and closes the page.
+    void setLoadingMode(bool on) override;
     void setShowScoreBoard(bool on) override { setScoreBoard(on); }
     void closeTooltip() override { closeCurrentTooltip(); }
-    void showTooltip(const std::wstring&, const std::wstring&) override {}
+    // The tooltip box's status line with the heading and the text.
+    void showTooltip(const std::wstring& heading, const std::wstring& text) override;
     // Switches the tooltips; off also hides the box.
     void setToolTip(bool on) override;
     void markGeneralOptionsChanged() override { generalOptionsChanged = true; }
@@ -721,7 +732,9 @@ public:
     bool generalOptionsChanged = false;
     void saveGeneralOptions() override;
     void armMenuKeyDelay() override { armMenuDelay(); }
-    void debriefing(u8) override {}
+    // The end of play: the score manager's result is kept and the round-over screen shows.
+    void debriefing(u8 result) override;
+    u8 debriefingResult = 0;
     // While a control waits for its binding: takes the pressed input (MenuControlsCapture.cpp).
     bool handleControlsCapture(vesk::tyr3::io::GameInputSnapshot& input) override;
     // The binding name of the input pressed at the devices' last poll; Escape sets the flag.
@@ -731,14 +744,16 @@ public:
     void tickMenus(f32 tickLength, f32 ticks) override { updateMenu(tickLength, ticks); }
     void updateInput(f32 tickLength, vesk::tyr3::io::GameInputSnapshot& input) override
     {
-        movePointer(input);
+        // A hidden in-game screen takes no pointer input: nothing unseen is clicked.
+        if (!hidesInGameScreen()) movePointer(input);
         repeatSpawnChoice(tickLength);
     }
     // While the local player waits to spawn, the spawn screen's committed choice is asked
     // for again each second: a round reset clears it (KVMenuSpawnScreen.cpp).
     void repeatSpawnChoice(f32 tickLength);
     void refreshHostSelection() override {}
-    void closeBriefing() override {}
+    // In game again: page state 3, the pause taken back in a local game, the loading mode on.
+    void closeBriefing() override;
     // The minimap's zoom levels 0, 1, 2 in turn.
     void cycleMapZoom() override { mapZoomLevel = (mapZoomLevel + 1) % 3; }
     void toggleFullscreenMap() override { fullscreenMap = !fullscreenMap; }
@@ -756,6 +771,10 @@ public:
     // The spawn screen over a menu hides the world unless the video page's option draws it.
     bool showsPointer() override { return hasCursor(); }
     bool spawnScreenHidesWorld() override { return spawnSelection && isMenuActive() && !renderWhenSpawnMenu; }
+    void closeSpawnScreen() override
+    {
+        if (spawnSelection) CloseSpawnInterface();
+    }
     // The information menu's texts emptied; a running game shows again.
     bool DeActivateInfoMenu();
     bool updateLocalPlayerInfo() override { return false; }
@@ -769,7 +788,15 @@ public:
     void nextItem() override {}
     void previousItem() override {}
     i32 getHighlightedEntry() override { return 0; }
-    void clearPendingTooltip() override {}
+    void clearPendingTooltip() override
+    {
+        if (!pendingTooltip) return;
+        pendingTooltip = false;
+        pendingTooltipTime = 0.0f;
+    }
+    // A tooltip waiting for its moment, and the time it has waited.
+    bool pendingTooltip = false;
+    f32 pendingTooltipTime = 0.0f;
     void confirmPick() override {}
     void callArtillery() override { refreshArtilleryTarget(); }
     void pressRadioKey(i32 key) override { onRadioKey(key); }
@@ -813,6 +840,8 @@ public:
     // The host page's last choice: an internet game (true) or a local-network one.
     bool internetHost = false;
     bool inGameView = false;
+    // The shell hides the HUD while an editor tool has the cursor.
+    bool hudHidden = false;
     std::u16string respawnNotSelectedText;
     std::u16string respawnSelectedText;
     vesk::quil::Node* hudNode = nullptr;
@@ -1046,6 +1075,11 @@ public:
     void updateSubmarine(vesk::tyr3::world::IObject* current, const vesk::tyr3::Vec3* cameraForward);
     // The angle of the forward axis above the horizontal, in radians (negative diving).
     static f32 diveAngleOf(const vesk::tyr3::Vec3& forward);
+    // The depth the vehicle's diving part aims at: the first floating part's dive offset,
+    // negated; 0 without one.
+    static f32 divingTargetOf(vesk::tyr3::world::IObject* vehicle);
+    // The team of the kit object a soldier holds (by its id), else the player's team.
+    static i32 kitTeamOf(i32 kitObjectId, i32 playerTeam);
     // The direction bar and artillery angles (step K); false when no bar shows.
     bool updateDirectionBar(vesk::tyr3::world::IObject* current);
     // The bar's values from the two angles in degrees and the position's settings.
@@ -1091,6 +1125,15 @@ public:
     bool Suicide();
     bool savedShowVehicleIcon = false;
     bool savedShowRadioIcons = true;
+    // The loading mode and what it cleared; entered while the local player was out of play
+    // (loadingWhileDead), it ends once he is in play again.
+    bool loadingMode = false;
+    bool loadingWhileDead = false;
+    bool savedFullscreenMap = false;
+    bool savedShowScoreBoard = false;
+    i32 savedScopeIndex = 0;
+    // The loading mode with its page at once (the HUD's own openings of the spawn screen).
+    void openSpawnScreen();
 
     // ---- the HUD node and its host side (MenuHud.cpp)
     hud::HudNode* getHudNode() const;
@@ -1322,6 +1365,8 @@ private:
     void keep(vesk::quil::Object* object, const char* page);
     // The wide lexicon text of the key in the program's locale.
     static std::u16string lexiconText(const char* key);
+    // A wide text as the GUI's 16-bit text (characters beyond 16 bits as surrogate pairs).
+    static std::u16string fromWide(const std::wstring& wide);
     // Gives a wide text data object its host text.
     void pushText(vesk::quil::WstringData* data, const std::u16string& text);
     // The host-game step of the two host pages.

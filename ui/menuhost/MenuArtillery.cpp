@@ -140,7 +140,8 @@ void KVMenu::onControlPointCaptured(i32 previousTeam, i32 newTeam, i32 controlPo
         sound = i32(CaptureSound);
     else if (local->getTeam() == previousTeam)
         sound = i32(LossSound);
-    if (sound < 0) return;
+    // The alerts sound once the in-game HUD is set up.
+    if (sound < 0 || !hudInitialised) return;
     lastAlertSound = sound;
     vesk::tyr3::sound::ISoundPatchGroup* group = soundGroups[HudAlertGroup];
     if (vesk::tyr3::sound::SoundPlayerGroup* players = group ? group->member(0) : nullptr)
@@ -149,10 +150,6 @@ void KVMenu::onControlPointCaptured(i32 previousTeam, i32 newTeam, i32 controlPo
 
 void KVMenu::showGameMessage(const std::wstring& line, i32 colour)
 {
-    std::u16string text;
-    text.reserve(line.size());
-    for (wchar_t c : line)
-        text.push_back(char16_t(c));
-    addGameMessage(text, colour > ChatColourBase ? colour - ChatColourBase : colour);
+    addGameMessage(fromWide(line), colour > ChatColourBase ? colour - ChatColourBase : colour);
 }
 } // namespace kv::ui

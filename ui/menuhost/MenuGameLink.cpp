@@ -3,6 +3,7 @@
 #include "game/Game.h"
 #include "session/client/IGameClient.h"
 #include "session/server/IGameServer.h"
+#include "world/IPlayer.h"
 
 namespace kv::ui
 {
@@ -50,6 +51,14 @@ public:
     void broadcastChat(vesk::tyr3::i32 playerId, const std::string& text, bool teamOnly) override
     {
         if (session::IGameServer* server = linkedServer()) server->sendChat(playerId, text, teamOnly);
+    }
+    void requestKit(vesk::tyr3::IPlayer* player, vesk::tyr3::i32 kit) override
+    {
+        if (!player || kit < 0 || kit > 0xFF) return;
+        if (session::IGameClient* client = linkedClient())
+            client->requestKit(player->getPlayerId(), kit);
+        else if (session::IGameServer* server = linkedServer())
+            server->changeKit(player, vesk::tyr3::u8(kit));
     }
     bool setArtilleryTarget(vesk::tyr3::i32 requestId) override
     {

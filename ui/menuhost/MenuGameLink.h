@@ -11,6 +11,11 @@
 
 #include <string>
 
+namespace vesk::tyr3
+{
+class IPlayer;
+}
+
 namespace kv::ui
 {
 class MenuGameLink
@@ -35,6 +40,9 @@ public:
     virtual void broadcastChat(vesk::tyr3::i32 playerId, const std::string& text, bool teamOnly) = 0;
     // Aims the local player's artillery at the request (-1: none); false without a game.
     virtual bool setArtilleryTarget(vesk::tyr3::i32 requestId) = 0;
+    // The kit of the menus' pick for the player: a client asks its server (the kit request),
+    // the hosting server changes the kit of a living soldier at once.
+    virtual void requestKit(vesk::tyr3::IPlayer* player, vesk::tyr3::i32 kit) = 0;
 };
 
 // The link in force: the one set last, else the program's own.

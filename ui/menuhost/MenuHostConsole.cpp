@@ -89,6 +89,8 @@ KV_CONTROLS_SETTER("setLightmaps", bool, lightmaps = value)
 KV_CONTROLS_SETTER("setEffectsQuality", vesk::tyr3::i32, effectsQuality = value)
 KV_CONTROLS_SETTER("setRenderWhenSpawnMenu", bool, renderWhenSpawnMenu = value)
 KV_CONTROLS_SETTER("setPerformance", vesk::tyr3::i32, performance = value)
+// The round-over screen with the score manager's result.
+KV_CONTROLS_SETTER("debriefing", vesk::tyr3::i32, debriefing(vesk::tyr3::u8(value)))
 // The campaign options a saved campaign file sets again.
 KV_CONTROLS_SETTER("setCampaignAiSkill", vesk::tyr3::i32, campaignAiSkill = value)
 KV_CONTROLS_SETTER("setCampaignBotRatio", vesk::tyr3::i32, campaignBotRatio = value)

@@ -57,7 +57,7 @@ void KVMenu::feedHudMap(f32 dt)
         node->setZoomLevel(f32(mapZoomLevel));
         node->setSpawnSelectionMode(spawnSelection);
         node->setFadeTarget(hudMap || fullscreenMap || spawnSelection ? 1.0f : 0.0f);
-        node->setExpanded(fullscreenMap || spawnSelection);
+        node->setExpanded(fullscreenMap || !hudMap || spawnSelection);
         node->animate(dt);
         showMap = node->isShown();
     }

@@ -213,7 +213,9 @@ void KVMenu::paint(IFont* context)
                                       : screenShown == MenuScreenInGame ? 2
                                                                         : 4);
     guiSystem->update(theSetup ? theSetup->frameTime : 0.0f);
-    guiSystem->paint();
+    // The in-game screen (the HUD and its spawn screen) is left out while hidden; it goes on
+    // updating.
+    if (!hidesInGameScreen()) guiSystem->paint();
 
     updateHudState();
     if (showScoreBoard && screenShown == MenuScreenInGame) updateScoreBoard(context);

@@ -151,7 +151,7 @@ std::string KVMenu::getMenuLanguage()
     return menuLanguageFor(getInstalledLanguageName());
 }
 
-std::string KVMenu::getVoiceLanguage(const std::string& soldierTemplateName) const
+std::string KVMenu::getVoiceLanguage(const std::string& soldierTemplateName)
 {
     if (localizedDialog) return getMenuLanguage();
     std::string language = voiceLanguageOfTemplate(soldierTemplateName);
@@ -216,7 +216,7 @@ bool KVMenu::toggleHudDebugMap()
     hud::HudNode* node = getHudNode();
     if (!node) return false;
     node->toggleDebugMap();
-    return true;
+    return node->isDebugMap();
 }
 
 void KVMenu::readDataString(quil::Data* data, std::string& out)

@@ -79,6 +79,11 @@ void KVMenu::closeTooltip(u32 id)
                       primaryKeyTexts[TooltipKeyControl] + u": " + lexiconText("TOOLTIP_TURN_OFF"));
 }
 
+void KVMenu::showTooltip(const std::wstring& heading, const std::wstring& text)
+{
+    showTooltipStatus(fromWide(heading), fromWide(text));
+}
+
 void KVMenu::showTooltipStatus(const std::u16string& state, const std::u16string& stateChange)
 {
     showToolTipText = true;

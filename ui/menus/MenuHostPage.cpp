@@ -1,5 +1,6 @@
 // The host page: "LevelsList" of "Host/Create" lists the level records by display name (the
-// folder name in a hidden column), the selection picks the level and its thumbnail, and Host
+// folder name in a hidden column), the selection picks the level, its thumbnail and the text of
+// what it is for (its objectives, "Briefing/ObjectivesText"), and Host
 // shows the loading menu, then hosts the level through the program's server start, which takes
 // it as the map list's current entry. The page's game settings (time limit, players, tickets,
 // friendly fire ...) come from the server settings script and are written back by Host; the
@@ -67,6 +68,8 @@ bool KVMenu::SelectLevel()
     levelPicture = info ? info->thumbnailPath : std::string();
     if (levelPictureData && guiSystem) levelPictureData->setString(guiSystem.get(), levelPicture.c_str());
     fillGameTypeList();
+    // The page tells what the level is for, in the level's own text.
+    updateBriefing();
     return info != nullptr;
 }
 
@@ -287,6 +290,7 @@ bool KVMenu::SelectSelectedLevel()
     levelPicture = info->thumbnailPath;
     if (levelPictureData && guiSystem) levelPictureData->setString(guiSystem.get(), levelPicture.c_str());
     fillGameTypeList();
+    updateBriefing();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/RendererTypes.h"
 #include "KVMainNewRend/AppSettingsConsole.h"
+#include "KVMainNewRend/GraphicsSide.h"
 #include "KVMainNewRend/SettingsPaths.h"
 #include "KVMainNewRend/Setup.h"
 #include "console/Console.h"
@@ -119,6 +120,7 @@ bool KVMenu::LoadVideoOptions()
     const bool known = platform::win32::getDesktopDisplayMode(shown);
     if (known) desktop = {shown.width, shown.height, shown.bitsPerPixel, shown.refreshRate, 0};
     fillDisplayModeList(renderer->getDisplayModes(), renderer->getDisplayModeCount(), known ? &desktop : nullptr);
+    if (graphicsSide()) applyTerrainIntensityScale();
     return true;
 }
 

@@ -24,6 +24,9 @@ public:
     virtual float getGearChangeTimer() = 0;
     // The friction impulse a wheel applied along the forward axis; answers the wheel's load.
     virtual float addLoadSample(const Vec3& impulse, const Vec3& forward) = 0;
+    // The engine's revolutions (its level) and its gear, as the statistics page shows them.
+    virtual float getRevolutions() = 0;
+    virtual i32 getGear() = 0;
 
 protected:
     ~IEngineDrive() override = default;

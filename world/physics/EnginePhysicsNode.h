@@ -74,6 +74,8 @@ private:
         {
             return owner.addLoadSample(impulse, forward);
         }
+        float getRevolutions() override { return owner.engineLevel; }
+        i32 getGear() override { return owner.currentGear; }
 
     private:
         EnginePhysicsNode& owner;

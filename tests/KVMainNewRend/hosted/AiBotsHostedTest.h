@@ -14,6 +14,7 @@
 #include "ai/AiUnit.h"
 #include "ai/AiWeapon.h"
 #include "ai/BehaviourRegistry.h"
+#include "ai/BehaviourSelector.h"
 #include "ai/BotManager.h"
 #include "ai/behaviours/BehaviourBase.h"
 #include "ai/behaviours/FireRating.h"
@@ -62,7 +63,14 @@ protected:
 
     static std::string line(const std::string& text) { return scriptLine(text); }
     static i32 behaviourId(const char* name) { return ai::BehaviourRegistry::getInstance()->getBehaviourId(name); }
-    static i32 activeBehaviour(i32 bot) { return std::stoi(line("AI.getActiveBehaviour " + std::to_string(bot))); }
+    // The behaviour the bot runs now (not the one its order names: "AI.getActiveBehaviour").
+    static i32 activeBehaviour(i32 bot)
+    {
+        ai::AIMain* main = ai::getAIMain();
+        ai::AiBot* b = main && main->getBotManager() ? main->getBotManager()->getBot(u32(bot)) : nullptr;
+        ai::BehaviourState* state = b ? b->getBehaviourState() : nullptr;
+        return state && b->getActiveBehaviour() ? state->getCurrentBehaviourId() : -1;
+    }
     // A bot without orders idles, or looks out where danger is likeliest once its scout
     // behaviour has had a full evaluation (which the decision budget decides).
     static bool idlesOrScouts(i32 bot)

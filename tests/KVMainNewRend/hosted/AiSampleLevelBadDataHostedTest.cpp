@@ -155,7 +155,8 @@ TEST_P(AiSampleLevelDamagedLine, LogsOneLineAndTheRestRuns)
     int lines = 0;
     std::string all;
     for (const auto& m : log.messages())
-        if (m.level >= vesk::tyr3::LogWarning && m.level != vesk::tyr3::LogLog)
+        // A refused call is told at the log file's level, with its file and line.
+        if (m.level >= vesk::tyr3::LogWarning)
         {
             all += m.text + "\n";
             lines += m.text.find(d.method) != std::string::npos ? 1 : 0;

@@ -15,6 +15,7 @@
 #include "ai/strategic/StrategicArea.h"
 #include "ai/strategic/StrategicAreaManager.h"
 #include "foundation/Random.h"
+#include "support/LogCapture.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
 
@@ -208,5 +209,39 @@ TEST_F(AiSampleLevelHostedTest, TheSoldiersSentToTakeTheYardArriveWithinItsContr
     }
     EXPECT_TRUE(outside.empty()) << outside.size() << " of " << 2 * Draws << " outside the point's "
                                  << pointRadius << " m, the first: " << outside.front();
+}
+} // namespace
+
+namespace
+{
+// A hosted sample level whose per-user copy holds a saved strategic-areas script.
+class AiSampleLevelSavedAreasTest : public apptest::AiLevelHostedGame
+{
+protected:
+    void SetUp() override {}
+};
+
+// The level reads the areas "AIStrategicArea.saveAll" saved into the per-user copy of its
+// folder before the shipped ones, and a save goes there again, the install tree untouched.
+TEST_F(AiSampleLevelSavedAreasTest, TheLevelReadsItsSavedAreasFromThePerUserCopyFirst)
+{
+    const std::string script = "Kv2031/Levels/Sample/AI/StrategicAreas.con";
+    folder.copyShippedData();
+    const std::string shipped = folder.read(script);
+    ASSERT_FALSE(shipped.empty());
+    folder.write("home/" + script, shipped + "\naiStrategicArea.create SavedArea 100/100 110/110 5\n");
+    testsupport::LogCapture log;
+    hostAiLevel();
+    if (HasFatalFailure()) return;
+    // Script errors come at the log file's level.
+    for (const std::string& error : log.texts(vesk::tyr3::LogLog))
+        EXPECT_EQ(error.find("Strategy.con"), std::string::npos) << error;
+    EXPECT_EQ(scriptLine("AIStrategicArea.setActive SavedArea"), "1") << "the saved areas";
+    EXPECT_EQ(scriptLine("AIStrategicArea.setActive YardArea"), "1");
+
+    EXPECT_EQ(scriptLine("AIStrategicArea.saveAll"), "1");
+    EXPECT_NE(folder.read("home/" + script).find("aiStrategicArea.create SavedArea 100/100 110/110 5"),
+              std::string::npos);
+    EXPECT_EQ(folder.read(script), shipped) << "the install tree is the program's to read";
 }
 } // namespace

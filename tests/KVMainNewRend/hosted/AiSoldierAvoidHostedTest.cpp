@@ -23,7 +23,11 @@ TEST_F(AiSoldierAvoidHostedTest, ASoldierBotInTheWayOfATankStepsAsideBeforeItRea
 {
     world::IObject* tank = topLevelObject("Tank");
     ASSERT_NE(tank, nullptr);
-    standFacingNorth(tank);
+    // South of the yard's houses and crates: no cell of the tank's column is blocked between
+    // the two, so the tank's one shortest route runs straight up the column at the soldier
+    // (among the yard's obstacles its route steps aside and back wherever its ties put it).
+    constexpr f32 TankZ = OpenYardZ - 40.0f;
+    standFacingNorth(tank, OpenYardX, TankZ);
     i32 driver = -1;
     seatBot(tank, TankTypeOfTheAvoider, driver);
     if (HasFatalFailure()) return;
@@ -39,15 +43,15 @@ TEST_F(AiSoldierAvoidHostedTest, ASoldierBotInTheWayOfATankStepsAsideBeforeItRea
     kv::game::KVPlayer* walker = playerNamed("Walker");
     ASSERT_NE(walker, nullptr);
     // 40 m ahead of the tank, facing it.
-    const Vec3 stood(OpenYardX, 21.0f, OpenYardZ + 40.0f);
+    const Vec3 stood(OpenYardX, 21.0f, TankZ + 40.0f);
     placeSoldier(walker, stood.x, stood.z, true);
     ASSERT_TRUE(runUntil(30, [&] { return idlesOrScouts(soldier); })) << "active: " << activeBehaviour(soldier);
 
     // Each ordered to the other's place: they meet head on.
     const auto moveTo = [](i32 bot, f32 x, f32 z)
     { line("AI.botMoveTo 3 " + std::to_string(x) + "/21/" + std::to_string(z) + " " + std::to_string(bot)); };
-    moveTo(driver, OpenYardX, OpenYardZ + 60.0f);
-    moveTo(soldier, OpenYardX, OpenYardZ - 20.0f);
+    moveTo(driver, OpenYardX, TankZ + 52.0f);
+    moveTo(soldier, OpenYardX, TankZ - 20.0f);
     const i32 avoid = behaviourId("Avoid");
     ai::AiBot* bot = botAt(soldier);
     ASSERT_NE(bot, nullptr);

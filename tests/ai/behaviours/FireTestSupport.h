@@ -356,6 +356,12 @@ private:
 class FireWorld final : public IAiWorld
 {
 public:
+    DangerEventList* getDangerEvents(IBot*) override { return nullptr; }
+    void reservedListQueryA(std::vector<AiHandle>& out, u32, u32) override { out.clear(); }
+    void getBotHandleList(std::vector<AiHandle>& out, u32, IBot*) override { out.clear(); }
+    void reservedListQueryB(std::vector<AiHandle>& out, u32) override { out.clear(); }
+    void reservedListQueryC(std::vector<AiHandle>& out, u32, u32) override { out.clear(); }
+    void reservedNoOp() override {}
     void findFriendlyUnits(std::vector<AiHandle>& out, const Vec3&, IBot*) override
     {
         out.insert(out.end(), friends.begin(), friends.end());

@@ -2,6 +2,7 @@
 // contacts, remembered enemies and unwatched directions, with a builder that records the
 // direction it is handed.
 #include "FireTestSupport.h"
+#include "PlanTestDoubles.h"
 
 #include "AIInterfaces/ISupportPlanBuilders.h"
 #include "ai/behaviours/BBScout.h"
@@ -43,6 +44,7 @@ public:
     }
     f32 getSenseValue() override { return sense; }
     f32 setSenseValue(f32 v) override { return sense = v; }
+    bool hasScouted() override { return scouted; }
 
     void danger(const Vec3& at, f32 value, f32 time, f32 decay, AiHandle source = NoAiHandle)
     {
@@ -58,6 +60,7 @@ public:
     ContactList contacts;
     std::array<f32, 8> unwatched{};
     f32 sense = 1.0f;
+    bool scouted = false;
 };
 
 class RecordingScoutBuilder final : public PlanBuilderBase, public IScoutPlanBuilder
@@ -280,5 +283,28 @@ TEST_F(ScoutTest, ReachingTheScoutPointEndsTheCuriosityAndScoutPointsAreReleased
         EXPECT_EQ(bot.sense, 1.0f);
     }
     EXPECT_EQ(lookupAiHandle(point), nullptr);
+}
+// The scout command's mark, read through hasScouted, ends the curiosity once the bot has been
+// sent to a sector for more than 5 s of the behaviour's timing, and clears that direction's
+// unwatched time; without the mark the curiosity stays.
+TEST_F(ScoutTest, TheScoutedMarkEndsTheCuriosityAfterFiveSeconds)
+{
+    plantest::StepClock clock;
+    clock.time = 10.0f;
+    for (const bool scouted : {false, true})
+    {
+        SCOPED_TRACE(scouted ? "scouted" : "not scouted");
+        BBScout scout(4, 0, &builder, {}, nullptr, nullptr, BotCount);
+        bot.unwatched.fill(0.0f);
+        bot.unwatched[0] = 50.0f; // sector 0 by evidence
+        bot.scouted = false;
+        scout.think(&bot, true, 1.0f);
+        ASSERT_EQ(scout.getChosenSector(&bot), 0);
+        clock.time += 6.0f;
+        bot.scouted = scouted;
+        scout.think(&bot, true, 1.0f);
+        EXPECT_EQ(scout.getCuriosity(&bot) == 0.0f, scouted);
+        EXPECT_EQ(bot.unwatched[BBScout::unwatchedDirection(0)] == 0.0f, scouted);
+    }
 }
 } // namespace scouttest

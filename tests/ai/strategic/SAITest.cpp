@@ -453,6 +453,23 @@ TEST_F(SAITest, WorldStrengthsAreHalvedRunningSums)
     EXPECT_FLOAT_EQ(sai->getOwnStrengths()[0], 0.0f);
 }
 
+// Each object's strengths and count weigh by its value factor: what the side's knowledge of
+// it is worth (an enemy seen long ago counts for less).
+TEST_F(SAITest, WorldStrengthsWeighEachObjectByItsValueFactor)
+{
+    bot(1, 0);
+    bot(2, 1, 2);
+    bot(3, 1, 2);
+    world.objects[AiHandle(101)].valueFactor = 0.5f;
+    world.objects[AiHandle(102)].valueFactor = 0.25f;
+    world.objects[AiHandle(103)].valueFactor = 0.0f; // forgotten: no weight at all
+    sai->gatherWorldStrengths();
+    EXPECT_FLOAT_EQ(sai->getOwnStrengths()[0], 0.5f * 2.0f * 0.5f);
+    EXPECT_FLOAT_EQ(sai->getOwnCounts()[CSTInfantry], 0.5f * 0.5f);
+    EXPECT_FLOAT_EQ(sai->getEnemyStrengths()[0], 0.5f * 2.0f * 0.25f);
+    EXPECT_FLOAT_EQ(sai->getEnemyCounts()[CSTInfantry], 0.5f * 0.25f);
+}
+
 TEST_F(SAITest, ForcedStrategyWinsWhenTheSideHasIt)
 {
     StrategyManager& manager = *StrategyManager::getInstance();

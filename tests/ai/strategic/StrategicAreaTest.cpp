@@ -58,8 +58,10 @@ TEST(StrengthRecordTest, BlendAddAndAccumulate)
     EXPECT_EQ(sampleCounts[2], 1) << "one sample counted with n = 0";
     StrengthRecord::accumulateStrengths(strengths, 0, sums, sampleCounts, 2);
     EXPECT_EQ(sums[1], 3.0f);
-    StrengthRecord::clearStrengthArrays(sums, sums, 2);
+    StrengthRecord::clearStrengthArrays(sums, sampleCounts, 2);
     EXPECT_EQ(sums[1], 0.0f);
+    EXPECT_EQ(sampleCounts[0], 0);
+    EXPECT_EQ(sampleCounts[2], 1) << "only the first n";
 }
 
 class StrategicObjectTest : public StrategicFixture

@@ -14,7 +14,9 @@ namespace strategictest
 {
 namespace
 {
-const std::string SavedScript = std::string(LevelPath) + "AI/StrategicAreas.con";
+// The install tree is the program's to read: the script goes to the per-user copy of the level.
+const std::string InstalledScript = std::string(LevelPath) + "AI/StrategicAreas.con";
+const std::string SavedScript = "user:/" + InstalledScript;
 
 class StrategicAreasScriptTest : public StrategicFixture
 {
@@ -22,6 +24,7 @@ protected:
     std::string save()
     {
         EXPECT_EQ(line("AIStrategicArea.saveAll"), "1");
+        EXPECT_EQ(readFile(InstalledScript), "<missing>") << "nothing written into the install tree";
         return readFile(SavedScript);
     }
     // The lines of the area's block in the settings section, from its setActive line to the
@@ -188,8 +191,8 @@ TEST_F(StrategicAreasScriptTest, FailedSavesAnswerFalse)
 {
     ASSERT_TRUE(areas().create("Field", Pos2(0, 0), Pos2(5, 5), 0.0f));
     testsupport::LogCapture log;
-    // A file where the AI folder should be: the script cannot be opened.
-    writeData("Kv2031/Levels/Blocked/AI", "not a folder");
+    // A file where the per-user copy's AI folder should be: the script cannot be opened.
+    tmp.write("user/Kv2031/Levels/Blocked/AI", "not a folder");
     server->setGameLevelPath("Kv2031/Levels/Blocked/");
     EXPECT_EQ(line("AIStrategicArea.saveAll"), "0");
     EXPECT_TRUE(log.contains("could not be opened for writing"));

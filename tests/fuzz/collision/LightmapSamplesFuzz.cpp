@@ -10,6 +10,7 @@
 #include "foundation/ByteOrder.h"
 #include "fuzz/FuzzQuietLog.h"
 #include "io/FileHandle.h"
+#include "io/GamePathCheck.h"
 #include "io/MemoryStream.h"
 
 #include <array>
@@ -31,6 +32,11 @@ rend::ITextureManager* rend::getTextureManager()
 bool io::FileHandle::open(const std::string&, u32, u32, u32)
 {
     std::abort();
+}
+// The name a traced map would be saved under; with no texture manager it is never asked for.
+std::string io::perUserPath(const std::string& path)
+{
+    return "user:/" + path;
 }
 io::FileHandle::~FileHandle() = default;
 

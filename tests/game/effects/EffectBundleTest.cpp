@@ -287,6 +287,7 @@ TEST_F(EffectBundles, EachBundleTakesTheTemplatesSounds)
             ++reads;
             return sound::newOwningList();
         }
+        void setVariable(const std::string&, const std::string&) override {}
         int reads = 0;
     } reader;
     ISoundScriptReader* savedReader = soundScriptReader();

@@ -3,6 +3,8 @@
 // again to the same text.
 #include "EffectsTestSupport.h"
 
+#include "fx/Decals.h"
+
 #include "foundation/ClassRegistry.h"
 #include "game/effects/EffectBundle.h"
 #include "game/effects/EmitterTemplate.h"
@@ -63,6 +65,18 @@ TEST_F(TemplateScripts, TheTypeNamesMakeTemplatesOfTheirClasses)
     EXPECT_NE(templates().findTemplate("fx_Emitter")->castTo(SimpleObjectTemplate::ClassId), nullptr);
     EXPECT_NE(templates().findTemplate("fx_EffectBundle")->castTo(BundleTemplate::ClassId), nullptr);
     EXPECT_EQ(templates().findTemplate("fx_Particle")->castTo(SimpleObjectTemplate::ClassId), nullptr);
+}
+
+TEST_F(TemplateScripts, TheClassListMakesTheDecalManager)
+{
+    u32 registered = 0;
+    ASSERT_TRUE(classRegistry().getClassId("vesk.tyr3.world.DecalManager", registered));
+    EXPECT_EQ(registered, DecalManager::ClassId);
+    IBase* made = classRegistry().createInstance(DecalManager::ClassId, DecalManager::IID);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(static_cast<IBase*>(decalManager()), made) << "the new manager serves the decal sets";
+    made->release();
+    EXPECT_EQ(decalManager(), nullptr);
 }
 
 TEST_F(TemplateScripts, OneMemberNameReachesTheActiveTemplatesClass)

@@ -4,6 +4,8 @@
 // object. Obstacles: a soldier's contact is the soldier's, any other starts the children.
 #include "RulesTestSupport.h"
 
+#include "KVMainNewRend/services/GameService.h"
+
 #include "game/rules/AreaObject.h"
 #include "game/rules/Obstacle.h"
 #include "game/soldier/KVSoldier.h"
@@ -175,6 +177,22 @@ TEST_F(AreaObjectTest, TheNewestAreaObjectIsCurrentUntilOneGoes)
     setRenderLines(saved);
     first->destroy();
     EXPECT_EQ(currentAreaObject(), nullptr);
+}
+
+TEST_F(AreaObjectTest, TheShellsFrameDrawsTheCurrentAreaObjectsOutlineWhileLinesAreOn)
+{
+    KVAreaObject* a = square("shore", "2");
+    ASSERT_NE(a, nullptr);
+    kv::IGameService* shell = kv::currentGame();
+    ASSERT_NE(shell, nullptr);
+    const bool saved = renderLines();
+    setRenderLines(false);
+    shell->drawDebugLines();
+    EXPECT_FALSE(a->hasOutlineDrawer()) << "lines off: nothing drawn";
+    setRenderLines(true);
+    shell->drawDebugLines();
+    EXPECT_TRUE(a->hasOutlineDrawer());
+    setRenderLines(saved);
 }
 
 class ObstacleTest : public RulesFixture

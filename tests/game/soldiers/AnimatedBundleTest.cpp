@@ -1,6 +1,7 @@
 // Animated bundles: the template's console (skeleton, bindings, bones, IK targets) and
 // script text, and the object's skeleton copy, bound parts, state playing and geometry.
 #include "GameObjectTestSupport.h"
+#include "world/FakeObjectSound.h"
 
 #include "game/animated/AnimatedBundle.h"
 #include "geom/animation/AnimationStateMachine.h"
@@ -105,6 +106,32 @@ TEST_F(AnimatedBundleTest, FollowsALoopingStateAndCarriesTheBoundPartOnItsBone)
     expected.setMulAffine(turned, world::partTurn());
     geomtest::expectNear(*part->getLocalMatrix(), expected);
     geom::Skeleton::destroy(reference);
+}
+
+TEST_F(AnimatedBundleTest, ABundleWithASoundScriptSoundsFromItsStartAFirearmPlaysItsOwn)
+{
+    worldtest::FakeObjectSoundLayer sounds;
+    lines({"ObjectTemplate.create AnimatedBundle windmill", "ObjectTemplate.loadSoundScript Sound/Creak.ssc",
+           "ObjectTemplate.create AnimatedBundle quiet", "ObjectTemplate.create ControlPoint hill",
+           "ObjectTemplate.loadSoundScript Sound/Bell.ssc", "ObjectTemplate.create FireArms rifle",
+           "ObjectTemplate.loadSoundScript Sound/Rifle.ssc"});
+    struct Case
+    {
+        const char* name;
+        int made;
+        std::vector<std::string> calls;
+    } cases[] = {{"windmill", 1, {"play"}}, {"quiet", 0, {}}, {"hill", 1, {"play"}}, {"rifle", 0, {}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sounds.made = 0;
+        world::IObject* o = makeObject(findTemplate(c.name));
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(sounds.made, 0) << "nothing before init";
+        o->init();
+        EXPECT_EQ(sounds.made, c.made);
+        EXPECT_EQ(sounds.take(), c.calls);
+    }
 }
 
 TEST_F(AnimatedBundleTest, BindingsThatMatchNoChildAreReportedAtConstruction)

@@ -158,6 +158,8 @@ public:
     void update(f32) override {}
     void draw(kv::IFont*, vesk::tyr3::rend::IRenderView*) override {}
     void setTagDistances(f32, f32) override {}
+    f32 getTagDistance() override { return 0.0f; }
+    f32 getScopeDistance() override { return 0.0f; }
     void setShowAllVehicleNameTags(bool on) override { showAll.push_back(on); }
     std::vector<bool> showAll;
 };

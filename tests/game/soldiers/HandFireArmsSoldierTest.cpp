@@ -281,6 +281,35 @@ TEST_F(HandFireArmsSoldierTest, SelectingAUsableItemPassesOverEmptyFirearms)
     EXPECT_EQ(s->getActiveItemIndex(), -1);
 }
 
+TEST_F(HandFireArmsSoldierTest, AnEmptyHeldFirearmThatAsksForItGivesWayOnTheNextInput)
+{
+    loaded("dry", 2, {"ObjectTemplate.numOfMag 0", "ObjectTemplate.changeWeaponWhenNoAmmo 1"});
+    loaded("stubborn", 4, {"ObjectTemplate.numOfMag 0"});
+    loaded("full", 3);
+    lines({"ObjectTemplate.create Kit pack", "ObjectTemplate.addTemplate dry",
+           "ObjectTemplate.addTemplate full", "ObjectTemplate.addTemplate stubborn"});
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    s->addKitByName("pack");
+    ASSERT_NE(s->getKitId(), -1);
+    const io::PlayerInputSnapshot input;
+    struct Case
+    {
+        i32 held, after;
+        const char* why;
+    } cases[] = {{3, 3, "a firearm with rounds is kept"},
+                 {4, 4, "an empty one without the switch is kept"},
+                 {2, 3, "the empty one with the switch gives way to the full one"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        s->enableItem(c.held);
+        ASSERT_EQ(s->getActiveItemIndex(), c.held);
+        s->handleInput(nullptr, &input, 1.0f / 30.0f);
+        EXPECT_EQ(s->getActiveItemIndex(), c.after);
+    }
+}
+
 TEST_F(HandFireArmsSoldierTest, TheSoldierReachesItsFirearmThroughTheInterface)
 {
     KVSoldier* s = spawn();

@@ -191,11 +191,18 @@ TEST_F(SampleSoldierTest, ResolvesItsBonesAndStates)
     auto* machine = geom::AnimationStateMachine::get();
     EXPECT_EQ(t->defaultAnimationState[0], machine->getStateId("Lb_Stand"));
     EXPECT_EQ(t->defaultAnimationState[1], machine->getStateId("Ub_StandAim"));
-    ASSERT_EQ(s->getPartBindings().size(), 5u);
+    // Head, upper arms, forearms, thighs and calves, then the first-person forearms.
+    ASSERT_EQ(s->getPartBindings().size(), 11u);
     EXPECT_EQ(nameOf(s->getPartBindings()[0].boneIndex), "bip01 head");
-    EXPECT_EQ(nameOf(s->getPartBindings()[4].boneIndex), "bip01 r calf");
-    EXPECT_EQ(s->getPartBindings()[4].boneCount, 0);
-    EXPECT_EQ(t->getChildPartSettings()[3].isFirstPersonPart, 1);
+    EXPECT_EQ(nameOf(s->getPartBindings()[8].boneIndex), "bip01 r calf");
+    EXPECT_EQ(nameOf(s->getPartBindings()[10].boneIndex), "bip01 r forearm");
+    for (const auto& b : s->getPartBindings())
+        EXPECT_EQ(b.boneCount, 0);
+    // The soldier turns the spine bones and the head by number from the spine.
+    EXPECT_EQ(nameOf(t->spineBoneIndex + 5), "bip01 head");
+    ASSERT_EQ(t->getChildPartSettings().size(), 12u);
+    for (std::size_t i = 0; i < 12; ++i)
+        EXPECT_EQ(t->getChildPartSettings()[i].isFirstPersonPart, i >= 10 ? 1 : 0) << i;
     EXPECT_EQ(skeleton->getCollisionBones().size(), 1u);
 }
 
@@ -207,7 +214,7 @@ TEST_F(SampleSoldierTest, ScriptTextReadsBackToTheSameText)
           "ObjectTemplate.bindToSkeletonPart bip01_head 0\n", "ObjectTemplate.setLodValue 0.5\n",
           "ObjectTemplate.setIsFirstPersonPart 1\n", "ObjectTemplate.setAnimationState 0 Lb_Stand\n",
           "ObjectTemplate.setPoseCameraPos 2 0/-0.5/0.3\n", "ObjectTemplate.setTurnLeftRightAngle 60 60\n",
-          "ObjectTemplate.set1pFov 0.5\n", "ObjectTemplate.center1pHands 0.08/-0.75/0.05\n",
+          "ObjectTemplate.set1pFov 0.5\n", "ObjectTemplate.center1pHands 0.11/-0.85/0.55\n",
           "ObjectTemplate.setSkeletonCollisionBone Bip01_Head 0.5 0.02 1\n"})
         EXPECT_NE(text.find(l), std::string::npos) << l;
     world::objectTemplateManager()->removeTemplateByName("kv_soldier");

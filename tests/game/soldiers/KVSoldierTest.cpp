@@ -8,6 +8,8 @@
 
 #include "game/animated/AnimatedBundle.h"
 #include "game/classes/GameTemplates.h"
+#include "game/effects/EffectsModule.h"
+#include "game/effects/Emitter.h"
 #include "game/soldier/KVSoldier.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "geom/animation/Skeleton.h"
@@ -271,18 +273,152 @@ TEST_F(KVSoldierTest, FirstPersonIsForLocalHumansAndSwapsTheBody)
     s->setPlayer(human);
     EXPECT_TRUE(s->isFirstPerson());
     EXPECT_EQ(s->moveSpeedFactor, 1.0f);
-    // Child 3 (the right arm) is the first-person part; the others with settings (children 0
-    // to 3) are hidden, the legs and the camera have none and stay as they are.
-    std::vector<bool> disabled;
-    for (world::IObject* c = s->getFirstChild(); c; c = c->getNextSibling())
-        disabled.push_back(c->flags & world::ObjectFlags::IsDisabled);
-    EXPECT_EQ(disabled, (std::vector<bool>{true, true, true, false, false, false, false}));
+    // Children 10 and 11 (the forearms of the first-person view) are its parts; the body and
+    // the third-person parts (children 0 to 9) are hidden; the camera has no settings and stays
+    // as it is.
+    const auto disabledChildren = [&]
+    {
+        std::vector<bool> disabled;
+        for (world::IObject* c = s->getFirstChild(); c; c = c->getNextSibling())
+            disabled.push_back(c->flags & world::ObjectFlags::IsDisabled);
+        return disabled;
+    };
+    std::vector<bool> firstPerson(13, true);
+    firstPerson[10] = firstPerson[11] = firstPerson[12] = false;
+    EXPECT_EQ(disabledChildren(), firstPerson);
     s->removePlayer();
     EXPECT_FALSE(s->isFirstPerson());
-    disabled.clear();
-    for (world::IObject* c = s->getFirstChild(); c; c = c->getNextSibling())
-        disabled.push_back(c->flags & world::ObjectFlags::IsDisabled);
-    EXPECT_EQ(disabled, (std::vector<bool>{false, false, false, true, false, false, false}));
+    std::vector<bool> thirdPerson(13, false);
+    thirdPerson[10] = thirdPerson[11] = true;
+    EXPECT_EQ(disabledChildren(), thirdPerson);
+}
+
+// Where the soldier's parts show a bone: its world matrix turned by the part turn, in the
+// soldier's own frame.
+Vec3 shownBoneOf(KVSoldier* s, const char* name)
+{
+    const i32 bone = s->getSoldierTemplate()->findSkeletonBone(name);
+    EXPECT_GE(bone, 0) << name;
+    if (bone < 0) return {};
+    const Vec3 at = s->getSkeleton()->getBones()[bone].world.rows[3].xyz();
+    return Vec3(-at.x, at.y, -at.z);
+}
+
+// The eyes: the soldier's first camera in his own frame.
+const Mat4& eyesOf(KVSoldier* s)
+{
+    return *queryInterfaceAs<world::IObject>(s->getCameras().front())->getLocalMatrix();
+}
+
+// A point of the soldier's frame as the eyes see it: right, up and ahead of them.
+Vec3 seenByTheEyes(KVSoldier* s, const Vec3& p)
+{
+    const Mat4& e = eyesOf(s);
+    const Vec3 d = p - e.rows[3].xyz();
+    return Vec3(d.dot(e.rows[0].xyz()), d.dot(e.rows[1].xyz()), d.dot(e.rows[2].xyz()));
+}
+
+constexpr i32 MouseLookY = 5;
+
+// In first person the hands (and the rifle in them) hang below and right of the eyes, ahead
+// of them; they keep that place in the view as it turns up and when the soldier lies down,
+// where the eyes move 0.3 m ahead. The parts are drawn through the part turn, so the hands'
+// root is turned the same way.
+TEST_F(KVSoldierTest, TheFirstPersonHandsStayAheadOfTheEyesWhenHeLooksUpOrLiesDown)
+{
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    s->setPlayer(player(false));
+    ASSERT_TRUE(s->isFirstPerson());
+    ASSERT_FALSE(s->getCameras().empty());
+    step(s, input({}), 20);
+    const Vec3 standing = seenByTheEyes(s, shownBoneOf(s, "Bip01 R Hand"));
+    EXPECT_GT(standing.z, 0.5f);
+    EXPECT_GT(standing.x, 0.0f);
+    EXPECT_LT(standing.y, 0.0f);
+    const auto inView = [&](const char* when)
+    {
+        SCOPED_TRACE(when);
+        const Vec3 hand = seenByTheEyes(s, shownBoneOf(s, "Bip01 R Hand"));
+        EXPECT_NEAR(hand.x, standing.x, 0.01f);
+        EXPECT_NEAR(hand.y, standing.y, 0.01f);
+        EXPECT_NEAR(hand.z, standing.z, 0.01f);
+    };
+    const float level = eyesOf(s).rows[2].y;
+    step(s, input({{MouseLookY, -1.0f}}), 10);
+    ASSERT_GT(eyesOf(s).rows[2].y, level + 0.2f) << "he looks up";
+    inView("looking up");
+    step(s, input({{MouseLookY, 1.0f}}), 10);
+    step(s, input({{PILie, 1.0f}}), 1);
+    step(s, input({}), 60);
+    ASSERT_EQ(s->getPose(), 2) << "prone";
+    inView("prone");
+}
+
+// In third person a soldier who looks up bends his back and raises his rifle, one who looks
+// down lowers it: the weapon hand rises and falls with the eyes' view.
+TEST_F(KVSoldierTest, ASoldierRaisesHisRifleWhenHeLooksUp)
+{
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    s->setPlayer(player(true));
+    ASSERT_FALSE(s->isFirstPerson());
+    step(s, input({}), 10);
+    const float level = shownBoneOf(s, "Bip01 R Hand").y;
+    step(s, input({{MouseLookY, -1.0f}}), 10);
+    ASSERT_GT(eyesOf(s).rows[2].y, 0.2f) << "he looks up";
+    EXPECT_GT(shownBoneOf(s, "Bip01 R Hand").y, level + 0.05f);
+    step(s, input({{MouseLookY, 1.0f}}), 20);
+    ASSERT_LT(eyesOf(s).rows[2].y, -0.2f) << "he looks down";
+    EXPECT_LT(shownBoneOf(s, "Bip01 R Hand").y, level - 0.05f);
+}
+
+// Seen by others, a prone soldier lies on the ground and holds his rifle ahead of his head,
+// above the ground: his weapon hand, his head and his hips stay above it.
+TEST_F(KVSoldierTest, AProneSoldierHoldsHisRifleAheadAboveTheGround)
+{
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    s->setPlayer(player(true));
+    step(s, input({{PILie, 1.0f}}), 1);
+    step(s, input({}), 60);
+    ASSERT_EQ(s->getPose(), 2);
+    // The soldier's position stands 0.9 above the ground he lies on.
+    const auto aboveGround = [&](const char* bone) { return shownBoneOf(s, bone).y + 0.9f; };
+    const Vec3 hand = shownBoneOf(s, "Bip01 R Hand"), head = shownBoneOf(s, "Bip01 Head");
+    EXPECT_GT(aboveGround("Bip01 R Hand"), 0.15f);
+    EXPECT_GT(aboveGround("Bip01 Head"), 0.15f);
+    EXPECT_GT(aboveGround("Bip01 Pelvis"), 0.05f);
+    EXPECT_LT(aboveGround("Bip01 Pelvis"), 0.4f) << "he lies";
+    EXPECT_GT(hand.z, head.z) << "the rifle's grip ahead of his head";
+    EXPECT_GT(head.z, shownBoneOf(s, "Bip01 Pelvis").z) << "his head ahead of his hips";
+}
+
+TEST_F(KVSoldierTest, TheEmittersOfACarriedEffectBundleSwitchWithTheView)
+{
+    static const bool effects =
+        (classRegistry().registerModule(world::effectsModule()), world::effectsModule()->init());
+    ASSERT_TRUE(effects);
+    lines({"ObjectTemplate.create Emitter smoke", "ObjectTemplate.create Bundle plate",
+           "ObjectTemplate.create EffectBundle exhaust", "ObjectTemplate.addTemplate smoke",
+           "ObjectTemplate.addTemplate plate"});
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    world::IObject* bundle = makeObject(findTemplate("exhaust"));
+    ASSERT_NE(bundle, nullptr);
+    s->addChild(bundle);
+    auto* emitter = dynamic_cast<world::Emitter*>(bundle->getFirstChild());
+    ASSERT_NE(emitter, nullptr);
+    EXPECT_EQ(emitter->getViewSelector(), -1.0f);
+    const float fov = s->getSoldierTemplate()->firstPersonFov;
+    s->setPlayer(player(false));
+    ASSERT_TRUE(s->isFirstPerson());
+    EXPECT_EQ(emitter->getViewSelector(), fov);
+    s->removePlayer();
+    EXPECT_EQ(emitter->getViewSelector(), -1.0f);
+    // An item handed on in first person hands its effect bundle's emitters the view too.
+    KVSoldier::setFirstPersonFov(bundle, 0.3f);
+    EXPECT_EQ(emitter->getViewSelector(), 0.3f);
 }
 
 TEST_F(KVSoldierTest, ChannelStatesFromThePeerAreRangeChecked)

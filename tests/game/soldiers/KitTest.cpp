@@ -281,14 +281,20 @@ TEST_F(KitTest, SampleKitFillsTheSlotsAndDropsWithItsTeamsHelmet)
     EXPECT_EQ(held->getTemplate()->getName(), "kv_rifle");
     EXPECT_EQ(soldier->getActiveItemIndex(), 2);
     EXPECT_EQ(held->getParent(), soldier) << "raised";
-    ASSERT_FALSE(soldier->getPartBindings().empty());
-    IObject* helmet = soldier->getPartBindings().back().part;
+    // The helmet and the vest hang on the soldier after his body parts, each in team 2's colours.
+    ASSERT_GE(soldier->getPartBindings().size(), 2u);
+    const auto& bindings = soldier->getPartBindings();
+    IObject* helmet = bindings[bindings.size() - 2].part;
+    IObject* vest = bindings.back().part;
     EXPECT_EQ(helmet->getTemplate()->getName(), "kv_helmet");
     EXPECT_EQ(geometry.given[helmet], "kv_helmet_team2_m");
+    EXPECT_EQ(vest->getTemplate()->getName(), "kv_vest");
+    EXPECT_EQ(geometry.given[vest], "kv_vest_team2_m");
 
     IObject* kitObject = world::objectManager()->getObjectById(u32(soldier->getKitId()));
     ASSERT_TRUE(soldier->dropKit());
     EXPECT_EQ(helmet->getParent(), kitObject);
+    EXPECT_EQ(vest->getParent(), kitObject);
     EXPECT_EQ(held->getParent(), kitObject);
     EXPECT_NEAR(kitObject->getAbsolutePosition()->x, 3.0f, 1e-4f);
     EXPECT_NEAR(kitObject->getAbsolutePosition()->z, 4.0f, 1e-4f);

@@ -1,6 +1,6 @@
 // Skin and skeleton files written from an animated bundle's bone records read back through
 // the skin and skeleton readers with the same bones, offsets and weights; the console's
-// file names stay below the tools output folder.
+// file names stay below the tools output folder, which is in the per-user folder when there is one.
 #include "GameObjectTestSupport.h"
 
 #include "game/animated/AnimatedBundle.h"
@@ -128,5 +128,14 @@ TEST_F(SkinSkeletonFilesTest, TheConsoleWritesBelowTheToolsOutputFolderOnly)
     EXPECT_FALSE(fileExists("ToolsOutput/escape.ske"));
     lines({"ObjectTemplate.buildSkin NoSuchMesh mesh.skn"});
     EXPECT_FALSE(fileExists("ToolsOutput/mesh.skn"));
+}
+
+TEST_F(SkinSkeletonFilesTest, WithAPerUserFolderTheFilesGoThere)
+{
+    ASSERT_NE(rig(), nullptr);
+    const testsupport::TempDir& home = usePerUserFolder();
+    lines({"ObjectTemplate.buildSkeleton rig.ske"});
+    EXPECT_EQ(home.read("ToolsOutput/rig.ske"), world::skeletonFileBytes(*rig()));
+    EXPECT_FALSE(fileExists("ToolsOutput/rig.ske")) << "nothing in the install";
 }
 } // namespace

@@ -51,6 +51,7 @@ public:
     bool isReadyForAction() override { return ready; }
     f32 getChangeLockTime() override { return lock; }
     f32 getRoundTimer() override { return roundTimer; }
+    i32 getTotalAmmo() override { return -1; }
 
     world::IObjectTemplate* fireArms;
     bool zoomed = false, latch = false, ready = true;

@@ -1,9 +1,12 @@
 // Hand firearms on their own: selection and readiness, holstered regain, the template's
 // console members and its script text.
+#include "LoopbackSound.h"
 #include "WeaponTestSupport.h"
 
 #include "game/items/KVItem.h"
 #include "game/weapons/KVHandFireArms.h"
+#include "sound/ObjectSoundPlayer.h"
+#include "sound/SoundPatchGroup.h"
 #include "support/LogCapture.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/PlayerManager.h"
@@ -82,6 +85,37 @@ TEST_F(HandFireArmsTest, SelectionShowsTheWeaponAndReadiesItAfterTheDelay)
     g->deselect();
     EXPECT_FALSE(g->isSelected());
     EXPECT_TRUE(g->select()) << "selectable again once put away";
+}
+
+TEST_F(HandFireArmsTest, PuttingTheWeaponAwayWhileItFiresStopsItsLoopingShot)
+{
+    gameobjecttest::LoopbackSound out;
+    ASSERT_TRUE(out.open());
+    ASSERT_TRUE(sound::createSoundMemoryPool());
+    useShippedData();
+    KVHandFireArms* g = gun({"ObjectTemplate.magSize 30", "ObjectTemplate.roundOfFire 10",
+                             "ObjectTemplate.loadSoundScript Objects/Kits/Sound/Rifle.ssc"});
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->getSoundPart(), nullptr);
+    sound::SoundPlayerGroup* patch = g->getSoundPart()->member(0);
+    ASSERT_NE(patch, nullptr);
+    sound::ObjectSoundPlayer* loop = patch->player(5);
+    ASSERT_NE(loop, nullptr);
+    auto looping = [&]
+    {
+        for (u32 layer = 0; layer < loop->getLayerCount(); ++layer)
+            if (loop->layerHandle(layer)->instanceId != 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(g->select());
+    g->handleMessage(Ready, NoPlayer);
+    g->handleMessage(Fire, NoPlayer);
+    g->update(1.0f / 30.0f, 0);
+    loop->update(1.0f / 30.0f); // the sound update takes the loop's voice
+    ASSERT_TRUE(looping()) << "the shot's loop (event 5) plays";
+    g->deselect();
+    EXPECT_FALSE(looping()) << "put away, the loop stops";
+    g->remove();
 }
 
 TEST_F(HandFireArmsTest, AnEmptyWeaponRefusesSelectionOnlyWhenItsTemplateSaysSo)

@@ -1,5 +1,6 @@
 // Projectiles: the template's console and script, launching, ending by time, trigger,
 // collision and proximity fuse, the end effect and blast, damage fall-off and the pool.
+#include "FakeObjectSound.h"
 #include "WeaponTestSupport.h"
 
 #include "foundation/MemoryPool.h"
@@ -201,6 +202,42 @@ TEST_F(ProjectileTest, DetonateOnlyEndsARunningFlight)
     idle->detonate();
     EXPECT_TRUE(idle->isRemoved());
     EXPECT_TRUE(idle->hasEnded());
+}
+
+TEST_F(ProjectileTest, TheFlightSoundsFromTheLaunchUntilTheDetonation)
+{
+    worldtest::FakeObjectSoundLayer sounds;
+    // A pooled projectile (the server's networked reserve) stops its sound and starts the same
+    // one at its next launch.
+    lines({"ObjectTemplate.create Projectile whistler", "ObjectTemplate.loadSoundScript Sound/Whistle.ssc"});
+    game.server = true;
+    const std::vector<world::IObject*> reserve = game.multiSpawn(findTemplate("whistler"), 1);
+    game.server = false;
+    ASSERT_EQ(reserve.size(), 1u);
+    KVProjectile* pooled = KVProjectile::from(reserve.front());
+    ASSERT_NE(pooled, nullptr);
+    ASSERT_NE(pooled->getComponent(world::ComponentId::Networkable, world::ComponentId::Networkable),
+              nullptr);
+    EXPECT_EQ(sounds.made, 0) << "silent until launched";
+    pooled->launch();
+    EXPECT_EQ(sounds.made, 1);
+    EXPECT_EQ(sounds.take(), (std::vector<std::string>{"play"}));
+    pooled->detonate();
+    EXPECT_FALSE(pooled->isRemoved());
+    EXPECT_EQ(sounds.take(), (std::vector<std::string>{"stop"}));
+    pooled->launch();
+    EXPECT_EQ(sounds.take(), (std::vector<std::string>{"play"}));
+    EXPECT_EQ(sounds.made, 1) << "the same sound part again";
+
+    // A projectile without a sound script stays silent; a plain one goes with its sound.
+    KVProjectile* silent = launched({});
+    ASSERT_NE(silent, nullptr);
+    EXPECT_EQ(silent->getSound(), nullptr);
+    KVProjectile* plain = launched({"ObjectTemplate.loadSoundScript Sound/Whistle.ssc"});
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(sounds.take(), (std::vector<std::string>{"play"}));
+    plain->detonate();
+    EXPECT_TRUE(plain->isRemoved());
 }
 
 struct FallOffCase

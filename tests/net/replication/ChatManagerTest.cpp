@@ -30,6 +30,12 @@ std::vector<Line> drain(ChatManager& chat)
     return out;
 }
 
+// Three digits.
+std::string numbered(u32 i)
+{
+    return std::to_string(1000 + i).substr(1);
+}
+
 class ChatTest : public ::testing::Test
 {
 protected:
@@ -73,6 +79,47 @@ TEST_F(ChatTest, EmptyLinesAreRefusedAndLongOnesCut)
     const auto lines = drain(*server);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, std::string(63, 'x'));
+}
+
+// A link that cannot keep up loses its oldest lines: short lines meet the bound on their
+// number, long ones the bound on their bytes, and the newest lines are the ones that still go.
+TEST_F(ChatTest, AFullQueueDropsItsOldestLines)
+{
+    const struct
+    {
+        u32 length;
+        u32 kept;
+    } cases[] = {{5, ChatManager::MaxQueuedLines},
+                 // 1 + 6 + 63 * 8 + 1 + 8 bits: 65 bytes a line.
+                 {63, ChatManager::MaxQueuedBytes / 65}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.length);
+        ChatManager* server = make();
+        ChatManager* client = make();
+        const u32 posted = 300;
+        for (u32 i = 0; i < posted; ++i)
+        {
+            std::string text = numbered(i);
+            text.resize(c.length, '.');
+            ASSERT_TRUE(server->postChat(text, 0, 3));
+        }
+        EXPECT_EQ(server->getOutgoingCount(), c.kept);
+        EXPECT_EQ(server->getDroppedLines(), u64(posted - c.kept));
+        EXPECT_LE(server->getQueuedBytes(), ChatManager::MaxQueuedBytes);
+        LossyLink link(*server, *client, 0);
+        std::vector<Line> heard;
+        for (int i = 0; i < 100 && server->getOutgoingCount() > 0; ++i)
+        {
+            link.step(false, 0);
+            for (const Line& l : drain(*client))
+                heard.push_back(l);
+        }
+        ASSERT_EQ(heard.size(), c.kept);
+        EXPECT_EQ(heard.front().text.substr(0, 3), numbered(posted - c.kept));
+        EXPECT_EQ(heard.back().text.substr(0, 3), numbered(posted - 1));
+        EXPECT_EQ(server->getQueuedBytes(), 0u);
+    }
 }
 
 // What a received line shows: control characters (below 32, and 127) go, the rest stays, and a

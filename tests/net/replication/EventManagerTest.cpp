@@ -161,6 +161,30 @@ TEST_F(EventTest, LostPacketsAreResentAndItemRebuiltInOrder)
     EXPECT_EQ(client->getErrorState(), 0u);
 }
 
+// The sender's queue takes so many items and bytes; what finds it full is refused, and room
+// made by a finished item is taken again.
+TEST_F(EventTest, AFullDownloadQueueRefusesNewItems)
+{
+    testsupport::LogCapture log;
+    for (size_t i = 0; i < EventManager::MaxQueuedItems; ++i)
+        ASSERT_TRUE(server->queueData({u8(i)}));
+    EXPECT_FALSE(server->queueData({1, 2, 3}));
+    EXPECT_FALSE(server->queueFile(0, source("late.txt", {1})));
+    EXPECT_EQ(server->getQueuedItems(), EventManager::MaxQueuedItems);
+    EXPECT_TRUE(log.contains("is not sent"));
+    LossyLink link(*server, *client, 0);
+    run(link);
+    EXPECT_EQ(server->getQueuedItems(), 0u);
+    EXPECT_EQ(server->getQueuedBytes(), 0u);
+    EXPECT_TRUE(server->queueFile(0, source("late.txt", {1})));
+
+    EventManager big;
+    EXPECT_TRUE(big.queueData(std::vector<u8>(size_t(EventManager::MaxQueuedBytes) - 1)));
+    EXPECT_FALSE(big.queueData(std::vector<u8>(2)));
+    EXPECT_TRUE(big.queueData(std::vector<u8>(1)));
+    EXPECT_EQ(big.getQueuedBytes(), EventManager::MaxQueuedBytes);
+}
+
 TEST(EventNames, OnlyCleanBaseNamesWithAllowedExtensions)
 {
     const std::vector<std::string> allowed{".txt", ".png"};

@@ -91,6 +91,7 @@ public:
     RadioCaller radioCaller(u8 p) override { return callers[p]; }
     std::vector<RadioListener> radioListeners() override { return listeners; }
     void showRadioLocally(const RadioChatMessage& c) override { calls.push_back("local " + describe(c)); }
+    void radioCall(const RadioChatMessage& c) override { calls.push_back("call " + describe(c)); }
     RemoteAdminGate& remoteAdminGate() override { return gate; }
     bool isRemoteAdminEnabled() override { return adminOn; }
     bool checkRemoteAdminPassword(const std::string& password) override { return password == "s3cret"; }
@@ -322,6 +323,18 @@ TEST(ServerMessageHandlerTest, ASelfKillCountsOnlyWhileTheGameRuns)
     EXPECT_TRUE(server.calls.empty());
 }
 
+// A client's call reaches the server's radio (relay and AI) as its sender's own.
+TEST(ServerMessageHandlerTest, ARadioCallGoesToTheServerAsTheSendersOwn)
+{
+    RecordingServer server;
+    RadioChatMessage call;
+    call.playerId = 6; // claims another caller: the sender's own player speaks
+    call.code = 40;
+    call.team = true;
+    EXPECT_TRUE(handleServerMessage(call, 1, server));
+    EXPECT_EQ(server.calls, (Calls{"call radio 4 40 1"}));
+}
+
 TEST(ServerMessageHandlerTest, RadioIsRelayedForTheSenderToThoseWhoHearIt)
 {
     // Player 4 (connection 1) calls; 5 is 70 away on his team, 6 70.5 away on the other;
@@ -333,22 +346,22 @@ TEST(ServerMessageHandlerTest, RadioIsRelayedForTheSenderToThoseWhoHearIt)
                         {3, 6, 2, Vec3(70.5f, 0, 0)},
                         {-1, 7, 2, Vec3(1, 0, 0)}};
     RadioChatMessage call;
-    call.playerId = 6; // claims another caller: the sender's own player speaks
+    call.playerId = 4;
     call.code = 40;
     call.team = false;
-    EXPECT_TRUE(handleServerMessage(call, 1, server));
+    relayRadio(call, server);
     EXPECT_EQ(server.calls, (Calls{"send 2 radio 4 40 0", "local radio 4 40 0"}));
 
     server.calls.clear();
     call.team = true;
-    EXPECT_TRUE(handleServerMessage(call, 1, server));
+    relayRadio(call, server);
     EXPECT_EQ(server.calls, (Calls{"send 2 radio 4 40 1"}));
 
     // A dead caller is heard on no client; the server's own screen still shows a call.
     server.calls.clear();
     server.callers[4].alive = false;
     call.team = false;
-    EXPECT_TRUE(handleServerMessage(call, 1, server));
+    relayRadio(call, server);
     EXPECT_EQ(server.calls, (Calls{"local radio 4 40 0"}));
 }
 

@@ -1,10 +1,13 @@
 #include "MessageTestTypes.h"
 
+#include "net/replication/ConnectionMessages.h"
 #include "net/replication/NetMessageManager.h"
+#include "net/replication/VoteMessages.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <numeric>
@@ -332,6 +335,65 @@ namespace
 // server refuses what only a server sends (object creation and removal, kills, settings), a
 // client what only a client sends (the join, requests, votes, admin commands), both refuse
 // the type nobody sends. A refused type fails the section before anything of it is read.
+// A link that cannot keep up: beyond the queue's bounds its oldest radio calls go, one for
+// each message too many, while no other message is ever dropped; once only such messages are
+// left the queue reports that it overflows, and whatever waits still arrives in order.
+TEST_F(NetMessageManagerTest, BeyondItsBoundsTheQueueDropsOldRadioCallsButKeepsTheRest)
+{
+    testsupport::LogCapture log;
+    const u32 radioCalls = 10;
+    for (u32 i = 0; i < radioCalls; ++i)
+    {
+        RadioChatMessage call;
+        call.code = u16(i);
+        ASSERT_TRUE(sender->postMessage(call));
+    }
+    const u32 values = NetMessageManager::MaxQueuedMessages - radioCalls;
+    post(0, values);
+    EXPECT_FALSE(sender->isOverflowing());
+    EXPECT_EQ(sender->getDroppedMessages(), 0u);
+    post(values, radioCalls);
+    EXPECT_EQ(sender->getOutgoingCount(), NetMessageManager::MaxQueuedMessages);
+    EXPECT_EQ(sender->getDroppedMessages(), u64(radioCalls));
+    EXPECT_FALSE(sender->isOverflowing());
+    post(values + radioCalls, 1);
+    EXPECT_TRUE(sender->isOverflowing());
+    EXPECT_EQ(sender->getDroppedMessages(), u64(radioCalls));
+    // Said, but not once for every call dropped.
+    const auto lines = log.messages();
+    const auto said =
+        std::count_if(lines.begin(), lines.end(),
+                      [](const auto& m) { return m.text.find("fall behind") != std::string::npos; });
+    EXPECT_GE(said, 1);
+    EXPECT_LT(said, i64(radioCalls));
+
+    LossyLink link(*sender, *receiver, 0);
+    for (int i = 0; i < 1000 && sender->getOutgoingCount() > 0; ++i)
+        link.step(false);
+    EXPECT_EQ(received(), range(0, values + radioCalls + 1));
+    EXPECT_EQ(sender->getQueuedBytes(), 0u);
+    EXPECT_FALSE(sender->isOverflowing());
+}
+
+// The bound in bytes holds on its own: large messages overflow the queue long before their
+// number would.
+TEST_F(NetMessageManagerTest, LargeMessagesOverflowTheQueueByTheirBytes)
+{
+    ServerInfoMessage info;
+    ASSERT_TRUE(sender->postMessage(info));
+    const u32 each = sender->getQueuedBytes();
+    ASSERT_GT(each, 130u);
+    u32 posted = 1;
+    while (!sender->isOverflowing() && posted < NetMessageManager::MaxQueuedMessages)
+    {
+        ASSERT_TRUE(sender->postMessage(info));
+        ++posted;
+    }
+    EXPECT_TRUE(sender->isOverflowing());
+    EXPECT_EQ(posted, NetMessageManager::MaxQueuedBytes / each + 1);
+    EXPECT_EQ(sender->getDroppedMessages(), 0u);
+}
+
 TEST(MessageDirections, EachTypeOfTheCatalogueArrivesOnlyFromItsSender)
 {
     registerTestTypes();

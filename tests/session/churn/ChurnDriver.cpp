@@ -6,9 +6,12 @@
 //
 //   kv2031_churn --port 14567 --program build-test/KV2031 --data data --rounds 100
 //
-// Prints one line a round (joined, refused, left each way) and a summary; exits 1 when the
-// server stopped answering, 2 for bad arguments.
+// Prints one line a round (joined, refused, left each way, and with --server-pid the server's
+// resident memory at the round's end) and a summary; --minutes runs rounds until that much
+// time has passed instead of a number of them. Exits 1 when the server stopped answering, 2
+// for bad arguments.
 #include "session/LoopbackClient.h"
+#include "session/LoopbackCrowd.h"
 
 #include "foundation/Timer.h"
 #include "game/GameTexts.h"
@@ -35,6 +38,8 @@ namespace
 {
 namespace net = vesk::tyr3::net;
 using servertest::LoopbackClient;
+using servertest::residentMegabytes;
+using servertest::SourceSocketLayer;
 using vesk::tyr3::f64;
 using vesk::tyr3::u16;
 using vesk::tyr3::u32;
@@ -53,6 +58,10 @@ struct Options
     // Longer than the server's transport time-out (11 s): a silent client is let go after it.
     double silentFor = 15.0;
     double joinWait = 30.0;
+    // Rounds run until this much time has passed (0: --rounds rounds).
+    double minutes = 0.0;
+    // The server process whose resident memory each round line shows (0: none).
+    int serverPid = 0;
 };
 
 bool parse(int argc, char** argv, Options& o)
@@ -80,6 +89,10 @@ bool parse(int argc, char** argv, Options& o)
             o.silentFor = std::atof(value.c_str());
         else if (key == "--join-wait")
             o.joinWait = std::atof(value.c_str());
+        else if (key == "--minutes")
+            o.minutes = std::atof(value.c_str());
+        else if (key == "--server-pid")
+            o.serverPid = std::atoi(value.c_str());
         else
         {
             std::cerr << "kv2031_churn: unknown option " << key << "\n";
@@ -90,38 +103,6 @@ bool parse(int argc, char** argv, Options& o)
     return argc % 2 == 1 && o.port > 0 && o.port < 65536 && !o.program.empty() && o.rounds > 0 &&
            o.clients > 0 && o.clients <= 250 && o.addresses > 0 && o.addresses <= 250;
 }
-
-// The CRC-32 the server checks a joiner's files by; 0 for a file that cannot be read.
-u32 fileCrc(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
-    u32 sum = 0xFFFFFFFFu;
-    std::vector<char> buffer(1 << 16);
-    while (in.read(buffer.data(), std::streamsize(buffer.size())) || in.gcount() > 0)
-        sum = kv::game::updateCrc32(sum, buffer.data(), std::size_t(in.gcount()));
-    return ~sum;
-}
-
-// Sockets to the server from a chosen loopback address, so that the crowd comes from several.
-class SourceSocketLayer final : public net::SocketLayer
-{
-public:
-    net::UdpSocket* createSocketTo(const std::string& addressText) override
-    {
-        net::UdpSocket* socket = createSocketAt(source + ":0", false);
-        if (!socket) return nullptr;
-        net::NetAddress remote;
-        if (socket->resolve(addressText, remote) != 0)
-        {
-            delete socket;
-            return nullptr;
-        }
-        socket->setRemoteAddress(remote);
-        return socket;
-    }
-    std::string source = "127.0.0.1";
-};
 
 struct Tally
 {
@@ -173,9 +154,7 @@ class Churn
 public:
     Churn(const Options& o, SourceSocketLayer& layer) : layer(layer), options(o)
     {
-        checks[0] = fileCrc(o.program);
-        checks[1] = fileCrc(o.data + "/Archives/objects.tya");
-        checks[2] = 0;
+        servertest::fileCheckWords(o.program, o.data, checks);
     }
 
     // One crowd joins, plays and leaves; false when the server took none of its connections.
@@ -240,7 +219,9 @@ public:
         }
         crowd.clear();
         letSilentGo(false);
-        std::printf("round %d: %s\n", number, t.text().c_str());
+        std::printf("round %d: %s", number, t.text().c_str());
+        if (options.serverPid > 0) std::printf(" rss %.1f MB", residentMegabytes(options.serverPid));
+        std::printf("\n");
         std::fflush(stdout);
         total.add(t);
         // A server that took no connection at all stopped answering.
@@ -298,7 +279,7 @@ int main(int argc, char** argv)
     {
         std::cerr << "usage: kv2031_churn --port P --program <server program> [--data <install folder>] "
                      "[--rounds N] [--clients 64] [--addresses 16] [--join-gap 0.12] [--play 5] "
-                     "[--silent-for 15] [--join-wait 30]\n";
+                     "[--silent-for 15] [--join-wait 30] [--minutes M] [--server-pid PID]\n";
         return 2;
     }
     net::registerNetMessageTypes();
@@ -314,7 +295,9 @@ int main(int argc, char** argv)
     Tally total;
     int rounds = 0;
     bool answered = true;
-    for (; rounds < options.rounds && answered; ++rounds)
+    const f64 end = vesk::tyr3::getTime() + options.minutes * 60.0;
+    for (; answered && (options.minutes > 0.0 ? vesk::tyr3::getTime() < end : rounds < options.rounds);
+         ++rounds)
         answered = churn->round(rounds, total);
     churn->finish();
     std::printf("churn: %d rounds, %s%s\n", rounds, total.text().c_str(),

@@ -138,6 +138,7 @@ TEST_F(GameClientTest, AnObjectMarkedAlwaysInScopeIsOwnedByTheClientsGhostManage
     EXPECT_FALSE(ghosts->isOwned(78));
 }
 
+// A kick or a ban also tells the player why, in a message box.
 TEST_F(GameClientTest, ATransportEventEndsTheConnectionOnItsMenuPage)
 {
     const struct
@@ -145,15 +146,16 @@ TEST_F(GameClientTest, ATransportEventEndsTheConnectionOnItsMenuPage)
         u32 event;
         i32 page;
         bool menuWaiting;
-    } cases[] = {{net::NetTimeOut, 1, false},
-                 {net::NetDisconnected, 1, false},
-                 {19, 3, false},
-                 {20, 2, false},
-                 {21, 4, false},
-                 {22, 5, false},
-                 {26, 8, false},
-                 {27, 9, false},
-                 {21, 4, true}};
+        const char* reason;
+    } cases[] = {{net::NetTimeOut, 1, false, nullptr},
+                 {net::NetDisconnected, 1, false, nullptr},
+                 {19, 3, false, nullptr},
+                 {20, 2, false, nullptr},
+                 {21, 4, false, "KICKED_FROM_SERVER"},
+                 {22, 5, false, "BANNED_FROM_SERVER"},
+                 {26, 8, false, nullptr},
+                 {27, 9, false, nullptr},
+                 {21, 4, true, "KICKED_FROM_SERVER"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.event);
@@ -168,11 +170,14 @@ TEST_F(GameClientTest, ATransportEventEndsTheConnectionOnItsMenuPage)
         EXPECT_EQ(history(4), "Disconnected");
         EXPECT_EQ(client->getGameState(), 6);
         EXPECT_EQ(menu.with("page"), Calls{"page " + std::to_string(c.page)});
-        const Calls texts = {"message 0 DISCONNECTED_FROM_SERVER", "centre GAME_MESSAGE_DISCONNECTED"};
+        Calls texts;
+        if (!c.menuWaiting) texts = {"message 0 DISCONNECTED_FROM_SERVER"};
+        if (c.reason) texts.push_back(std::string("message ") + c.reason);
+        if (!c.menuWaiting) texts.push_back("centre GAME_MESSAGE_DISCONNECTED");
         Calls shown = menu.with("message");
         for (const std::string& centre : menu.with("centre GAME"))
             shown.push_back(centre);
-        EXPECT_EQ(shown, c.menuWaiting ? Calls{} : texts);
+        EXPECT_EQ(shown, texts);
     }
 }
 

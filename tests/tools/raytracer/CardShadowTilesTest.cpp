@@ -9,9 +9,14 @@
 #include "ENGINE/RendPCDX8/RendererTypes.h"
 #include "ENGINE/RendPCDX8/Win32Window.h"
 #include "foundation/ClassRegistry.h"
+#include "geom/mesh/StandardMeshGeometry.h"
+#include "geom/mesh/StandardMeshRenderer.h"
+#include "geom/mesh/StandardMeshTemplate.h"
+#include "geom/templates/GeometryPools.h"
 #include "support/LogCapture.h"
 #include "support/RecordingFont.h"
 #include "tools/raytracer/RayTracer.h"
+#include "world/IObjectManager.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +31,8 @@ namespace
 class RoofGeometry final : public raytracertest::BoxGeometryOf<>
 {
 public:
-    explicit RoofGeometry(f32 half = 2.0f) : BoxGeometryOf(Vec3(-half, -0.1f, -half), Vec3(half, 0.1f, half)), half(half)
+    explicit RoofGeometry(f32 half = 2.0f)
+        : BoxGeometryOf(Vec3(-half, -0.1f, -half), Vec3(half, 0.1f, half)), half(half)
     {
     }
     void render(IBase*, IBase*) override
@@ -40,7 +46,8 @@ public:
         const Vertex quad[4] = {
             {Vec3(-half, 0, -half)}, {Vec3(half, 0, -half)}, {Vec3(half, 0, half)}, {Vec3(-half, 0, half)}};
         ++draws;
-        if (rend::IRenderer* r = rend::getRenderer()) r->drawPrimitiveUser(rend::PK_TriangleFan, 2, 0x441, quad);
+        if (rend::IRenderer* r = rend::getRenderer())
+            r->drawPrimitiveUser(rend::PK_TriangleFan, 2, 0x441, quad);
     }
     f32 half;
     int draws = 0;
@@ -81,7 +88,8 @@ TEST_F(CardShadowTilesTest, ASampleUnderARoofIsDarkAndOneInTheOpenIsLit)
     RefPtr<raytracertest::LightmappedMesh> ground{
         new raytracertest::LightmappedMesh(Vec3(-20, -0.1f, -20), Vec3(20, 0, 20))};
     const Vec3 up(0, 1, 0);
-    ground->samples->setPoints({{Vec3(0, 0, 0), up}, {Vec3(10, 0, 0), up}, {Vec3(1, 0, 1), up}, {Vec3(-10, 0, 5), up}});
+    ground->samples->setPoints(
+        {{Vec3(0, 0, 0), up}, {Vec3(10, 0, 0), up}, {Vec3(1, 0, 1), up}, {Vec3(-10, 0, 5), up}});
     place("Roof", Vec3(0, 2, 0), roof.get());
     world::IObject* plane = place("Ground", Vec3(0, 0, 0), ground.get());
 
@@ -146,6 +154,61 @@ TEST_F(CardShadowTilesTest, ALampLightsThroughItsOwnBodyButNotThroughARoof)
     // Unshadowed it would be about 0.38; only the lamp's own body shows past the roof.
     EXPECT_LT(ground->samples->results[0], 0.19f) << "the roof stands between the lamp and the sample";
     EXPECT_TRUE(tracer->getLights().empty()) << "the lamp light lives for the trace only";
+}
+
+// A caster whose mesh puts its drawing off to the StandardMesh renderer, as meshes drawn for the
+// ordinary scene do.
+class DeferredMesh final : public raytracertest::BoxGeometryOf<>
+{
+public:
+    explicit DeferredMesh(geom::StandardMeshGeometry* mesh)
+        : BoxGeometryOf(Vec3(-2, -0.1f, -2), Vec3(2, 0.1f, 2)), mesh(mesh)
+    {
+    }
+    void render(IBase* view, IBase*) override
+    {
+        ++draws;
+        if (geom::IStandardMeshRenderer* r = geom::meshRenderer()) r->queueMesh(mesh, view, nullptr);
+    }
+    geom::StandardMeshGeometry* mesh;
+    int draws = 0;
+};
+
+// Each tile flushes the StandardMesh renderer after its casters (and again after a lamp's
+// bodies): what they queued is drawn into that tile, nothing is left for the next one.
+TEST_F(CardShadowTilesTest, WhatTheCastersQueuedIsFlushedIntoEachTile)
+{
+    IBase*& slot = geom::meshRendererVariable();
+    IBase* savedRenderer = slot;
+    auto* meshes = new geom::StandardMeshRenderer;
+    slot = static_cast<geom::IStandardMeshRenderer*>(meshes);
+    ASSERT_TRUE(geom::createGeometryPools());
+    {
+        RefPtr<geom::StandardMeshTemplate> roofMesh(new geom::StandardMeshTemplate);
+        RefPtr<geom::IGeometry> instance(roofMesh->createGeometryInstance());
+        ASSERT_TRUE(instance);
+        RefPtr<DeferredMesh> roof{new DeferredMesh(geom::asStandardMeshGeometry(instance.get()))};
+        RefPtr<raytracertest::LightmappedMesh> ground{
+            new raytracertest::LightmappedMesh(Vec3(-20, -0.1f, -20), Vec3(20, 0, 20))};
+        const Vec3 up(0, 1, 0);
+        ground->samples->setPoints({{Vec3(0, 0, 0), up}, {Vec3(1, 0, 1), up}});
+        place("Roof", Vec3(0, 2, 0), roof.get());
+        world::IObject* plane = place("Ground", Vec3(0, 0, 0), ground.get());
+        tracer->init();
+        tracer->createLight();
+        tracer->getLastLight()->setDirection(up);
+        TraceRecord record;
+        ASSERT_TRUE(buildTraceRecord(plane, record));
+        ASSERT_TRUE(tracer->traceRecord(record));
+        EXPECT_GT(roof->draws, 0);
+        EXPECT_EQ(meshes->getOpaqueCount(), 0u) << "flushed";
+        EXPECT_EQ(static_cast<geom::StandardMeshGeometry*>(roof->mesh)->getRefCount(), 1u)
+            << "the queue's references went with the flush";
+        roof.reset();
+        world::objectManager()->removeAllObjects();
+    }
+    slot = savedRenderer;
+    meshes->release();
 }
 
 TEST_F(CardShadowTilesTest, ManyTilesReadBackWhereTheyWereDrawnAndAPlateNeverShadowsItsOwnTop)

@@ -274,6 +274,7 @@ protected:
         local = addPlayer("Local", 1);
         players().setLocalPlayer(local);
         game->setGameState(kv::game::GameState::Playing);
+        menu->hudInitialised = true;
     }
     kv::game::KVControlPoint* point = nullptr;
     KVPlayer* local = nullptr;
@@ -292,6 +293,19 @@ TEST_F(CaptureAnnouncements, ANeutralPointTakenByTeam2)
     local->setTeam(1);
     menu->onControlPointCaptured(1, 2, point->getControlPointId());
     EXPECT_EQ(menu->lastAlertSound, 1);
+}
+
+TEST_F(CaptureAnnouncements, BeforeTheHudIsSetUpTheLineShowsWithoutTheSound)
+{
+    ASSERT_NE(point, nullptr);
+    menu->hudInitialised = false;
+    menu->onControlPointCaptured(0, 1, point->getControlPointId());
+    EXPECT_EQ(messageLines(),
+              (std::vector<std::u16string>{u"[" + text("HILL_NAME") + u"] " + text("AXIS_CAPTURED") + u" "}));
+    EXPECT_EQ(menu->lastAlertSound, -1);
+    menu->hudInitialised = true;
+    menu->onControlPointCaptured(0, 1, point->getControlPointId());
+    EXPECT_EQ(menu->lastAlertSound, 0);
 }
 
 TEST_F(CaptureAnnouncements, NeutralUnknownAndNotPlayingAnnounceNothing)

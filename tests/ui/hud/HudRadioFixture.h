@@ -53,6 +53,10 @@ public:
         targets.push_back(requestId);
         return true;
     }
+    void requestKit(vesk::tyr3::IPlayer* player, i32 kit) override
+    {
+        calls.push_back({"kit", player ? player->getPlayerId() : -1, kit, {}});
+    }
     Side sideAnswered = Client;
     std::vector<Call> calls;
     std::vector<i32> targets;

@@ -145,6 +145,18 @@ protected:
     KVPlayer* alpha = nullptr;
 };
 
+// The spawn screen's kit pick goes to the game: a client's request, the host's kit change.
+TEST_F(MenuRadio, TheKitPickAsksTheGameForTheKit)
+{
+    menu->selectedKit = 2;
+    EXPECT_TRUE(menu->OnKitSelect());
+    EXPECT_EQ(link.calls, (std::vector<Call>{{"kit", alpha->getPlayerId(), 2, {}}}));
+    EXPECT_EQ(alpha->getKit(), 2);
+    menu->selectedKit = 7;
+    EXPECT_TRUE(menu->OnKitSelect());
+    EXPECT_EQ(link.calls.size(), 1u) << "no kit of that number";
+}
+
 TEST_F(MenuRadio, KeysSendTeamRadioAndShowItOnTheSendersMachine)
 {
     const std::size_t blinks = menu->getHudNode() ? menu->getHudNode()->blinkingPlayerCount() : 0;

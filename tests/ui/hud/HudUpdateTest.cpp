@@ -4,8 +4,10 @@
 // actions; and the instrument values that need no world.
 #include "HudUpdateFixture.h"
 
+#include "foundation/ClassRegistry.h"
 #include "game/KVSpawnPointManager.h"
 #include "game/ScoreManager.h"
+#include "game/classes/KVClassModule.h"
 #include "gui/backend/Tyr3System.h"
 #include "ui/hud/HudNode.h"
 #include "ui/menuhost/MenuServices.h"
@@ -13,6 +15,8 @@
 #include "world/FreeCamera.h"
 #include "world/IArmor.h"
 #include "world/ObjectTemplateManager.h"
+#include "world/physics/FloatingBundle.h"
+#include "world/physics/VehiclePhysicsModule.h"
 
 #include <cmath>
 #include <string>
@@ -680,6 +684,108 @@ TEST_F(HudUpdateFixture, TheCommittedSpawnChoiceIsAskedForAgainWhileThePlayerWai
     EXPECT_EQ(resetAndTick(11), 0) << "and it stays dropped";
 }
 
+// ---- the loading mode (the in-game menu key's page)
+
+TEST_F(HudUpdateFixture, TheLoadingModeOfALivingSoldierShowsTheKitScreenAndPutsBackWhatItCleared)
+{
+    local->setAlive(true);
+    frame();
+    menu->fullscreenMap = true;
+    menu->scopeIndex = 1;
+    menu->showScoreBoard = true;
+    menu->setLoadingMode(true);
+    EXPECT_TRUE(menu->isLoadingMode());
+    EXPECT_TRUE(menu->spawnSelection) << "the spawn screen with its kit choice";
+    EXPECT_FALSE(menu->fullscreenMap);
+    EXPECT_EQ(menu->scopeIndex, 0);
+    EXPECT_FALSE(menu->showScoreBoard);
+    for (int n = 0; n < 20; ++n)
+        frame(0.1f);
+    EXPECT_TRUE(menu->isLoadingMode()) << "opened in play, it stays until the player leaves it";
+    menu->setLoadingMode(false);
+    EXPECT_FALSE(menu->isLoadingMode());
+    EXPECT_FALSE(menu->spawnSelection);
+    EXPECT_TRUE(menu->fullscreenMap);
+    EXPECT_EQ(menu->scopeIndex, 1);
+    menu->setLoadingMode(false);
+    EXPECT_TRUE(menu->fullscreenMap) << "a second leave changes nothing";
+}
+
+TEST_F(HudDeath, AtTheDeathTheLoadingModeWaitsForTheDeathCameraAndEndsWithTheRespawn)
+{
+    // The death as the game client reports it: before the HUD has seen it.
+    menu->setLoadingMode(true);
+    EXPECT_FALSE(menu->isLoadingMode()) << "the death camera first";
+    EXPECT_FALSE(menu->spawnSelection);
+    for (int n = 0; n < 45; ++n)
+        frame(0.1f);
+    EXPECT_FALSE(menu->spawnSelection);
+    for (int n = 0; n < 10; ++n)
+        frame(0.1f);
+    EXPECT_TRUE(menu->spawnSelection) << "the page after the death camera";
+    EXPECT_TRUE(menu->isLoadingMode());
+
+    // The in-game menu key while dead: back to the death view, and the page again.
+    menu->leaveLoadingMode();
+    EXPECT_FALSE(menu->isLoadingMode());
+    EXPECT_FALSE(menu->spawnSelection);
+    EXPECT_EQ(setup->afterMenuGuardTicks, kv::Setup::AfterMenuGuardLimit);
+    setup->afterMenuGuardTicks = 0;
+    menu->setLoadingMode(true);
+    EXPECT_TRUE(menu->spawnSelection) << "the death camera is over: the page at once";
+
+    // Spawned (by the repeated choice, not from the page): in play again.
+    local->setAlive(true);
+    frame();
+    EXPECT_FALSE(menu->isLoadingMode());
+    EXPECT_FALSE(menu->spawnSelection);
+}
+
+TEST_F(HudDeath, TheHudsOwnOpeningsOfTheSpawnScreenAreTheLoadingMode)
+{
+    for (int n = 0; n < 60; ++n)
+        frame(0.1f);
+    ASSERT_TRUE(menu->spawnSelection);
+    EXPECT_TRUE(menu->isLoadingMode());
+    EXPECT_TRUE(menu->CloseSpawnInterface());
+    EXPECT_FALSE(menu->isLoadingMode());
+    setup->afterMenuGuardTicks = 0;
+}
+
+TEST_F(HudUpdateFixture, TheRoundOverScreenTheBriefingAndTheTooltipNotice)
+{
+    EXPECT_FALSE(menu->isDebriefingShown());
+    menu->debriefing(2);
+    EXPECT_TRUE(menu->isDebriefingShown());
+    EXPECT_EQ(menu->debriefingResult, 2);
+    game->setGameState(GameState::Playing);
+    frame();
+    EXPECT_FALSE(menu->isDebriefingShown()) << "the in-game screen again";
+
+    EXPECT_FALSE(menu->isBriefingShown());
+    menu->loadState = 4;
+    EXPECT_TRUE(menu->isBriefingShown());
+    menu->startingGame = 3;
+    local->setAlive(true);
+    menu->closeBriefing();
+    EXPECT_EQ(menu->loadState, 3);
+    EXPECT_EQ(menu->screenWanted, kv::ui::MenuScreenInGame);
+    EXPECT_TRUE(menu->isLoadingMode());
+    menu->setLoadingMode(false);
+    local->setAlive(false);
+
+    menu->showTooltip(L"Tooltips on", L"F1: Tooltips off");
+    EXPECT_TRUE(menu->showToolTipText);
+    EXPECT_EQ(menu->toolTipState, u"Tooltips on");
+    EXPECT_EQ(menu->toolTipStateChange, u"F1: Tooltips off");
+
+    menu->pendingTooltip = true;
+    menu->pendingTooltipTime = 3.0f;
+    menu->clearPendingTooltip();
+    EXPECT_FALSE(menu->pendingTooltip);
+    EXPECT_EQ(menu->pendingTooltipTime, 0.0f);
+}
+
 TEST_F(HudUpdateFixture, SpawnSelectionModeSavesAndRestoresTheIcons)
 {
     menu->showVehicleIcon = true;
@@ -756,6 +862,49 @@ TEST_F(HudUpdateFixture, TheSubmarineDepthInstrumentsFollowThePeriscopeLimit)
     menu->setSubmarineDepth(1.0f, -1.0f, 10.0f);
     EXPECT_FLOAT_EQ(menu->depth, 0.0f);
     EXPECT_FLOAT_EQ(menu->maxDepth, 40.0f - 2.2f);
+}
+
+TEST_F(HudUpdateFixture, TheWantedDepthIsTheDiveOfTheVehiclesFloatNegated)
+{
+    static const bool vehicles =
+        (vesk::tyr3::classRegistry().registerModule(vesk::tyr3::world::vehiclePhysicsModule()),
+         vesk::tyr3::world::vehiclePhysicsModule()->init());
+    ASSERT_TRUE(vehicles);
+    lines("ObjectTemplate.create FloatingBundle diver\nObjectTemplate.maxRotation 0/45/0\n"
+          "ObjectTemplate.create Bundle hull\nObjectTemplate.addTemplate diver\n"
+          "ObjectTemplate.create Bundle boat");
+    vesk::tyr3::world::IObject* boat = templates().findTemplate("boat")->createObject();
+    vesk::tyr3::world::IObject* sub = templates().findTemplate("hull")->createObject();
+    ASSERT_NE(boat, nullptr);
+    ASSERT_NE(sub, nullptr);
+    boat->init();
+    sub->init();
+    auto* diver = dynamic_cast<vesk::tyr3::world::FloatingBundle*>(sub->getFirstChild());
+    ASSERT_NE(diver, nullptr);
+    EXPECT_EQ(kv::ui::KVMenu::divingTargetOf(boat), 0.0f) << "no float, no dive";
+    EXPECT_EQ(kv::ui::KVMenu::divingTargetOf(nullptr), 0.0f);
+    diver->getRotation().y = 12.0f;
+    diver->update(0.0f, 0);
+    ASSERT_EQ(diver->getDiveOffset(), -12.0f);
+    EXPECT_FLOAT_EQ(kv::ui::KVMenu::divingTargetOf(sub), 12.0f);
+}
+
+TEST_F(HudUpdateFixture, TheKitTeamIsTheTeamOfTheKitHeldElseThePlayers)
+{
+    static const bool classes = (vesk::tyr3::classRegistry().registerModule(kv::game::kvClassModule()), true);
+    ASSERT_TRUE(classes);
+    kv::game::kvClassModule()->init();
+    lines("ObjectTemplate.create Kit redKit\nObjectTemplate.kitTeam 2\nObjectTemplate.create Kit anyKit");
+    vesk::tyr3::world::IObject* red = templates().findTemplate("redKit")->createObject();
+    vesk::tyr3::world::IObject* any = templates().findTemplate("anyKit")->createObject();
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(any, nullptr);
+    red->init();
+    any->init();
+    EXPECT_EQ(kv::ui::KVMenu::kitTeamOf(i32(red->getObjectId()), 1), 2)
+        << "a team-1 soldier with team 2's kit";
+    EXPECT_EQ(kv::ui::KVMenu::kitTeamOf(i32(any->getObjectId()), 1), 1) << "a kit of no team";
+    EXPECT_EQ(kv::ui::KVMenu::kitTeamOf(-1, 2), 2) << "no kit";
 }
 
 TEST_F(HudUpdateFixture, VehicleHitPointsCountAboveTheCriticalLevel)

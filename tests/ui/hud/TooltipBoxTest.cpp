@@ -191,6 +191,30 @@ TEST_F(MenuHostFixture, HudConsoleMembersAndTheFrameFeedSetTheNode)
     EXPECT_GT(node->getExpansion(), 0.5f);
 }
 
+// The node's map flag: the full-screen map, the spawn screen, or no corner map in use.
+TEST_F(MenuHostFixture, TheMapFlagIsSetWithoutTheCornerMap)
+{
+    kv::ui::hud::HudNode* node = menu->getHudNode();
+    ASSERT_NE(node, nullptr);
+    struct Case
+    {
+        bool fullscreen, hudMap, spawn, expanded;
+    } cases[] = {{false, true, false, false},
+                 {true, true, false, true},
+                 {false, true, true, true},
+                 {false, false, false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fullscreen << c.hudMap << c.spawn);
+        menu->fullscreenMap = c.fullscreen;
+        menu->hudMap = c.hudMap;
+        menu->spawnSelection = c.spawn;
+        menu->feedHudNode(0.1f);
+        EXPECT_EQ(node->isExpanded(), c.expanded);
+    }
+    menu->spawnSelection = false;
+}
+
 TEST_F(MenuHostFixture, HostFlagsOfTheHud)
 {
     menu->enableMedicIcon(true);

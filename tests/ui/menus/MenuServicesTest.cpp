@@ -2,6 +2,7 @@
 // bearings, the state queries the shell asks, and the "game" console members it backs.
 #include "MenuHostFixture.h"
 
+#include "ui/hud/HudNode.h"
 #include "ui/menuhost/MenuServices.h"
 #include "ui/nodes/KvListBoxData.h"
 
@@ -152,7 +153,12 @@ TEST_F(MenuHostFixture, SmallSettersAndTheShellsView)
     menu->setUseThumbnailMap(false);
     EXPECT_FALSE(menu->getUseThumbnailMap());
     EXPECT_FALSE(menu->hudMap);
-    EXPECT_TRUE(menu->toggleHudDebugMap());
+    // The toggle answers the new value of the HUD node's debug map.
+    ASSERT_NE(menu->getHudNode(), nullptr);
+    const bool before = menu->getHudNode()->isDebugMap();
+    EXPECT_EQ(menu->toggleHudDebugMap(), !before);
+    EXPECT_EQ(menu->toggleHudDebugMap(), before);
+    EXPECT_EQ(menu->getHudNode()->isDebugMap(), before);
     EXPECT_TRUE(menu->resetInitEffect());
     EXPECT_EQ(menu->initEffect, 0);
     EXPECT_EQ(menu->getMasterVolume(), 100);
@@ -204,6 +210,10 @@ TEST_F(MenuHostFixture, ChatBlendFactorsAreSetAndReportedByName)
     // The other two answer nothing and show nothing without a local player.
     EXPECT_EQ(callGame("getIp", {}), "");
     EXPECT_EQ(callGame("getLevelName", {}), "");
+    // The round-over screen by the console, with the score manager's result.
+    callGame("debriefing", {"3"});
+    EXPECT_TRUE(menu->isDebriefingShown());
+    EXPECT_EQ(menu->debriefingResult, 3);
     // Without a menu host the members are not active.
     setup->menu = nullptr;
     EXPECT_EQ(callGame("chatSrcBlendFunc", {}), "<none>");

@@ -227,4 +227,19 @@ TEST_F(VideoApply, StartUpRunsTheOptionScriptsAndEachControlScriptOnce)
     EXPECT_EQ(menu->koreanTextOffset, 0.0f) << "the control scripts ran a second time";
     EXPECT_TRUE(menu->profileLoaded);
 }
+TEST_F(VideoApply, LoadingTheVideoOptionsAppliesTheTerrainIntensity)
+{
+    ASSERT_TRUE(side->createPatchSubShaderBuilder());
+    rend::IPatchSubShaderBuilder* water = kv::patchTerrainBuilder();
+    ASSERT_NE(water, nullptr);
+    water->setSpecularEnable(true);
+    water->setEnvMapEnable(true);
+    setup->intensityScale = 0.3f;
+    EXPECT_TRUE(menu->LoadVideoOptions());
+    EXPECT_FALSE(water->getSpecularEnable()) << "below half the intensity the water has no highlight";
+    EXPECT_FALSE(water->getEnvMapEnable());
+    setup->intensityScale = 1.0f;
+    EXPECT_TRUE(menu->LoadVideoOptions());
+    EXPECT_TRUE(water->getSpecularEnable());
+}
 } // namespace

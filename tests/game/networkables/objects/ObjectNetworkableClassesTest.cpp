@@ -61,4 +61,35 @@ TEST_F(ObjectNetworkableClassesTest, AClassOfAnotherKindsObjectStaysIdle)
         n->release();
     }
 }
+// A seat or turret on a vehicle: its networkable names it on the network and carries nothing.
+TEST_F(ObjectNetworkableClassesTest, APlayerControlObjectsNetworkableWritesAndReadsNothing)
+{
+    ASSERT_TRUE(startModule());
+    std::string name;
+    ASSERT_TRUE(classRegistry().getClassName(world::NetworkableClassId::PlayerControlObject, name));
+    EXPECT_EQ(name, "vesk.tyr3.world.Networkable.PlayerControlObject");
+    auto* n = interfaceCast<net::INetworkable>(classRegistry().createInstance(
+        world::NetworkableClassId::PlayerControlObject, net::INetworkable::IID));
+    ASSERT_NE(n, nullptr) << "a creator is installed";
+    auto* base = dynamic_cast<net::NetworkableBase*>(n);
+    ASSERT_NE(base, nullptr);
+    lines({"ObjectTemplate.create Bundle turret"});
+    world::IObject* turret = makeObject(findTemplate("turret"));
+    turret->init();
+    base->bind(turret);
+    EXPECT_EQ(base->getOwnerObject(), turret);
+    EXPECT_EQ(n->maskBitCount(), 0u);
+    u32 mask = 7;
+    n->collectChangedMask(&mask);
+    EXPECT_EQ(mask, 0u);
+    net::BitStream out(64);
+    EXPECT_TRUE(n->write(&out, nullptr, 0xFFFFFFFFu, 3));
+    EXPECT_EQ(out.getWritePosition(), 0u);
+    net::BitStream in(64);
+    loadBits(in, {{0xFFFFFFFFu, 32}});
+    n->read(&in, 1, 1, nullptr);
+    base->predict(1000);
+    EXPECT_EQ(in.getReadPosition(), 0u) << "nothing read";
+    n->release();
+}
 } // namespace
