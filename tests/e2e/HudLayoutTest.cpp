@@ -9,10 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -116,7 +114,7 @@ TEST_F(HudLayout, TheSpawnScreensChangeTeamStandsApartFromSpawnAndAsksFirst)
     clickAt(centreOf(changeTeam));
     const std::vector<MenuArea> asking = spawnScreenButtons(ButtonsWhileAsking);
     ASSERT_EQ(asking.size(), ButtonsWhileAsking) << "no question: " << boxesOf(asking);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The host's team changes in the frame of the click: the question on the screen comes after it.
     EXPECT_EQ(teamNow(), team) << "Change team changed the team before its question was answered";
     const MenuArea& no = asking[KitButtons + 1];
     const MenuArea& yes = asking[KitButtons + 2];
