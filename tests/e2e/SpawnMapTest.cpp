@@ -254,6 +254,9 @@ TEST_P(LostSpawnPoint, ADeadPlayerWhosePointWasTakenGetsTheSpawnScreenBackAndSpa
 
     // He dies: his spawn screen comes back, with his base the one red mark left.
     ASSERT_TRUE(ask(host, "Game.killPlayer " + std::to_string(loserId)));
+    ASSERT_TRUE(waitFor(host, 30, [&](const Snapshot& s) { return soldierOf(s, loserId) == 0; }))
+        << "he did not die\n"
+        << failureText();
     ASSERT_TRUE(waitForTheSpawnScreen(loser, 60)) << "no spawn screen after the point was lost\n"
                                                   << failureText();
     const std::optional<MenuPoint> base = markNearestTheMiddle(loser, isTeamRed);
