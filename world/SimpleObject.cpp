@@ -85,7 +85,7 @@ SimpleObject::SimpleObject(SimpleObjectTemplate* t)
         t->createArmor(this);
     }
     if (gObjectAiHook && !s.aiTemplate.empty()) gObjectAiHook->attachParts(this, s.aiTemplate);
-    setUpSound();
+    if (t->soundStartsWithObject()) setUpSound();
     if (s.isPortalPassing)
         if (IPortalManager* portals = portalsOfWorldLogic())
             portals->addPortalPassingObject(this, &s.portalPassingPosition);
@@ -321,11 +321,6 @@ void SimpleObject::setUpSound()
     if (getReloadSoundScript()) simpleTemplate->getSoundScript().reloadSoundScripts();
     sound = makeObjectSound(simpleTemplate->getSoundScript(), this);
     if (sound) sound->play();
-}
-
-void SimpleObject::dropSetUpSound()
-{
-    sound.reset();
 }
 
 bool SimpleObject::shouldAttachSoundToListener()

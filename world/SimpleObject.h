@@ -144,9 +144,6 @@ protected:
     // switch rereads the scripts. Nothing while "Sound.disableSoundScript" is on. Run by the
     // constructor.
     void setUpSound();
-    // A class that drives a sound part of its own lets go of the one set up at construction
-    // (it was started, but nothing of it has sounded yet).
-    void dropSetUpSound();
     // The death fade's transparency, handed to the shown geometry (the level shown of the
     // object's level-of-detail object, else a root's own).
     void fadeOut(const SimpleObjectSettings& settings);

@@ -108,6 +108,9 @@ public:
     // The header, then the sound lines and every setting that differs from its default.
     void appendScript(std::string& text) override;
 
+    // False where the object's own class plays its script's sound itself (when it fires, per
+    // state, at launch): its object then starts none as it is made.
+    virtual bool soundStartsWithObject() const { return true; }
     virtual void setGeometryName(const std::string& name) { settings.geometryName = name; }
     // Only logged: objects get physics nodes, never the older physics component.
     virtual void createPhysicsComponent(IObject* o);

@@ -67,12 +67,6 @@ AnimatedBundle::AnimatedBundle(AnimatedBundleTemplate* t) : Bundle(t), animatedT
     if (!t->animationState.empty()) setAnimationState(t->animationState);
 }
 
-void AnimatedBundle::init()
-{
-    Bundle::init();
-    startSoundPart();
-}
-
 AnimatedBundle::~AnimatedBundle()
 {
     if (skeleton) geom::Skeleton::destroy(skeleton);

@@ -154,8 +154,6 @@ public:
 
     // 50334: the animated-bundle interface; the rest as every object.
     IBase* queryInterface(u32 iid) override;
-    // As every bundle, then the sound part of the template's scripts starts.
-    void init() override;
     // The per-frame step: animation, grandchild, IK, children as bones, bound parts.
     void prepareDraw(float frameTime, float distanceToCamera) override;
 
@@ -173,9 +171,6 @@ public:
 
 protected:
     ~AnimatedBundle() override;
-    // The sound part from the template's scripts, started (a class that plays its script's
-    // events itself overrides it).
-    virtual void startSoundPart() { setUpSound(); }
 
 private:
     struct BoundPart

@@ -113,8 +113,7 @@ EffectBundle::EffectBundle(EffectBundleTemplate* t) : Bundle(t)
         setFlags(ObjectFlags::IsDisabled, 0);
     else
         setFlags(ObjectFlags::HasUpdate, 0);
-    // The effect sounds its own group when it goes off, not the object's started one.
-    dropSetUpSound();
+    // The effect sounds its own group when it goes off.
     sound = createTemplateSoundGroup(*t);
     if (sound) sound->setObject(this);
 }

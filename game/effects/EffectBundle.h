@@ -58,6 +58,7 @@ public:
     // 50218: the work-on-material list; 38004: the visible distance; the rest as a bundle.
     IBase* queryInterface(u32 iid) override;
     u32 getClassId() override { return ClassId; }
+    bool soundStartsWithObject() const override { return false; }
     IObjectTemplate* castTo(u32 classId) override
     {
         return classId == ClassId ? this : BundleTemplate::castTo(classId);

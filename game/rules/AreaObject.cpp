@@ -60,8 +60,7 @@ KVAreaObject::KVAreaObject(AreaObjectTemplate* t)
     setFlags(world::ObjectFlags::IsVisible | world::ObjectFlags::HasUpdate |
                  world::ObjectFlags::HasFrameUpdate | world::ObjectFlags::IsSaveable,
              0);
-    // The area sounds its own group, not the object's started one.
-    dropSetUpSound();
+    // The area sounds its own group.
     sound.reset(sound::createObjectSoundGroup(t->getSoundScript(), this));
     current = this;
 }

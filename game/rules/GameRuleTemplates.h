@@ -189,6 +189,7 @@ class AreaObjectTemplate final
 public:
     // A KVAreaObject; null ("mem err") without the world object pool.
     vesk::tyr3::world::IObject* createObject() override;
+    bool soundStartsWithObject() const override { return false; }
     // The bundle lines, then the trigger radius and the line points (the radius first,
     // so the box read back is at least as large).
     void appendScript(std::string& text) override;

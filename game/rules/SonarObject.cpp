@@ -137,8 +137,7 @@ void SonarObjectTemplate::appendScript(std::string& text)
 SonarObject::SonarObject(SonarObjectTemplate* t) : Bundle(t), sonarTemplate(t)
 {
     setFlags(0, IsVisible | HasUpdate);
-    // The sonar pings its own group, not the object's started one.
-    dropSetUpSound();
+    // The sonar pings its own group.
     sound.reset(sound::createObjectSoundGroup(t->getSoundScript(), this));
     if (sound) sound->release();
 }

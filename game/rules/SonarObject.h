@@ -43,6 +43,7 @@ class SonarObjectTemplate final
 public:
     // A SonarObject; null ("mem err") without the world object pool.
     IObject* createObject() override;
+    bool soundStartsWithObject() const override { return false; }
     // The bundle lines, then the sonar's settings that differ from their defaults.
     void appendScript(std::string& text) override;
 

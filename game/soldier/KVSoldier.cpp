@@ -123,8 +123,6 @@ KVSoldier::KVSoldier(KVSoldierTemplate* t) : world::Bundle(t), soldierTemplate(t
     soldierSound = std::make_unique<sound::SoldierSound>();
     // The sound part is not started here: starting it would sound every member at once
     // (each footstep, landing and stance sound); soldierSound starts what each state asks.
-    // The object's started part goes before it sounds.
-    dropSetUpSound();
     soundPart = sound::createObjectSoundGroup(t->getSoundScript(), this);
 }
 

@@ -126,6 +126,7 @@ public:
     // 50331: the soldier template interface; the rest as every bundle template.
     IBase* queryInterface(u32 iid) override;
     u32 getClassId() override { return ClassId; }
+    bool soundStartsWithObject() const override { return false; }
     vesk::tyr3::world::IObjectTemplate* castTo(u32 classId) override
     {
         return classId == ClassId ? this : BundleTemplate::castTo(classId);

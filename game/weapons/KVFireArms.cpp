@@ -96,8 +96,7 @@ KVFireArms::KVFireArms(KVFireArmsTemplate* t) : AnimatedBundle(t), fireArmsTempl
     prespawnProjectiles();
 
     fireDelayTimer = T.fireDelay;
-    // The firearm sounds its own part when it fires, not the object's started one.
-    dropSetUpSound();
+    // The firearm sounds its own part when it fires.
     soundPart = sound::createObjectSoundGroup(t->getSoundScript(), this);
     if (soundPart) soundPart->release();
     // No rate of fire means no round cycle: the round is taken at once.

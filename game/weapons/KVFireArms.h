@@ -180,7 +180,6 @@ public:
 protected:
     ~KVFireArms() override;
     // The firearm plays its script's events on a sound group of its own (soundPart).
-    void startSoundPart() override {}
 
     // The holder is asked to reload (message 8 back to the firearm through its reload).
     void requestReload(IPlayer* player);

@@ -46,6 +46,7 @@ public:
     KVFireArmsTemplate() = default;
 
     u32 getClassId() override { return ClassId; }
+    bool soundStartsWithObject() const override { return false; }
     // 38036 and the animated bundle class give the template; the rest as every bundle.
     vesk::tyr3::world::IObjectTemplate* castTo(u32 classId) override
     {

@@ -43,6 +43,7 @@ public:
     KVProjectileTemplate();
 
     u32 getClassId() override { return ClassId; }
+    bool soundStartsWithObject() const override { return false; }
     vesk::tyr3::world::IObjectTemplate* castTo(u32 classId) override
     {
         return classId == ClassId ? this : BundleTemplate::castTo(classId);

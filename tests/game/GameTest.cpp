@@ -115,6 +115,7 @@ public:
     void bindSubShaderBuilder() override {}
     void flushOpaque(bool) override {}
     void flushTransparent(bool) override {}
+    void flushTrees(bool) override {}
     void flushNear(bool) override {}
     void reloadLightmapPalette() override {}
     void setLevelDirectory(const std::string& folder, bool palette, bool lightmaps) override
@@ -123,6 +124,7 @@ public:
     }
     void prepareTrees() override {}
     void advanceTrees(f32) override {}
+    void createTreeBillboards() override {}
     Lines calls;
 };
 

@@ -127,9 +127,9 @@ TEST_F(AnimatedBundleTest, ABundleWithASoundScriptSoundsFromItsStartAFirearmPlay
         sounds.made = 0;
         world::IObject* o = makeObject(findTemplate(c.name));
         ASSERT_NE(o, nullptr);
-        EXPECT_EQ(sounds.made, 0) << "nothing before init";
+        EXPECT_EQ(sounds.made, c.made) << "started as the object is made";
         o->init();
-        EXPECT_EQ(sounds.made, c.made);
+        EXPECT_EQ(sounds.made, c.made) << "and only then";
         EXPECT_EQ(sounds.take(), c.calls);
     }
 }
