@@ -145,16 +145,7 @@ TEST_F(HudLayout, TheSpawnScreensChangeTeamStandsApartFromSpawnAndAsksFirst)
 TEST_F(HudLayout, TheAmmunitionDigitsStayInTheirBlockAndTheGridSquareIsNamedUnderTheCornerMap)
 {
     hostToTheSpawnScreen();
-    inputHandled(player, "Debug.injectMouseMove " + FromAnywhereToTopRight);
-    const std::vector<Spot> bases = spawnPointsOf(pictureUntil(
-        30, [&] { return screenshotOf(player); },
-        [](const kv::ScreenPicture& shot) { return spawnPointsOf(shot).size() == 1; }));
-    ASSERT_EQ(bases.size(), 1u);
-    ASSERT_TRUE(clickAfterMoveGroups(player,
-                                     {{FromAnywhereToTopLeft, movesFromTopLeftTo(bases.front().at)},
-                                      {FromAnywhereToTopRight, movesFromTopRightTo(SpawnButton)}},
-                                     60))
-        << failureText();
+    ASSERT_TRUE(clickTheOnlySpawnPointAndSpawn(player)) << failureText();
     ASSERT_TRUE(waitFor(player, 60, [](const Snapshot& s) { return soldierOf(s, HostPlayer) != 0; }))
         << failureText();
 

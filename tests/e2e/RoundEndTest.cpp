@@ -80,15 +80,7 @@ TEST_F(RoundEnd, TheDebriefingNamesTheWinnerAndTheNextRoundLeavesALiveSoldierIts
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_NE(logOf(host).find("The game starts with 2 players"), std::string::npos) << allLogs();
     ASSERT_TRUE(waitForTheSpawnScreen(host, 120)) << allLogs();
-    ASSERT_TRUE(inputHandled(host, "Debug.injectMouseMove " + FromAnywhereToTopRight));
-    const std::vector<Spot> points = spawnPointsOf(pictureUntil(
-        30, [&] { return screenshotOf(host); },
-        [](const kv::ScreenPicture& shot) { return spawnPointsOf(shot).size() == 1; }));
-    ASSERT_EQ(points.size(), 1u) << "spawn points on the map";
-    ASSERT_TRUE(clickAfterMoveGroups(host,
-                                     {{FromAnywhereToTopLeft, movesFromTopLeftTo(points.front().at)},
-                                      {FromAnywhereToTopRight, movesFromTopRightTo(SpawnButton)}},
-                                     60));
+    ASSERT_TRUE(clickTheOnlySpawnPointAndSpawn(host)) << allLogs();
     ASSERT_TRUE(alive(60)) << lastReply;
 
     // His death costs his team its last ticket: the other team wins the round.

@@ -77,15 +77,7 @@ TEST_F(VehicleUseHint, BesideTheTanksEntryTheTooltipNamesTheUseKeyAndItSeatsTheP
     ASSERT_TRUE(ask(host, "game.setTeam 1"));
     ASSERT_TRUE(waitForTheSpawnScreen(host, 120)) << allLogs();
     // The pointer (white in a black rim as well) goes off the map first.
-    ASSERT_TRUE(inputHandled(host, "Debug.injectMouseMove " + FromAnywhereToTopRight));
-    const std::vector<Spot> points = spawnPointsOf(pictureUntil(
-        30, [&] { return screenshotOf(host); },
-        [](const kv::ScreenPicture& shot) { return spawnPointsOf(shot).size() == 1; }));
-    ASSERT_EQ(points.size(), 1u) << "spawn points on the map";
-    ASSERT_TRUE(clickAfterMoveGroups(host,
-                                     {{FromAnywhereToTopLeft, movesFromTopLeftTo(points.front().at)},
-                                      {FromAnywhereToTopRight, movesFromTopRightTo(SpawnButton)}},
-                                     60));
+    ASSERT_TRUE(clickTheOnlySpawnPointAndSpawn(host)) << allLogs();
     ASSERT_TRUE(waitFor(host, 60, [](const Snapshot& s) { return soldierOf(s, HostPlayer) != 0; }))
         << lastReply;
 

@@ -353,7 +353,8 @@ TEST_F(HudUpdateFixture, TheRoundOverShowsTheDebriefingAndArmsTheNextRound)
 // outcome (team 1 is red, team 2 blue; a major victory is type 2 or 3).
 TEST_F(HudUpdateFixture, TheDebriefingNamesTheWinnerAndTheLevelsWordsForTheLocalSide)
 {
-    kv::game::ScoreManager* scores = kv::game::scoreManager();
+    // A fresh score manager of its own, as the game module's start leaves one.
+    kv::game::ScoreManager* scores = kv::game::createScoreManager();
     ASSERT_NE(scores, nullptr);
     kv::ui::LevelMenuInfo level;
     level.levelName = "Here";
