@@ -1,8 +1,9 @@
 // The HUD's layout as a player meets it, hosting the sample level from the menus: the spawn
 // screen's lower buttons stand apart from Spawn and Change team asks before it changes his
 // team; once he plays, the ammunition block keeps its digits within its gauges and the grid
-// square stands named under the corner map. Every place clicked or read is found in a
-// screenshot of the running program.
+// square stands named under the corner map; the pointer goes as far for a move on the spawn
+// screen as on the menus. Every place clicked or read is found in a screenshot of the running
+// program.
 #include "SampleLevelPeers.h"
 #include "ScreenSpots.h"
 
@@ -37,6 +38,25 @@ bool isHudText(int r, int g, int b)
 bool isGaugeYellow(int r, int g, int b)
 {
     return r > 200 && g > 160 && b < 120 && r - b > 110;
+}
+
+// The pointer's tip in the menu space: the top end of the white that `with` shows and
+// `without` (the same screen with the pointer elsewhere) does not, within the area.
+std::optional<MenuPoint> pointerTip(const kv::ScreenPicture& with, const kv::ScreenPicture& without,
+                                    const MenuArea& area)
+{
+    if (with.width == 0 || with.width != without.width || with.height != without.height) return std::nullopt;
+    const float sx = float(with.width) / 800.0f, sy = float(with.height) / 600.0f;
+    const auto white = [](const kv::u8* p) { return p[0] >= 235 && p[1] >= 235 && p[2] >= 235; };
+    for (int y = std::max(0, int(area.top * sy)); y < std::min(int(with.height), int(area.bottom * sy)); ++y)
+        for (int x = std::max(0, int(area.left * sx)); x < std::min(int(with.width), int(area.right * sx));
+             ++x)
+        {
+            const std::size_t at = (std::size_t(y) * with.width + std::size_t(x)) * 4;
+            if (white(&with.pixels[at]) && !white(&without.pixels[at]))
+                return MenuPoint{float(x) / sx, float(y) / sy};
+        }
+    return std::nullopt;
 }
 
 std::string boxesOf(const std::vector<MenuArea>& boxes)
@@ -90,6 +110,30 @@ protected:
         return s.player(HostPlayer) ? s.player(HostPlayer)->team : 0;
     }
 
+    // How far the pointer goes in the menu space for a move of PointerStep counts right and
+    // down, from where a move from the top-left corner put it: its tip found on screenshots
+    // of both places.
+    std::optional<MenuPoint> pointerStepOnScreen()
+    {
+        const auto shotAfter = [&](const std::string& move)
+        {
+            inputHandled(player, "Debug.injectMouseMove " + move);
+            // A frame after the one that took the move in draws the pointer there.
+            screenshotOf(player);
+            return screenshotOf(player);
+        };
+        shotAfter(FromAnywhereToTopLeft);
+        const kv::ScreenPicture first = shotAfter("250 100");
+        const kv::ScreenPicture second =
+            shotAfter(std::to_string(PointerStep) + " " + std::to_string(PointerStep));
+        // At about 1.2 menu units a count: near 300, 120 and 480, 300.
+        const std::optional<MenuPoint> from = pointerTip(first, second, {200, 40, 420, 220});
+        const std::optional<MenuPoint> to = pointerTip(second, first, {380, 200, 600, 400});
+        if (!from || !to) return std::nullopt;
+        return MenuPoint{to->x - from->x, to->y - from->y};
+    }
+
+    static constexpr int PointerStep = 150;
     Peer player{"player", "Hosting level"};
 };
 
@@ -174,6 +218,29 @@ TEST_F(HudLayout, TheAmmunitionDigitsStayInTheirBlockAndTheGridSquareIsNamedUnde
     EXPECT_GT(pixelsIn(hud, {620, 206, 707, 226}, &isHudText), 10) << "no caption under the corner map";
     EXPECT_GT(pixelsIn(hud, {707, 206, 795, 226}, &isHudText), 10) << "no grid square under the corner map";
     EXPECT_EQ(pixelsIn(hud, {20, 578, 140, 600}, &isHudText), 0) << "a label under the stance figure";
+    stop(player);
+}
+// A move of the mouse takes the pointer as far on the spawn screen of a game hosted from the
+// command line as on the menus Escape puts over the game.
+TEST_F(HudLayout, ThePointerGoesAsFarForAMoveOnTheSpawnScreenAsOnTheMenus)
+{
+    // Hosted from the command line, the spawn screen is the first screen.
+    ASSERT_FALSE(serveOnFreePort().empty());
+    writeOnePointConquestScript(0);
+    ASSERT_TRUE(startPeer(player, {"+restart", "1", "+hostServer", "1"}, "offscreen"));
+    ASSERT_TRUE(waitForTheSpawnScreen(player, 120)) << failureText();
+    const std::optional<MenuPoint> onSpawnScreen = pointerStepOnScreen();
+    ASSERT_TRUE(onSpawnScreen) << "no pointer found on the spawn screen\n" << failureText();
+    ASSERT_TRUE(tap(player, "Escape"));
+    runChain(player, "Menus", {WhenPointerShown}, "MenusShown.txt");
+    ASSERT_TRUE(chainDone(player, "MenusShown.txt", 60)) << "no menus over the game\n" << failureText();
+    const std::optional<MenuPoint> onMenus = pointerStepOnScreen();
+    ASSERT_TRUE(onMenus) << "no pointer found on the menus\n" << failureText();
+    EXPECT_GT(onMenus->x, PointerStep * 0.5f) << "the pointer hardly moved on the menus";
+    EXPECT_NEAR(onSpawnScreen->x / onMenus->x, 1.0f, 0.03f)
+        << "across: " << onSpawnScreen->x << " on the spawn screen, " << onMenus->x << " on the menus";
+    EXPECT_NEAR(onSpawnScreen->y / onMenus->y, 1.0f, 0.03f)
+        << "down: " << onSpawnScreen->y << " on the spawn screen, " << onMenus->y << " on the menus";
     stop(player);
 }
 } // namespace hudlayout

@@ -158,7 +158,7 @@ void KVMenu::endRunningGame()
     spawnChoicePending = false;
     committedSpawnGroup = selectedSpawnGroup = 0;
     showLostSpawnPoint = spawnScreenDismissed = false;
-    setSpawnSelectionMode(false);
+    setLoadingMode(false);
     if (hud::HudNode* node = getHudNode()) node->forgetSpawnChoice();
 }
 
