@@ -141,6 +141,9 @@ bool Setup::stopGame()
         game->afterEndGame();
         setCurrentGame(nullptr);
     }
+    // The players of this machine went with the game: a game started after it makes its own.
+    localPlayers.clear();
+    newestLocalPlayer = -1;
     return true;
 }
 } // namespace kv

@@ -155,6 +155,10 @@ public:
     {
         if (AIMain* ai = getAIMain()) ai->resetStrategicAI();
     }
+    // The level's game ends in this process (the menus start another): its AI goes with it,
+    // bots and all, while their players and objects still exist; the next level's scripts set
+    // the AI up again.
+    void gameEnded() override { resetAI(); }
     void botDied(i32 playerId) override
     {
         if (BotManager* bots = botManagerObject()) bots->onBotKilled(u32(playerId));

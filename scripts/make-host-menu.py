@@ -153,17 +153,8 @@ def host_page(writer):
                         om.lexicon_string("HOST_START")),
     ]
     # While a game runs Host asks first; the question stands in the page's place.
-    question = om.question_piece(writer, CONFIRMATION, "CONFIRMATION_LEAVE_GAME",
-                                 [writer.set_value(CONFIRMATION, 2), writer.function("Host/Lan/HostLanGame")],
-                                 [writer.set_value(CONFIRMATION, 0)])
-    return om.chain([
-        om.picture_piece(0, 60, 800, 490, "menu_panel.tga"),
-        om.picture_piece(0, 60, 800, 2, "menu_rule.tga"),
-        om.picture_piece(0, 548, 800, 2, "menu_rule.tga"),
-        om.text_piece(0, 68, 800, 30, writer.locale_string("HOST_TITLE"), "Trebuchet MS18.dif", (0.95, 0.72, 0.25)),
-        om.transform(0, 0, 800, 600, om.shown_while(writer, CONFIRMATION, 0, om.chain(pieces))),
-        question,
-    ])
+    return om.page_asking_to_leave(writer, writer.locale_string("HOST_TITLE"), CONFIRMATION, pieces,
+                                   "Host/Lan/HostLanGame")
 
 
 def main():

@@ -185,15 +185,18 @@ def soldier():
 
 
 def weapon():
+    # The small digits (the maximum, the spare magazines, the second weapon's maximum) stand in
+    # the block's last column, right of the magazine and total counts, within the 100 units
+    # of the reload gauges (640 to 740) and above the lower one (576).
     ammo_max = [
-        text(0, 0, 60, 14, data("Ammo/MaxPrimaryAmmo")),
-        text(0, 14, 60, 14, data("Ammo/PrimaryMag")),
-        text(0, 28, 60, 14, data("Ammo/MaxSecondaryAmmo")),
+        text(0, 0, 26, 12, data("Ammo/MaxPrimaryAmmo")),
+        text(0, 12, 26, 12, data("Ammo/PrimaryMag")),
+        text(0, 24, 26, 12, data("Ammo/MaxSecondaryAmmo")),
     ]
     return [
         shown_when(data("Weapon/ShowWeaponIcon"), [
-            shown_when(not_(data("Ammo/UnlimitedPrimaryAmmo")), ammo_max[:2], 740, 540, 60, 28),
-            shown_when(not_(data("Ammo/UnlimitedSecondaryAmmo")), ammo_max[2:], 740, 540, 60, 60),
+            shown_when(not_(data("Ammo/UnlimitedPrimaryAmmo")), ammo_max[:2], 714, 540, 26, 24),
+            shown_when(not_(data("Ammo/UnlimitedSecondaryAmmo")), ammo_max[2:], 714, 540, 26, 36),
         ]),
         shown_when(data("Kit/IsAlive"), [
             gauge(640, 528, 100, 6, data("Ammo/ReloadTime"), const(1), (0.95, 0.8, 0.3, 0.9)),
@@ -263,8 +266,9 @@ def alerts():
             text(200, 250, 400, 20, data("Outside/OutsideText", "WstringData"), FONT, (1.0, 0.35, 0.3),
                  "KvCenterStyle"),
             text(200, 270, 400, 20, Ref("Outside/OutsideTime"), FONT, (1.0, 0.35, 0.3), "KvCenterStyle")]),
-        shown_when(data("RedFlagIcon"), [picture(0, 0, 32, 32, "flag_west.tga")], 300, 10, 32, 32),
-        shown_when(data("BlueFlagIcon"), [picture(0, 0, 32, 32, "flag_north.tga")], 468, 10, 32, 32),
+        # A carrier of the other team's flag: a team-2 player carries the red flag, team 1's.
+        shown_when(data("RedFlagIcon"), [picture(0, 0, 32, 32, "flag_north.tga")], 300, 10, 32, 32),
+        shown_when(data("BlueFlagIcon"), [picture(0, 0, 32, 32, "flag_west.tga")], 468, 10, 32, 32),
         shown_when(data("MedicNeeded"), [picture(0, 0, 16, 16, "Minimap/map_medic.tga")], 600, 214, 16, 16),
         shown_when(data("EngineerNeeded"), [picture(0, 0, 16, 16, "Minimap/map_engineer.tga")],
                    600, 232, 16, 16),

@@ -34,9 +34,10 @@ targa = MENU_DATA.targa
 CLEAR = (0.0, 0.0, 0.0, 0.0)
 BLACK = (0.0, 0.0, 0.0, 1.0)
 WHITE = (1.0, 1.0, 1.0, 1.0)
-# The teams' colours as the HUD shows them (blue for the first team, red for the second).
-NORTH, COAST = (0.35, 0.55, 1.0, 1.0), (0.30, 0.75, 0.85, 1.0)
-WEST, ISLE, EAST = (0.95, 0.35, 0.30, 1.0), (0.95, 0.60, 0.25, 1.0), (0.80, 0.30, 0.55, 1.0)
+# The nations' colours: the red side's (team 1: north, coast) in reds, the blue side's (team 2:
+# west, isle, east) in blues, as the score board, the tickets and the name tags show the teams.
+NORTH, COAST = (0.95, 0.35, 0.30, 1.0), (0.95, 0.60, 0.25, 1.0)
+WEST, ISLE, EAST = (0.35, 0.55, 1.0, 1.0), (0.30, 0.75, 0.85, 1.0), (0.55, 0.40, 0.95, 1.0)
 NEUTRAL = (0.75, 0.75, 0.75, 1.0)
 
 
@@ -164,7 +165,7 @@ def pictures():
     p = {
         "Minimap/Icon_mapbar_small.tga": map_bar(),
         "Minimap/map_dot.tga": centred(16, disc(0.55)),
-        "Minimap/map_circle.tga": centred(16, ring(0.95, 0.7), fill=(1.0, 0.9, 0.3, 1.0)),
+        "Minimap/map_circle.tga": centred(16, ring(0.95, 0.5), fill=(1.0, 0.9, 0.3, 1.0)),
         "Minimap/minimap_icon_ring_32x32.tga": centred(32, ring(0.9, 0.65), fill=(1.0, 0.9, 0.3, 1.0)),
         "Minimap/minimap_icon_soldier_16x16.tga": centred(16, disc(0.5)),
         "Minimap/minimap_icon_tank_16x16.tga": centred(16, union(box(0.55, 0.7), box(0.12, 0.95))),

@@ -2,8 +2,9 @@
 """Writes the main menu's own pages of data/Menu/source/Korvath.guitext: the buttons (Single
 player, Host game, Join game, Options, Exit, and Leave game while a game runs), the
 single-player page (the level that is played with its thumbnail, game type and objectives;
-Start and Back) and the question Leave game asks (Yes leaves the game, No goes back to the
-buttons). The buttons replace the chain under the buttons' cull node ("Main/ShowButtons");
+Start and Back, and while a game runs the question Start asks first) and the question Leave
+game asks (Yes leaves the game, No goes back to the buttons). The buttons replace the chain
+under the buttons' cull node ("Main/ShowButtons");
 the two pages get screens of their own after the options screen ("Main/ShowSinglePlayer",
 "Main/ShowLeaveQuestion"), added on the first run. The node helpers are those of
 scripts/make-options-menu.py; the lexicon rows the pages name are kept in
@@ -32,6 +33,7 @@ TEXTS = [
 
 SINGLE_PLAYER = "Main/ShowSinglePlayer"
 LEAVE_QUESTION = "Main/ShowLeaveQuestion"
+SINGLE_CONFIRMATION = "Skirmish/ShowSkirmishDisconnectConfirm"
 SCREENS = ["Main/ShowButtons", "Main/ShowHost", "Main/ShowJoin", "Main/ShowOptions", SINGLE_PLAYER]
 
 
@@ -74,11 +76,7 @@ def buttons_page(writer):
 
 def single_player_page(writer):
     back = [writer.function("CancelSinglePlayer")] + show_screen(writer, "Main/ShowButtons")
-    return om.chain([
-        om.picture_piece(0, 60, 800, 490, "menu_panel.tga"),
-        om.picture_piece(0, 60, 800, 2, "menu_rule.tga"),
-        om.picture_piece(0, 548, 800, 2, "menu_rule.tga"),
-        om.text_piece(0, 68, 800, 30, om.lexicon_string("SINGLE_TITLE"), "Trebuchet MS18.dif", (0.95, 0.72, 0.25)),
+    pieces = [
         om.text_piece(0, 116, 800, 26, writer.data("Skirmish/SkirmishMap", "vesk::quil::StringData"),
                       "Trebuchet MS18.dif"),
         om.picture_piece(296, 152, 208, 158, "list_back.tga"),
@@ -90,7 +88,11 @@ def single_player_page(writer):
         om.button_piece(writer, 110, 470, 240, 44, back, om.lexicon_string("MENU_BACK")),
         om.button_piece(writer, 450, 470, 240, 44, [writer.function("StartSinglePlayer")],
                         om.lexicon_string("SINGLE_START")),
-    ])
+    ]
+    # While a game runs Start asks first, as the host page's Host does; the question stands in
+    # the page's place.
+    return om.page_asking_to_leave(writer, om.lexicon_string("SINGLE_TITLE"), SINGLE_CONFIRMATION, pieces,
+                                   "StartSinglePlayer")
 
 
 def leave_question(writer):

@@ -227,6 +227,15 @@ LEVEL_SCRIPTS = {
 game.setRidezurezirBriefingObjectives "Hold the control point in the yard."
 game.setRidezurezirBriefingMapType "Conquest"
 game.setLoadPicture "../../Kv2031/Levels/Sample/Menu/thumbnail.tga"
+rem What the debriefing says to each side at the end of a round.
+game.setRedDebriefingMajorVictory "The yard is ours and the enemy is beaten."
+game.setRedDebriefingMinorVictory "We took the round, but it was close."
+game.setRedDebriefingMajorDefeat "The enemy holds the yard: we were driven back to our base."
+game.setRedDebriefingMinorDefeat "The enemy took the round by a narrow margin."
+game.setBlueDebriefingMajorVictory "The yard is ours and the enemy is beaten."
+game.setBlueDebriefingMinorVictory "We took the round, but it was close."
+game.setBlueDebriefingMajorDefeat "The enemy holds the yard: we were driven back to our base."
+game.setBlueDebriefingMinorDefeat "The enemy took the round by a narrow margin."
 """,
     "GameTypes/Conquest.con": """rem Conquest on the sample level: the teams take and hold its control point. The host
 rem page lists the game types of a level by the scripts in this folder.

@@ -401,6 +401,23 @@ def question_piece(writer, path, key, yes_actions, no_actions):
     return transform(0, 0, 800, 600, shown_while(writer, path, 1, box))
 
 
+def page_asking_to_leave(writer, title, confirmation, pieces, start):
+    """A page (panel, rules and title) whose pieces give way to the question "Leave the running
+    game?" while the confirmation data is 1 (the start function sets it so while a game runs):
+    Yes sets it to 2 and runs the start function again, No sets it back to 0."""
+    question = question_piece(writer, confirmation, "CONFIRMATION_LEAVE_GAME",
+                              [writer.set_value(confirmation, 2), writer.function(start)],
+                              [writer.set_value(confirmation, 0)])
+    return chain([
+        picture_piece(0, 60, 800, 490, "menu_panel.tga"),
+        picture_piece(0, 60, 800, 2, "menu_rule.tga"),
+        picture_piece(0, 548, 800, 2, "menu_rule.tga"),
+        text_piece(0, 68, 800, 30, title, "Trebuchet MS18.dif", (0.95, 0.72, 0.25)),
+        transform(0, 0, 800, 600, shown_while(writer, confirmation, 0, chain(pieces))),
+        question,
+    ])
+
+
 def modify(writer, path, step, limit):
     return ("vesk::quil::ModifyVariableAction {\nVariable = " + writer.data(path) +
             "\"Modify value\" = %g\n\"Limit value\" = %g\n}\n" % (step, limit))

@@ -377,6 +377,40 @@ SCRIPTS = {
     "Init.con": f"""rem The sample level: light, terrain, water, sky and rain.
 rem An AI level: the AI scripts of objects/ai/ run, and bots fill the free places of a game.
 game.isAiLevel 1
+rem The names the server gives each army's bots, the first names paired with the second
+rem names in order, so that no bot takes "Player", the players' default name.
+game.addFirstNameOnTeam 1 Arvo
+game.addFirstNameOnTeam 1 Eino
+game.addFirstNameOnTeam 1 Kalle
+game.addFirstNameOnTeam 1 Lauri
+game.addFirstNameOnTeam 1 Olli
+game.addFirstNameOnTeam 1 Pekka
+game.addFirstNameOnTeam 1 Toivo
+game.addFirstNameOnTeam 1 Veli
+game.addSecondNameOnTeam 1 Harju
+game.addSecondNameOnTeam 1 Kallio
+game.addSecondNameOnTeam 1 Laine
+game.addSecondNameOnTeam 1 Koski
+game.addSecondNameOnTeam 1 Niemi
+game.addSecondNameOnTeam 1 Rinne
+game.addSecondNameOnTeam 1 Salo
+game.addSecondNameOnTeam 1 Vaara
+game.addFirstNameOnTeam 2 Alan
+game.addFirstNameOnTeam 2 Brian
+game.addFirstNameOnTeam 2 Colin
+game.addFirstNameOnTeam 2 Derek
+game.addFirstNameOnTeam 2 Frank
+game.addFirstNameOnTeam 2 Gordon
+game.addFirstNameOnTeam 2 Henry
+game.addFirstNameOnTeam 2 Keith
+game.addSecondNameOnTeam 2 Archer
+game.addSecondNameOnTeam 2 Baker
+game.addSecondNameOnTeam 2 Carter
+game.addSecondNameOnTeam 2 Dawson
+game.addSecondNameOnTeam 2 Fletcher
+game.addSecondNameOnTeam 2 Granger
+game.addSecondNameOnTeam 2 Harper
+game.addSecondNameOnTeam 2 Mason
 rem Script paths are relative to the script's own folder.
 Console.worldsize {WORLD_SIZE}
 rem Where each team's view waits before its players spawn, looking along +z: team 1 south-west

@@ -13,6 +13,7 @@
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "session/server/EndpointServerMessages.h"
 #include "session/server/ServerRequests.h"
+#include "session/server/ServerRuleHooks.h"
 #include "session/server/ServerServices.h"
 #include "world/PlayerManager.h"
 #include "world/SimpleObject.h"
@@ -138,6 +139,12 @@ void GameServer::setGameState(i32 state)
 }
 
 // ---- the frame
+
+bool GameServer::detachAllPlayers()
+{
+    serverRuleHooks().gameEnded();
+    return Game::detachAllPlayers();
+}
 
 void GameServer::update(i32 ticks, f32 tickLength)
 {

@@ -156,6 +156,8 @@ public:
                      const Vec3& position, bool isAI) override;
     void removePlayer(i32 id) override;
     void update(i32 ticks, f32 tickLength) override;
+    // The game ends: the round's hooks let go of it first, then the players leave their bodies.
+    bool detachAllPlayers() override;
     void reportDamage(const Pos3&, const kv::game::DamageReport&) override {}
     IObject* createObjectAt(IObjectTemplate* objectTemplate, const Pos3& position,
                             const Vec3& rotation) override;

@@ -7,6 +7,7 @@
 
 #include "KVMainNewRend/GameMode.h"
 #include "KVMainNewRend/GraphicsSide.h"
+#include "KVMainNewRend/SettingsPaths.h"
 #include "KVMainNewRend/Setup.h"
 #include "console/IConsole.h"
 #include "foundation/Log.h"
@@ -147,7 +148,8 @@ bool GameServer::startServer(const std::string& address, i32 listenPort, const s
     netServerTime = i32(transport->getTime());
     serverGameMode = HostingGameMode;
     runSinglePlayerScript(mode);
-    if (!theSetup || theSetup->gameMode != GMSingle) runServerScript(ServerAutoexec);
+    // The player's own copy of the script (in the per-user folder) is the one that runs.
+    if (!theSetup || theSetup->gameMode != GMSingle) runServerScript(kv::resolveReadPath(ServerAutoexec));
     return true;
 }
 

@@ -128,6 +128,9 @@ public:
     }
     // The map restarted.
     virtual void roundRestarted() {}
+    // The server's game ends while its world and players still exist: what the level's
+    // scripts made for it goes (a game started after it makes its own).
+    virtual void gameEnded() {}
     // A projectile struck an object (for the AI's event sink).
     virtual void projectileHit(vesk::tyr3::world::IObject* projectile, vesk::tyr3::world::IObject* struck)
     {

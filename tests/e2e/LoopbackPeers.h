@@ -86,7 +86,7 @@ inline Snapshot parseSnapshot(const std::string& text)
 {
     Snapshot s;
     static const std::regex object(R"(Network object (\d+) (\S+) at (-?[\d.]+)/(-?[\d.]+)/(-?[\d.]+))");
-    static const std::regex player(R"(Network player (\d+) \S* team (\d+) in (\d+))");
+    static const std::regex player(R"(Network player (\d+) .*? ?team (\d+) in (\d+))");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), object); it != std::sregex_iterator(); ++it)
         s.objects[std::stoi((*it)[1])] = {(*it)[2],
                                           {std::stof((*it)[3]), std::stof((*it)[4]), std::stof((*it)[5])}};
@@ -346,14 +346,14 @@ protected:
         const kv::ScreenPicture shot = screenshotOf(peer);
         if (shot.width == 0) return false;
         // Down a column through Spawn: its light frame above and below its dark fill (blue,
-        // green, red).
+        // green, red); under the pointer both are lighter.
         const auto near = [](const kv::u8* p, int b, int g, int r, int by)
         { return std::abs(p[0] - b) <= by && std::abs(p[1] - g) <= by && std::abs(p[2] - r) <= by; };
         int frame = 0, fill = 0;
         for (std::size_t y = shot.height * 44 / 100; y < shot.height * 54 / 100; ++y)
         {
             const kv::u8* p = &shot.pixels[(y * shot.width + shot.width * 85 / 100) * 4];
-            frame += near(p, 89, 133, 115, 16);
+            frame += near(p, 89, 133, 115, 16) || near(p, 153, 230, 217, 16); // lit under the pointer
             fill += near(p, 38, 54, 43, 10) || near(p, 66, 117, 97, 10); // lit under the pointer
         }
         return frame >= 2 && fill * 100 >= int(shot.height) * 3;

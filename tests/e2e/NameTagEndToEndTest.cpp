@@ -40,7 +40,7 @@ struct Player
 std::vector<Player> playersIn(const std::string& snapshot)
 {
     std::vector<Player> players;
-    static const std::regex line(R"(Network player (\d+) \S* ?team (\d+) in (\d+) at (-?[\d.]+)/(-?[\d.]+)/(-?[\d.]+))");
+    static const std::regex line(R"(Network player (\d+) .*? ?team (\d+) in (\d+) at (-?[\d.]+)/(-?[\d.]+)/(-?[\d.]+))");
     for (auto it = std::sregex_iterator(snapshot.begin(), snapshot.end(), line); it != std::sregex_iterator(); ++it)
         players.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stof((*it)[4]),
                            std::stof((*it)[5]), std::stof((*it)[6])});

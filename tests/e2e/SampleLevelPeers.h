@@ -9,6 +9,7 @@
 #pragma once
 
 #include "LoopbackPeers.h"
+#include "ScreenSpots.h"
 
 #include <algorithm>
 #include <chrono>
@@ -77,7 +78,7 @@ struct ListedPlayer
 
 inline std::vector<ListedPlayer> playersOf(const std::string& reply)
 {
-    static const std::regex line(R"(Network player (\d+) (\S*) team (\d+) in (\d+) at (-?[\d.]+)/(-?[\d.]+)/)"
+    static const std::regex line(R"(Network player (\d+) (.*?) team (\d+) in (\d+) at (-?[\d.]+)/(-?[\d.]+)/)"
                                  R"((-?[\d.]+) alive (\d) group \d+ wait \S+( bot 1)?)");
     std::vector<ListedPlayer> players;
     for (auto it = std::sregex_iterator(reply.begin(), reply.end(), line); it != std::sregex_iterator(); ++it)
@@ -186,6 +187,26 @@ inline std::vector<Sample> samplesOf(const std::string& text)
 class SampleLevelPeers : public LoopbackPeers
 {
 protected:
+    // On the peer's spawn screen: the pointer off the map, the one spawn point its map shows
+    // found on a screenshot, a click there and one on Spawn, each reached from a corner; true
+    // once both clicks are done.
+    bool clickTheOnlySpawnPointAndSpawn(Peer& peer)
+    {
+        if (!inputHandled(peer, "Debug.injectMouseMove " + FromAnywhereToTopRight)) return false;
+        const std::vector<Spot> points = spawnPointsOf(pictureUntil(
+            30, [&] { return screenshotOf(peer); },
+            [](const kv::ScreenPicture& shot) { return spawnPointsOf(shot).size() == 1; }));
+        if (points.size() != 1)
+        {
+            ADD_FAILURE() << points.size() << " spawn points on the map of " << peer.name;
+            return false;
+        }
+        return clickAfterMoveGroups(peer,
+                                    {{FromAnywhereToTopLeft, movesFromTopLeftTo(points.front().at)},
+                                     {FromAnywhereToTopRight, movesFromTopRightTo(SpawnButton)}},
+                                    60);
+    }
+
     // The server console's answer to the line, as its console shows it.
     std::string answerOf(const std::string& line)
     {

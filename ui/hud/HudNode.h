@@ -57,6 +57,8 @@ public:
     void addPlayerBlink(i32 playerId, f32 blinks) { blinkingPlayers.push_back({playerId, blinks}); }
     i32 getPickedSpawnGroup() const { return pickedSpawnGroup; }
     void clearPickedSpawnGroup() { pickedSpawnGroup = 0; }
+    // Neither picked nor chosen: a new game's spawn screen starts without a choice.
+    void forgetSpawnChoice() { pickedSpawnGroup = chosenSpawnGroup = 0; }
     i32 getChosenSpawnGroup() const { return chosenSpawnGroup; }
     void commitSpawnSelection();
     void toggleDebugMap() { debugMap = !debugMap; }

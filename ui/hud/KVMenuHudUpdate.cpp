@@ -187,7 +187,10 @@ f32 KVMenu::updateHud(f32 frameTime, f32 inputTicks, IPlayer* localPlayer,
             hideStatusMessage();
             if (spawnScreenAfterMessage)
             {
-                openSpawnScreen();
+                // A player who is in play again already (his choice held over the restart)
+                // keeps his view: the screen is for those still waiting.
+                const auto* waiting = kv::game::KVPlayer::from(localPlayer);
+                if (!waiting || !waiting->isAlive()) openSpawnScreen();
                 spawnScreenAfterMessage = false;
             }
         }
@@ -279,7 +282,7 @@ void KVMenu::updateDeadHud(f32 frameTime, IPlayer* localPlayer)
     // to the server counts.
     const bool pointSelected =
         player && (player->getSpawnGroup() != 0 || (spawnChoicePending && committedSpawnGroup != 0 &&
-                                                     session::gameClientOf(kv::game::currentGameObject())));
+                                                    session::gameClientOf(kv::game::currentGameObject())));
     showSpawnText = !showLostSpawnPoint;
     const std::u16string& wanted = pointSelected ? respawnSelectedText : respawnNotSelectedText;
     if (spawnText != wanted)
@@ -340,8 +343,10 @@ void KVMenu::updateAliveHud(IPlayer*)
         allowTeamChange = 0;
         timer = 0;
         showSpawnText = false;
-        // The spawn screen's lost-point notice ends with the spawn.
+        // The spawn screen's lost-point notice ends with the spawn, and a screen still up from
+        // the wait goes with it: it would hold the new soldier's mouse.
         showLostSpawnPoint = false;
+        if (spawnSelection) setSpawnSelectionMode(false);
         if (theSetup) theSetup->postSpawnCounter = 1;
         if (toolTip) queueSpawnTooltips();
     }
@@ -460,6 +465,7 @@ void KVMenu::updateDebriefing(f32 frameTime, f32)
     startMessageLatched = false;
     wasAlive = true;
     spawnScreenAfterMessage = true;
+    showRoundOutcome();
     updateTeamStatus();
 }
 

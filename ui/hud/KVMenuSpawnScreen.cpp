@@ -2,7 +2,8 @@
 // the kit choice and the pointer), the page of the menu host's loading mode, and its actions:
 // choose a kit (a living soldier gets it at once), take the chosen spawn group, close the
 // screen, change team and take one's own life, through the current game. While the local
-// player waits to spawn, the committed choice is asked for again once a second.
+// player waits to spawn, the committed choice is asked for again once a second; a choice the
+// other team took ends.
 #include "ui/menuhost/KVMenu.h"
 
 #include "KVMainNewRend/Setup.h"
@@ -149,15 +150,21 @@ void KVMenu::repeatSpawnChoice(f32 tickLength)
     }
     // The choice holds over deaths and round resets until another one is made.
     if (player->isAlive()) return;
+    kv::game::KVSpawnPointManager* spawns = kv::game::getSpawnPointManager();
+    kv::game::SpawnGroup* group = spawns ? spawns->getGroup(u32(committedSpawnGroup)) : nullptr;
+    if (group && group->team != player->getTeam())
+    {
+        // A group the other team took (or that went neutral) is no longer his choice: the
+        // server forgets it too, the HUD asks him to choose and the spawn screen comes back.
+        spawnChoicePending = false;
+        game->setSpawnSelection(player, 0, committedKit);
+        return;
+    }
     spawnChoiceClock += tickLength;
     if (spawnChoiceClock < SpawnChoiceRepeatSeconds) return;
     spawnChoiceClock = 0.0f;
     // A server keeps the choice until a round reset clears it; a client never holds it.
-    if (player->getSpawnGroup() != 0) return;
-    // A group lost to the other team is chosen again on the spawn screen.
-    kv::game::KVSpawnPointManager* spawns = kv::game::getSpawnPointManager();
-    kv::game::SpawnGroup* group = spawns ? spawns->getGroup(u32(committedSpawnGroup)) : nullptr;
-    if (!group || group->team != player->getTeam()) return;
+    if (player->getSpawnGroup() != 0 || !group) return;
     game->setSpawnSelection(player, committedSpawnGroup, committedKit);
 }
 
@@ -171,6 +178,8 @@ bool KVMenu::CloseSpawnInterface()
 
 bool KVMenu::ChangeTeam()
 {
+    // The spawn screen's Change team asks first (AllowTeamChange 1); its Yes lands here.
+    allowTeamChange = 0;
     kv::game::Game* game = spawnScreenGame();
     vesk::tyr3::IPlayer* local = kv::game::getLocalPlayer();
     if (!game || !local) return true;

@@ -1029,6 +1029,9 @@ public:
     // The round-over screen: the debriefing texts while it lasts, the 6-second timer of a
     // network game, and the HUD's resets for the next round.
     void updateDebriefing(f32 frameTime, f32 inputTicks);
+    // The debriefing's heading (the round's winner) and text (the level's words for the local
+    // side's outcome) (KVMenuRoundOutcome.cpp).
+    void showRoundOutcome();
     // Leaves the change-kit offer when it no longer applies.
     bool isChangeKitOfferValid();
     void hideChangeKit()
@@ -1328,6 +1331,8 @@ private:
     void startCampaignGame();
     void reconnectToServer();
     void hostChosenLevel();
+    // Ends the running game for one the menus start, and the HUD state that belonged to it.
+    void endRunningGame();
     void joinFromCommandLine(const std::string& address);
     std::string commandLineJoinPassword;
     void applyVideoRequest();
@@ -1366,6 +1371,9 @@ private:
     void pushText(vesk::quil::WstringData* data, const std::u16string& text);
     // The host-game step of the two host pages.
     bool hostGame(bool internet);
+    // While a game runs (or loads) the page's confirmation asks first: true when it was put up
+    // (1); a confirmed one (2) goes back to 0 and the page goes on.
+    bool askToLeaveRunningGame(i32& confirmation);
     // Writes the host page's settings, then shows the loading menu with the chosen level and
     // asks the request pass to host it.
     bool hostLevel();

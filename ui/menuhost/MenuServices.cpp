@@ -302,17 +302,23 @@ bool KVMenu::HostLanGame()
     return hostGame(false);
 }
 
-bool KVMenu::hostGame(bool internet)
+bool KVMenu::askToLeaveRunningGame(i32& confirmation)
 {
-    i32& confirmation = internet ? showInternetHostDisconnectConfirm : showLanHostDisconnectConfirm;
     // Our load state is back to 0 once the game runs: a running game asks as a loading one does.
     if (hasStartMode() && (loadState != 0 || menuSessionLink().hasGame()) && confirmation == 0)
     {
-        // Leaving the running game must be confirmed first.
         confirmation = 1;
-        return PlayMenuCancel();
+        PlayMenuCancel();
+        return true;
     }
     if (confirmation == 2) confirmation = 0;
+    return false;
+}
+
+bool KVMenu::hostGame(bool internet)
+{
+    if (askToLeaveRunningGame(internet ? showInternetHostDisconnectConfirm : showLanHostDisconnectConfirm))
+        return true;
     internetHost = internet;
     return hostLevel();
 }

@@ -18,6 +18,7 @@
 #include "foundation/StringHelpers.h"
 #include "gui/backend/Tyr3System.h"
 #include "gui/classes/ValueData.h"
+#include "ui/hud/HudNode.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -121,6 +122,8 @@ void KVMenu::hostChosenLevel()
         menuSessionLink().restartProgram("+hostServer 1");
         return;
     }
+    // The player confirmed leaving the running game: it ends before the chosen level is hosted.
+    if (theSetup->gameRunning) endRunningGame();
     hostPageStarting = true;
     if (singlePlayer)
         theSetup->startSinglePlayer(chosenLevelKey);
@@ -138,6 +141,27 @@ void KVMenu::hostChosenLevel()
     screenWanted = MenuScreenMain;
     showPopupMessage("HOST_FAILED");
 }
+void KVMenu::endRunningGame()
+{
+    KV_LOG_AT(vesk::tyr3::LogLog) << "The running game ends for the one the menus start";
+    theSetup->stopGame();
+    // The old level's objects are gone: no table keeps them.
+    controlPointTable.clear();
+    numberOfControlPoints = -1;
+    // The next game's HUD starts afresh: its set-up, its messages and its spawn choice.
+    hudInitialised = false;
+    startMessageLatched = false;
+    statusMessageTimer = 0.0f;
+    spawnScreenAfterMessage = false;
+    wasAlive = true;
+    deathTimerRunning = false;
+    spawnChoicePending = false;
+    committedSpawnGroup = selectedSpawnGroup = 0;
+    showLostSpawnPoint = spawnScreenDismissed = false;
+    setLoadingMode(false);
+    if (hud::HudNode* node = getHudNode()) node->forgetSpawnChoice();
+}
+
 // ---- the game settings of the page
 
 namespace

@@ -1,8 +1,9 @@
 // Single player from the root actions: LoadSinglePlayer chooses the level (the default level
 // when it is installed, else the first listed) and shows its name, thumbnail and objectives on
 // the single-player page, StartSinglePlayer hosts it as a single-player game with its own
-// settings (the defaults; the host page's saved ones stay untouched), CancelSinglePlayer leaves
-// for the main menu. The bots of an AI level take the free places.
+// settings (the defaults; the host page's saved ones stay untouched) once the player confirmed
+// leaving a running game, CancelSinglePlayer leaves for the main menu. The bots of an AI level
+// take the free places.
 #include "ui/menuhost/KVMenu.h"
 
 #include "gui/classes/ValueData.h"
@@ -24,6 +25,8 @@ bool KVMenu::LoadSinglePlayer()
 
 bool KVMenu::StartSinglePlayer()
 {
+    // As the host page does: leaving a running game is confirmed first.
+    if (askToLeaveRunningGame(showSkirmishDisconnectConfirm)) return true;
     if (findLevelMenuInfo(chosenLevelKey) == nullptr) LoadSinglePlayer();
     internetHost = false;
     singlePlayerHost = true;

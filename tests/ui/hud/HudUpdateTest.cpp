@@ -10,6 +10,7 @@
 #include "game/classes/KVClassModule.h"
 #include "gui/backend/Tyr3System.h"
 #include "ui/hud/HudNode.h"
+#include "ui/menuhost/MenuServices.h"
 #include "world/Armor.h"
 #include "world/FreeCamera.h"
 #include "world/IArmor.h"
@@ -76,6 +77,37 @@ TEST_F(HudDeath, WithASelectedSpawnPointTheScreenNeverOpensByItself)
         frame(0.1f);
     EXPECT_FALSE(menu->spawnSelection);
     EXPECT_EQ(menu->spawnText, menu->respawnSelectedText);
+}
+
+// A dead player's committed group that the other team takes is his choice no more, even after
+// he closed the spawn screen: the server's copy is cleared, the HUD asks him to choose and the
+// death timer puts the screen up again.
+TEST_F(HudDeath, AChosenGroupTheOtherTeamTakesEndsTheChoiceAndTheScreenComesBack)
+{
+    lines("SpawnPointManager.group 2\nSpawnPointManager.groupTeam 1");
+    menu->selectedSpawnGroup = 2;
+    ASSERT_TRUE(menu->DoneSpawnInterface());
+    ASSERT_EQ(local->getSpawnGroup(), 2);
+    for (int n = 0; n < 60; ++n)
+    {
+        frame(0.1f);
+        menu->repeatSpawnChoice(0.1f);
+    }
+    EXPECT_FALSE(menu->spawnSelection) << "a chosen point keeps the screen down";
+    EXPECT_EQ(menu->spawnText, menu->respawnSelectedText);
+
+    lines("SpawnPointManager.group 2\nSpawnPointManager.groupTeam 2");
+    menu->repeatSpawnChoice(0.1f);
+    EXPECT_FALSE(menu->spawnChoicePending);
+    EXPECT_EQ(local->getSpawnGroup(), 0);
+    frame(0.1f);
+    EXPECT_TRUE(menu->spawnSelection);
+    EXPECT_EQ(menu->spawnText, menu->respawnNotSelectedText);
+    // Taken back, the group is not asked for again by itself: he chooses on the screen.
+    lines("SpawnPointManager.group 2\nSpawnPointManager.groupTeam 1");
+    for (int n = 0; n < 20; ++n)
+        menu->repeatSpawnChoice(0.1f);
+    EXPECT_EQ(local->getSpawnGroup(), 0);
 }
 
 TEST_F(HudDeath, BeforeTheRoundTheTimerTellsTheTimeToStart)
@@ -315,6 +347,72 @@ TEST_F(HudUpdateFixture, TheRoundOverShowsTheDebriefingAndArmsTheNextRound)
     game->setGameState(GameState::Playing);
     frame();
     EXPECT_EQ(menu->screenWanted, kv::ui::MenuScreenInGame);
+}
+
+// The debriefing names the round's winner and gives the level's text of the local side's
+// outcome (team 1 is red, team 2 blue; a major victory is type 2 or 3).
+TEST_F(HudUpdateFixture, TheDebriefingNamesTheWinnerAndTheLevelsWordsForTheLocalSide)
+{
+    // A fresh score manager of its own, as the game module's start leaves one.
+    kv::game::ScoreManager* scores = kv::game::createScoreManager();
+    ASSERT_NE(scores, nullptr);
+    kv::ui::LevelMenuInfo level;
+    level.levelName = "Here";
+    level.redMajorVictory = "red_major_victory";
+    level.redMinorDefeat = "red minor defeat";
+    level.blueMinorVictory = "blue minor victory";
+    level.blueMajorDefeat = "blue major defeat";
+    menu->levelMenuInfos.push_back(level);
+    game->levelPath = "Kv2031/Levels/Here/";
+    struct Case
+    {
+        vesk::tyr3::u8 winner, victoryType;
+        i32 localTeam;
+        const char* heading;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, kv::game::VictoryType::Total, 1, "DEBRIEFING_RED_WINS", "red major victory"},
+        {2, kv::game::VictoryType::Minor, 1, "DEBRIEFING_BLUE_WINS", "red minor defeat"},
+        {2, kv::game::VictoryType::Minor, 2, "DEBRIEFING_BLUE_WINS", "blue minor victory"},
+        {1, kv::game::VictoryType::Major, 2, "DEBRIEFING_RED_WINS", "blue major defeat"},
+        {0, kv::game::VictoryType::Draw, 1, "DEBRIEFING_DRAW", ""},
+    };
+    for (const Case& c : cases)
+    {
+        // The winner is decided in play; the round is over then.
+        game->setGameState(GameState::Playing);
+        scores->setWinner(c.winner);
+        scores->setVictoryType(c.victoryType);
+        local->setTeam(c.localTeam);
+        game->setGameState(GameState::RoundEnded);
+        frame();
+        EXPECT_EQ(menu->showDebriefing, 1);
+        EXPECT_EQ(menu->debriefingHeading, text(c.heading)) << c.heading;
+        EXPECT_EQ(menu->debriefingText, kv::ui::widenBytes(c.text)) << c.text;
+    }
+    EXPECT_NE(text("DEBRIEFING_RED_WINS"), text("DEBRIEFING_BLUE_WINS")) << "the lexicon has the texts";
+}
+
+// After the restart message the spawn screen opens for a player still waiting, not over one
+// who is in play again; a screen still up from the wait closes when he spawns.
+TEST_F(HudUpdateFixture, TheNextRoundsSpawnScreenIsForWaitingPlayersAndGoesAtTheSpawn)
+{
+    game->setGameState(GameState::Playing);
+    for (const bool alive : {true, false})
+    {
+        local->setAlive(alive);
+        menu->setSpawnSelectionMode(false);
+        menu->spawnScreenAfterMessage = true;
+        menu->statusMessageTimer = 1.05f;
+        frame(0.1f);
+        EXPECT_FALSE(menu->spawnScreenAfterMessage);
+        EXPECT_EQ(menu->spawnSelection, !alive) << (alive ? "in play" : "waiting");
+    }
+    ASSERT_TRUE(menu->spawnSelection);
+    local->setAlive(true);
+    frame();
+    EXPECT_FALSE(menu->spawnSelection) << "the screen stays over the new soldier";
 }
 
 // ---- team status and ticket alarms
@@ -570,7 +668,9 @@ TEST_F(HudUpdateFixture, TheCommittedSpawnChoiceIsAskedForAgainWhileThePlayerWai
     EXPECT_EQ(resetAndTick(11), 2) << "after a death or a round reset the choice holds";
 
     commit(2);
+    menu->allowTeamChange = 1; // the question's Yes
     EXPECT_TRUE(menu->ChangeTeam());
+    EXPECT_EQ(menu->allowTeamChange, 0) << "the answered question goes";
     local->setTeam(1);
     EXPECT_EQ(resetAndTick(11), 0) << "a team change drops the choice";
 

@@ -1,0 +1,247 @@
+// The HUD's layout as a player meets it, hosting the sample level from the menus: the spawn
+// screen's lower buttons stand apart from Spawn and Change team asks before it changes his
+// team; once he plays, the ammunition block keeps its digits within its gauges and the grid
+// square stands named under the corner map; the pointer goes as far for a move on the spawn
+// screen as on the menus. Every place clicked or read is found in a screenshot of the running
+// program.
+#include "SampleLevelPeers.h"
+#include "ScreenSpots.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Named apart from the other end-to-end files' helpers, which share one unity source.
+namespace hudlayout
+{
+using namespace e2etest;
+
+constexpr int HostPlayer = 255;
+// The spawn screen's button column (inside the buttons, left of their labels) and its span.
+constexpr float ButtonColumn = 640.0f;
+constexpr float ButtonsTop = 70.0f, ButtonsBottom = 470.0f;
+// The five kits, Spawn, Close, Change team and Suicide; while Change team asks, its No and Yes
+// stand in the place of the three lower ones.
+constexpr std::size_t KitButtons = 5, AllButtons = 9, ButtonsWhileAsking = 8;
+
+// The HUD's light text (its numbers and labels), not the sky nor the weapon's paint.
+bool isHudText(int r, int g, int b)
+{
+    return r > 225 && g > 220 && b > 180 && r - b < 60;
+}
+// The reload gauges' yellow.
+bool isGaugeYellow(int r, int g, int b)
+{
+    return r > 200 && g > 160 && b < 120 && r - b > 110;
+}
+
+// The pointer's tip in the menu space: the top end of the white that `with` shows and
+// `without` (the same screen with the pointer elsewhere) does not, within the area.
+std::optional<MenuPoint> pointerTip(const kv::ScreenPicture& with, const kv::ScreenPicture& without,
+                                    const MenuArea& area)
+{
+    if (with.width == 0 || with.width != without.width || with.height != without.height) return std::nullopt;
+    const float sx = float(with.width) / 800.0f, sy = float(with.height) / 600.0f;
+    const auto white = [](const kv::u8* p) { return p[0] >= 235 && p[1] >= 235 && p[2] >= 235; };
+    for (int y = std::max(0, int(area.top * sy)); y < std::min(int(with.height), int(area.bottom * sy)); ++y)
+        for (int x = std::max(0, int(area.left * sx)); x < std::min(int(with.width), int(area.right * sx));
+             ++x)
+        {
+            const std::size_t at = (std::size_t(y) * with.width + std::size_t(x)) * 4;
+            if (white(&with.pixels[at]) && !white(&without.pixels[at]))
+                return MenuPoint{float(x) / sx, float(y) / sy};
+        }
+    return std::nullopt;
+}
+
+std::string boxesOf(const std::vector<MenuArea>& boxes)
+{
+    std::string text;
+    for (const MenuArea& box : boxes)
+        text += std::to_string(int(box.top)) + "-" + std::to_string(int(box.bottom)) + "; ";
+    return text;
+}
+
+class HudLayout : public SampleLevelPeers
+{
+protected:
+    std::string failureText() const { return lastReply + read(folderOf(player) + "stderr.txt") + allLogs(); }
+
+    // Host game and Host on the main menu; the spawn screen of the hosted game is up.
+    void hostToTheSpawnScreen()
+    {
+        ASSERT_FALSE(serveOnFreePort().empty());
+        writeOnePointConquestScript(0);
+        ASSERT_TRUE(startPeer(player, {"+restart", "1"}, "offscreen"));
+        ASSERT_TRUE(clickAfterMoveGroups(player, {{"0 -65"}, {"142 228"}}, 180)) << failureText();
+        ASSERT_TRUE(waitFor(player, 180,
+                            [](const Snapshot& s)
+                            { return s.player(HostPlayer) && s.player(HostPlayer)->team != 0; }))
+            << failureText();
+        ASSERT_TRUE(waitForTheSpawnScreen(player, 120)) << failureText();
+    }
+
+    // The buttons of the spawn screen's column, the pointer off them, once there are `count`.
+    std::vector<MenuArea> spawnScreenButtons(std::size_t count)
+    {
+        inputHandled(player, "Debug.injectMouseMove " + FromAnywhereToTopLeft);
+        return buttonsDown(
+            pictureUntil(
+                30, [&] { return screenshotOf(player); },
+                [&](const kv::ScreenPicture& shot)
+                { return buttonsDown(shot, ButtonColumn, ButtonsTop, ButtonsBottom).size() == count; }),
+            ButtonColumn, ButtonsTop, ButtonsBottom);
+    }
+
+    void clickAt(const MenuPoint& at)
+    {
+        ASSERT_TRUE(clickAfterMoveGroups(player, {{FromAnywhereToTopRight, movesFromTopRightTo(at)}}, 60))
+            << failureText();
+    }
+
+    int teamNow()
+    {
+        const Snapshot s = snapshot(player);
+        return s.player(HostPlayer) ? s.player(HostPlayer)->team : 0;
+    }
+
+    // How far the pointer goes in the menu space for a move of PointerStep counts right and
+    // down, from where a move from the top-left corner put it: its tip found on screenshots
+    // of both places.
+    std::optional<MenuPoint> pointerStepOnScreen()
+    {
+        const auto shotAfter = [&](const std::string& move)
+        {
+            inputHandled(player, "Debug.injectMouseMove " + move);
+            // A frame after the one that took the move in draws the pointer there.
+            screenshotOf(player);
+            return screenshotOf(player);
+        };
+        shotAfter(FromAnywhereToTopLeft);
+        const kv::ScreenPicture first = shotAfter("250 100");
+        const kv::ScreenPicture second =
+            shotAfter(std::to_string(PointerStep) + " " + std::to_string(PointerStep));
+        // At about 1.2 menu units a count: near 300, 120 and 480, 300.
+        const std::optional<MenuPoint> from = pointerTip(first, second, {200, 40, 420, 220});
+        const std::optional<MenuPoint> to = pointerTip(second, first, {380, 200, 600, 400});
+        if (!from || !to) return std::nullopt;
+        return MenuPoint{to->x - from->x, to->y - from->y};
+    }
+
+    static constexpr int PointerStep = 150;
+    Peer player{"player", "Hosting level"};
+};
+
+// Close, Change team and Suicide lie a button's height apart from Spawn, as Spawn lies from the
+// kits; Change team puts a question in their place and changes nothing; its No, where Change
+// team was, keeps the team, and its Yes moves him to the other team.
+TEST_F(HudLayout, TheSpawnScreensChangeTeamStandsApartFromSpawnAndAsksFirst)
+{
+    hostToTheSpawnScreen();
+    const std::vector<MenuArea> buttons = spawnScreenButtons(AllButtons);
+    ASSERT_EQ(buttons.size(), AllButtons) << boxesOf(buttons);
+    const MenuArea& spawn = buttons[KitButtons];
+    const MenuArea& close = buttons[KitButtons + 1];
+    const MenuArea& changeTeam = buttons[KitButtons + 2];
+    const float height = spawn.bottom - spawn.top;
+    EXPECT_GE(spawn.top - buttons[KitButtons - 1].bottom, 0.8f * height) << boxesOf(buttons);
+    EXPECT_GE(close.top - spawn.bottom, 0.8f * height)
+        << "Close lies right under Spawn: " << boxesOf(buttons);
+    const int team = teamNow();
+    ASSERT_TRUE(team == 1 || team == 2);
+
+    clickAt(centreOf(changeTeam));
+    const std::vector<MenuArea> asking = spawnScreenButtons(ButtonsWhileAsking);
+    ASSERT_EQ(asking.size(), ButtonsWhileAsking) << "no question: " << boxesOf(asking);
+    // The host's team changes in the frame of the click: the question on the screen comes after it.
+    EXPECT_EQ(teamNow(), team) << "Change team changed the team before its question was answered";
+    const MenuArea& no = asking[KitButtons + 1];
+    const MenuArea& yes = asking[KitButtons + 2];
+    EXPECT_LT(no.top, centreOf(changeTeam).y);
+    EXPECT_GT(no.bottom, centreOf(changeTeam).y) << "No is not where Change team was";
+
+    // A second click on the same place is the No.
+    clickAt(centreOf(changeTeam));
+    EXPECT_EQ(spawnScreenButtons(AllButtons).size(), AllButtons) << "No did not bring the buttons back";
+    EXPECT_EQ(teamNow(), team);
+
+    clickAt(centreOf(changeTeam));
+    ASSERT_EQ(spawnScreenButtons(ButtonsWhileAsking).size(), ButtonsWhileAsking);
+    clickAt(centreOf(yes));
+    const int other = team == 1 ? 2 : 1;
+    EXPECT_TRUE(waitFor(player, 30,
+                        [&](const Snapshot& s)
+                        { return s.player(HostPlayer) && s.player(HostPlayer)->team == other; }))
+        << "Yes did not change the team\n"
+        << lastReply;
+    EXPECT_EQ(spawnScreenButtons(AllButtons).size(), AllButtons) << "the question stayed";
+    stop(player);
+}
+
+// Spawned, the soldier's ammunition block shows its digits between the ends of its reload
+// gauge and none past its right end; the grid square is under the corner map with its caption,
+// not under the stance figure.
+TEST_F(HudLayout, TheAmmunitionDigitsStayInTheirBlockAndTheGridSquareIsNamedUnderTheCornerMap)
+{
+    hostToTheSpawnScreen();
+    ASSERT_TRUE(clickTheOnlySpawnPointAndSpawn(player)) << failureText();
+    ASSERT_TRUE(waitFor(player, 60, [](const Snapshot& s) { return soldierOf(s, HostPlayer) != 0; }))
+        << failureText();
+
+    // The upper reload gauge's line runs along the block's top.
+    const MenuArea gaugeRow{560, 524, 800, 532};
+    const kv::ScreenPicture hud = pictureUntil(
+        60, [&] { return screenshotOf(player); },
+        [&](const kv::ScreenPicture& shot)
+        {
+            return pixelsIn(shot, gaugeRow, &isGaugeYellow) > 40 &&
+                   pixelsIn(shot, {560, 536, 800, 580}, &isHudText) > 40;
+        });
+    float left = 800, right = 0;
+    for (float x = gaugeRow.left; x < gaugeRow.right; x += 1.0f)
+        if (pixelsIn(hud, {x, gaugeRow.top, x + 1.0f, gaugeRow.bottom}, &isGaugeYellow) > 0)
+        {
+            left = std::min(left, x);
+            right = std::max(right, x + 1.0f);
+        }
+    ASSERT_LT(left, right) << "no reload gauge";
+    EXPECT_GT(pixelsIn(hud, {left, 536, right, 580}, &isHudText), 40) << "no digits in the block";
+    EXPECT_EQ(pixelsIn(hud, {right + 2.0f, 534, 800, 582}, &isHudText), 0)
+        << "digits past the block's right end at " << right;
+
+    // Under the corner map (175 units square at 620, 30): the caption and the square.
+    EXPECT_GT(pixelsIn(hud, {620, 206, 707, 226}, &isHudText), 10) << "no caption under the corner map";
+    EXPECT_GT(pixelsIn(hud, {707, 206, 795, 226}, &isHudText), 10) << "no grid square under the corner map";
+    EXPECT_EQ(pixelsIn(hud, {20, 578, 140, 600}, &isHudText), 0) << "a label under the stance figure";
+    stop(player);
+}
+// A move of the mouse takes the pointer as far on the spawn screen of a game hosted from the
+// command line as on the menus Escape puts over the game.
+TEST_F(HudLayout, ThePointerGoesAsFarForAMoveOnTheSpawnScreenAsOnTheMenus)
+{
+    // Hosted from the command line, the spawn screen is the first screen.
+    ASSERT_FALSE(serveOnFreePort().empty());
+    writeOnePointConquestScript(0);
+    ASSERT_TRUE(startPeer(player, {"+restart", "1", "+hostServer", "1"}, "offscreen"));
+    ASSERT_TRUE(waitForTheSpawnScreen(player, 120)) << failureText();
+    const std::optional<MenuPoint> onSpawnScreen = pointerStepOnScreen();
+    ASSERT_TRUE(onSpawnScreen) << "no pointer found on the spawn screen\n" << failureText();
+    ASSERT_TRUE(tap(player, "Escape"));
+    runChain(player, "Menus", {WhenPointerShown}, "MenusShown.txt");
+    ASSERT_TRUE(chainDone(player, "MenusShown.txt", 60)) << "no menus over the game\n" << failureText();
+    const std::optional<MenuPoint> onMenus = pointerStepOnScreen();
+    ASSERT_TRUE(onMenus) << "no pointer found on the menus\n" << failureText();
+    EXPECT_GT(onMenus->x, PointerStep * 0.5f) << "the pointer hardly moved on the menus";
+    EXPECT_NEAR(onSpawnScreen->x / onMenus->x, 1.0f, 0.03f)
+        << "across: " << onSpawnScreen->x << " on the spawn screen, " << onMenus->x << " on the menus";
+    EXPECT_NEAR(onSpawnScreen->y / onMenus->y, 1.0f, 0.03f)
+        << "down: " << onSpawnScreen->y << " on the spawn screen, " << onMenus->y << " on the menus";
+    stop(player);
+}
+} // namespace hudlayout
+} // namespace
