@@ -88,7 +88,7 @@ protected:
     // The looks logged after the offset of the server's log.
     std::vector<Sample> samplesFrom(std::size_t from)
     {
-        static const std::regex botLine(R"(Bot 0 \S* detail (\S+) physics (\S+) throttle (-?[\d.]+))");
+        static const std::regex botLine(R"(Bot 0 .* detail (\S+) physics (\S+) throttle (-?[\d.]+))");
         const std::string log = logOf(server);
         std::vector<Sample> samples;
         std::istringstream lines(from < log.size() ? log.substr(from) : std::string());

@@ -346,17 +346,23 @@ protected:
         const kv::ScreenPicture shot = screenshotOf(peer);
         if (shot.width == 0) return false;
         // Down a column through Spawn: its light frame above and below its dark fill (blue,
-        // green, red); under the pointer both are lighter.
+        // green, red); under the pointer both are lighter. The button's label crosses some
+        // columns (where depends on the font's size at the screen's size): one clear of it is
+        // enough, so columns near either end of the button are looked at too.
         const auto near = [](const kv::u8* p, int b, int g, int r, int by)
         { return std::abs(p[0] - b) <= by && std::abs(p[1] - g) <= by && std::abs(p[2] - r) <= by; };
-        int frame = 0, fill = 0;
-        for (std::size_t y = shot.height * 44 / 100; y < shot.height * 54 / 100; ++y)
+        for (const std::size_t column : {81, 85, 95})
         {
-            const kv::u8* p = &shot.pixels[(y * shot.width + shot.width * 85 / 100) * 4];
-            frame += near(p, 89, 133, 115, 16) || near(p, 153, 230, 217, 16); // lit under the pointer
-            fill += near(p, 38, 54, 43, 10) || near(p, 66, 117, 97, 10); // lit under the pointer
+            int frame = 0, fill = 0;
+            for (std::size_t y = shot.height * 44 / 100; y < shot.height * 54 / 100; ++y)
+            {
+                const kv::u8* p = &shot.pixels[(y * shot.width + shot.width * column / 100) * 4];
+                frame += near(p, 89, 133, 115, 16) || near(p, 153, 230, 217, 16); // lit under the pointer
+                fill += near(p, 38, 54, 43, 10) || near(p, 66, 117, 97, 10); // lit under the pointer
+            }
+            if (frame >= 2 && fill * 100 >= int(shot.height) * 3) return true;
         }
-        return frame >= 2 && fill * 100 >= int(shot.height) * 3;
+        return false;
     }
 
     bool waitForTheSpawnScreen(Peer& peer, int seconds)

@@ -252,11 +252,16 @@ protected:
     // The server's bots by player name: their AI indexes (AI.getAllBots).
     std::map<std::string, int> botIndexes()
     {
+        // A line a bot: its index, a space and its name (a first and a second name of its army).
         std::map<std::string, int> indexes;
         std::istringstream all(answerOf("AI.getAllBots"));
-        int index = -1;
-        for (std::string name; all >> index >> name;)
-            indexes[name] = index;
+        for (std::string line; std::getline(all, line);)
+        {
+            std::istringstream words(line);
+            int index = -1;
+            std::string name;
+            if (words >> index && std::getline(words >> std::ws, name) && !name.empty()) indexes[name] = index;
+        }
         return indexes;
     }
 

@@ -66,9 +66,9 @@ protected:
 
         ask(server, "aiSettings.setRespawnAllowed 0");
         std::vector<OrderedBot> team1;
-        std::istringstream all(answerOf("AI.getAllBots"));
-        for (OrderedBot bot; all >> bot.index >> bot.name;)
+        for (const auto& [name, index] : botIndexes())
         {
+            const OrderedBot bot{index, name};
             const std::string side = answerOf("AI.getBotSide " + std::to_string(bot.index));
             if (side == "2")
                 ask(server, "AI.killBotId " + std::to_string(bot.index));
