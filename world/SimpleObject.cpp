@@ -85,7 +85,11 @@ SimpleObject::SimpleObject(SimpleObjectTemplate* t)
         t->createArmor(this);
     }
     if (gObjectAiHook && !s.aiTemplate.empty()) gObjectAiHook->attachParts(this, s.aiTemplate);
-    if (t->soundStartsWithObject()) setUpSound();
+    // A class that sounds its scripts itself still reads them with its language named.
+    if (t->soundStartsWithObject())
+        setUpSound();
+    else
+        prepareSoundScripts();
     if (s.isPortalPassing)
         if (IPortalManager* portals = portalsOfWorldLogic())
             portals->addPortalPassingObject(this, &s.portalPassingPosition);
@@ -210,11 +214,7 @@ void SimpleObject::fadeOut(const SimpleObjectSettings& s)
     auto* g = target ? interfaceCast<geom::IGeometry>(
                            target->getComponent(ComponentId::Geometry, geom::IID_StandardMeshGeometry))
                      : nullptr;
-    if (g)
-    {
-        g->setAlpha(alpha);
-        fadeAlpha = alpha;
-    }
+    if (g) g->setAlpha(alpha);
     worldDrawInProgress = 0;
 }
 
@@ -324,17 +324,23 @@ void SimpleObject::changeHitPoints(float delta)
     else
         armor->damage(-delta);
 }
-void SimpleObject::setUpSound()
+bool SimpleObject::prepareSoundScripts()
 {
-    if (getDisableSoundScript()) return;
-    sound.reset();
-    if (!simpleTemplate) return;
+    if (getDisableSoundScript() || !simpleTemplate) return false;
     // A soldier speaks his army's language: the scripts read from here on name its folder.
     std::string language;
     if (simpleTemplate->getClassId() == SoldierTemplateClassId &&
         worldEnvironment().getVoiceLanguage(simpleTemplate->getName(), language))
         if (ISoundScriptReader* reader = soundScriptReader()) reader->setVariable("Language", language);
     if (getReloadSoundScript()) simpleTemplate->getSoundScript().reloadSoundScripts();
+    return true;
+}
+
+void SimpleObject::setUpSound()
+{
+    if (getDisableSoundScript()) return;
+    sound.reset();
+    if (!prepareSoundScripts()) return;
     sound = makeObjectSound(simpleTemplate->getSoundScript(), this);
     if (sound) sound->play();
 }

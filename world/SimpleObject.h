@@ -147,6 +147,9 @@ protected:
     // switch rereads the scripts. Nothing while "Sound.disableSoundScript" is on. Run by the
     // constructor.
     void setUpSound();
+    // Names a soldier's speech language for the scripts read next and rereads them under the
+    // reload switch; false while "Sound.disableSoundScript" is on or without a template.
+    bool prepareSoundScripts();
     // The death fade's transparency, handed to the shown geometry (the level shown of the
     // object's level-of-detail object, else a root's own).
     void fadeOut(const SimpleObjectSettings& settings);
@@ -161,7 +164,6 @@ protected:
     float reservedValueB = -1.0f;
     float deathTimer;
     bool deathTimerRunning = false;
-    u8 fadeAlpha = 255;
     u8 reservedFlag = 0;
     std::unique_ptr<IObjectSound> sound;
 };

@@ -590,10 +590,12 @@ TEST_F(SimpleObjectTest, TheSoundIsSetUpAtConstruction)
 // without a menu host.
 namespace
 {
+// As the game's soldier template: the soldier sounds its scripts himself.
 class SoldierLikeTemplate final : public SimpleObjectTemplate
 {
 public:
     u32 getClassId() override { return SimpleObject::SoldierTemplateClassId; }
+    bool soundStartsWithObject() const override { return false; }
 };
 
 class VoiceEnvironment final : public IWorldEnvironment
