@@ -8,6 +8,7 @@
 #include "io/FileHandle.h"
 #include "io/FileManager.h"
 #include "io/GamePathCheck.h"
+#include "world/LevelFolders.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/PlayerControl.h"
 
@@ -141,10 +142,7 @@ bool writePrecache()
     if (!game) return false;
     // Only into a level's own folder.
     std::string folder = game->getGameLevelPath();
-    std::string name = folder;
-    while (!name.empty() && (name.back() == '/' || name.back() == '\\'))
-        name.pop_back();
-    name = name.substr(name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1);
+    const std::string name = world::levelNameOfFolder(folder);
     if (name.empty() || levelFolderForName(name) != folder)
     {
         KV_LOG_ERROR << "PreCache.con not written outside a level folder: " << folder;

@@ -10,6 +10,7 @@
 #include "game/ScoreManager.h"
 #include "game/SpawnGroup.h"
 #include "io/FileHandle.h"
+#include "world/LevelFolders.h"
 #include "world/ObjectTemplateManager.h"
 
 #include <limits>
@@ -28,14 +29,6 @@ void raise(KVPlayer::TemplateCounts& table, u32 templateId)
     if (count < std::numeric_limits<u16>::max()) ++count;
 }
 
-// The level's own folder name from its path ("Kv2031/Levels/Bocage/" -> "Bocage").
-std::string levelNameOf(std::string path)
-{
-    while (!path.empty() && (path.back() == '/' || path.back() == '\\'))
-        path.pop_back();
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 } // namespace
 
 void KVPlayer::appendTemplateCounts(std::string& text, const char* format, const TemplateCounts& table)
@@ -103,7 +96,7 @@ bool KVPlayer::writeMissionStats(const std::string& profile, i32 campaignId, con
     if (game && isServerGame())
     {
         auto* campaign = dynamic_cast<ICampaignProgress*>(game);
-        const std::string level = levelNameOf(game->getGameLevelPath());
+        const std::string level = world::levelNameOfFolder(game->getGameLevelPath());
         ScoreManager* scores = scoreManager();
         if (isScriptWord(level)) text += formatString("playerStats.setCurrentLevel %s\n", level.c_str());
         text +=

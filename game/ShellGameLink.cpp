@@ -4,6 +4,7 @@
 #include "foundation/IBase.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
+#include "game/classes/GameObjectHelpers.h"
 #include "game/rules/AreaObject.h"
 #include "game/soldier/KVSoldier.h"
 #include "game/vehicles/PlayerControlObjectTemplate.h"
@@ -29,17 +30,6 @@ i32 controlKindOf(vesk::tyr3::world::IObject* vehicle)
     auto* pco = t ? vesk::tyr3::queryInterfaceAs<IPlayerControlObjectTemplate>(t) : nullptr;
     if (!pco) return -1;
     return pco->getVehicleCategory() == vesk::tyr3::world::VCAir ? kv::ControlKindMouseLook : 0;
-}
-
-vesk::tyr3::world::IObject* findEngineObject(vesk::tyr3::world::IObject* object)
-{
-    for (vesk::tyr3::world::IObject* o = object; o; o = o->getNextSibling())
-    {
-        vesk::tyr3::world::IObjectTemplate* t = o->getTemplate();
-        if (t && t->getClassId() == EngineTemplateClassId) return o;
-        if (vesk::tyr3::world::IObject* below = findEngineObject(o->getFirstChild())) return below;
-    }
-    return nullptr;
 }
 
 void describeControlledObject(vesk::tyr3::world::IObject* object, kv::GameStatistics& out)

@@ -20,11 +20,6 @@ namespace kv::game
 {
 class IGame;
 
-// The template class of engine parts.
-constexpr vesk::tyr3::u32 EngineTemplateClassId = 38006;
-// The first object of class 38006 along the sibling chain from object, each searched down
-// its children before the next sibling; null when none.
-vesk::tyr3::world::IObject* findEngineObject(vesk::tyr3::world::IObject* object);
 // The statistics page's block of a controlled object: place, radius, disabled bit, its
 // physics node, its engine's level and gear, the ground's material, the ghost-active byte.
 void describeControlledObject(vesk::tyr3::world::IObject* object, GameStatistics& out);

@@ -22,4 +22,12 @@ std::string levelFolderForName(const std::string& text)
     }
     return LevelsRoot + name + "/";
 }
+
+std::string levelNameOfFolder(std::string path)
+{
+    while (!path.empty() && (path.back() == '/' || path.back() == '\\'))
+        path.pop_back();
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 } // namespace vesk::tyr3::world

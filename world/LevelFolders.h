@@ -14,4 +14,6 @@ inline constexpr const char* LevelsRoot = "Kv2031/Levels/";
 // The folder of a level of that name under the levels root; the folder path itself names the
 // same level. Empty (and a log line) for a name that is not one plain folder name.
 std::string levelFolderForName(const std::string& name);
+// The level's own folder name from its path ("Kv2031/Levels/Sample/" -> "Sample").
+std::string levelNameOfFolder(std::string path);
 } // namespace vesk::tyr3::world

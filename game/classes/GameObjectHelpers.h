@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/MathTypes.h"
+#include "game/classes/GameClassIds.h"
 #include "world/IArmor.h"
 #include "world/IObject.h"
 #include "world/IObjectTemplate.h"
@@ -20,6 +21,18 @@ inline vesk::tyr3::u32 templateClassIdOf(vesk::tyr3::world::IObject* o)
 {
     vesk::tyr3::world::IObjectTemplate* t = o ? o->getTemplate() : nullptr;
     return t ? t->getClassId() : 0;
+}
+
+// The first engine part (class 38006) along the sibling chain from o, each searched down its
+// children before the next sibling (pre-order); null when none.
+inline vesk::tyr3::world::IObject* findEngineObject(vesk::tyr3::world::IObject* o)
+{
+    for (; o; o = o->getNextSibling())
+    {
+        if (templateClassIdOf(o) == ClassIds::Engine) return o;
+        if (vesk::tyr3::world::IObject* below = findEngineObject(o->getFirstChild())) return below;
+    }
+    return nullptr;
 }
 
 // The name of the object's template; empty without object or template.

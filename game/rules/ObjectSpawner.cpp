@@ -53,17 +53,6 @@ bool ownArmorDestroyed(IObject* o)
     return armor && armor->hasBeenDestroyed();
 }
 
-// Pre-order from o: o, its children, then its following siblings.
-IObject* findEngine(IObject* o)
-{
-    for (; o; o = o->getNextSibling())
-    {
-        if (templateClassIdOf(o) == ClassIds::Engine) return o;
-        if (IObject* below = findEngine(o->getFirstChild())) return below;
-    }
-    return nullptr;
-}
-
 // The vehicle the object is or lies in (walking up to the first player control object).
 PlayerControlObject* vehicleOf(IObject* o)
 {
@@ -340,7 +329,7 @@ void KVObjectSpawner::hold()
     const Vec3 carrier = carrierVelocityAt(*held->getAbsolutePosition());
     world::IArmor* armor = armorOnWayUp(held);
     if (armor && armor->hasBeenDestroyed()) return endHold(held, carrier);
-    IObject* engine = findEngine(held);
+    IObject* engine = findEngineObject(held);
     world::IPhysicsNode* engineNode = world::physics::physicsNodeOf(engine);
     if (!engineNode) return endHold(held, carrier);
     const auto* drive = world::physics::engineNodeOf(engine);

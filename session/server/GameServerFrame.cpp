@@ -102,7 +102,7 @@ void GameServer::applyPlayerInputs(f32 dt)
     for (KVPlayer* p : knownPlayers())
     {
         const i32 id = p->getPlayerId();
-        const ServerClient* client = id >= 0 && id <= 0xFF ? findClient(u8(id)) : nullptr;
+        const ServerClient* client = clientOfPlayerId(id);
         if (client && !client->ready) continue;
         p->setInputApplied(false);
         io::PlayerInputSnapshot input;

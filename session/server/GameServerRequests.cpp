@@ -60,7 +60,7 @@ bool GameServer::handleChat(i32 senderId, const net::ChatMessage& line)
     KVPlayer* sender = nullptr;
     if (senderId != -1)
     {
-        ServerClient* client = senderId >= 0 && senderId <= 0xFF ? findClient(u8(senderId)) : nullptr;
+        ServerClient* client = clientOfPlayerId(senderId);
         sender = client ? playerOfClient(*client) : nullptr;
         KVPlayer* local = KVPlayer::from(kv::game::getLocalPlayer());
         if (!sender && local && local->getPlayerId() == senderId) sender = local;
@@ -116,7 +116,7 @@ bool GameServer::sendChat(i32 playerId, const std::string& text, bool teamOnly)
 void GameServer::sendRadio(i32 playerId, u16 radioMessage, bool teamOnly)
 {
     KVPlayer* sender = nullptr;
-    if (ServerClient* client = playerId >= 0 && playerId <= 0xFF ? findClient(u8(playerId)) : nullptr)
+    if (ServerClient* client = clientOfPlayerId(playerId))
         sender = playerOfClient(*client);
     if (!sender) sender = KVPlayer::from(kv::game::getLocalPlayer());
     sendRadioFrom(sender, radioMessage, teamOnly);

@@ -258,7 +258,7 @@ void GameServer::weaponFeedback(i32 kind, IPlayer* player)
         return;
     }
     const i32 id = player->getPlayerId();
-    const ServerClient* client = id >= 0 && id <= 0xFF ? findClient(u8(id)) : nullptr;
+    const ServerClient* client = clientOfPlayerId(id);
     if (!client || !client->ready) return;
     net::SoldierSignalMessage signal;
     signal.code = 0;

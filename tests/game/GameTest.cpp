@@ -9,6 +9,7 @@
 #include "game/KVPlayer.h"
 #include "game/ShellGameLink.h"
 #include "game/classes/GameClassIds.h"
+#include "game/classes/GameObjectHelpers.h"
 #include "game/classes/KVClassModule.h"
 #include "game/effects/EffectBundle.h"
 #include "game/effects/EffectsModule.h"

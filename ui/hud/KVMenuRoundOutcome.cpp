@@ -6,6 +6,7 @@
 
 #include "game/Game.h"
 #include "game/ScoreManager.h"
+#include "world/LevelFolders.h"
 
 #include <algorithm>
 
@@ -13,14 +14,6 @@ namespace kv::ui
 {
 namespace
 {
-// The level's folder name ("Sample") of a level path ("Kv2031/Levels/Sample/").
-std::string levelNameOf(std::string path)
-{
-    while (!path.empty() && (path.back() == '/' || path.back() == '\\'))
-        path.pop_back();
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The level's debriefing text of the side (team 1 red, team 2 blue) for the outcome.
 const std::string& outcomeText(const LevelMenuInfo& info, vesk::tyr3::i32 team, bool won, bool major)
@@ -50,7 +43,7 @@ void KVMenu::showRoundOutcome()
     std::u16string text;
     vesk::tyr3::IPlayer* local = kv::game::getLocalPlayer();
     kv::game::IGame* game = kv::game::currentGameObject();
-    const LevelMenuInfo* info = game ? findLevelMenuInfo(levelNameOf(game->getGameLevelPath())) : nullptr;
+    const LevelMenuInfo* info = game ? findLevelMenuInfo(vesk::tyr3::world::levelNameOfFolder(game->getGameLevelPath())) : nullptr;
     const vesk::tyr3::i32 team = local ? local->getTeam() : 0;
     if (info && winner != 0 && (team == 1 || team == 2))
     {
