@@ -10,6 +10,7 @@
 #include "KVMainNewRend/FrameLoop.h"
 #include "KVMainNewRend/services/FxService.h"
 #include "foundation/ClassRegistry.h"
+#include "game/KVPlayer.h"
 #include "tools/editor/Editor.h"
 #include "tools/objecteditor/ObjectEditor.h"
 #include "tools/objecteditor/ObjectPick.h"
@@ -17,6 +18,7 @@
 #include "world/IObjectManager.h"
 #include "world/NullTerrain.h"
 #include "world/ObjectTemplateManager.h"
+#include "world/PlayerControl.h"
 #include "world/SimpleObjectTemplate.h"
 
 #include <gtest/gtest.h>
@@ -369,6 +371,51 @@ TEST_F(PickModesTest, PicksAndBoxes)
     // Without a camera nothing is picked or boxed.
     EXPECT_EQ(tool::pickObjectOnRay(Vec3(), Vec3(0, 0, 1), nullptr), nullptr);
     EXPECT_TRUE(tool::rootObjectsInBox(nullptr, -1, -1, 1, 1).empty());
+}
+
+// A soldier seen through his own eyes (the camera is his player's render view): his body
+// right ahead and the gun he holds are never picked or boxed; the rock behind him is. Another
+// player's soldier, or his own seen through another camera, is picked as any object.
+TEST_F(PickModesTest, ThePlayerLookingThroughTheCameraNeverPicksHisOwnSoldier)
+{
+    objects["soldier"] = place("car", Vec3(0, 0, 6), 1.0f, 1.0f);
+    objects["gun"] = objects["soldier"]->getFirstChild();
+    attach(objects["gun"], 0.5f, 0.5f);
+    objects["gun"]->setLocalPosition(Vec3(2, 0, 0));
+    manager().updateGrid();
+    ASSERT_NE(playerManager(), nullptr);
+    // The player leaves the manager however the test ends.
+    struct Viewer
+    {
+        ~Viewer()
+        {
+            playerManager()->removePlayer(player);
+            player->release();
+        }
+        kv::game::KVPlayer* player = new kv::game::KVPlayer;
+    } owner;
+    kv::game::KVPlayer* viewer = owner.player;
+    viewer->setSecondaryObject(objects["soldier"]);
+    const Vec2 body = screenOf(Vec3(0, 0, 6)), gun = screenOf(Vec3(2, 0, 6));
+
+    // Before his player looks through the camera, the soldier is in the way.
+    EXPECT_EQ(nameOf(pickAt(body.x, body.y)), "soldier");
+    playerManager()->addPlayer(viewer);
+    viewer->setRenderView(camera.get());
+    const tool::MissedGeometry near = tool::MissedGeometry::NearPosition;
+    EXPECT_EQ(nameOf(pickAt(body.x, body.y)), "still") << "through his body";
+    EXPECT_EQ(nameOf(pickAt(body.x, body.y, near)), "still") << "within 3 units of his position";
+    EXPECT_EQ(nameOf(pickAt(gun.x, gun.y)), "none") << "his gun's mesh, nothing behind it";
+    click(body);
+    EXPECT_EQ(selectionNames(), (std::vector<std::string>{"still"}));
+    for (IObject* o : tool::rootObjectsInBox(camera.get(), -1, -1, 1, 1))
+        EXPECT_NE(nameOf(o), "soldier") << "a box takes him";
+
+    // His player looks through another view: the soldier is an object like any other.
+    RefPtr<editortest::LensView> other{
+        new editortest::LensView(std::numbers::pi_v<f32> / 2.0f, 1.0f, Aspect)};
+    viewer->setRenderView(other.get());
+    EXPECT_EQ(nameOf(pickAt(body.x, body.y)), "soldier");
 }
 
 TEST_F(PickModesTest, APartsOwnMeshCanWinOverItsParentsNearPosition)

@@ -1,10 +1,12 @@
 #include "tools/objecteditor/ObjectPick.h"
 
 #include "ENGINE/RendPCDX8/RenderView.h"
+#include "game/KVPlayer.h"
 #include "tools/objecteditor/ObjectRays.h"
 #include "world/GeometryContracts.h"
 #include "world/IObject.h"
 #include "world/IObjectManager.h"
+#include "world/PlayerControl.h"
 
 #include <algorithm>
 
@@ -20,6 +22,25 @@ constexpr f32 BoxMargin = 2.0f;
 Vec3 positionOf(world::IObject* o)
 {
     return o->getAbsoluteMatrix()->rows[3].xyz();
+}
+
+// The soldier of the player who looks through the camera, or null.
+world::IObject* viewersSoldier(rend::IRenderView* camera)
+{
+    world::IPlayerManager* players = world::playerManager();
+    if (!players || !camera) return nullptr;
+    for (IPlayer* p : players->getPlayers())
+        if (kv::game::KVPlayer* player = kv::game::KVPlayer::from(p);
+            player && player->getRenderView() == camera)
+            return player->getSecondaryObject();
+    return nullptr;
+}
+
+bool isPartOf(world::IObject* o, const world::IObject* tree)
+{
+    for (; o; o = o->getParent())
+        if (o == tree) return true;
+    return false;
 }
 } // namespace
 
@@ -51,6 +72,9 @@ void getObjectsInView(rend::IRenderView* camera, std::vector<world::IObject*>& o
     out.assign(found.begin(), found.end());
     manager->getVisibleNoCollisionObjects(frustum, &found, nullptr, true, 0);
     out.insert(out.end(), found.begin(), found.end());
+    // A camera in a soldier's head does not see him: the ray from his eye leaves his body first.
+    if (const world::IObject* soldier = viewersSoldier(camera))
+        std::erase_if(out, [soldier](world::IObject* o) { return isPartOf(o, soldier); });
 }
 
 world::IObject* pickObjectOnRay(const Vec3& origin, const Vec3& point, rend::IRenderView* camera,

@@ -41,7 +41,8 @@ MouseRay mouseRay(rend::IRenderView* camera, f32 x, f32 y);
 // The candidates of a pick and a box, in this order: the visible objects with collision (the
 // still ones, then the moving ones, each root followed by its parts), then those without.
 // Objects placed after the level loaded are among the moving ones' cullers, so they are
-// found too.
+// found too. The soldier of the player who looks through the camera, and his parts, are
+// never among them.
 void getObjectsInView(rend::IRenderView* camera, std::vector<world::IObject*>& out);
 
 // How a pick treats an object whose geometry answers rays but is missed.
