@@ -93,7 +93,6 @@ protected:
         writeConquestScript(route.places, "game.spawnWaves 0\ngame.spawnDelay 0\n");
         // Every player and the level's bot join team 1.
         write("Settings/ServerSettings.con", "\ngame.serverRedTeamRatio 1\ngame.serverBlueTeamRatio 0\n");
-        e2etest::bindRadioKeys(*this);
     }
 
     // Whether the player (or bot) of the listing controls a seat of the vehicle.

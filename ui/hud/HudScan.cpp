@@ -88,14 +88,14 @@ void HudNode::raiseTooltip(Shown flag, u32 id, const char* key, f32 seconds, i32
 {
     if (shown[flag]) return;
     shown[flag] = true;
-    host->queueTooltip(id, key, seconds, false, lines, 1, false);
+    host->raiseAlert(id, key, seconds, lines);
 }
 
 void HudNode::dropTooltip(Shown flag, u32 id)
 {
     if (!host->areHudTooltipsOn()) return;
     shown[flag] = false;
-    host->closeTooltip(id);
+    host->dropAlert(id);
 }
 
 void HudNode::scanWorld(IHudWorld& w, quil::System* system, const quil::ClipRect* clip,

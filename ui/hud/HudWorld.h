@@ -193,6 +193,13 @@ public:
     virtual void queueTooltip(u32 id, const std::string& key, f32 seconds, bool small, i32 lines,
                               i32 priority, bool once) = 0;
     virtual void closeTooltip(u32 id) = 0;
+    // A HUD alert (close to a vehicle, a flag, a control point, a depot) rises and ends with
+    // where the player stands: here a queued tooltip of priority 1 and its close.
+    virtual void raiseAlert(u32 id, const std::string& key, f32 seconds, i32 lines)
+    {
+        queueTooltip(id, key, seconds, false, lines, 1, false);
+    }
+    virtual void dropAlert(u32 id) { closeTooltip(id); }
     virtual void setTooltipOptionText(u32 id, u32 index, const std::u16string& text) = 0;
     virtual std::u16string firstInputName() = 0;
     virtual std::u16string lookupText(const char* key) = 0;

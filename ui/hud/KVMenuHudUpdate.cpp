@@ -162,8 +162,7 @@ f32 KVMenu::updateHud(f32 frameTime, f32 inputTicks, IPlayer* localPlayer,
             const i32 mode = game ? game->getGamePlayMode() : 0;
             if (mode == kv::game::GPM_CQ || mode == kv::game::GPM_COOP)
                 openTooltip(0, "TOOLTIP_ENTER_GAME", 10.0f, false, 0, 2, true);
-            setTooltipParameter(30, 0, keyText(InGameMenu));
-            queueTooltip(30, "TOOLTIP_RESPAWN", 10.0f, false, 1, 2, true);
+            queueRespawnTooltip();
         }
     }
 
@@ -234,7 +233,8 @@ f32 KVMenu::updateHud(f32 frameTime, f32 inputTicks, IPlayer* localPlayer,
         localeValid = false;
     }
     updateRoundClock();
-    if (showChaseCamera) showCrossHair = false;
+    // Neither the chase camera nor the spawn screen's map has the soldier's aim at its centre.
+    if (showChaseCamera || spawnSelection) showCrossHair = false;
     return iconLookRotation;
 }
 
@@ -367,6 +367,12 @@ void KVMenu::queueSpawnTooltips()
         }
         queueTooltip(tip.id, tip.key, tip.seconds, false, tip.count, 2, true);
     }
+}
+
+void KVMenu::queueRespawnTooltip()
+{
+    setTooltipParameter(30, 0, keyText(InGameMenu));
+    queueTooltip(30, "TOOLTIP_RESPAWN", 10.0f, false, 1, 2, true);
 }
 
 void KVMenu::updateRoundClock()

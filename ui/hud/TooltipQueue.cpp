@@ -1,6 +1,7 @@
 #include "ui/hud/TooltipQueue.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kv::ui::hud
 {
@@ -9,6 +10,11 @@ const TooltipRecord* TooltipQueue::find(u32 id) const
     for (const TooltipRecord& r : known)
         if (r.id == id) return &r;
     return nullptr;
+}
+
+TooltipRecord* TooltipQueue::find(u32 id)
+{
+    return const_cast<TooltipRecord*>(std::as_const(*this).find(id));
 }
 
 TooltipRecord& TooltipQueue::findOrCreate(const TooltipRecord& values)
@@ -23,6 +29,7 @@ TooltipRecord& TooltipQueue::findOrCreate(const TooltipRecord& values)
 void TooltipQueue::enqueue(const TooltipRecord& record)
 {
     TooltipRecord& r = findOrCreate(record);
+    r.queued = true;
     if (std::find(pending.begin(), pending.end(), &r) != pending.end()) return;
     pending.push_back(&r);
 }
@@ -33,6 +40,19 @@ const TooltipRecord* TooltipQueue::popPending()
     const TooltipRecord* front = pending.front();
     pending.pop_front();
     return front;
+}
+
+void TooltipQueue::putBackFirst(TooltipRecord& record)
+{
+    if (!record.queued) return;
+    withdraw(record.id);
+    record.pending = true;
+    pending.push_front(&record);
+}
+
+void TooltipQueue::withdraw(u32 id)
+{
+    std::erase_if(pending, [id](const TooltipRecord* r) { return r->id == id; });
 }
 
 bool TooltipQueue::mayShow(const TooltipRecord& record, bool boxShown, u32 shownId) const

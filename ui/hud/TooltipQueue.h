@@ -32,6 +32,8 @@ struct TooltipRecord
     bool once = false;
     // Not yet shown.
     bool pending = true;
+    // Came through the queue (not only opened directly).
+    bool queued = false;
 };
 
 class TooltipQueue
@@ -45,9 +47,15 @@ public:
     // The record of the id, made from the values (not queued) when there is none.
     TooltipRecord& findOrCreate(const TooltipRecord& values);
     const TooltipRecord* find(u32 id) const;
+    TooltipRecord* find(u32 id);
     // The oldest queued record, taken off the queue; null when empty.
     const TooltipRecord* popPending();
     bool hasPending() const { return !pending.empty(); }
+    // A record that came through the queue goes first in it again, pending (pushed aside before
+    // its time); one only ever opened directly is not queued.
+    void putBackFirst(TooltipRecord& record);
+    // The id's record leaves the queue (what it says no longer holds).
+    void withdraw(u32 id);
     std::size_t pendingCount() const { return pending.size(); }
 
     // Whether the record may replace what the box shows (boxShown, shownId).

@@ -131,6 +131,21 @@ std::u16string KVMenu::fromWide(const std::wstring& wide)
     return text;
 }
 
+std::wstring KVMenu::toWide(const std::u16string& text)
+{
+    std::wstring wide;
+    wide.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const u32 unit = text[i];
+        const bool pair = unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                          text[i + 1] < 0xE000;
+        wide.push_back(pair ? wchar_t(0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00))
+                            : wchar_t(unit));
+    }
+    return wide;
+}
+
 void KVMenu::pushText(quil::WstringData* data, const std::u16string& text)
 {
     if (data && guiSystem) data->setWideString(guiSystem.get(), text.c_str());

@@ -705,7 +705,8 @@ public:
     // The briefing page is the page state 4.
     bool isBriefingShown() override { return loadState == 4; }
     bool isSpotting() override { return isArtilleryViewAvailable(); }
-    std::wstring getTooltipPrefix() override { return {}; }
+    // The tooltip key's name: the tooltip notices read "<key>: " and what the key does next.
+    std::wstring getTooltipPrefix() override { return toWide(primaryKeyTexts[TooltipKeyControl]); }
 
     // ---- per-tick input
     bool editChatLine(vesk::tyr3::io::GameInputSnapshot& input, u8 ignored) override
@@ -968,6 +969,10 @@ public:
     {
         closeTooltip(u32(toolTipIndex));
     }
+    // A HUD alert takes the box at once; a queued tooltip it pushes aside is shown first after
+    // it. Ended, it leaves the box and the queue.
+    void raiseAlert(u32 id, const std::string& key, f32 seconds, i32 lines) override;
+    void dropAlert(u32 id) override;
     void setTooltipParameter(u32 id, u32 index, const std::u16string& text);
     std::u16string getTooltipParameter(u32 id, u32 index) const;
     void setTooltipOptionText(u32 id, u32 index, const std::u16string& text) override
@@ -1048,7 +1053,10 @@ public:
     void updateDeadHud(f32 frameTime, vesk::tyr3::IPlayer* localPlayer);
     void updateAliveHud(vesk::tyr3::IPlayer* localPlayer);
     void updateRoundClock();
+    // The introductions of a spawn: the interface, the kit's weapons and the radio.
     void queueSpawnTooltips();
+    // How to choose another spawn point, queued while a round runs.
+    void queueRespawnTooltip();
     // The key text of a control id (0 to 76).
     const std::u16string& keyText(i32 controlId) const;
     bool hudInitialised = false;
@@ -1367,6 +1375,8 @@ private:
     static std::u16string lexiconText(const char* key);
     // A wide text as the GUI's 16-bit text (characters beyond 16 bits as surrogate pairs).
     static std::u16string fromWide(const std::wstring& wide);
+    // And back: a surrogate pair becomes one wide character.
+    static std::wstring toWide(const std::u16string& text);
     // Gives a wide text data object its host text.
     void pushText(vesk::quil::WstringData* data, const std::u16string& text);
     // The host-game step of the two host pages.

@@ -79,6 +79,29 @@ void KVMenu::closeTooltip(u32 id)
                       primaryKeyTexts[TooltipKeyControl] + u": " + lexiconText("TOOLTIP_TURN_OFF"));
 }
 
+void KVMenu::raiseAlert(u32 id, const std::string& key, f32 seconds, i32 lines)
+{
+    // What the player stands beside now goes before the introductions queued at his spawn,
+    // which would hold the box for a minute and more; the one it pushes aside is shown next.
+    // A tooltip opened directly (the round's welcome) gives way for good.
+    hud::TooltipRecord& record = tooltips.findOrCreate({id, key, seconds, false, lines, 1, false});
+    if (!toolTip || (showToolTip && u32(toolTipIndex) == id)) return;
+    tooltips.withdraw(id);
+    if (showToolTip)
+    {
+        if (hud::TooltipRecord* shown = tooltips.find(u32(toolTipIndex))) tooltips.putBackFirst(*shown);
+        showToolTip = false;
+    }
+    openTooltip(record.id, record.key, record.duration, record.small, record.parameterCount, record.priority,
+                record.once);
+}
+
+void KVMenu::dropAlert(u32 id)
+{
+    closeTooltip(id);
+    tooltips.withdraw(id);
+}
+
 void KVMenu::showTooltip(const std::wstring& heading, const std::wstring& text)
 {
     showTooltipStatus(fromWide(heading), fromWide(text));

@@ -8,10 +8,13 @@
 
 #include "KVMainNewRend/services/InputService.h"
 #include "game/KVPlayer.h"
+#include "game/vehicles/PlayerControlObject.h"
+#include "game/vehicles/PlayerControlObjectTemplate.h"
 #include "io/FileManager.h"
 #include "sound/ObjectSoundPlayer.h"
 #include "sound/SoundPatchGroup.h"
 #include "ui/menuhost/KVMenu.h"
+#include "world/ObjectTemplateManager.h"
 
 #include <memory>
 #include <string>
@@ -136,6 +139,33 @@ protected:
         return menu->updateHud(seconds, 3.0f, local, &forward);
     }
     std::u16string text(const char* key) const { return menu->lookupText(key); }
+    // Makes the template by its class and runs the lines on it (the active template).
+    void define(vesk::tyr3::u32 classId, const std::string& name, const std::string& settings = {})
+    {
+        ASSERT_NE(vesk::tyr3::world::objectTemplateManager()->createTemplate(classId, name), nullptr) << name;
+        if (!settings.empty()) lines(settings);
+    }
+    kv::game::PlayerControlObject* make(const std::string& name)
+    {
+        vesk::tyr3::world::IObjectTemplate* t =
+            vesk::tyr3::world::objectTemplateManager()->findTemplate(name);
+        vesk::tyr3::world::IObject* o = t ? t->createObject() : nullptr;
+        if (!o) return nullptr;
+        o->init();
+        return static_cast<kv::game::PlayerControlObject*>(o);
+    }
+    // A vehicle of the type and category: the root position and three more below it.
+    kv::game::PlayerControlObject* vehicle(const std::string& name, const char* type, const char* category)
+    {
+        constexpr vesk::tyr3::u32 Pco = kv::game::PlayerControlObjectTemplate::ClassId;
+        define(Pco, name + "_seat", "ObjectTemplate.GUIIndex 4");
+        define(Pco, name,
+               std::string("ObjectTemplate.setVehicleType ") + type + "\nObjectTemplate.setVehicleCategory " +
+                   category + "\nObjectTemplate.GUIIndex 7\nObjectTemplate.addTemplate " + name +
+                   "_seat\nObjectTemplate.addTemplate " + name + "_seat\nObjectTemplate.addTemplate " + name +
+                   "_seat");
+        return make(name);
+    }
 
     std::unique_ptr<apptest::ProgramFolder> folder;
     std::unique_ptr<kv::Setup> setup;

@@ -24,33 +24,6 @@ protected:
         for (int n = 0; n < 4; ++n)
             menu->primaryKeyTexts[std::size_t(ids[n])] = keys[n];
     }
-    // Makes the template by its class and runs the lines on it (the active template).
-    void define(vesk::tyr3::u32 classId, const std::string& name, const std::string& settings = {})
-    {
-        ASSERT_NE(vesk::tyr3::world::objectTemplateManager()->createTemplate(classId, name), nullptr) << name;
-        if (!settings.empty()) lines(settings);
-    }
-    PlayerControlObject* make(const std::string& name)
-    {
-        vesk::tyr3::world::IObjectTemplate* t =
-            vesk::tyr3::world::objectTemplateManager()->findTemplate(name);
-        vesk::tyr3::world::IObject* o = t ? t->createObject() : nullptr;
-        if (!o) return nullptr;
-        o->init();
-        return static_cast<PlayerControlObject*>(o);
-    }
-    // A vehicle of the type and category: the root position and three more below it.
-    PlayerControlObject* vehicle(const std::string& name, const char* type, const char* category)
-    {
-        constexpr vesk::tyr3::u32 Pco = kv::game::PlayerControlObjectTemplate::ClassId;
-        define(Pco, name + "_seat", "ObjectTemplate.GUIIndex 4");
-        define(Pco, name,
-               std::string("ObjectTemplate.setVehicleType ") + type + "\nObjectTemplate.setVehicleCategory " +
-                   category + "\nObjectTemplate.GUIIndex 7\nObjectTemplate.addTemplate " + name +
-                   "_seat\nObjectTemplate.addTemplate " + name + "_seat\nObjectTemplate.addTemplate " + name +
-                   "_seat");
-        return make(name);
-    }
 };
 
 TEST_F(HudVehicles, EnteringAFighterSwitchesToTheAirMapAndOpensItsTooltip)

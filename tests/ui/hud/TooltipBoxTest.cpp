@@ -15,6 +15,7 @@
 namespace
 {
 using menutest::MenuHostFixture;
+namespace quil = vesk::quil;
 using vesk::tyr3::u32;
 
 class TooltipBox : public MenuHostFixture
@@ -154,6 +155,52 @@ TEST_F(TooltipBox, TheBoxTimesOutAndAReturnQueuesAgain)
     menu->setToolTip(false);
     EXPECT_FALSE(menu->showToolTip);
     EXPECT_FALSE(menu->isTooltipShown());
+}
+
+// A HUD alert (what the player stands beside) takes the box from an introduction at once,
+// whatever its priority; the queued introduction it pushed aside shows first after it, one
+// opened directly does not come back. An alert pushed aside by another and ended meanwhile
+// never comes back; with tooltips off none shows.
+TEST_F(TooltipBox, AnAlertTakesTheBoxAndWhatItPushedAsideComesBackFirst)
+{
+    queue(1, 2, true);
+    queue(2, 2, true);
+    menu->pumpTooltipQueue();
+    ASSERT_EQ(menu->toolTipIndex, 1);
+    menu->raiseAlert(23, "TIP_23", 10.0f, 1);
+    EXPECT_TRUE(menu->showToolTip);
+    EXPECT_EQ(menu->toolTipIndex, 23);
+    EXPECT_EQ(menu->toolTipKeyString, text("TIP_23"));
+    const int frames = menu->guiInvalidFrames;
+    menu->raiseAlert(23, "TIP_23", 10.0f, 1);
+    EXPECT_EQ(menu->guiInvalidFrames, frames) << "raised again while it shows";
+
+    // A second alert; the first ends while it waits.
+    menu->raiseAlert(24, "TIP_24", 10.0f, 0);
+    EXPECT_EQ(menu->toolTipIndex, 24);
+    menu->dropAlert(23);
+    EXPECT_EQ(menu->toolTipIndex, 24) << "closing an alert that does not show";
+    menu->dropAlert(24);
+    EXPECT_FALSE(menu->showToolTip);
+    menu->pumpTooltipQueue();
+    EXPECT_EQ(menu->toolTipIndex, 1) << "the introduction pushed aside is next";
+    menu->closeTooltip(1);
+    menu->pumpTooltipQueue();
+    EXPECT_EQ(menu->toolTipIndex, 2);
+    EXPECT_EQ(menu->getTooltipQueue().pendingCount(), 0u);
+
+    menu->closeTooltip(2);
+    open(5, 2, true);
+    menu->raiseAlert(26, "TIP_26", 10.0f, 0);
+    EXPECT_EQ(menu->toolTipIndex, 26);
+    menu->dropAlert(26);
+    menu->pumpTooltipQueue();
+    open(5, 2, true);
+    EXPECT_FALSE(menu->showToolTip) << "the once-only tooltip opened directly came back";
+
+    menu->toolTip = false;
+    menu->raiseAlert(25, "TIP_25", 10.0f, 0);
+    EXPECT_FALSE(menu->showToolTip);
 }
 
 TEST_F(MenuHostFixture, HostMakesTheHudNodeAndItsDebugMapToggles)
