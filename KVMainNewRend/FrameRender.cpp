@@ -132,9 +132,10 @@ void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeR
     if (setup.useHud && setup.menu)
     {
         updateMenuHud(remembered);
-        // An editor tool that has the cursor writes its lines where the HUD's tickets and
-        // minimap lie: the HUD gives way while it does.
-        setup.menu->setHudHidden(toolHandler().toolTakesPlayerInput());
+        // An editor writes its lines in screen pixels where the HUD has its tickets, minimap,
+        // tooltips and instruments at one screen size or another: the HUD gives way while one
+        // is on.
+        setup.menu->setHudHidden(toolHandler().editorLinesShown());
         setup.menu->paint(fonts[0]);
     }
 }

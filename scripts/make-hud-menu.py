@@ -344,8 +344,9 @@ def tooltip():
     ]
 
 
-# ---- the radio: the icon set of the player's vehicle, and the key of each of the eight radio
-# controls while the radio tooltip (or the general option of it) is on
+# ---- the radio: the icon set of the player's vehicle beside the key of each of the eight radio
+# controls, while the radio tooltip (or the general option of it) is on; below the corner
+# map's grid square (the icon alone, without its keys, would be a stray mark there)
 def radio():
     keys = [text(0, 14 * i, 120, 14, data(f"Radio/Keys/mRadioKey{i + 1}", "WstringData"), colour=KEY_COLOUR)
             for i in range(8)]
@@ -355,9 +356,11 @@ def radio():
              for kind, name in enumerate(("minimap_icon_soldier_16x16.tga", "minimap_icon_tank_16x16.tga",
                                           "minimap_icon_plane_16x16.tga", "minimap_icon_destoyer_32x32.tga"))]
     return [shown_when(data("Radio/ShowRadioIcons"), [
-        at(620, 214, 16, 16, chain(icons)),
         shown_when(Obj("OrData").set("Data 1", data("Radio/ShowRadioToolTip")).set(
-            "Data 2", data("Options/General/RadioToolTip")), keys, 640, 214, 120, 112),
+            "Data 2", data("Options/General/RadioToolTip")), [
+            at(0, 0, 16, 16, chain(icons)),
+            at(20, 0, 120, 112, chain(keys)),
+        ], 620, 232, 140, 112),
     ])]
 
 

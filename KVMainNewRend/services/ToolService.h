@@ -107,6 +107,9 @@ public:
     virtual std::string getStatusText(i32 line) = 0;
     // Whether an active tool takes the first local player's input: he then gets an empty one.
     virtual bool toolTakesPlayerInput() { return false; }
+    // Whether an editor writes its lines over the screen (an active editor tool or the terrain
+    // editor): the HUD gives way meanwhile.
+    virtual bool editorLinesShown() { return false; }
     // One tick of the active tools, given the player (which may be null).
     virtual void update(f32 tickLength, const vesk::tyr3::io::GameInputSnapshot& gameInput,
                         const vesk::tyr3::io::PlayerInputSnapshot& playerInput, IPlayer* player) = 0;

@@ -439,6 +439,8 @@ public:
     std::string statusTexts[3];
     bool toolTakesPlayerInput() override { return takesInput; }
     bool takesInput = false;
+    bool editorLinesShown() override { return editorLines; }
+    bool editorLines = false;
     void update(f32, const vesk::tyr3::io::GameInputSnapshot&, const vesk::tyr3::io::PlayerInputSnapshot&,
                 kv::IPlayer* player) override
     {

@@ -119,22 +119,24 @@ TEST_F(FrameRenderTest, TheSpawnScreenOverAMenuLeavesTheWorldOutButStillPaintsTh
     setup->menu = nullptr;
 }
 
-// While an editor tool has the cursor (it takes the player's input) the menu host is told to
-// leave the HUD out of its paint, which still runs; once the tool lets the cursor go the HUD
-// is back the next frame.
-TEST_F(FrameRenderTest, TheHudGivesWayWhileAnEditorToolHasTheCursor)
+// While an editor writes its lines over the screen the menu host is told to leave the HUD out
+// of its paint, which still runs, whether or not the editor has the cursor; once the editor is
+// off the HUD is back the next frame.
+TEST_F(FrameRenderTest, TheHudGivesWayWhileAnEditorIsOn)
 {
     apptest::FakeMenu menu;
     setup->menu = &menu;
     apptest::FakeTools tools;
     kv::ScopedSubsystem<kv::IToolService, kv::NullToolService> installed(&tools);
     ASSERT_TRUE(side->renderFrame());
+    tools.editorLines = true;
+    ASSERT_TRUE(side->renderFrame());
     tools.takesInput = true;
     ASSERT_TRUE(side->renderFrame());
-    tools.takesInput = false;
+    tools.editorLines = tools.takesInput = false;
     ASSERT_TRUE(side->renderFrame());
-    EXPECT_EQ(menu.hudHiddenGiven, (std::vector<bool>{false, true, false}));
-    EXPECT_EQ(menu.paints, 3);
+    EXPECT_EQ(menu.hudHiddenGiven, (std::vector<bool>{false, true, true, false}));
+    EXPECT_EQ(menu.paints, 4);
     setup->menu = nullptr;
 }
 

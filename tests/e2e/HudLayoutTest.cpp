@@ -4,12 +4,15 @@
 // square stands named under the corner map; the pointer goes as far for a move on the spawn
 // screen as on the menus. Every place clicked or read is found in a screenshot of the running
 // program.
+#include "ReferencePictures.h"
 #include "SampleLevelPeers.h"
 #include "ScreenSpots.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -241,6 +244,141 @@ TEST_F(HudLayout, ThePointerGoesAsFarForAMoveOnTheSpawnScreenAsOnTheMenus)
         << "across: " << onSpawnScreen->x << " on the spawn screen, " << onMenus->x << " on the menus";
     EXPECT_NEAR(onSpawnScreen->y / onMenus->y, 1.0f, 0.03f)
         << "down: " << onSpawnScreen->y << " on the spawn screen, " << onMenus->y << " on the menus";
+    stop(player);
+}
+
+// The editors' green (0xFF00FF00) and the blue of team 1's tickets.
+bool isEditorGreen(int r, int g, int b)
+{
+    return g > 200 && r < 90 && b < 90;
+}
+
+// A rectangle of the screen's pixels as one of the menu space.
+MenuArea pixelArea(const kv::ScreenPicture& shot, float left, float top, float right, float bottom)
+{
+    const float sx = 800.0f / float(shot.width), sy = 600.0f / float(shot.height);
+    return {left * sx, top * sy, right * sx, bottom * sy};
+}
+
+class HudMarks : public HudLayout
+{
+protected:
+    std::optional<Snapshot> useUntil(const std::function<bool(const Snapshot&)>& done)
+    {
+        std::optional<Snapshot> s;
+        for (int attempt = 0; attempt < 20 && !s; ++attempt)
+        {
+            tap(player, "E");
+            s = waitFor(player, 3, done);
+        }
+        return s;
+    }
+    // The marks of a stray radio icon under the corner map, left of its caption, where it
+    // stood without the radio keys beside it.
+    static int strayRadioIcon(const kv::ScreenPicture& shot)
+    {
+        return pixelsIn(shot, {616, 210, 640, 234}, &isWhite);
+    }
+    static bool inTank(const Snapshot& s)
+    {
+        return controlledOf(s, HostPlayer, {"Tank", "TankDriverSeat"}) != 0;
+    }
+};
+
+// On the sample level of the terrain editor a new player spawns beside the tank's entry: the
+// tooltip box names the use key at once, before the introductions of his spawn. In play (on
+// foot and in the tank) no radio icon stands alone under the corner map; over his living
+// soldier F10's spawn screen has no crosshair over its map; while the object editor or the
+// terrain editor is on, their lines lie where the HUD has given way (the tickets under "Edit
+// mode", the health beside the brush value).
+TEST_F(HudMarks, BesideTheTankTheUseHintNamesEAndNoMarkLiesOverAnother)
+{
+    ASSERT_FALSE(serveOnFreePort().empty());
+    write("Settings/maplist.con", "\ngame.addLevel SampleRoam\ngame.setCurrentLevel SampleRoam\n");
+    writeConquestScript("Object.create Team1Base 216/22.64/216\n"
+                        "Object.create Team1Spawn 264.3/21/243\nObject.rotation 90/0/0\n"
+                        "Object.create Team2Base 296/24.62/296\n"
+                        "Object.create Team2Spawn 264.3/21/245\nObject.rotation 90/0/0\n",
+                        "game.spawnWaves 0\ngame.spawnDelay 0\ngame.autoBalanceTeam 0\n");
+    const std::string folder = folderOf(player);
+    write(folder + "ObjectEditor.con", "ToolHandler.setToolActive ObjectEditor 1\n");
+    write(folder + "ObjectEditorOff.con", "ToolHandler.setToolActive ObjectEditor 0\n");
+    write(folder + "TerrainEditor.con", "TerrainEditor.enable\n");
+    ASSERT_TRUE(startPeer(player, {"+restart", "1", "+hostServer", "1"}, "offscreen"));
+    ASSERT_TRUE(waitForTheSpawnScreen(player, 120)) << failureText();
+    ASSERT_TRUE(clickTheOnlySpawnPointAndSpawn(player)) << failureText();
+    ASSERT_TRUE(waitFor(player, 60, [](const Snapshot& s) { return soldierOf(s, HostPlayer) != 0; }))
+        << failureText();
+
+    // The key of the tooltip box's first line, in the key colour: "E:".
+    const std::filesystem::path useKey =
+        std::filesystem::path(KV_TEST_DATA_DIR) / "e2e" / "HudUseHintKey.tga";
+    const auto keyLine = [](const kv::ScreenPicture& shot)
+    {
+        const auto across = [&](unsigned v) { return v * shot.width / 800; };
+        const auto down = [&](unsigned v) { return v * shot.height / 600; };
+        return levelimages::crop(shot, across(10), down(254), across(20), down(22));
+    };
+    const kv::ScreenPicture beside = pictureUntil(
+        30, [&] { return screenshotOf(player); },
+        [&](const kv::ScreenPicture& shot)
+        {
+            kv::ScreenPicture expected;
+            return levelimages::readPicture(useKey, expected) &&
+                   levelimages::compare(levelimages::brightOnly(keyLine(shot), 100),
+                                        levelimages::brightOnly(expected, 100))
+                           .farShare <= 0.02;
+        });
+    levelimages::expectTextLikeReference(keyLine(beside), useKey, 100);
+    EXPECT_EQ(strayRadioIcon(beside), 0) << "a radio icon under the corner map, on foot";
+
+    // F10 over the living soldier: the spawn screen, its map without the crosshair.
+    ASSERT_TRUE(tap(player, "F10"));
+    ASSERT_TRUE(waitForTheSpawnScreen(player, 30)) << failureText();
+    const MenuArea crosshair{384, 284, 416, 316};
+    EXPECT_LT(pixelsIn(screenshotOf(player), crosshair, &isHudText), 5) << "the crosshair over the spawn map";
+    ASSERT_TRUE(tap(player, "F10"));
+
+    ASSERT_TRUE(useUntil(&inTank)) << failureText();
+    EXPECT_EQ(strayRadioIcon(pictureUntil(
+                  30, [&] { return screenshotOf(player); },
+                  [](const kv::ScreenPicture& shot) {
+                      return pixelsIn(shot, {560, 536, 800, 580}, &isHudText) > 40;
+                  })),
+              0)
+        << "a radio icon under the corner map, in the tank";
+    ASSERT_TRUE(useUntil([](const Snapshot& s) { return soldierOf(s, HostPlayer) != 0; })) << failureText();
+
+    // The object editor's mode line (8, 24 of the screen's pixels): green, and no ticket under it.
+    const kv::ScreenPicture playing = screenshotOf(player);
+    ASSERT_TRUE(ask(player, "run ObjectEditor.con"));
+    const kv::ScreenPicture editing = pictureUntil(
+        30, [&] { return screenshotOf(player); },
+        [](const kv::ScreenPicture& shot)
+        { return pixelsIn(shot, pixelArea(shot, 0, 18, 160, 42), &isEditorGreen) > 40; });
+    const MenuArea modeLine = pixelArea(editing, 0, 18, 160, 42);
+    EXPECT_GT(pixelsIn(editing, modeLine, &isEditorGreen), 40) << "no \"Edit mode\" line";
+    EXPECT_GT(pixelsIn(playing, modeLine, &isTeamBlue), 20) << "the tickets are not where the mode line goes";
+    EXPECT_EQ(pixelsIn(editing, modeLine, &isTeamBlue), 0) << "the tickets under the mode line";
+    ASSERT_TRUE(ask(player, "run ObjectEditorOff.con"));
+
+    // The terrain editor's brush value at the bottom left (0, height - 20): the HUD's health
+    // and stance beside it gave way.
+    ASSERT_TRUE(ask(player, "run TerrainEditor.con"));
+    const MenuArea health{20, 530, 200, 580};
+    ASSERT_GT(pixelsIn(playing, health, &isHudText), 20) << "no health on the HUD";
+    const kv::ScreenPicture terrain = pictureUntil(
+        30, [&] { return screenshotOf(player); },
+        [&](const kv::ScreenPicture& shot) { return pixelsIn(shot, health, &isHudText) == 0; });
+    EXPECT_EQ(pixelsIn(terrain, health, &isHudText), 0) << "the health beside the brush value";
+    const MenuArea value = pixelArea(terrain, 0, float(terrain.height) - 22, 90, float(terrain.height) - 4);
+    const auto part = [&](const kv::ScreenPicture& shot)
+    {
+        const unsigned top = unsigned(value.top * float(shot.height) / 600.0f);
+        return levelimages::crop(shot, 0, top, unsigned(value.right * float(shot.width) / 800.0f),
+                                 unsigned(value.bottom * float(shot.height) / 600.0f) - top);
+    };
+    EXPECT_GT(levelimages::compare(part(terrain), part(playing)).farShare, 0.02) << "no brush value line";
     stop(player);
 }
 } // namespace hudlayout

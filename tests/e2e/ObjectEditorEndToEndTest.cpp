@@ -1,6 +1,6 @@
 // The object editor on the sample level hosted as a player ("+hostServer 1"): the tool is
 // switched on from a script line, then the player types as he would: a space hands the mouse
-// to the editor's cursor (the HUD gives way to the editor's lines meanwhile), the number keys
+// to the editor's cursor (while the editor is on the HUD gives way to its lines), the number keys
 // pick the modes and the mouse clicks select, create and delete crates. The status lines at the bottom right,
 // the cursor cross, the selected object's name label and the crates are read from screenshots.
 #include "ProgramRun.h"
@@ -132,30 +132,42 @@ std::size_t modeLinePixels(const kv::ScreenPicture& p)
     return levelimages::pixelsOfColour(row, 0x00FF00);
 }
 
-// While the editor has the cursor (after a space) the HUD gives way: its tickets no longer lie
-// under the "Edit mode" line nor its minimap over the templates' list at the right, and the
-// spawn screen leaves the level in view; the top of the screen shows what it shows with the
-// menus and the HUD switched off. A second space gives the cursor back, and the HUD with it.
-TEST_F(ObjectEditorRun, WhileTheEditorHasTheCursorTheHudLeavesItsLinesClear)
+// While the editor is on the HUD gives way, whether the editor has the cursor (after a space)
+// or the mouse turns the view: its tickets no longer lie under the "Edit mode" line nor its
+// minimap over the templates' list at the right, and the spawn screen leaves the level in view;
+// the top of the screen shows what it shows with the menus and the HUD switched off. Switched
+// off, the editor gives the screen back to the HUD.
+TEST_F(ObjectEditorRun, WhileTheEditorIsOnTheHudLeavesItsLinesClear)
 {
-    std::vector<ProgramStep> steps = {
-        {"treeRenderer.swayEnable 0", 120}, {"ToolHandler.setToolActive ObjectEditor 1", 10}, {Shot, 10}};
+    std::vector<ProgramStep> steps = {{"treeRenderer.swayEnable 0", 120},
+                                      {Shot, 10},
+                                      {"ToolHandler.setToolActive ObjectEditor 1", 10},
+                                      {Shot, 10}};
     auto add = [&](const std::vector<ProgramStep>& more)
     { steps.insert(steps.end(), more.begin(), more.end()); };
     add(press("Space"));
     add({{Shot, 10}});
     add(press("Space"));
-    add({{Shot, 10}, {"Debug.showMenus 0", 10}, {Shot, 5}, {"quit"}});
+    add({{Shot, 10},
+         {"ToolHandler.setToolActive ObjectEditor 0", 10},
+         {Shot, 10},
+         {"ToolHandler.setToolActive ObjectEditor 1", 10},
+         {"Debug.showMenus 0", 10},
+         {Shot, 5},
+         {"quit"}});
     hostTheSampleLevel(steps);
     ASSERT_FALSE(HasFatalFailure());
 
     // (The spawn screen opens meanwhile: the HUD that comes back is not the first picture's.)
-    const kv::ScreenPicture hud = topOfTheScreen(shot(0)), cursor = topOfTheScreen(shot(1)),
-                            back = topOfTheScreen(shot(2)), bare = topOfTheScreen(shot(3));
+    const kv::ScreenPicture hud = topOfTheScreen(shot(0)), on = topOfTheScreen(shot(1)),
+                            cursor = topOfTheScreen(shot(2)), passThrough = topOfTheScreen(shot(3)),
+                            back = topOfTheScreen(shot(4)), bare = topOfTheScreen(shot(5));
     ASSERT_FALSE(bare.pixels.empty());
-    EXPECT_GT(levelimages::compare(hud, bare).farShare, 0.02) << "the HUD shows before the space";
+    EXPECT_GT(levelimages::compare(hud, bare).farShare, 0.02) << "the HUD shows before the editor";
+    EXPECT_LT(levelimages::compare(on, bare).farShare, 0.002) << "the HUD lies under the editor's lines";
     EXPECT_LT(levelimages::compare(cursor, bare).farShare, 0.002) << "the HUD lies under the editor's lines";
-    EXPECT_GT(modeLinePixels(shot(1)), 40u) << "no \"Edit mode\" line";
+    EXPECT_LT(levelimages::compare(passThrough, bare).farShare, 0.002) << "the HUD came back with the mouse";
+    EXPECT_GT(modeLinePixels(shot(2)), 40u) << "no \"Edit mode\" line";
     EXPECT_GT(levelimages::compare(back, bare).farShare, 0.02) << "the HUD did not come back";
 }
 

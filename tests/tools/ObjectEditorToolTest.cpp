@@ -97,6 +97,7 @@ TEST(ObjectEditorTool, MadeAndActivatedByTheToolHandlerAndInitialisedByItsFirstR
 {
     tool::ToolHandler handler;
     ASSERT_TRUE(handler.addTool("ObjectEditor"));
+    EXPECT_FALSE(handler.editorLinesShown()) << "added, not active";
     auto* made = dynamic_cast<ObjectEditor2*>(handler.getTools().front());
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->getClassId(), 241001u);
@@ -140,6 +141,7 @@ TEST(ObjectEditorTool, MadeAndActivatedByTheToolHandlerAndInitialisedByItsFirstR
     EXPECT_EQ(handler.getStatusText(1), "Edit mode: Select");
     EXPECT_EQ(handler.getStatusText(2), "Randomize: off");
     EXPECT_FALSE(handler.toolTakesPlayerInput());
+    EXPECT_TRUE(handler.editorLinesShown()) << "its lines show while the mouse turns the view";
     RefPtr<FakeDevices> devices(new FakeDevices);
     made->setInputDevices(devices.get());
     kv::characterQueue().clear();
@@ -148,6 +150,7 @@ TEST(ObjectEditorTool, MadeAndActivatedByTheToolHandlerAndInitialisedByItsFirstR
     EXPECT_TRUE(handler.toolTakesPlayerInput());
     handler.unactivateAllTools();
     EXPECT_FALSE(handler.toolTakesPlayerInput());
+    EXPECT_FALSE(handler.editorLinesShown());
     EXPECT_EQ(handler.getStatusText(1), "");
 }
 

@@ -205,6 +205,14 @@ bool ToolHandler::toolTakesPlayerInput()
     return false;
 }
 
+bool ToolHandler::editorLinesShown()
+{
+    if (isTerrainEditorActive()) return true;
+    for (std::size_t i = 0; i < tools.size(); ++i)
+        if (activeFlags[i] && queryInterfaceAs<IToolShellState>(tools[i])) return true;
+    return false;
+}
+
 bool ToolHandler::buildArchives(const std::string& folder, bool recursive, bool compress)
 {
     return buildFolderArchive(folder, recursive, compress, nullptr);

@@ -82,6 +82,7 @@ public:
     // The terrain editor's status line while it is enabled, else the first active tool's.
     std::string getStatusText(i32 line) override;
     bool toolTakesPlayerInput() override;
+    bool editorLinesShown() override;
     // The AI debug tools, which their own module makes and hands over (null: none).
     void setDebugTool(kv::DebugTool which, kv::ITool* tool);
     kv::ITool* getDebugTool(kv::DebugTool which) const;
