@@ -263,16 +263,6 @@ MenuArea pixelArea(const kv::ScreenPicture& shot, float left, float top, float r
 class HudMarks : public HudLayout
 {
 protected:
-    std::optional<Snapshot> useUntil(const std::function<bool(const Snapshot&)>& done)
-    {
-        std::optional<Snapshot> s;
-        for (int attempt = 0; attempt < 20 && !s; ++attempt)
-        {
-            tap(player, "E");
-            s = waitFor(player, 3, done);
-        }
-        return s;
-    }
     // The marks of a stray radio icon under the corner map, left of its caption, where it
     // stood without the radio keys beside it.
     static int strayRadioIcon(const kv::ScreenPicture& shot)
@@ -322,13 +312,7 @@ TEST_F(HudMarks, BesideTheTankTheUseHintNamesEAndNoMarkLiesOverAnother)
     const kv::ScreenPicture beside = pictureUntil(
         30, [&] { return screenshotOf(player); },
         [&](const kv::ScreenPicture& shot)
-        {
-            kv::ScreenPicture expected;
-            return levelimages::readPicture(useKey, expected) &&
-                   levelimages::compare(levelimages::brightOnly(keyLine(shot), 100),
-                                        levelimages::brightOnly(expected, 100))
-                           .farShare <= 0.02;
-        });
+        { return levelimages::textLikeReference(keyLine(shot), useKey, 100); });
     levelimages::expectTextLikeReference(keyLine(beside), useKey, 100);
     EXPECT_EQ(strayRadioIcon(beside), 0) << "a radio icon under the corner map, on foot";
 
@@ -339,7 +323,7 @@ TEST_F(HudMarks, BesideTheTankTheUseHintNamesEAndNoMarkLiesOverAnother)
     EXPECT_LT(pixelsIn(screenshotOf(player), crosshair, &isHudText), 5) << "the crosshair over the spawn map";
     ASSERT_TRUE(tap(player, "F10"));
 
-    ASSERT_TRUE(useUntil(&inTank)) << failureText();
+    ASSERT_TRUE(useUntil(player, player, &inTank)) << failureText();
     EXPECT_EQ(strayRadioIcon(pictureUntil(
                   30, [&] { return screenshotOf(player); },
                   [](const kv::ScreenPicture& shot) {
@@ -347,7 +331,8 @@ TEST_F(HudMarks, BesideTheTankTheUseHintNamesEAndNoMarkLiesOverAnother)
                   })),
               0)
         << "a radio icon under the corner map, in the tank";
-    ASSERT_TRUE(useUntil([](const Snapshot& s) { return soldierOf(s, HostPlayer) != 0; })) << failureText();
+    ASSERT_TRUE(useUntil(player, player, [](const Snapshot& s) { return soldierOf(s, HostPlayer) != 0; }))
+        << failureText();
 
     // The object editor's mode line (8, 24 of the screen's pixels): green, and no ticket under it.
     const kv::ScreenPicture playing = screenshotOf(player);

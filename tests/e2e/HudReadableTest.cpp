@@ -113,15 +113,9 @@ TEST_F(HudReadable, ControlPointsShowAsFlagsAndTheStanceAsAPicture)
             ASSERT_TRUE(inputHandled(player, std::string("Debug.injectKey ") + s.key + " 1"));
         }
         const fs::path picture = reference(s.picture);
-        const kv::ScreenPicture shot = shotUntil(
-            [&](const kv::ScreenPicture& taken)
-            {
-                kv::ScreenPicture expected;
-                return levelimages::readPicture(picture, expected) &&
-                       levelimages::compare(levelimages::brightOnly(stance(taken), 160),
-                                            levelimages::brightOnly(expected, 160))
-                               .farShare <= 0.02;
-            });
+        const kv::ScreenPicture shot =
+            shotUntil([&](const kv::ScreenPicture& taken)
+                      { return levelimages::textLikeReference(stance(taken), picture, 160); });
         levelimages::expectTextLikeReference(stance(shot), picture, 160);
         if (s.key)
         {

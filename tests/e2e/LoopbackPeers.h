@@ -260,6 +260,20 @@ protected:
         return chainDone(peer, "Tapped.txt", AskSeconds);
     }
 
+    // The use key on `keys` until `watched`'s snapshot satisfies `done`: a player may use
+    // something only a while after spawning or getting in.
+    std::optional<Snapshot> useUntil(Peer& keys, Peer& watched,
+                                     const std::function<bool(const Snapshot&)>& done)
+    {
+        std::optional<Snapshot> s;
+        for (int attempt = 0; attempt < 20 && !s; ++attempt)
+        {
+            tap(keys, "E");
+            s = waitFor(watched, 3, done);
+        }
+        return s;
+    }
+
     // Hands the peer lines that inject input and waits until the program has handled that
     // input; false when it did not within the time (or the program ended).
     bool inputHandled(Peer& peer, const std::string& lines, int seconds = 60)

@@ -175,6 +175,16 @@ inline kv::ScreenPicture brightOnly(kv::ScreenPicture picture, kv::u8 floor)
     return picture;
 }
 
+// Whether the bright text of the picture matches the reference's as expectTextLikeReference
+// expects it to.
+inline bool textLikeReference(const kv::ScreenPicture& picture, const fs::path& reference, kv::u8 floor)
+{
+    kv::ScreenPicture expected;
+    if (!readPicture(reference, expected)) return false;
+    const Difference d = compare(brightOnly(picture, floor), brightOnly(expected, floor));
+    return d.mean <= 4.0 && d.farShare <= 0.02;
+}
+
 // Expects the bright text of the picture to match the reference's; the picture itself is written
 // beside the reference when it does not.
 inline void expectTextLikeReference(const kv::ScreenPicture& picture, const fs::path& reference, kv::u8 floor)

@@ -40,13 +40,7 @@ protected:
     // while after spawning.
     std::optional<Snapshot> useUntil(const std::function<bool(const Snapshot&)>& seated)
     {
-        std::optional<Snapshot> s;
-        for (int attempt = 0; attempt < 20 && !s; ++attempt)
-        {
-            tap(client, "E");
-            s = waitFor(server, 3, seated);
-        }
-        return s;
+        return LoopbackPeers::useUntil(client, server, seated);
     }
 
     // Once the vehicle stands again, whether client and server put it at one place; the

@@ -3,13 +3,14 @@
 // names the key bound to it, as the Options pages show it; the footer, the tooltip key's
 // notices and the chase camera's line name their keys too.
 #include "HudUpdateFixture.h"
+#include "KeptControlMaps.h"
 
-#include "input/ControlMapManager.h"
 #include "support/TestPaths.h"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -17,7 +18,6 @@ namespace
 {
 using hudupdatetest::HudUpdateFixture;
 using kv::ui::KVMenu;
-namespace io = vesk::tyr3::io;
 
 class ShippedTooltipKeys : public HudUpdateFixture
 {
@@ -25,13 +25,7 @@ protected:
     void SetUp() override
     {
         HudUpdateFixture::SetUp();
-        if (io::ControlMapManager* manager = io::controlMapManager())
-        {
-            currentMap = manager->getCurrent();
-            for (const char* name : {"defaultGameControlMap", "defaultPlayerInputControlMap",
-                                     "LandSeaPlayerInputControlMap", "AirPlayerInputControlMap"})
-                if (!manager->getByName(name)) madeMaps.push_back(name);
-        }
+        maps.emplace();
         for (const char* file : {"Common.con", "Infantry.con", "Land.con", "Air.con"})
         {
             std::ifstream shipped(std::filesystem::path(KV_DATA_DIR) / "Settings/Default/Controls" / file,
@@ -48,12 +42,7 @@ protected:
     // The loads ran the scripts, which made control maps: those go again.
     void TearDown() override
     {
-        if (io::ControlMapManager* manager = io::controlMapManager())
-        {
-            for (const char* name : madeMaps)
-                manager->deleteByName(name);
-            manager->setCurrent(currentMap);
-        }
+        maps.reset();
         HudUpdateFixture::TearDown();
     }
     // The box shows the tooltip once what it shows is closed and the queue pumped, as the HUD
@@ -70,8 +59,7 @@ protected:
     }
     static std::u16string shown(const char* input) { return KVMenu::getInputDisplayText(input); }
 
-    std::vector<const char*> madeMaps;
-    io::ControlMap* currentMap = nullptr;
+    std::optional<menutest::KeptControlMaps> maps;
 };
 
 TEST_F(ShippedTooltipKeys, EveryKeyATooltipNamesIsBoundByANewPlayersControls)

@@ -1,5 +1,6 @@
 // The controls-page tables, the control script lines the menu host writes from its bindings
 // and the line parse that takes them back.
+#include "KeptControlMaps.h"
 #include "MenuHostFixture.h"
 
 #include "KVMainNewRend/SettingsPaths.h"
@@ -8,6 +9,7 @@
 #include "input/InputVocabulary.h"
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -443,28 +445,15 @@ protected:
         folder->write("Settings/Profiles/Custom/Profile.con", "");
         folder->write("Settings/Profiles/Default/Profile.con", "");
         menu->currentProfile = "Custom";
-        if (io::ControlMapManager* manager = io::controlMapManager())
-        {
-            currentMap = manager->getCurrent();
-            for (const char* name : MapNames)
-                if (!manager->getByName(name)) madeMaps.push_back(name);
-        }
+        maps.emplace();
     }
     // The loads run the scripts, which make control maps: those are removed again.
     void TearDown() override
     {
-        if (io::ControlMapManager* manager = io::controlMapManager())
-        {
-            for (const char* name : madeMaps)
-                manager->deleteByName(name);
-            manager->setCurrent(currentMap);
-        }
+        maps.reset();
         ControlScripts::TearDown();
     }
-    static constexpr const char* MapNames[] = {"defaultGameControlMap", "defaultPlayerInputControlMap",
-                                               "LandSeaPlayerInputControlMap", "AirPlayerInputControlMap"};
-    std::vector<const char*> madeMaps;
-    io::ControlMap* currentMap = nullptr;
+    std::optional<KeptControlMaps> maps;
     std::string script(const std::string& profile, const char* file) const
     {
         return folder->read("Settings/Profiles/" + profile + "/Controls/" + file);
