@@ -5,8 +5,11 @@
 #include "WorldTestSupport.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/MemoryPool.h"
+#include "game/networkables/SimpleObjectNetworkable.h"
 #include "support/LogCapture.h"
 #include "world/NetworkableInfoManager.h"
+
+#include <utility>
 
 using namespace objectnetworkabletest;
 
@@ -129,5 +132,66 @@ TEST_F(ObjectNetworkableClassesTest, EachClassAnswersItsPredictionPartAndGivesIt
         EXPECT_EQ(prediction->release(), 0u);
         EXPECT_EQ(used(), before) << "the ring went back with the networkable";
     }
+}
+// The creators make every class in the world's networkable pool and the last release gives
+// the element back, to be handed out again; what is too large for an element, or made while
+// there is no pool, lives on the heap. Counted where the pool keeps its elements (under the
+// sanitizers each is a heap block).
+TEST_F(ObjectNetworkableClassesTest, TheCreatorsMakeEveryClassInTheWorldsNetworkablePool)
+{
+    ASSERT_TRUE(startModule());
+    ASSERT_NE(world::networkablePool(), nullptr);
+    auto* chunks = dynamic_cast<StandardMemoryPool*>(world::networkablePool());
+    const auto used = [&] { return chunks ? chunks->getUsed() : 0u; };
+    for (u32 id = world::NetworkableClassId::SimpleObject; id <= world::NetworkableClassId::Engine; ++id)
+    {
+        SCOPED_TRACE(id);
+        const u32 before = used();
+        auto* n =
+            interfaceCast<net::INetworkable>(classRegistry().createInstance(id, net::INetworkable::IID));
+        ASSERT_NE(n, nullptr);
+        auto* base = dynamic_cast<net::NetworkableBase*>(n);
+        ASSERT_NE(base, nullptr);
+        EXPECT_TRUE(base->isPooled());
+        void* element = dynamic_cast<void*>(base);
+        if (chunks)
+        {
+            EXPECT_TRUE(chunks->ownsAddress(element));
+            EXPECT_EQ(used(), before + 1);
+        }
+        n->release();
+        EXPECT_EQ(used(), before) << "the element went back with the networkable";
+        auto* again =
+            interfaceCast<net::INetworkable>(classRegistry().createInstance(id, net::INetworkable::IID));
+        ASSERT_NE(again, nullptr);
+        if (chunks)
+        {
+            EXPECT_EQ(dynamic_cast<void*>(dynamic_cast<net::NetworkableBase*>(again)), element);
+        }
+        again->release();
+    }
+    // Only sizes below the limit are pooled.
+    for (const auto& [bytes, pooled] : {std::pair{std::size_t(1), true},
+                                        std::pair{std::size_t(world::NetworkableBlockSize - 1), true},
+                                        std::pair{std::size_t(world::NetworkableBlockSize), false}})
+    {
+        bool fromPool = !pooled;
+        void* storage = net::takeNetworkableStorage(bytes, fromPool);
+        ASSERT_NE(storage, nullptr);
+        EXPECT_EQ(fromPool, pooled) << bytes;
+        if (chunks)
+        {
+            EXPECT_EQ(chunks->ownsAddress(storage), pooled) << bytes;
+        }
+        net::giveNetworkableStorage(storage, fromPool);
+    }
+    // A networkable made with new, outside the creators, is the heap's and goes back there.
+    auto* plain = new net::SimpleObjectNetworkable;
+    EXPECT_FALSE(plain->isPooled());
+    if (chunks)
+    {
+        EXPECT_FALSE(chunks->ownsAddress(plain));
+    }
+    plain->release();
 }
 } // namespace
