@@ -48,6 +48,19 @@ KV_CONSOLE_METHOD(menuGameObject, "getLevelName",
                       if (KVMenu* menu = programMenuHost()) menu->printLevelName();
                   },
                   {.active = &hasProgramMenuHost});
+// The item keys' console members (see KVMenu::nextItem).
+KV_CONSOLE_METHOD(menuGameObject, "nextItem",
+                  []
+                  {
+                      if (KVMenu* menu = programMenuHost()) menu->nextItem();
+                  },
+                  {.active = &hasProgramMenuHost});
+KV_CONSOLE_METHOD(menuGameObject, "previousItem",
+                  []
+                  {
+                      if (KVMenu* menu = programMenuHost()) menu->previousItem();
+                  },
+                  {.active = &hasProgramMenuHost});
 KV_CONSOLE_METHOD(menuGameObject, "chatSrcBlendFunc",
                   [](ConsoleArgCount given, const std::string& name)
                   { return chatBlendFunc(given, name, &vesk::quil::TextQuadParams::sourceBlend); },
