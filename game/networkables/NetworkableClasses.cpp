@@ -30,7 +30,8 @@ const bool creatorsInstalled = []
 {
     world::setNetworkableCreator(world::NetworkableClassId::SimpleObject,
                                  &createNetworkable<SimpleObjectNetworkable>);
-    world::setNetworkableCreator(world::NetworkableClassId::KVSoldier, &createNetworkable<KVSoldierNetworkable>);
+    world::setNetworkableCreator(world::NetworkableClassId::KVSoldier,
+                                 &createNetworkable<KVSoldierNetworkable>);
     return true;
 }();
 

@@ -171,9 +171,9 @@ TEST_F(ObjectNetworkableClassesTest, TheCreatorsMakeEveryClassInTheWorldsNetwork
         again->release();
     }
     // Only sizes below the limit are pooled.
-    for (const auto& [bytes, pooled] : {std::pair{std::size_t(1), true},
-                                        std::pair{std::size_t(world::NetworkableBlockSize - 1), true},
-                                        std::pair{std::size_t(world::NetworkableBlockSize), false}})
+    for (const auto& [bytes, pooled] :
+         {std::pair{std::size_t(1), true}, std::pair{std::size_t(world::NetworkableBlockSize - 1), true},
+          std::pair{std::size_t(world::NetworkableBlockSize), false}})
     {
         bool fromPool = !pooled;
         void* storage = net::takeNetworkableStorage(bytes, fromPool);
