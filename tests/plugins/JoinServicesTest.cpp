@@ -86,10 +86,12 @@ private:
     int gamePort;
 };
 
-// A server that is not ours: a UDP socket on any address answering every datagram with its text.
+// A server that is not ours: a UDP socket on any address answering datagrams with its text,
+// the first `answers` of them (all when negative).
 struct OtherServer
 {
-    OtherServer(std::uint16_t port, std::string reply) : reply(std::move(reply))
+    OtherServer(std::uint16_t port, std::string reply, int answers = -1)
+        : reply(std::move(reply)), answers(answers)
     {
         sockets::createUdp(socket);
         bound = sockets::bind(socket, sockets::Address::any(port)) == sockets::Error::None;
@@ -106,13 +108,14 @@ struct OtherServer
             sockets::Address from;
             if (sockets::receiveFrom(socket, text, sizeof text, n, from) != sockets::Error::None) break;
             ++queries;
-            if (reply.empty()) continue;
+            if (reply.empty() || (answers >= 0 && queries > answers)) continue;
             std::size_t sent = 0;
             sockets::sendTo(socket, reply.data(), reply.size(), from, sent);
         }
     }
     sockets::Handle socket = sockets::InvalidHandle;
     std::string reply;
+    int answers;
     bool bound = false;
     int queries = 0;
 };
@@ -149,12 +152,17 @@ protected:
         join = std::make_unique<JoinMatchmaking>(
             [](ServerData* data, unsigned percent, bool isNew, void* self)
             {
-                // Null data: queries ended unanswered, only the browse moved on.
+                // A client reads the record it is given: there is always one.
+                if (data == nullptr)
+                {
+                    ADD_FAILURE() << "a server report without its record, at " << percent << " %";
+                    return;
+                }
                 static_cast<JoinFixture*>(self)->announced.push_back(
-                    {data != nullptr ? data->info.get("hostname") : "", percent, isNew});
+                    {data->info.get("hostname"), percent, isNew});
             },
-            [](unsigned state, void* self) { static_cast<JoinFixture*>(self)->states.push_back(state); }, this,
-            10, "kvrath2031d", "kvrath2031d");
+            [](unsigned state, void* self) { static_cast<JoinFixture*>(self)->states.push_back(state); },
+            this, 10, "kvrath2031d", "kvrath2031d");
         ASSERT_TRUE(join->loadJoinService(library(libraryName), serviceId));
         service = serviceId;
     }
@@ -253,6 +261,39 @@ TEST_F(JoinFixture, TheLanServiceListsTheGamesServersOnItsElevenPorts)
     EXPECT_EQ(join->serverCount, 3u);
 }
 
+// What a client of the service meets: every report carries its server, with the records
+// sent a query so far of all listed (three asked at once: 100 each), a server that answers
+// the broadcast but not its query is not reported, and the end is the state change to idle.
+TEST_F(JoinFixture, EveryLanReportCarriesItsServerAndTheShareOfServersAsked)
+{
+    const unsigned base = plugintest::freeBase(11);
+    ASSERT_NE(base, 0u);
+    load("LobbyLanJoin.so", "lan",
+         "lan.broadcastAddress=127.255.255.255;\nlan.firstPort=" + std::to_string(base) +
+             ";\nlan.listingTime=200;\nquery.timeout=200;\n");
+    hosts.push_back(
+        std::make_unique<TestHost>("lan", "0.0.0.0", base, "Alpha", std::vector<std::string>{}, 1));
+    hosts.push_back(
+        std::make_unique<TestHost>("lan", "0.0.0.0", base, "Bravo", std::vector<std::string>{}, 2));
+    // Answers the broadcast, then never again: its query times out.
+    others.push_back(std::make_unique<OtherServer>(base + 2, "\\hostname\\Mute\\final\\", 1));
+    ASSERT_EQ(hosts[1]->port(), base + 1);
+    ASSERT_TRUE(others[0]->bound);
+
+    join->serverListFullUpdate(service);
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(others[0]->queries, 2);
+    ASSERT_EQ(announced.size(), 2u);
+    for (const Announcement& a : announced)
+    {
+        EXPECT_TRUE(a.name == "Alpha" || a.name == "Bravo") << a.name;
+        EXPECT_EQ(a.percent, 100u) << a.name;
+        EXPECT_TRUE(a.isNew) << a.name;
+    }
+    EXPECT_EQ(states, (std::vector<unsigned>{4, 1}));
+    EXPECT_EQ(join->serverCount, 2u);
+}
+
 TEST_F(JoinFixture, TheInternetServiceMirrorsTheMastersServersNumberedByQueryPort)
 {
     folder();
@@ -272,7 +313,9 @@ TEST_F(JoinFixture, TheInternetServiceMirrorsTheMastersServersNumberedByQueryPor
     EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha 127.0.0.1:" + std::to_string(hosts[0]->port()),
                                                 "Bravo 127.0.0.1:" + std::to_string(hosts[1]->port())}));
     ASSERT_EQ(announced.size(), 2u);
-    EXPECT_EQ(announced.back().percent, 100u);
+    // Both asked at once: each answer reports both records sent.
+    EXPECT_EQ(announced[0].percent, 100u);
+    EXPECT_EQ(announced[1].percent, 100u);
     // Numbered by query port: the program finds each by its game port.
     const unsigned alphaId = join->findServerId("127.0.0.1", "14567");
     EXPECT_EQ(alphaId, hosts[0]->port());
