@@ -214,18 +214,23 @@ protected:
 
 using namespace jointest;
 
+// Every report carries its server, with the records sent a query so far of all listed (all
+// five asked at once: 100 each); a server that answers the broadcast but not its query is
+// not reported.
 TEST_F(JoinFixture, TheLanServiceListsTheGamesServersOnItsElevenPorts)
 {
     const unsigned base = plugintest::freeBase(12);
     ASSERT_NE(base, 0u);
     load("LobbyLanJoin.so", "lan",
          "lan.broadcastAddress=127.255.255.255;\nlan.firstPort=" + std::to_string(base) +
-             ";\nlan.listingTime=200;\n");
+             ";\nlan.listingTime=200;\nquery.timeout=200;\n");
     hosts.push_back(std::make_unique<TestHost>("lan", "0.0.0.0", base, "Alpha", std::vector<std::string>{"Ann"}, 1));
     hosts.push_back(std::make_unique<TestHost>("lan", "0.0.0.0", base, "Bravo", std::vector<std::string>{}, 2));
     others.push_back(std::make_unique<OtherServer>(base + 2, "\\hostname\\Plain\\final\\\\queryid\\1.1"));
     others.push_back(
         std::make_unique<OtherServer>(base + 3, "\\gamename\\othergame\\hostname\\Other\\final\\\\queryid\\1.1"));
+    // Answers the broadcast, then never again: its queries time out.
+    others.push_back(std::make_unique<OtherServer>(base + 4, "\\hostname\\Mute\\final\\", 1));
     // A host whose settings name no first port binds from the port it is given: past the
     // eleven the listing asks.
     work->dir.write("RidezurezirServers/MatchmakingSettings.ini", "game.key=" + JoinKey + ";\n");
@@ -233,7 +238,7 @@ TEST_F(JoinFixture, TheLanServiceListsTheGamesServersOnItsElevenPorts)
     ASSERT_EQ(hosts[0]->port(), base);
     ASSERT_EQ(hosts[1]->port(), base + 1);
     ASSERT_EQ(hosts[2]->port(), base + 11);
-    ASSERT_TRUE(others[0]->bound && others[1]->bound);
+    ASSERT_TRUE(others[0]->bound && others[1]->bound && others[2]->bound);
 
     join->serverListFullUpdate(service);
     ASSERT_TRUE(runUntil([&] { return !states.empty() && states.back() == 4; }));
@@ -243,7 +248,10 @@ TEST_F(JoinFixture, TheLanServiceListsTheGamesServersOnItsElevenPorts)
     EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha 127.0.0.1:" + b, "Bravo 127.0.0.1:" + std::to_string(base + 1),
                                                 "Plain 127.0.0.1:" + std::to_string(base + 2)}));
     EXPECT_EQ(others[1]->queries, 2); // the broadcast and the status query: queried, not listed
+    EXPECT_EQ(others[2]->queries, 2);
     EXPECT_EQ(announced.size(), 3u);
+    for (const Announcement& a : announced)
+        EXPECT_EQ(a.percent, 100u) << a.name;
     ServerData* alpha = join->findServer("127.0.0.1", base);
     ASSERT_NE(alpha, nullptr);
     EXPECT_EQ(alpha->players.getIndexed(0, "playername"), "Ann");
@@ -259,39 +267,6 @@ TEST_F(JoinFixture, TheLanServiceListsTheGamesServersOnItsElevenPorts)
     for (const Announcement& a : announced)
         EXPECT_FALSE(a.isNew) << a.name;
     EXPECT_EQ(join->serverCount, 3u);
-}
-
-// What a client of the service meets: every report carries its server, with the records
-// sent a query so far of all listed (three asked at once: 100 each), a server that answers
-// the broadcast but not its query is not reported, and the end is the state change to idle.
-TEST_F(JoinFixture, EveryLanReportCarriesItsServerAndTheShareOfServersAsked)
-{
-    const unsigned base = plugintest::freeBase(11);
-    ASSERT_NE(base, 0u);
-    load("LobbyLanJoin.so", "lan",
-         "lan.broadcastAddress=127.255.255.255;\nlan.firstPort=" + std::to_string(base) +
-             ";\nlan.listingTime=200;\nquery.timeout=200;\n");
-    hosts.push_back(
-        std::make_unique<TestHost>("lan", "0.0.0.0", base, "Alpha", std::vector<std::string>{}, 1));
-    hosts.push_back(
-        std::make_unique<TestHost>("lan", "0.0.0.0", base, "Bravo", std::vector<std::string>{}, 2));
-    // Answers the broadcast, then never again: its query times out.
-    others.push_back(std::make_unique<OtherServer>(base + 2, "\\hostname\\Mute\\final\\", 1));
-    ASSERT_EQ(hosts[1]->port(), base + 1);
-    ASSERT_TRUE(others[0]->bound);
-
-    join->serverListFullUpdate(service);
-    ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(others[0]->queries, 2);
-    ASSERT_EQ(announced.size(), 2u);
-    for (const Announcement& a : announced)
-    {
-        EXPECT_TRUE(a.name == "Alpha" || a.name == "Bravo") << a.name;
-        EXPECT_EQ(a.percent, 100u) << a.name;
-        EXPECT_TRUE(a.isNew) << a.name;
-    }
-    EXPECT_EQ(states, (std::vector<unsigned>{4, 1}));
-    EXPECT_EQ(join->serverCount, 2u);
 }
 
 TEST_F(JoinFixture, TheInternetServiceMirrorsTheMastersServersNumberedByQueryPort)

@@ -96,29 +96,43 @@ TEST_F(ObjectNetworkableClassesTest, APlayerControlObjectsNetworkableWritesAndRe
     EXPECT_EQ(in.getReadPosition(), 0u) << "nothing read";
     n->release();
 }
-// Every class answers its prediction part, which shares the networkable's count, and keeps
-// its history ring in the world's ring pool while it lives.
-TEST_F(ObjectNetworkableClassesTest, EachClassAnswersItsPredictionPartAndGivesItsRingBack)
+// Every class answers its prediction part, which shares the networkable's count. The
+// creators make each in the world's networkable pool, with its history ring in the ring
+// pool, and the last release gives both back; the element is handed out again. Counted where
+// the pools keep their elements (under the sanitizers each is a heap block).
+TEST_F(ObjectNetworkableClassesTest, EachClassAnswersItsPredictionPartAndGivesItsElementAndRingBack)
 {
     ASSERT_TRUE(startModule());
     lines({"ObjectTemplate.create Bundle prop"});
     ASSERT_NE(world::networkableStatePool(), nullptr);
-    // Counted where the pool keeps its elements (under the sanitizers each is a heap block).
+    ASSERT_NE(world::networkablePool(), nullptr);
     auto* rings = dynamic_cast<StandardMemoryPool*>(world::networkableStatePool());
+    auto* chunks = dynamic_cast<StandardMemoryPool*>(world::networkablePool());
     const auto used = [&] { return rings ? rings->getUsed() : 0u; };
+    const auto usedElements = [&] { return chunks ? chunks->getUsed() : 0u; };
     for (u32 id = world::NetworkableClassId::SimpleObject; id <= world::NetworkableClassId::Engine; ++id)
     {
         SCOPED_TRACE(id);
         const u32 before = used();
+        const u32 elementsBefore = usedElements();
         auto* n =
             interfaceCast<net::INetworkable>(classRegistry().createInstance(id, net::INetworkable::IID));
         ASSERT_NE(n, nullptr);
+        auto* base = dynamic_cast<net::NetworkableBase*>(n);
+        ASSERT_NE(base, nullptr);
+        EXPECT_TRUE(base->isPooled());
+        void* element = dynamic_cast<void*>(base);
+        if (chunks)
+        {
+            EXPECT_TRUE(chunks->ownsAddress(element));
+            EXPECT_EQ(usedElements(), elementsBefore + 1);
+        }
         auto* prediction = queryInterfaceAs<net::INetworkablePrediction>(n);
         ASSERT_NE(prediction, nullptr);
         EXPECT_EQ(queryInterfaceAs<net::INetworkable>(prediction), n) << "one object behind both parts";
         world::IObject* prop = makeObject(findTemplate("prop"));
         prop->init();
-        dynamic_cast<net::NetworkableBase*>(n)->bind(prop);
+        base->bind(prop);
         EXPECT_EQ(prediction->getOwnerObject(), prop);
         prediction->setFar(true);
         prediction->predict(1000);
@@ -131,36 +145,7 @@ TEST_F(ObjectNetworkableClassesTest, EachClassAnswersItsPredictionPartAndGivesIt
         EXPECT_EQ(n->release(), 1u);
         EXPECT_EQ(prediction->release(), 0u);
         EXPECT_EQ(used(), before) << "the ring went back with the networkable";
-    }
-}
-// The creators make every class in the world's networkable pool and the last release gives
-// the element back, to be handed out again; what is too large for an element, or made while
-// there is no pool, lives on the heap. Counted where the pool keeps its elements (under the
-// sanitizers each is a heap block).
-TEST_F(ObjectNetworkableClassesTest, TheCreatorsMakeEveryClassInTheWorldsNetworkablePool)
-{
-    ASSERT_TRUE(startModule());
-    ASSERT_NE(world::networkablePool(), nullptr);
-    auto* chunks = dynamic_cast<StandardMemoryPool*>(world::networkablePool());
-    const auto used = [&] { return chunks ? chunks->getUsed() : 0u; };
-    for (u32 id = world::NetworkableClassId::SimpleObject; id <= world::NetworkableClassId::Engine; ++id)
-    {
-        SCOPED_TRACE(id);
-        const u32 before = used();
-        auto* n =
-            interfaceCast<net::INetworkable>(classRegistry().createInstance(id, net::INetworkable::IID));
-        ASSERT_NE(n, nullptr);
-        auto* base = dynamic_cast<net::NetworkableBase*>(n);
-        ASSERT_NE(base, nullptr);
-        EXPECT_TRUE(base->isPooled());
-        void* element = dynamic_cast<void*>(base);
-        if (chunks)
-        {
-            EXPECT_TRUE(chunks->ownsAddress(element));
-            EXPECT_EQ(used(), before + 1);
-        }
-        n->release();
-        EXPECT_EQ(used(), before) << "the element went back with the networkable";
+        EXPECT_EQ(usedElements(), elementsBefore) << "so did its element";
         auto* again =
             interfaceCast<net::INetworkable>(classRegistry().createInstance(id, net::INetworkable::IID));
         ASSERT_NE(again, nullptr);
@@ -170,7 +155,14 @@ TEST_F(ObjectNetworkableClassesTest, TheCreatorsMakeEveryClassInTheWorldsNetwork
         }
         again->release();
     }
-    // Only sizes below the limit are pooled.
+}
+
+// What is too large for an element of the networkable pool, or made with new outside the
+// creators, lives on the heap and goes back there.
+TEST_F(ObjectNetworkableClassesTest, OnlySizesBelowTheLimitComeFromTheNetworkablePool)
+{
+    ASSERT_TRUE(startModule());
+    auto* chunks = dynamic_cast<StandardMemoryPool*>(world::networkablePool());
     for (const auto& [bytes, pooled] :
          {std::pair{std::size_t(1), true}, std::pair{std::size_t(world::NetworkableBlockSize - 1), true},
           std::pair{std::size_t(world::NetworkableBlockSize), false}})
@@ -185,7 +177,6 @@ TEST_F(ObjectNetworkableClassesTest, TheCreatorsMakeEveryClassInTheWorldsNetwork
         }
         net::giveNetworkableStorage(storage, fromPool);
     }
-    // A networkable made with new, outside the creators, is the heap's and goes back there.
     auto* plain = new net::SimpleObjectNetworkable;
     EXPECT_FALSE(plain->isPooled());
     if (chunks)
