@@ -42,9 +42,18 @@ AISettings::~AISettings()
     AiBot::setBehaviourCount(0);
 }
 
-i32 AISettings::getDefaultBehaviourId(i32 vehicle)
+IBehaviour* AISettings::getBehaviour(i32 vehicle, i32 behaviour)
 {
-    return inside(vehicle, defaultBehaviour.size()) ? defaultBehaviour[size_t(vehicle)] : -1;
+    if (!inside(vehicle, behaviourTable.size())) return nullptr;
+    auto& row = behaviourTable[size_t(vehicle)];
+    return inside(behaviour, row.size()) ? row[size_t(behaviour)].get() : nullptr;
+}
+
+IBehaviour* AISettings::getDefaultBehaviour(i32 vehicle)
+{
+    if (!inside(vehicle, defaultBehaviour.size())) return nullptr;
+    const i32 id = defaultBehaviour[size_t(vehicle)];
+    return id == -1 ? nullptr : getBehaviour(vehicle, id);
 }
 
 BAPInterpreter* AISettings::getInterpreter(i32 vehicle)
@@ -106,6 +115,7 @@ bool AISettings::isGraphicsEnabled()
 bool AISettings::reset()
 {
     if (radio) radio->reset();
+    behaviourTable.clear();
     defaultBehaviour.clear();
     behaviourTablesMade = false;
     generatorTable.clear();
@@ -142,6 +152,9 @@ void AISettings::makeBehaviourTables()
 {
     if (behaviourTablesMade) return;
     behaviourTablesMade = true;
+    behaviourTable.resize(size_t(std::max(nVehicleTypes, 0)));
+    for (auto& row : behaviourTable)
+        row.resize(size_t(std::max(nBehaviours, 0)));
     defaultBehaviour.assign(size_t(std::max(nVehicleTypes, 0)), -1);
 }
 
@@ -174,6 +187,18 @@ BAPInterpreter* AISettings::interpreterFor(i32 vehicle, i32 level)
     BAPInterpreter* interpreter = getInterpreter(vehicle);
     if (!interpreter) KV_LOG_AT(LogWarning) << "aiSettings: no vehicle type " << vehicle;
     return interpreter;
+}
+
+void AISettings::setBehaviourObject(i32 vehicle, i32 behaviour, IBehaviour* object)
+{
+    std::unique_ptr<IBehaviour> owned(object);
+    makeBehaviourTables();
+    if (!inside(vehicle, behaviourTable.size()) || !inside(behaviour, behaviourTable[size_t(vehicle)].size()))
+    {
+        KV_LOG_AT(LogWarning) << "aiSettings: no behaviour slot " << vehicle << ", " << behaviour;
+        return;
+    }
+    behaviourTable[size_t(vehicle)][size_t(behaviour)] = std::move(owned);
 }
 
 void AISettings::setDefaultBehaviour(i32 vehicle, i32 behaviour)
