@@ -125,11 +125,12 @@ TEST_F(HudReadable, ControlPointsShowAsFlagsAndTheStanceAsAPicture)
     stop(player);
     EXPECT_EQ(read(folderOf(player) + "stderr.txt").find("Sanitizer"), std::string::npos);
 }
-// The level beside the spawn screen's map (the left third below the sky), shrunk.
+// The level beside the spawn screen's map (the left third below the tooltip box, which comes
+// and goes with the round's tooltips), shrunk.
 kv::ScreenPicture besideTheMap(const kv::ScreenPicture& shot)
 {
-    return levelimages::shrink(levelimages::crop(shot, 0, shot.height * 3 / 10, shot.width * 34 / 100,
-                                                 shot.height - shot.height * 3 / 10));
+    return levelimages::shrink(levelimages::crop(shot, 0, shot.height * 7 / 10, shot.width * 34 / 100,
+                                                 shot.height - shot.height * 7 / 10));
 }
 
 TEST_F(HudReadable, MovingThePointerOnTheSpawnScreenLeavesTheViewBehindIt)
