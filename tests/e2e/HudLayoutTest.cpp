@@ -247,7 +247,7 @@ TEST_F(HudLayout, ThePointerGoesAsFarForAMoveOnTheSpawnScreenAsOnTheMenus)
     stop(player);
 }
 
-// The editors' green (0xFF00FF00) and the blue of team 1's tickets.
+// The editors' green (0xFF00FF00).
 bool isEditorGreen(int r, int g, int b)
 {
     return g > 200 && r < 90 && b < 90;
