@@ -109,7 +109,7 @@ if [ -n "$reports" ]; then
 fi
 if [ "$status" -eq 0 ]; then
   echo "churn-server: the server survived with no sanitizer report"
-  rm -rf "$work"
+  [ -n "${KV_KEEP_CHURN:-}" ] && echo "churn-server: the run is kept in $work" || rm -rf "$work"
 else
   echo "churn-server: the run is kept in $work"
 fi
