@@ -148,10 +148,9 @@ inline void typeLine(std::vector<ProgramStep>& steps, const std::string& text)
 // Writes console steps that run one after the other, in files <prefix><i>.con of the install
 // folder: each step InputTakenFrames after the step before, once the input that step injected
 // has been handled; a WhenPointerShown (WhenMessageBoxShown) step once the menus show their
-// pointer (a message box the player closes), a pauseFrames
-// step after its frames, a Shot one frame after the step before (the page a click brought up
-// has been drawn) and the next step a frame after the shot. After the last step the lines
-// `end` run. Answers the first step's file.
+// pointer (a message box the player closes), a pauseFrames step after its frames, a Shot one
+// frame after the step before (the page a click brought up has been drawn) and the next step a
+// frame after the shot. After the last step the lines `end` run. Answers the first step's file.
 inline std::string writeChain(const std::filesystem::path& install, const std::string& prefix,
                               const std::vector<std::string>& steps, const std::string& end)
 {
