@@ -307,8 +307,9 @@ protected:
     const std::string ToBoxOk = "Debug.injectMouseMove -333 -202";
 
     // Host game, Host on the host page; once the box is up its text goes to the log, then a
-    // click on its OK, and the box again. Answers the run's log.
-    std::string hostAndClickOk()
+    // click on its OK, and the box again. The box said why and closed, and nothing was hosted.
+    // Answers the run's log.
+    std::string hostAndClickOk(const std::string& why)
     {
         steps({ToHostButton, Press, Release, ToCorner, ToHostPageHost, Press, Release,
                e2etest::WhenMessageBoxShown, "Debug.logMenuMessageBox", ToCorner, ToBoxOk, Press, Release,
@@ -316,10 +317,15 @@ protected:
         const RunResult result = run({"+restart", "1"}, 150);
         EXPECT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 0) << logText();
-        return logText();
+        const std::string log = logText();
+        const std::size_t box = log.find("Menu message box: The level could not be hosted. " + why);
+        EXPECT_NE(box, std::string::npos) << log;
+        EXPECT_NE(log.find("Menu message box: none", box == std::string::npos ? 0 : box), std::string::npos)
+            << "OK did not close it\n"
+            << log;
+        EXPECT_EQ(log.find("Hosting level"), std::string::npos) << log;
+        return log;
     }
-    static constexpr const char* Failed = "Menu message box: The level could not be hosted. ";
-    static constexpr const char* Closed = "Menu message box: none";
 };
 
 TEST_F(HostFailureBox, APortInUseIsNamedInTheBoxAndOkClosesIt)
@@ -333,17 +339,11 @@ TEST_F(HostFailureBox, APortInUseIsNamedInTheBoxAndOkClosesIt)
     bound.sin_port = htons(std::uint16_t(std::stoi(address.substr(address.find(':') + 1))));
     bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&bound), sizeof bound), 0);
-    const std::string log = hostAndClickOk();
-    ::close(blocker);
     const std::string why = address + " is in use by another program (another server?); choose another port "
                                       "with game.setServerPort in Settings/ServerSettings.con";
+    const std::string log = hostAndClickOk(why);
+    ::close(blocker);
     EXPECT_NE(log.find("The server's port " + why + ": nothing is hosted"), std::string::npos) << log;
-    const std::size_t box = log.find(Failed + why);
-    EXPECT_NE(box, std::string::npos) << log;
-    EXPECT_NE(log.find(Closed, box == std::string::npos ? 0 : box), std::string::npos)
-        << "OK did not close it\n"
-        << log;
-    EXPECT_EQ(log.find("Hosting level"), std::string::npos) << log;
 }
 
 // The player's own settings file (the shipped one with an address, a port and a password
@@ -358,17 +358,9 @@ TEST_F(HostFailureBox, ADamagedSettingsFileIsNamedInTheBoxAndIsNotWrittenOver)
     const fs::path file = fs::path(home) / "Settings/ServerSettings.con";
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << damaged;
-    const std::string log = hostAndClickOk();
-    const std::string why = file.string() +
-                            " holds a zero byte in line 1, so the settings from there on would "
-                            "be lost: remove it from that line (or delete the file to start "
-                            "from the shipped settings)";
-    const std::size_t box = log.find(Failed + why);
-    EXPECT_NE(box, std::string::npos) << log;
-    EXPECT_NE(log.find(Closed, box == std::string::npos ? 0 : box), std::string::npos)
-        << "OK did not close it\n"
-        << log;
-    EXPECT_EQ(log.find("Hosting level"), std::string::npos) << log;
+    hostAndClickOk(file.string() + " holds a zero byte in line 1, so the settings from there on would be lost: "
+                                   "remove it from that line (or delete the file to start from the shipped "
+                                   "settings)");
     EXPECT_EQ(readUser("Settings/ServerSettings.con"), damaged) << "the file was written over";
 }
 
