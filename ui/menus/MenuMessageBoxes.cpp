@@ -43,7 +43,12 @@ void KVMenu::showErrorText(const std::u16string& text)
 void KVMenu::showHostFailure()
 {
     std::u16string text = lexiconText("HOST_FAILED");
-    if (theSetup && !theSetup->hostFailure.empty()) text += u"\n" + widenBytes(theSetup->hostFailure);
+    // Appended piece by piece: the optimiser's size checks misread u"\n" + a string.
+    if (theSetup && !theSetup->hostFailure.empty())
+    {
+        text += u'\n';
+        text += widenBytes(theSetup->hostFailure);
+    }
     showErrorBox(1, text);
 }
 
