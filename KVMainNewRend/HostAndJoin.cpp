@@ -57,9 +57,7 @@ void reportJoinFailure(IMenuService* menu, i32 result, i32 passwordPromptState)
 void Setup::startServerFromSettings(const std::string& level)
 {
     loadServerSettings();
-    // The script is the whole list: what an earlier run of it added is not kept twice.
-    mapList.clear();
-    runSettingsScript(resolveReadPath("Settings/maplist.con"));
+    loadMapList();
     if (!level.empty()) setCurrentLevel(level);
     saveMapList(getNextLevel(true));
     if (menu) menu->fillHostPage(serverSettings, currentLevel);

@@ -120,10 +120,18 @@ bool Setup::startMenus()
 void Setup::runGameInitScript(const std::string& /*unused*/)
 {
     if (gameRunning) stopGame();
+    forgetScriptedWorld();
     gameRunning = true;
     meshRendering().prepareTrees();
     runSettingsScript("Kv2031/Game/Init.con");
     runSettingsScript("Animations/AnimationStates.con");
+}
+
+void Setup::forgetScriptedWorld()
+{
+    // Objects and object templates first: they hold the geometry templates' instances.
+    worldScene().clearTemplates();
+    meshRendering().forgetGeometryTemplates();
 }
 
 bool Setup::stopGame()

@@ -1,0 +1,245 @@
+// Games one after the other in one program, as a player hosts them from the menus: SampleRoam
+// first, then the sample level, where his team wins a round, then SampleRoam again from the
+// menus put up over that game (Escape, the level, Host, Yes). SampleRoam's houses, crates and
+// tank are lit as on the sample level; the third game starts as the first did, line for line
+// in the log and on the terminal, and its score board counts no round won. Input comes as
+// injected mouse moves, clicks and keys.
+#include "ReferencePictures.h"
+#include "SampleLevelPeers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// Named apart from the other end-to-end files' helpers, which share one unity source.
+namespace gameaftergame
+{
+using namespace e2etest;
+namespace fs = std::filesystem;
+
+// Pointer moves: from the centre to the main menu's Host game; from the top-left corner to
+// the host page's first and second level ("Sample", "SampleRoam"); from the bottom-right
+// corner to the host page's Host and to the question's Yes.
+const std::string ToHostGame = "0 -65";
+const std::string ToTopLeftCorner = "-2000 -2000";
+const std::string ToFirstLevel = "83 118";
+const std::string ToSecondLevel = "83 134";
+const std::string ToBottomRightCorner = "2000 2000";
+const std::string ToHostPageHost = "-192 -90";
+const std::string ToYes = "-417 -227";
+
+const std::string HostingRoam = "Host page: hosting SampleRoam";
+const std::string HostedRoam = "Hosting level SampleRoam on port";
+const std::string EndsForTheNext = "The running game ends for the one the menus start";
+
+int occurrences(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The lines with which the log tells the `nth` host of SampleRoam (from 1): after the host
+// page's line (and the end of the game it replaces), up to the first answer asked of the game.
+std::vector<std::string> hostLines(const std::string& log, int nth)
+{
+    const std::vector<std::string> all = linesOf(log);
+    std::vector<std::string> lines;
+    int seen = 0;
+    bool in = false;
+    for (const std::string& line : all)
+    {
+        if (!in)
+        {
+            in = line == HostingRoam && ++seen == nth;
+            continue;
+        }
+        if (line.rfind("Network snapshot", 0) == 0) break;
+        if (!(lines.empty() && line == EndsForTheNext)) lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+// The text with its port numbers left out: a query port is the first one free, which another
+// program on the machine may hold for a while.
+std::string withoutPorts(const std::string& text)
+{
+    static const std::regex port("port \\d+");
+    return std::regex_replace(text, port, "port (n)");
+}
+
+// Bright text pixels of the score board's rounds won of both teams (menu space 800 x 600: red's
+// at 345, 86 and blue's at 685, 86, each 26 x 24).
+kv::ScreenPicture roundsWonOf(const kv::ScreenPicture& shot)
+{
+    const auto across = [&](unsigned x) { return x * shot.width / 800; };
+    const auto down = [&](unsigned y) { return y * shot.height / 600; };
+    kv::ScreenPicture both;
+    for (const unsigned left : {345u, 685u})
+    {
+        const kv::ScreenPicture one = levelimages::brightOnly(
+            levelimages::crop(shot, across(left), down(86), across(26), down(24)), 160);
+        both.width = one.width;
+        both.height += one.height;
+        both.pixels.insert(both.pixels.end(), one.pixels.begin(), one.pixels.end());
+    }
+    return both;
+}
+
+class GameAfterGame : public SampleLevelPeers
+{
+protected:
+    void SetUp() override
+    {
+        SampleLevelPeers::SetUp();
+        // SampleRoam's waiting view, the same for both teams, looks north over its yard.
+        std::istringstream roamInit(read(RoamInit));
+        std::string init;
+        for (std::string line; std::getline(roamInit, line);)
+        {
+            if (line.rfind("game.setBeforeSpawnCameraPosition ", 0) == 0)
+                line = line.substr(0, line.rfind(' ')) + " 246/29/210";
+            init += line + "\n";
+        }
+        overwrite(RoamInit, init);
+        // SampleRoam plays the sample level's conquest as shipped; the sample level's own, one
+        // player, team 2 without tickets: team 1 wins a round as soon as it starts.
+        overwrite("Kv2031/Levels/SampleRoam/conquest.con",
+                  readFile(fs::path(KV_DATA_DIR) / "Kv2031/Levels/Sample/conquest.con"));
+        write("Kv2031/Levels/Sample/conquest.con",
+              "if v_arg1 == host\ngame.setMinNrOfPlayers 1\ngame.setNumberOfTickets 2 0\nendIf\n");
+        // The rounds won do not end the game.
+        write("Settings/ServerSettings.con", "\ngame.serverNumberOfRounds 100\n");
+    }
+    static constexpr const char* RoamInit = "Kv2031/Levels/SampleRoam/Init.con";
+
+    // Waits until the log holds the text that many times; false when it does not in time.
+    bool logShows(const std::string& text, int times, int seconds)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (occurrences(logOf(player), text) < times && running(player) && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return occurrences(logOf(player), text) >= times;
+    }
+    // Clicks one after the other, each once the menus show the pointer, from a corner to its
+    // target; true once they are done.
+    bool clicks(const std::vector<std::pair<std::string, std::string>>& targets)
+    {
+        std::vector<std::string> steps;
+        for (const auto& [corner, target] : targets)
+            steps.insert(steps.end(), {WhenPointerShown, "Debug.injectMouseMove " + corner,
+                                       "Debug.injectMouseMove " + target, Press, Release});
+        runChain(player, "Click", steps, "Clicked.txt");
+        return clicksDone(player, 120);
+    }
+    bool pressed(const std::string& key)
+    {
+        return inputHandled(player, "Debug.injectKey " + key + " 1") &&
+               inputHandled(player, "Debug.injectKey " + key + " 0");
+    }
+    // The score board while Tab is held.
+    kv::ScreenPicture scoreBoard()
+    {
+        if (!inputHandled(player, "Debug.injectKey Tab 1")) return {};
+        // The board comes with the next frame drawn.
+        screenshotOf(player);
+        const kv::ScreenPicture shot = screenshotOf(player);
+        inputHandled(player, "Debug.injectKey Tab 0");
+        return shot;
+    }
+    std::string errors() const { return read(folderOf(player) + "stderr.txt"); }
+    std::string failureText() const { return lastReply + errors() + allLogs(); }
+
+    Peer player{"player", "Version KV2031"};
+};
+
+TEST_F(GameAfterGame, SampleRoamAfterAnotherGameStartsAsInAFreshProgramAndItsObjectsAreLit)
+{
+    ASSERT_FALSE(serveOnFreePort().empty());
+    ASSERT_TRUE(startPeer(player, {"+restart", "1"}, "offscreen"));
+
+    // The first game of the program: Host game, SampleRoam, Host.
+    ASSERT_TRUE(ask(player, "rem the menus are up")) << failureText();
+    const std::size_t firstErrors = errors().size();
+    ASSERT_TRUE(clicks(
+        {{"0 0", ToHostGame}, {ToTopLeftCorner, ToSecondLevel}, {ToBottomRightCorner, ToHostPageHost}}))
+        << failureText();
+    ASSERT_TRUE(logShows(HostedRoam, 1, 180)) << failureText();
+    ASSERT_TRUE(waitFor(player, 120, [](const Snapshot& s) { return s.players.size() == 1; }))
+        << failureText();
+    const std::vector<std::string> firstLines = hostLines(logOf(player), 1);
+    const std::string firstTerminal = errors().substr(firstErrors);
+    ASSERT_FALSE(firstLines.empty()) << logOf(player);
+    const kv::ScreenPicture firstBoard = scoreBoard();
+    ASSERT_NE(firstBoard.width, 0u) << "no screenshot";
+
+    // The level as the player sees it once the menus and the HUD give way: the houses, the
+    // crates and the tank in the light of the sample level (the trees held still).
+    ASSERT_TRUE(ask(player, "treeRenderer.swayEnable 0\nDebug.showMenus 0"));
+    const fs::path reference = fs::path(KV_TEST_DATA_DIR) / "e2e" / "SampleRoamHosted.tga";
+    const kv::ScreenPicture level = pictureUntil(
+        60, [&] { return screenshotOf(player); },
+        [&](const kv::ScreenPicture& shot)
+        { return levelimages::likeReference(levelimages::shrink(shot), reference); });
+    levelimages::expectLikeReference(levelimages::shrink(level), reference);
+    // The menus come back over the game.
+    ASSERT_TRUE(ask(player, "Debug.showMenus 1"));
+
+    // The second game: the sample level, where team 1 wins a round at once.
+    ASSERT_TRUE(clicks({{ToTopLeftCorner, ToFirstLevel},
+                        {ToBottomRightCorner, ToHostPageHost},
+                        {ToBottomRightCorner, ToYes}}))
+        << failureText();
+    ASSERT_TRUE(logShows("Hosting level Sample on port", 1, 180)) << failureText();
+    ASSERT_TRUE(logShows("Round ended: team 1 wins", 1, 120)) << failureText();
+
+    // The third: Escape over it, SampleRoam, Host, Yes.
+    ASSERT_TRUE(pressed("Escape"));
+    const std::size_t thirdErrors = errors().size();
+    ASSERT_TRUE(clicks({{ToTopLeftCorner, ToSecondLevel},
+                        {ToBottomRightCorner, ToHostPageHost},
+                        {ToBottomRightCorner, ToYes}}))
+        << failureText();
+    ASSERT_TRUE(logShows(HostedRoam, 2, 180)) << failureText();
+    ASSERT_TRUE(waitFor(player, 120, [](const Snapshot& s) { return s.players.size() == 1; }))
+        << failureText();
+    EXPECT_EQ(joined(hostLines(logOf(player), 2)), joined(firstLines))
+        << "the log differs from the first game's";
+    EXPECT_EQ(withoutPorts(errors().substr(thirdErrors)), withoutPorts(firstTerminal))
+        << "the terminal differs from the first game's";
+    // No round won: the figures read as in the first game.
+    const kv::ScreenPicture thirdBoard = scoreBoard();
+    ASSERT_NE(thirdBoard.width, 0u) << "no screenshot";
+    const levelimages::Difference rounds =
+        levelimages::compare(roundsWonOf(thirdBoard), roundsWonOf(firstBoard));
+    EXPECT_LT(rounds.farShare, 0.02) << "the score board counts rounds of the game before";
+    stop(player);
+}
+} // namespace gameaftergame
+} // namespace
