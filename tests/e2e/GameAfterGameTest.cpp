@@ -7,6 +7,8 @@
 #include "ReferencePictures.h"
 #include "SampleLevelPeers.h"
 
+#include "KVMainNewRend/SettingsPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -48,20 +50,12 @@ int occurrences(const std::string& text, const std::string& part)
     return n;
 }
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // The lines with which the log tells the `nth` host of SampleRoam (from 1): after the host
-// page's line (and the end of the game it replaces), up to the first answer asked of the game.
+// page's line (and the end of the game it replaces) up to the line that it hosts. What the
+// running game logs after it depends on how fast the machine runs it.
 std::vector<std::string> hostLines(const std::string& log, int nth)
 {
-    const std::vector<std::string> all = linesOf(log);
+    const std::vector<std::string> all = kv::splitLines(log);
     std::vector<std::string> lines;
     int seen = 0;
     bool in = false;
@@ -72,18 +66,10 @@ std::vector<std::string> hostLines(const std::string& log, int nth)
             in = line == HostingRoam && ++seen == nth;
             continue;
         }
-        if (line.rfind("Network snapshot", 0) == 0) break;
         if (!(lines.empty() && line == EndsForTheNext)) lines.push_back(line);
+        if (line.rfind(HostedRoam, 0) == 0) break;
     }
     return lines;
-}
-
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
 }
 
 // The text with its port numbers left out: a query port is the first one free, which another
@@ -229,8 +215,7 @@ TEST_F(GameAfterGame, SampleRoamAfterAnotherGameStartsAsInAFreshProgramAndItsObj
     ASSERT_TRUE(logShows(HostedRoam, 2, 180)) << failureText();
     ASSERT_TRUE(waitFor(player, 120, [](const Snapshot& s) { return s.players.size() == 1; }))
         << failureText();
-    EXPECT_EQ(joined(hostLines(logOf(player), 2)), joined(firstLines))
-        << "the log differs from the first game's";
+    EXPECT_EQ(hostLines(logOf(player), 2), firstLines) << "the log differs from the first game's";
     EXPECT_EQ(withoutPorts(errors().substr(thirdErrors)), withoutPorts(firstTerminal))
         << "the terminal differs from the first game's";
     // No round won: the figures read as in the first game.
