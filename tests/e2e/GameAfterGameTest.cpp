@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -70,6 +72,15 @@ std::vector<std::string> hostLines(const std::string& log, int nth)
         if (line.rfind(HostedRoam, 0) == 0) break;
     }
     return lines;
+}
+
+// The replicated objects' templates by network id.
+std::map<int, std::string> networkObjectsOf(const Snapshot& s)
+{
+    std::map<int, std::string> objects;
+    for (const auto& [id, o] : s.objects)
+        objects[id] = o.templateName;
+    return objects;
 }
 
 // The text with its port numbers left out: a query port is the first one free, which another
@@ -177,8 +188,9 @@ TEST_F(GameAfterGame, SampleRoamAfterAnotherGameStartsAsInAFreshProgramAndItsObj
         {{"0 0", ToHostGame}, {ToTopLeftCorner, ToSecondLevel}, {ToBottomRightCorner, ToHostPageHost}}))
         << failureText();
     ASSERT_TRUE(logShows(HostedRoam, 1, 180)) << failureText();
-    ASSERT_TRUE(waitFor(player, 120, [](const Snapshot& s) { return s.players.size() == 1; }))
-        << failureText();
+    const std::optional<Snapshot> firstGame =
+        waitFor(player, 120, [](const Snapshot& s) { return s.players.size() == 1; });
+    ASSERT_TRUE(firstGame) << failureText();
     const std::vector<std::string> firstLines = hostLines(logOf(player), 1);
     const std::string firstTerminal = errors().substr(firstErrors);
     ASSERT_FALSE(firstLines.empty()) << logOf(player);
@@ -213,8 +225,11 @@ TEST_F(GameAfterGame, SampleRoamAfterAnotherGameStartsAsInAFreshProgramAndItsObj
                         {ToBottomRightCorner, ToYes}}))
         << failureText();
     ASSERT_TRUE(logShows(HostedRoam, 2, 180)) << failureText();
-    ASSERT_TRUE(waitFor(player, 120, [](const Snapshot& s) { return s.players.size() == 1; }))
-        << failureText();
+    const std::optional<Snapshot> thirdGame =
+        waitFor(player, 120, [](const Snapshot& s) { return s.players.size() == 1; });
+    ASSERT_TRUE(thirdGame) << failureText();
+    // The same objects under the same network ids.
+    EXPECT_EQ(networkObjectsOf(*thirdGame), networkObjectsOf(*firstGame)) << lastReply;
     EXPECT_EQ(hostLines(logOf(player), 2), firstLines) << "the log differs from the first game's";
     EXPECT_EQ(withoutPorts(errors().substr(thirdErrors)), withoutPorts(firstTerminal))
         << "the terminal differs from the first game's";
