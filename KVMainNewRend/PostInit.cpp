@@ -1,4 +1,5 @@
 #include "KVMainNewRend/AppGraphics.h"
+#include "KVMainNewRend/GraphicsSide.h"
 #include "KVMainNewRend/SettingsPaths.h"
 #include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/services/GameService.h"
@@ -152,6 +153,8 @@ bool Setup::stopGame()
     // The players of this machine went with the game: a game started after it makes its own.
     localPlayers.clear();
     newestLocalPlayer = -1;
+    // The menus' frames are drawn again: none is dropped for the game's last tick.
+    if (GraphicsSide* side = graphicsSide()) side->views.forgetExtrapolatedFrame();
     return true;
 }
 } // namespace kv

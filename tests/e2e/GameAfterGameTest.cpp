@@ -1,9 +1,10 @@
 // Games one after the other in one program, as a player hosts them from the menus: SampleRoam
-// first, then the sample level, where his team wins a round, then SampleRoam again from the
-// menus put up over that game (Escape, the level, Host, Yes). SampleRoam's houses, crates and
-// tank are lit as on the sample level; the third game starts as the first did, line for line
-// in the log and on the terminal, and its score board counts no round won. Input comes as
-// injected mouse moves, clicks and keys.
+// first, then the sample level, where his team wins a round, then SampleRoam from the menus put
+// up over that game (Escape, the level, Host, Yes) while another program holds the server's
+// port, so that it is not hosted, and once the port is free again Host game and Host. SampleRoam's
+// houses, crates and tank are lit as on the sample level; the last game starts as the first did,
+// line for line in the log and on the terminal, with the same objects, and its score board
+// counts no round won. Input comes as injected mouse moves, clicks and keys.
 #include "ReferencePictures.h"
 #include "SampleLevelPeers.h"
 
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <regex>
@@ -20,6 +22,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace
 {
@@ -29,11 +36,12 @@ namespace gameaftergame
 using namespace e2etest;
 namespace fs = std::filesystem;
 
-// Pointer moves: from the centre to the main menu's Host game; from the top-left corner to
-// the host page's first and second level ("Sample", "SampleRoam"); from the bottom-right
-// corner to the host page's Host and to the question's Yes.
+// Pointer moves: from the centre, or the top-left corner, to the main menu's Host game; from
+// the top-left corner to the host page's first and second level ("Sample", "SampleRoam"); from
+// the bottom-right corner to the host page's Host and to the question's Yes.
 const std::string ToHostGame = "0 -65";
 const std::string ToTopLeftCorner = "-2000 -2000";
+const std::string ToHostGameFromTopLeft = "333 185";
 const std::string ToFirstLevel = "83 118";
 const std::string ToSecondLevel = "83 134";
 const std::string ToBottomRightCorner = "2000 2000";
@@ -74,6 +82,32 @@ std::vector<std::string> hostLines(const std::string& log, int nth)
     return lines;
 }
 
+// A loopback UDP port held as another program would hold it, until released.
+class TakenPort
+{
+public:
+    explicit TakenPort(std::uint16_t port) : fd(::socket(AF_INET, SOCK_DGRAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        taken = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~TakenPort() { release(); }
+    TakenPort(const TakenPort&) = delete;
+    TakenPort& operator=(const TakenPort&) = delete;
+    void release()
+    {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    bool taken = false;
+
+private:
+    int fd;
+};
+
 // The replicated objects' templates by network id.
 std::map<int, std::string> networkObjectsOf(const Snapshot& s)
 {
@@ -83,12 +117,18 @@ std::map<int, std::string> networkObjectsOf(const Snapshot& s)
     return objects;
 }
 
-// The text with its port numbers left out: a query port is the first one free, which another
-// program on the machine may hold for a while.
+// The text with its port numbers left out: a game's port is the one its settings name, a query
+// port the first one free, which another program on the machine may hold for a while.
 std::string withoutPorts(const std::string& text)
 {
     static const std::regex port("port \\d+");
     return std::regex_replace(text, port, "port (n)");
+}
+std::vector<std::string> withoutPorts(std::vector<std::string> lines)
+{
+    for (std::string& line : lines)
+        line = withoutPorts(line);
+    return lines;
 }
 
 // Bright text pixels of the score board's rounds won of both teams (menu space 800 x 600: red's
@@ -217,27 +257,42 @@ TEST_F(GameAfterGame, SampleRoamAfterAnotherGameStartsAsInAFreshProgramAndItsObj
     ASSERT_TRUE(logShows("Hosting level Sample on port", 1, 180)) << failureText();
     ASSERT_TRUE(logShows("Round ended: team 1 wins", 1, 120)) << failureText();
 
-    // The third: Escape over it, SampleRoam, Host, Yes.
+    // Escape over it, SampleRoam, Host, Yes: the game ends, but another program holds the
+    // server's port now. Nothing is hosted, and Escape takes the menu's message down.
+    const std::uint16_t port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
+    TakenPort other(port);
+    ASSERT_TRUE(other.taken);
+    std::ofstream(homeOf(player) + "/Settings/ServerSettings.con", std::ios::app)
+        << "\ngame.setServerPort " << port << "\n";
     ASSERT_TRUE(pressed("Escape"));
-    const std::size_t thirdErrors = errors().size();
     ASSERT_TRUE(clicks({{ToTopLeftCorner, ToSecondLevel},
                         {ToBottomRightCorner, ToHostPageHost},
                         {ToBottomRightCorner, ToYes}}))
         << failureText();
+    ASSERT_TRUE(logShows("The level SampleRoam was not hosted", 1, 180)) << failureText();
+    ASSERT_TRUE(pressed("Escape"));
+
+    // The port free again: Host game, Host (the page keeps SampleRoam).
+    other.release();
+    const std::size_t lastErrors = errors().size();
+    ASSERT_TRUE(clicks({{ToTopLeftCorner, ToHostGameFromTopLeft}, {ToBottomRightCorner, ToHostPageHost}}))
+        << failureText();
     ASSERT_TRUE(logShows(HostedRoam, 2, 180)) << failureText();
-    const std::optional<Snapshot> thirdGame =
+    const std::optional<Snapshot> lastGame =
         waitFor(player, 120, [](const Snapshot& s) { return s.players.size() == 1; });
-    ASSERT_TRUE(thirdGame) << failureText();
+    ASSERT_TRUE(lastGame) << failureText();
     // The same objects under the same network ids.
-    EXPECT_EQ(networkObjectsOf(*thirdGame), networkObjectsOf(*firstGame)) << lastReply;
-    EXPECT_EQ(hostLines(logOf(player), 2), firstLines) << "the log differs from the first game's";
-    EXPECT_EQ(withoutPorts(errors().substr(thirdErrors)), withoutPorts(firstTerminal))
+    EXPECT_EQ(networkObjectsOf(*lastGame), networkObjectsOf(*firstGame)) << lastReply;
+    EXPECT_EQ(withoutPorts(hostLines(logOf(player), 3)), withoutPorts(firstLines))
+        << "the log differs from the first game's";
+    EXPECT_EQ(withoutPorts(errors().substr(lastErrors)), withoutPorts(firstTerminal))
         << "the terminal differs from the first game's";
     // No round won: the figures read as in the first game.
-    const kv::ScreenPicture thirdBoard = scoreBoard();
-    ASSERT_NE(thirdBoard.width, 0u) << "no screenshot";
+    const kv::ScreenPicture lastBoard = scoreBoard();
+    ASSERT_NE(lastBoard.width, 0u) << "no screenshot";
     const levelimages::Difference rounds =
-        levelimages::compare(roundsWonOf(thirdBoard), roundsWonOf(firstBoard));
+        levelimages::compare(roundsWonOf(lastBoard), roundsWonOf(firstBoard));
     EXPECT_LT(rounds.farShare, 0.02) << "the score board counts rounds of the game before";
     stop(player);
 }
