@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -131,22 +132,39 @@ std::vector<std::string> withoutPorts(std::vector<std::string> lines)
     return lines;
 }
 
-// Bright text pixels of the score board's rounds won of both teams (menu space 800 x 600: red's
-// at 345, 86 and blue's at 685, 86, each 26 x 24).
-kv::ScreenPicture roundsWonOf(const kv::ScreenPicture& shot)
+// Bright text pixels of a part of the score board, in menu space (800 x 600).
+kv::ScreenPicture boardTextOf(const kv::ScreenPicture& shot, unsigned left, unsigned top, unsigned width,
+                              unsigned height)
 {
     const auto across = [&](unsigned x) { return x * shot.width / 800; };
     const auto down = [&](unsigned y) { return y * shot.height / 600; };
+    return levelimages::brightOnly(
+        levelimages::crop(shot, across(left), down(top), across(width), down(height)), 160);
+}
+
+// The rounds won of both teams (red's at 345, 86 and blue's at 685, 86, each 26 x 24).
+kv::ScreenPicture roundsWonOf(const kv::ScreenPicture& shot)
+{
     kv::ScreenPicture both;
     for (const unsigned left : {345u, 685u})
     {
-        const kv::ScreenPicture one = levelimages::brightOnly(
-            levelimages::crop(shot, across(left), down(86), across(26), down(24)), 160);
+        const kv::ScreenPicture one = boardTextOf(shot, left, 86, 26, 24);
         both.width = one.width;
         both.height += one.height;
         both.pixels.insert(both.pixels.end(), one.pixels.begin(), one.pixels.end());
     }
     return both;
+}
+
+// Whether the score board shows: red's "Rounds" (290, 86, 45 x 24) stands in bright text.
+bool showsTheBoard(const kv::ScreenPicture& shot)
+{
+    if (shot.width == 0) return false;
+    const kv::ScreenPicture label = boardTextOf(shot, 290, 86, 45, 24);
+    std::size_t bright = 0;
+    for (std::size_t i = 0; i < label.pixels.size(); i += 4)
+        bright += label.pixels[i] != 0;
+    return bright >= 40;
 }
 
 class GameAfterGame : public SampleLevelPeers
@@ -200,13 +218,14 @@ protected:
         return inputHandled(player, "Debug.injectKey " + key + " 1") &&
                inputHandled(player, "Debug.injectKey " + key + " 0");
     }
-    // The score board while Tab is held.
-    kv::ScreenPicture scoreBoard()
+    // The score board while Tab is held, once it shows as the condition wants it (the last
+    // shot when it does not within the time).
+    kv::ScreenPicture scoreBoard(const std::function<bool(const kv::ScreenPicture&)>& ok)
     {
         if (!inputHandled(player, "Debug.injectKey Tab 1")) return {};
-        // The board comes with the next frame drawn.
-        screenshotOf(player);
-        const kv::ScreenPicture shot = screenshotOf(player);
+        const kv::ScreenPicture shot = pictureUntil(
+            30, [&] { return screenshotOf(player); },
+            [&](const kv::ScreenPicture& taken) { return showsTheBoard(taken) && ok(taken); });
         inputHandled(player, "Debug.injectKey Tab 0");
         return shot;
     }
@@ -234,8 +253,8 @@ TEST_F(GameAfterGame, SampleRoamAfterAnotherGameStartsAsInAFreshProgramAndItsObj
     const std::vector<std::string> firstLines = hostLines(logOf(player), 1);
     const std::string firstTerminal = errors().substr(firstErrors);
     ASSERT_FALSE(firstLines.empty()) << logOf(player);
-    const kv::ScreenPicture firstBoard = scoreBoard();
-    ASSERT_NE(firstBoard.width, 0u) << "no screenshot";
+    const kv::ScreenPicture firstBoard = scoreBoard([](const kv::ScreenPicture&) { return true; });
+    ASSERT_TRUE(showsTheBoard(firstBoard)) << "no score board";
 
     // The level as the player sees it once the menus and the HUD give way: the houses, the
     // crates and the tank in the light of the sample level (the trees held still).
@@ -289,11 +308,11 @@ TEST_F(GameAfterGame, SampleRoamAfterAnotherGameStartsAsInAFreshProgramAndItsObj
     EXPECT_EQ(withoutPorts(errors().substr(lastErrors)), withoutPorts(firstTerminal))
         << "the terminal differs from the first game's";
     // No round won: the figures read as in the first game.
-    const kv::ScreenPicture lastBoard = scoreBoard();
-    ASSERT_NE(lastBoard.width, 0u) << "no screenshot";
-    const levelimages::Difference rounds =
-        levelimages::compare(roundsWonOf(lastBoard), roundsWonOf(firstBoard));
-    EXPECT_LT(rounds.farShare, 0.02) << "the score board counts rounds of the game before";
+    const auto likeTheFirst = [&](const kv::ScreenPicture& shot)
+    { return levelimages::compare(roundsWonOf(shot), roundsWonOf(firstBoard)).farShare < 0.02; };
+    const kv::ScreenPicture lastBoard = scoreBoard(likeTheFirst);
+    ASSERT_TRUE(showsTheBoard(lastBoard)) << "no score board";
+    EXPECT_TRUE(likeTheFirst(lastBoard)) << "the score board counts rounds of the game before";
     stop(player);
 }
 } // namespace gameaftergame
