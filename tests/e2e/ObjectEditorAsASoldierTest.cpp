@@ -27,14 +27,15 @@ protected:
     std::string failureText() const { return lastReply + read(folderOf(player) + "stderr.txt") + allLogs(); }
 
     // The template of the editor's active object, as the console's Object.info names it ("none"
-    // without one); `id` gets its object id.
+    // without one); `id` gets its object id. The console's last twenty lines go to the log: a
+    // warning logged meanwhile takes a console line too.
     std::string activeTemplate(std::string& id)
     {
         const std::string tag = "active" + std::to_string(++asked);
         overwrite(folderOf(player) + "Active.con",
                   "Console.echo 1\nvar v_active = none\nvar v_info = none\nObject.active -> v_active\n"
                   "Object.info v_active -> v_info\necho " +
-                      tag + " v_info\nDebug.logConsoleLines 4\n");
+                      tag + " v_info\nDebug.logConsoleLines 20\n");
         if (!ask(player, "run Active.con")) return "(no answer)";
         const std::string log = logOf(player);
         std::smatch m;
