@@ -238,18 +238,25 @@ TEST_F(MessageList, AMessageShowsItsTextInItsOutlineWithoutASelectionBar)
     EXPECT_LT(shown.bar, 20) << "a selection bar across the row";
 }
 
-// The say box shows the line typed into it, right of its "Say:" (the box's edit node draws only
-// its cursor).
-TEST_F(MessageList, TheSayBoxShowsTheLineTypedIntoIt)
+// Each say box (to all and to the team) shows the line typed into it, right of its label (the
+// box's edit node draws only its cursor).
+TEST_F(MessageList, EachSayBoxShowsTheLineTypedIntoIt)
 {
-    menu->startSayAll();
-    const MessageRow open = rowAt(130, 530, 540, 550);
-    for (char c : std::string("hello there"))
-        kv::characterQueue().push(kv::u8(c));
-    menu->processChatInput(nullptr, 0xA7);
-    const MessageRow typed = rowAt(130, 530, 540, 550);
-    EXPECT_GT(typed.white - open.white, 150) << "the typed line is not shown";
-    menu->cancelChat();
+    for (const bool toAll : {true, false})
+    {
+        if (toAll)
+            menu->startSayAll();
+        else
+            menu->startSayTeam();
+        const MessageRow open = rowAt(130, 530, 540, 550);
+        for (char c : std::string("hello there"))
+            kv::characterQueue().push(kv::u8(c));
+        menu->processChatInput(nullptr, 0xA7);
+        const MessageRow typed = rowAt(130, 530, 540, 550);
+        EXPECT_GT(typed.white - open.white, 150)
+            << (toAll ? "to all" : "to the team") << ": the line is not shown";
+        menu->cancelChat();
+    }
 }
 
 // Cleared lines (a round starts over) leave the screen, and lines that come after them show,
