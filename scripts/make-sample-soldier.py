@@ -672,8 +672,9 @@ def rifle_file():
     return sm_file(rifle_mesh(), rifle_to_file, rifle_to_file_normal)
 
 
-# ---- the kits' other weapons and packs, held as the rifle is (the grip at the origin, ahead
-# z, up y), and the charges they throw, lay or launch, in their own frame (the middle at the
+# ---- the kits' other weapons and packs, made about their grip as the rifle is (the grip at
+# the origin, ahead z, up y): the long ones held as the rifle is, the small ones held out ahead;
+# and the charges they throw, lay or launch, in their own frame (the middle at the
 # origin, ahead z)
 
 def along_z(m, first, at=(0.0, 0.0, 0.0)):
@@ -824,18 +825,29 @@ def held_file(materials):
     return sm_file(materials, rifle_to_file, rifle_to_file_normal)
 
 
+# Where a small item is held, from the weapon hand's grip: out ahead of both hands, where the
+# rifle's barrel lies, which the first-person view shows beyond the forearms.
+HELD_OUT = (-0.005, 0.0, 0.36)
+
+
+def held_out_file(materials):
+    """A small held item's mesh, made about its grip as the rifle is, held out ahead."""
+    return sm_file(materials, lambda p: rifle_to_file(add(p, HELD_OUT)), rifle_to_file_normal)
+
+
 def own_file(materials):
     """A thrown, laid or launched charge's mesh in its own frame."""
     return sm_file(materials, lambda p: p, lambda n: n)
 
 
 def weapon_files():
-    return {"Knife.sm": held_file(knife_mesh()), "Pistol.sm": held_file(pistol_mesh()),
+    small = held_out_file
+    return {"Knife.sm": small(knife_mesh()), "Pistol.sm": small(pistol_mesh()),
             "MachineGun.sm": held_file(machine_gun_mesh()), "RocketLauncher.sm": held_file(rocket_launcher_mesh()),
-            "Grenade.sm": held_file(grenade_mesh((0.0, -0.02, 0.02))), "Binoculars.sm": held_file(binoculars_mesh()),
-            "MedPack.sm": held_file(med_pack_mesh()), "Wrench.sm": held_file(wrench_mesh()),
-            "ExpPack.sm": held_file(charge_mesh((0.0, -0.08, 0.05))), "Detonator.sm": held_file(detonator_mesh()),
-            "Landmine.sm": held_file(landmine_mesh((0.0, -0.08, 0.1))), "Rocket.sm": own_file(rocket_mesh()),
+            "Grenade.sm": small(grenade_mesh((0.0, -0.02, 0.02))), "Binoculars.sm": small(binoculars_mesh()),
+            "MedPack.sm": small(med_pack_mesh()), "Wrench.sm": small(wrench_mesh()),
+            "ExpPack.sm": small(charge_mesh((0.0, -0.08, 0.05))), "Detonator.sm": small(detonator_mesh()),
+            "Landmine.sm": small(landmine_mesh((0.0, -0.08, 0.1))), "Rocket.sm": own_file(rocket_mesh()),
             "ThrownGrenade.sm": own_file(grenade_mesh()), "PlacedCharge.sm": own_file(charge_mesh()),
             "PlacedLandmine.sm": own_file(landmine_mesh())}
 

@@ -27,7 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -310,8 +312,9 @@ TEST_F(SampleLevelHostedTest, EachKitKindCarriesWhatItsTooltipListsUnderTheKeysI
 }
 
 // The anti-tank kit's rocket breaks the tank's armour where the rifle's rounds hardly scratch
-// it: the level's standing tank, 20 m ahead of the player, loses a rocket's damage when he fires
-// the launcher with the mouse button, and a little from a burst of the scout's rifle.
+// it: the level's standing tank, 20 m ahead of the player, loses a little from a burst of the
+// scout's rifle and a rocket's damage each time he fires the launcher with the mouse button;
+// the third rocket breaks it.
 TEST_F(SampleLevelHostedTest, TheAntiTankKitsRocketBreaksTheTanksArmourWhereRifleRoundsHardlyScratchIt)
 {
     menu.loadingMode = false;
@@ -356,15 +359,32 @@ TEST_F(SampleLevelHostedTest, TheAntiTankKitsRocketBreaksTheTanksArmourWhereRifl
     EXPECT_LT(afterRifle, full) << "the rounds struck the tank";
     EXPECT_GT(afterRifle, full - 20.0f) << "and hardly scratched it";
 
-    // One rocket.
+    // A rocket takes more than a hundred hit points; the third breaks it.
     server->changeKit(player, 2);
     for (int frame = 0; frame < 30; ++frame)
         ASSERT_TRUE(input.frameAfter(1));
     ASSERT_EQ(soldier->getActiveItemIndex(), 3);
     ASSERT_EQ(soldier->getItemContainer()->getItem(3)->getTemplate()->getName(), "kv_rocket_launcher");
     fireOnce(3);
-    EXPECT_LT(armour->getHitPoints(), afterRifle - 50.0f) << "a rocket's damage";
+    EXPECT_LT(armour->getHitPoints(), afterRifle - 100.0f) << "a rocket's damage";
     EXPECT_FALSE(armour->hasBeenDestroyed());
+    // Looked up again after each rocket: a broken tank leaves the world.
+    const u32 tankId = tank->getObjectId();
+    const auto broken = [&]
+    {
+        world::IObject* o = world::objectManager()->getObjectById(tankId);
+        return !o || kv::game::armorOf(o)->hasBeenDestroyed();
+    };
+    int rockets = 1;
+    for (; rockets < 5 && !broken(); ++rockets)
+    {
+        // Three seconds to load the next one.
+        for (int frame = 0; frame < 4 * 30; ++frame)
+            ASSERT_TRUE(input.frameAfter(1));
+        fireOnce(3);
+    }
+    EXPECT_TRUE(broken());
+    EXPECT_EQ(rockets, 3) << "rockets fired";
 }
 
 // Aim rays and bullets ask for objects with collision: rays through the spawned sample soldier
@@ -455,6 +475,143 @@ TEST_F(SampleLevelHostedTest, TheHudCountsDownToSpawnAndTheSpawnScreenSpawnsTheD
     EXPECT_TRUE(hud.isAlive);
     EXPECT_EQ(hud.gameKit, 2) << "the HUD names the kit picked";
 }
+// The number key, a press and a release over a frame each.
+void pressKey(apptest::InjectedInput& input, SDL_Scancode key)
+{
+    input.key(key, true);
+    ASSERT_TRUE(input.frameAfter(1));
+    input.key(key, false);
+    ASSERT_TRUE(input.frameAfter(1));
+}
+
+// The objects of the template that are in play (not hidden away, as a weapon's reserve of
+// charges waits).
+std::vector<world::IObject*> inPlay(const std::string& templateName)
+{
+    std::vector<world::IObject*> found;
+    for (const auto& [id, o] : *world::objectManager()->getObjects())
+        if (o->getTemplate() && o->getTemplate()->getName() == templateName &&
+            !(o->flags & world::ObjectFlags::IsDisabled))
+            found.push_back(o);
+    return found;
+}
+
+// The scout's grenade, thrown along his view with the fire button, blows up where it lands and
+// wounds the enemy standing there, 8 m ahead of him; the thrower stays unhurt.
+TEST_F(SampleLevelHostedTest, AThrownGrenadeBlowsUpWhereItLandsAndWoundsTheEnemyThere)
+{
+    menu.loadingMode = false;
+    ASSERT_TRUE(spawnOnTeamOne());
+    auto* soldier = dynamic_cast<kv::game::KVSoldier*>(player->getVehicle());
+    ASSERT_NE(soldier, nullptr);
+    const i32 botId = server->createUnspawnedBot("Enemy", 2);
+    KVPlayer* enemy = KVPlayer::from(server->getPlayer(botId));
+    ASSERT_NE(enemy, nullptr);
+    enemy->setSpawnGroup(2);
+    ASSERT_TRUE(server->spawnPlayer(enemy));
+    for (int frame = 0; frame < 40; ++frame)
+        ASSERT_TRUE(input.frameAfter(1));
+    world::IObject* target = enemy->getVehicle();
+    const vesk::tyr3::Vec3 ahead = soldier->getAbsoluteMatrix()->rows[2].xyz();
+    target->setAbsolutePosition(*soldier->getAbsolutePosition() + ahead * 8.0f);
+    pressKey(input, SDL_SCANCODE_4);
+    for (int frame = 0; frame < 10; ++frame)
+        ASSERT_TRUE(input.frameAfter(1));
+    ASSERT_EQ(soldier->getItemContainer()->getItem(soldier->getActiveItemIndex())->getTemplate()->getName(),
+              "kv_grenade");
+
+    input.leftButton(true);
+    ASSERT_TRUE(input.frameAfter(1));
+    input.leftButton(false);
+    ASSERT_TRUE(input.frameAfter(1));
+    EXPECT_EQ(inPlay("kv_thrown_grenade").size(), 1u) << "thrown";
+    for (int frame = 0; frame < 30 && !inPlay("kv_thrown_grenade").empty(); ++frame)
+        ASSERT_TRUE(input.frameAfter(1));
+    EXPECT_TRUE(inPlay("kv_thrown_grenade").empty()) << "it blew up within a second";
+    for (int frame = 0; frame < 5; ++frame)
+        ASSERT_TRUE(input.frameAfter(1));
+    world::IArmor* wounded = kv::game::armorOf(target);
+    ASSERT_NE(wounded, nullptr);
+    EXPECT_LT(wounded->getHitPoints(), 90.0f) << "the enemy where it landed";
+    EXPECT_FLOAT_EQ(kv::game::armorOf(soldier)->getHitPoints(), 100.0f) << "the thrower";
+}
+
+// The engineer lays a landmine (5) and an explosive pack (4) at his feet beside the tank, where
+// they stay; 15 m away, the right button takes his detonator, whose fire sets the pack off: the
+// tank beside it loses hit points, and the mine, which only a vehicle driven at it sets off,
+// stays laid.
+TEST_F(SampleLevelHostedTest, TheEngineersPackLaidBesideTheTankGoesOffOnHisDetonatorAndHisMineStaysLaid)
+{
+    menu.loadingMode = false;
+    player->setKit(4);
+    ASSERT_TRUE(spawnOnTeamOne());
+    auto* soldier = dynamic_cast<kv::game::KVSoldier*>(player->getVehicle());
+    ASSERT_NE(soldier, nullptr);
+    world::IObject* tank = nullptr;
+    for (const auto& [id, o] : *world::objectManager()->getPlayerControlObjects())
+        if (o->getTemplate() && o->getTemplate()->getName() == "Tank") tank = o;
+    ASSERT_NE(tank, nullptr);
+    world::IArmor* armour = kv::game::armorOf(tank);
+    ASSERT_NE(armour, nullptr);
+    const float full = armour->getHitPoints();
+    // He stands facing the tank, a metre from its side.
+    const vesk::tyr3::Vec3 at = *tank->getAbsolutePosition();
+    const auto standAt = [&](float x)
+    {
+        vesk::tyr3::Mat4 m = vesk::tyr3::Mat4::identity();
+        m.rows[0] = vesk::tyr3::Vec4(0.0f, 0.0f, -1.0f, 0.0f);
+        m.rows[2] = vesk::tyr3::Vec4(1.0f, 0.0f, 0.0f, 0.0f);
+        m.rows[3] = vesk::tyr3::Vec4(x, at.y + 0.2f, at.z, 1.0f);
+        soldier->setAbsoluteMatrix(m);
+    };
+    standAt(at.x - 3.2f);
+    for (int frame = 0; frame < 40; ++frame)
+        ASSERT_TRUE(input.frameAfter(1));
+    const auto lay = [&](SDL_Scancode key, const char* charge)
+    {
+        pressKey(input, key);
+        for (int frame = 0; frame < 10; ++frame)
+            ASSERT_TRUE(input.frameAfter(1));
+        input.leftButton(true);
+        ASSERT_TRUE(input.frameAfter(1));
+        input.leftButton(false);
+        for (int frame = 0; frame < 60; ++frame)
+            ASSERT_TRUE(input.frameAfter(1));
+        const std::vector<world::IObject*> laid = inPlay(charge);
+        ASSERT_EQ(laid.size(), 1u) << charge;
+        const vesk::tyr3::Vec3 where = *laid.front()->getAbsolutePosition();
+        const vesk::tyr3::Vec3 feet = *soldier->getAbsolutePosition();
+        EXPECT_LT(std::hypot(where.x - feet.x, where.z - feet.z), 1.5f) << charge << " at his feet";
+        EXPECT_NEAR(where.y, feet.y - 0.9f, 0.3f) << charge << " on the ground";
+    };
+    lay(SDL_SCANCODE_5, "LandmineProjectile");
+    lay(SDL_SCANCODE_4, "ExpPackProjectile");
+    if (HasFatalFailure()) return;
+    EXPECT_FLOAT_EQ(armour->getHitPoints(), full);
+
+    standAt(at.x - 15.0f);
+    ASSERT_TRUE(input.frameAfter(1));
+    input.rightButton(true);
+    ASSERT_TRUE(input.frameAfter(1));
+    input.rightButton(false);
+    for (int frame = 0; frame < 10; ++frame)
+        ASSERT_TRUE(input.frameAfter(1));
+    ASSERT_EQ(soldier->getActiveItemIndex(), 11) << "the detonator in hand";
+    input.leftButton(true);
+    ASSERT_TRUE(input.frameAfter(1));
+    input.leftButton(false);
+    for (int frame = 0; frame < 30; ++frame)
+        ASSERT_TRUE(input.frameAfter(1));
+    EXPECT_TRUE(inPlay("ExpPackProjectile").empty()) << "the pack went off";
+    EXPECT_LT(armour->getHitPoints(), full - 20.0f) << "beside the tank";
+    EXPECT_EQ(inPlay("LandmineProjectile").size(), 1u) << "the mine stays laid";
+
+    // The game stops as the program's does when it quits, with the charges in the world: the
+    // world goes first, and the weapons that keep charges in reserve let go of those that went.
+    ASSERT_TRUE(setup->stopGame());
+    server = nullptr; // the stop ended it
+}
+
 // The level's rain: one layer of falling streaks around the camera, in place of the weather an
 // earlier level left behind.
 class SampleLevelRainTest : public apptest::HostedGame
