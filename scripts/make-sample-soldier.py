@@ -549,8 +549,8 @@ def part_file(materials, bone):
 SHADERS = "/StandardMesh/Soldier/Materials/"
 UNIFORM, TROUSERS, SKIN, FACE, BOOTS, GLOVES, WEBBING, METAL = (
     SHADERS + n for n in ("Uniform", "Trousers", "Skin", "Face", "Boots", "Gloves", "Webbing", "GunMetal"))
-# The other weapons' and packs' finishes.
-STEEL, BLACK, OLIVE_DRAB, MEDPACK = (SHADERS + n for n in ("Steel", "Black", "Olive", "MedPack"))
+# The other weapons' and packs' finishes ("BladeSteel": the level's own "Steel" is the tank's).
+STEEL, BLACK, OLIVE_DRAB, MEDPACK = (SHADERS + n for n in ("BladeSteel", "Black", "Olive", "MedPack"))
 
 
 def head_mesh():
@@ -1122,13 +1122,13 @@ def helmet_texture(team):
 
 TEXTURES = {"Uniform.tga": uniform, "Trousers.tga": trousers, "Skin.tga": skin, "Face.tga": face,
             "Boots.tga": boots, "Gloves.tga": gloves, "Webbing.tga": webbing, "GunMetal.tga": gun_metal,
-            "Steel.tga": steel, "Black.tga": black, "Olive.tga": olive, "MedPack.tga": med_pack}
+            "BladeSteel.tga": steel, "Black.tga": black, "Olive.tga": olive, "MedPack.tga": med_pack}
 for _team in TEAMS:
     TEXTURES["VestTeam%d.tga" % _team] = vest_texture(_team)
     TEXTURES["HelmetTeam%d.tga" % _team] = helmet_texture(_team)
 
-SHADER_BLOCKS = ["Uniform", "Trousers", "Skin", "Face", "Boots", "Gloves", "Webbing", "GunMetal", "Steel", "Black",
-                 "Olive", "MedPack"] + \
+SHADER_BLOCKS = ["Uniform", "Trousers", "Skin", "Face", "Boots", "Gloves", "Webbing", "GunMetal", "BladeSteel",
+                 "Black", "Olive", "MedPack"] + \
     ["%sTeam%d" % (kind, team) for team in TEAMS for kind in ("Vest", "Helmet")]
 
 

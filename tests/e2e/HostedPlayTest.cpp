@@ -184,7 +184,7 @@ int countOf(const Snapshot& s, const std::string& templateName)
 TEST_F(HostedPlay, TheInGameMenuKeyBringsUpTheKitChoiceWhoseKitHisSoldierTakesAtOnce)
 {
     spawnBesideTheTank();
-    // He spawns with the first kit (the assault kit); the four below it are medic kits, so
+    // He spawns with the first kit (the scout's); the four below it are medic kits, so
     // that a click on any of them (the pointer's way from run to run) changes his kit.
     const std::string script = "Kv2031/Levels/Sample/conquest.con";
     std::istringstream shipped(read(script));
@@ -217,7 +217,7 @@ TEST_F(HostedPlay, TheInGameMenuKeyBringsUpTheKitChoiceWhoseKitHisSoldierTakesAt
         << lastReply;
 
     // A medic kit: the kits' column runs from (705, 81) to (705, 245) of the menu space, the
-    // assault kit on top; from the top-right corner, where the pointer stops, to the middle of
+    // scout's kit on top; from the top-right corner, where the pointer stops, to the middle of
     // the other four.
     ASSERT_TRUE(clickAfterMoveGroups(host, {{"2000 -2000", "-79 142"}}, 60)) << "the click was not done";
     const std::optional<Snapshot> changed =

@@ -57,8 +57,8 @@ subshader GunMetal StandardMesh/Default {
     materialDiffuse 1 1 1;
 }
 
-subshader Steel StandardMesh/Default {
-    texture "texture/Soldier/Steel.tga";
+subshader BladeSteel StandardMesh/Default {
+    texture "texture/Soldier/BladeSteel.tga";
     lighting true;
     lightingSpecular false;
     materialDiffuse 1 1 1;
