@@ -314,8 +314,9 @@ TEST_F(SampleLevelEditRun, ASaveWhileBotsPlayKeepsTheLevelItsVehiclesIncludedAnd
     // script), each once; nothing of the game's.
     const std::string objectsText = saved("Objects.con");
     const std::vector<SavedObject> level = savedObjects(objectsText);
-    for (const char* made : {"kv_scout_kit", "kv_assault_kit", "kv_at_kit", "kv_medic_kit", "kv_engineer_kit",
-                             "ExpPackProjectile", "LandmineProjectile", "kv_soldier", "RidezUrezirFreeCamera"})
+    for (const char* made :
+         {"kv_scout_kit", "kv_assault_kit", "kv_at_kit", "kv_medic_kit", "kv_engineer_kit",
+          "ExpPackProjectile", "LandmineProjectile", "kv_soldier", "RidezUrezirFreeCamera"})
         EXPECT_EQ(countOf(level, made), 0) << made << " saved:\n" << objectsText;
     const std::vector<SavedObject> script = savedObjects(std::regex_replace(
         read("Kv2031/Levels/Sample/StaticObjects.con"), std::regex("Object.create (\\S+) (\\S+)"),

@@ -46,6 +46,13 @@ protected:
         folder.copyShippedData();
         host("Sample");
     }
+    // The tank the level's StaticObjects.con stands in the yard.
+    static world::IObject* levelTank()
+    {
+        for (const auto& [id, o] : *world::objectManager()->getPlayerControlObjects())
+            if (o->getTemplate() && o->getTemplate()->getName() == "Tank") return o;
+        return nullptr;
+    }
 };
 
 TEST_F(SampleLevelHostedTest, TheGameTypePlacesBasesSpawnPointsTheYardAndTheSpawner)
@@ -306,7 +313,10 @@ TEST_F(SampleLevelHostedTest, EachKitKindCarriesWhatItsTooltipListsUnderTheKeysI
             // The HUD's rounds are those of the weapon in hand.
             hud.updateHud(0.1f, 3.0f, player, &forward);
             EXPECT_EQ(hud.unlimitedPrimaryAmmo, item.rounds == -1) << item.weapon;
-            if (item.rounds != -1) EXPECT_EQ(hud.maxPrimaryAmmo, item.rounds) << item.weapon;
+            if (item.rounds != -1)
+            {
+                EXPECT_EQ(hud.maxPrimaryAmmo, item.rounds) << item.weapon;
+            }
         }
     }
 }
@@ -319,9 +329,7 @@ TEST_F(SampleLevelHostedTest, TheAntiTankKitsRocketBreaksTheTanksArmourWhereRifl
 {
     menu.loadingMode = false;
     ASSERT_TRUE(spawnOnTeamOne());
-    world::IObject* tank = nullptr;
-    for (const auto& [id, o] : *world::objectManager()->getPlayerControlObjects())
-        if (o->getTemplate() && o->getTemplate()->getName() == "Tank") tank = o;
+    world::IObject* tank = levelTank();
     ASSERT_NE(tank, nullptr);
     world::IArmor* armour = kv::game::armorOf(tank);
     ASSERT_NE(armour, nullptr) << "the tank is armoured";
@@ -547,9 +555,7 @@ TEST_F(SampleLevelHostedTest, TheEngineersPackLaidBesideTheTankGoesOffOnHisDeton
     ASSERT_TRUE(spawnOnTeamOne());
     auto* soldier = dynamic_cast<kv::game::KVSoldier*>(player->getVehicle());
     ASSERT_NE(soldier, nullptr);
-    world::IObject* tank = nullptr;
-    for (const auto& [id, o] : *world::objectManager()->getPlayerControlObjects())
-        if (o->getTemplate() && o->getTemplate()->getName() == "Tank") tank = o;
+    world::IObject* tank = levelTank();
     ASSERT_NE(tank, nullptr);
     world::IArmor* armour = kv::game::armorOf(tank);
     ASSERT_NE(armour, nullptr);

@@ -173,8 +173,9 @@ TEST_F(LaunchTest, ServerReservesNetworkedProjectilesAndReusesThemInTurn)
 TEST_F(LaunchTest, AWeaponHandsBackOnlyTheReservedProjectilesStillInTheWorld)
 {
     game.server = true;
-    KVFireArms* g = gun({"ObjectTemplate.magSize 2", "ObjectTemplate.numOfMag 1"},
-                        {"ObjectTemplate.networkableInfo ShellInfo", "ObjectTemplate.timeToLive CRD_NONE/1/0/0"});
+    KVFireArms* g =
+        gun({"ObjectTemplate.magSize 2", "ObjectTemplate.numOfMag 1"},
+            {"ObjectTemplate.networkableInfo ShellInfo", "ObjectTemplate.timeToLive CRD_NONE/1/0/0"});
     const std::vector<world::IObject*> reserve = g->getReserve();
     ASSERT_EQ(reserve.size(), 3u);
     reserve[0]->destroy();
