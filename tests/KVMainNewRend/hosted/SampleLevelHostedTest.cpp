@@ -546,8 +546,8 @@ TEST_F(SampleLevelHostedTest, AThrownGrenadeBlowsUpWhereItLandsAndWoundsTheEnemy
 
 // The engineer lays a landmine (5) and an explosive pack (4) at his feet beside the tank, where
 // they stay; 15 m away, the right button takes his detonator, whose fire sets the pack off: the
-// tank beside it loses hit points, and the mine, which only a vehicle driven at it sets off,
-// stays laid.
+// tank beside it loses hit points and stays where it stands, and the mine, which only a vehicle
+// driven at it sets off, stays laid.
 TEST_F(SampleLevelHostedTest, TheEngineersPackLaidBesideTheTankGoesOffOnHisDetonatorAndHisMineStaysLaid)
 {
     menu.loadingMode = false;
@@ -603,6 +603,7 @@ TEST_F(SampleLevelHostedTest, TheEngineersPackLaidBesideTheTankGoesOffOnHisDeton
     for (int frame = 0; frame < 10; ++frame)
         ASSERT_TRUE(input.frameAfter(1));
     ASSERT_EQ(soldier->getActiveItemIndex(), 11) << "the detonator in hand";
+    const vesk::tyr3::Vec3 standing = *tank->getAbsolutePosition();
     input.leftButton(true);
     ASSERT_TRUE(input.frameAfter(1));
     input.leftButton(false);
@@ -610,6 +611,8 @@ TEST_F(SampleLevelHostedTest, TheEngineersPackLaidBesideTheTankGoesOffOnHisDeton
         ASSERT_TRUE(input.frameAfter(1));
     EXPECT_TRUE(inPlay("ExpPackProjectile").empty()) << "the pack went off";
     EXPECT_LT(armour->getHitPoints(), full - 20.0f) << "beside the tank";
+    EXPECT_LT((*tank->getAbsolutePosition() - standing).length(), 0.5f)
+        << "the blast hurt the tank, not threw it";
     EXPECT_EQ(inPlay("LandmineProjectile").size(), 1u) << "the mine stays laid";
 
     // The game stops as the program's does when it quits, with the charges in the world: the
