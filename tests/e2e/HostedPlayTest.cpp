@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -271,65 +270,6 @@ int countOf(const Snapshot& s, const std::string& templateName)
     return n;
 }
 
-// The in-game menu key (F10) over his living soldier: the spawn screen with its kit choice comes
-// up and holds his soldier where he stands; a click on a kit gives him that kit at once; the key
-// again takes the screen down, and he walks.
-TEST_F(HostedPlay, TheInGameMenuKeyBringsUpTheKitChoiceWhoseKitHisSoldierTakesAtOnce)
-{
-    spawnBesideTheTank();
-    // He spawns with the first kit (the scout's); the four below it are medic kits, so
-    // that a click on any of them (the pointer's way from run to run) changes his kit.
-    const std::string script = "Kv2031/Levels/Sample/conquest.con";
-    std::istringstream shipped(read(script));
-    std::string kits;
-    for (std::string line; std::getline(shipped, line);)
-    {
-        int team = 0, kit = 0;
-        if (std::sscanf(line.c_str(), "game.setKit %d %d", &team, &kit) == 2 && kit >= 1 && kit <= 4)
-            line = "game.setKit " + std::to_string(team) + " " + std::to_string(kit) + " kv_medic_kit";
-        kits += line + "\n";
-    }
-    overwrite(script, kits);
-    captureErrors = true;
-    const int player = hostTheLevel();
-    ASSERT_GE(player, 0) << failureText();
-    const int soldier = spawnAtThePoint(host, host, player, "120 -2", "134 2");
-    ASSERT_NE(soldier, 0) << "he did not spawn\n" << failureText();
-    const Snapshot spawned = snapshot(host);
-    const int medicKits = countOf(spawned, "kv_medic_kit");
-    ASSERT_FALSE(showsTheSpawnScreen(host)) << "the spawn screen went with the spawn";
-
-    ASSERT_TRUE(tap(host, "F10"));
-    ASSERT_TRUE(waitForTheSpawnScreen(host, 30)) << "F10 did not bring up the kit choice";
-    // The screen holds the player's input: W does not walk him.
-    const Position held = whereIs(soldier);
-    EXPECT_FALSE(holdKeyUntil(host, "W", host, 3,
-                              [&](const Snapshot& s)
-                              { return e2etest::distanceFrom(s, soldier, held) > 0.3f; }))
-        << "he walked with the kit choice up\n"
-        << lastReply;
-
-    // A medic kit: the kits' column runs from (705, 81) to (705, 245) of the menu space, the
-    // scout's kit on top; from the top-right corner, where the pointer stops, to the middle of
-    // the other four.
-    ASSERT_TRUE(clickAfterMoveGroups(host, {{"2000 -2000", "-79 142"}}, 60)) << "the click was not done";
-    const std::optional<Snapshot> changed =
-        waitFor(host, 30, [&](const Snapshot& s) { return countOf(s, "kv_medic_kit") == medicKits + 1; });
-    ASSERT_TRUE(changed) << "his soldier did not take the medic kit\n" << lastReply;
-    EXPECT_EQ(e2etest::soldierOf(*changed, player), soldier) << "the same soldier, a new kit";
-
-    // F10 again: the screen goes and W walks him.
-    ASSERT_TRUE(tap(host, "F10"));
-    const Position standing = whereIs(soldier);
-    EXPECT_TRUE(holdKeyUntil(host, "W", host, 30,
-                             [&](const Snapshot& s)
-                             { return e2etest::distanceFrom(s, soldier, standing) > 0.5f; }))
-        << "W did not walk him once the screen was down\n"
-        << lastReply;
-    EXPECT_FALSE(showsTheSpawnScreen(host));
-    stop(host);
-}
-
 // A chat line he has begun is closed when the round ends: while he types, Escape is a key of
 // his line and the menus stay away; the round over, Escape brings them up again.
 TEST_F(HostedPlay, TheChatLineHeTypesIsClosedWhenTheRoundEnds)
@@ -524,10 +464,11 @@ TEST_F(HostedPlay, TheLakeIsBlueInTheHostedGame)
 }
 
 // Spawned with the first kit, the scout's, his HUD names it and the number keys bring the
-// weapons its tooltip lists to his hands; F10 brings up the spawn screen, a click on the
-// anti-tank kit gives his soldier that kit, and back in the game the HUD names it and its keys
-// bring its weapons to hand, the rocket launcher among them, whose rockets break the tank ahead
-// of him: it goes from his view. The kit's name and each weapon in hand are read from the
+// weapons its tooltip lists to his hands; the in-game menu key (F10) brings up the spawn screen
+// over his living soldier and holds him where he stands, a click on the anti-tank kit gives his
+// soldier that kit at once, and F10 again takes the screen down: the HUD names the new kit, its
+// keys bring its weapons to hand, W walks him, and the rockets of its launcher break the tank
+// ahead of him: it goes from his view. The kit's name and each weapon in hand are read from the
 // screen (reference pictures under tests/data/e2e).
 TEST_F(HostedPlay, TheKitClickedOnTheSpawnScreenIsTheOneTheHudNamesAndItsKeysBringItsWeaponsToHand)
 {
@@ -542,6 +483,7 @@ TEST_F(HostedPlay, TheKitClickedOnTheSpawnScreenIsTheOneTheHudNamesAndItsKeysBri
     const int tank = standingTankOf(spawned);
     ASSERT_NE(tank, 0) << lastReply;
     EXPECT_EQ(countOf(spawned, "kv_scout_kit"), 1) << "he spawned with the first kit";
+    ASSERT_FALSE(showsTheSpawnScreen(host)) << "the spawn screen went with the spawn";
 
     // The scout: knife, pistol, rifle, grenades, binoculars, on the keys 1 to 5.
     expectKitName("HudKitScout.tga");
@@ -556,6 +498,13 @@ TEST_F(HostedPlay, TheKitClickedOnTheSpawnScreenIsTheOneTheHudNamesAndItsKeysBri
     // right, 34 apart from (705, 95), the scout's on top: the anti-tank kit's is the third.
     ASSERT_TRUE(tap(host, "F10"));
     ASSERT_TRUE(waitForTheSpawnScreen(host, 30)) << "F10 did not bring up the kit choice";
+    // The screen holds his soldier where he stands: W does not walk him.
+    const Position held = whereIs(soldier);
+    EXPECT_FALSE(holdKeyUntil(host, "W", host, 3,
+                              [&](const Snapshot& s)
+                              { return e2etest::distanceFrom(s, soldier, held) > 0.3f; }))
+        << "he walked with the kit choice up\n"
+        << lastReply;
     const MenuPoint antiTankKit{705, 163};
     ASSERT_TRUE(clickAfterMoveGroups(
         host, {{e2etest::FromAnywhereToTopRight, e2etest::movesFromTopRightTo(antiTankKit)}}, 60))
@@ -574,6 +523,14 @@ TEST_F(HostedPlay, TheKitClickedOnTheSpawnScreenIsTheOneTheHudNamesAndItsKeysBri
                               {"4", "HeldGrenade.tga"},
                               {"3", "HeldRocketLauncher.tga"}});
     if (HasFatalFailure()) return;
+    // The screen is down: W walks him, a step towards the tank.
+    EXPECT_FALSE(showsTheSpawnScreen(host));
+    const Position standing = whereIs(soldier);
+    EXPECT_TRUE(holdKeyUntil(host, "W", host, 30,
+                             [&](const Snapshot& s)
+                             { return e2etest::distanceFrom(s, soldier, standing) > 0.5f; }))
+        << "W did not walk him once the screen was down\n"
+        << lastReply;
 
     // The tank ahead of him, filling the middle of his view, breaks under the rockets he fires
     // with the left button and leaves the game: the middle of his view shows the level behind.
