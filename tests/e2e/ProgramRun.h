@@ -309,13 +309,14 @@ protected:
         overwrite(SampleInit, init);
     }
 
-    // The sample level's conquest script of a test: both teams' soldier and assault kit, 100
-    // tickets a team and the host's own lines, then the places (bases, spawn points) given.
+    // The sample level's conquest script of a test: both teams' soldier and the scout kit (the
+    // rifle in hand), 100 tickets a team and the host's own lines, then the places (bases, spawn
+    // points) given.
     void writeConquestScript(const std::string& places, const std::string& hostLines = "")
     {
         std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/conquest.con", std::ios::trunc)
             << "game.setTeamSkin 1 kv_soldier\ngame.setTeamSkin 2 kv_soldier\n"
-               "game.setKit 1 0 kv_assault_kit\ngame.setKit 2 0 kv_assault_kit\n"
+               "game.setKit 1 0 kv_scout_kit\ngame.setKit 2 0 kv_scout_kit\n"
                "if v_arg1 == host\ngame.setNumberOfTickets 1 100\ngame.setNumberOfTickets 2 100\n"
             << hostLines << "endIf\n"
             << places;
