@@ -151,6 +151,7 @@ TEST_F(LanServerRows, TheShippedBroadcastListsThisMachinesServerFromItsOwnAddres
     e2etest::OwnNetwork network(address);
     if (!network.failure().empty()) GTEST_SKIP() << network.failure();
     launcher = network.launcher();
+    keepShippedBroadcast();
 
     write("RidezurezirServers/MatchmakingSettings.ini", "\nmaster.host=127.0.0.2;\n");
     const std::uint16_t gamePort = e2etest::freeLoopbackPort();

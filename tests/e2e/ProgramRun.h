@@ -205,7 +205,18 @@ protected:
             init.erase(mark, std::string(AiLevelMark).size());
             overwrite(SampleInit, init);
         }
+        // The copy's LAN listings (a client's LAN page, the menu it comes back to) ask the
+        // loopback network: nothing the programs send leaves this machine. A case of the
+        // shipped broadcast, to every host of the machine's network, calls keepShippedBroadcast()
+        // and runs its programs in a network of its own (OwnNetwork.h).
+        write(MatchmakingSettings, "\nlan.broadcastAddress=127.255.255.255;\n");
     }
+    void keepShippedBroadcast()
+    {
+        fs::copy_file(fs::path(KV_DATA_DIR) / MatchmakingSettings, fs::path(install) / MatchmakingSettings,
+                      fs::copy_options::overwrite_existing);
+    }
+    static constexpr const char* MatchmakingSettings = "RidezurezirServers/MatchmakingSettings.ini";
     // The sample level as shipped, an AI level (before any other change to its Init.con).
     void keepBots()
     {
