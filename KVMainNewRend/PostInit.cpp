@@ -1,4 +1,5 @@
 #include "KVMainNewRend/AppGraphics.h"
+#include "KVMainNewRend/GraphicsSide.h"
 #include "KVMainNewRend/SettingsPaths.h"
 #include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/services/GameService.h"
@@ -38,8 +39,8 @@ bool Setup::postInit()
     if (!currentGame() && (dedicated || !graphicsEnabled))
     {
         startServerFromSettings();
-        // A server nobody can join does not run on.
-        if (!hostPortFailure.empty()) return failStart(FatalFailure::NoServerPort, hostPortFailure);
+        // A server nobody can join, or one more open than its settings say, does not run on.
+        if (!hostFailure.empty()) return failStart(hostFailureKind, hostFailure);
         return true;
     }
 
@@ -120,10 +121,18 @@ bool Setup::startMenus()
 void Setup::runGameInitScript(const std::string& /*unused*/)
 {
     if (gameRunning) stopGame();
+    forgetScriptedWorld();
     gameRunning = true;
     meshRendering().prepareTrees();
     runSettingsScript("Kv2031/Game/Init.con");
     runSettingsScript("Animations/AnimationStates.con");
+}
+
+void Setup::forgetScriptedWorld()
+{
+    // Objects and object templates first: they hold the geometry templates' instances.
+    worldScene().clearTemplates();
+    meshRendering().forgetGeometryTemplates();
 }
 
 bool Setup::stopGame()
@@ -144,6 +153,8 @@ bool Setup::stopGame()
     // The players of this machine went with the game: a game started after it makes its own.
     localPlayers.clear();
     newestLocalPlayer = -1;
+    // The menus' frames are drawn again: none is dropped for the game's last tick.
+    if (GraphicsSide* side = graphicsSide()) side->views.forgetExtrapolatedFrame();
     return true;
 }
 } // namespace kv

@@ -571,6 +571,8 @@ public:
     // ---- message boxes (MenuMessageBoxes.cpp)
     void showPopupMessage(const std::string& key) override;
     void showErrorText(const std::u16string& text);
+    // "The level could not be hosted." and why, as the log says it.
+    void showHostFailure();
     void showInfoMessage(const std::string& key);
     void showWaitMessage(const std::string& key);
     void hideInfoMessage();

@@ -186,6 +186,29 @@ KV_CONSOLE_READONLY_PROPERTY(menuDebugObject, "menuPointerShown",
                                  return menu && menu->hasCursor();
                              },
                              {.active = &hasProgramMenuHost});
+// Whether a message box the player closes is up, and its text in the log ("Menu message box:
+// <text>", line breaks as blanks, or "none").
+KV_CONSOLE_READONLY_PROPERTY(menuDebugObject, "menuMessageBoxShown",
+                             []
+                             {
+                                 const KVMenu* menu = programMenuHost();
+                                 return menu && menu->closableBoxShown();
+                             },
+                             {.active = &hasProgramMenuHost});
+KV_CONSOLE_METHOD(menuDebugObject, "logMenuMessageBox",
+                  []
+                  {
+                      const KVMenu* menu = programMenuHost();
+                      std::string shown = "none";
+                      if (menu && menu->closableBoxShown())
+                      {
+                          shown.clear();
+                          for (char16_t c : menu->errorTextMode != 0 ? menu->errorText : menu->infoText)
+                              shown += c == u'\n' ? ' ' : c < 0x80 ? char(c) : '?';
+                      }
+                      KV_LOG_AT(vesk::tyr3::LogLog) << "Menu message box: " << shown;
+                  },
+                  {.active = &hasProgramMenuHost});
 
 const bool menuDebugConsoleRegistered =
     vesk::tyr3::io::consoleRegistry().registerMethods(menuDebugConsoleMethods());
