@@ -238,6 +238,14 @@ def read_text(path):
         return None
 
 
+def read_bytes(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
 def modified(path):
     try:
         return os.stat(path).st_mtime_ns
@@ -374,8 +382,8 @@ class Session:
 
     def prepared(self, block, assignments, options, player):
         """What a program run needs: the files it changes (with what they held before, to put
-        back), its environment, its ports, the port the docs give, its command line and the
-        file whose writing marks the start of the player's part. Its per-user settings get a
+        back), its environment, its ports, the port the docs give, its command line and, by
+        checked file, the copy it makes as the player's part begins. Its per-user settings get a
         free port and, when `player` (the last program of the block), the steps of the
         player's part and the quit line; "--sample-level" gets a per-user folder of its own
         with the shipped settings and the show line, as ./run.sh makes it."""
@@ -406,15 +414,21 @@ class Session:
         defaults = settings if settings is not None else read_text(os.path.join(user, "Settings/Default.con"))
         if defaults is None:
             defaults = self.shipped("Settings/Default.con")
-        marker = None
+        before = {}
         extra = ""
         if player:
             steps = []
             if block.actions:
-                change("DocTestMark.txt", "the player's part begins\n", "")
-                marker = os.path.join(user, "DocTestMarked.txt")
-                saved.setdefault(marker, None)
-                steps.append("FileManager.copyFile user:/DocTestMark.txt user:/DocTestMarked.txt")
+                # As the player begins, the program copies what the files the block checks
+                # hold: one that holds the same at the end was not written by his part.
+                copies = []
+                for i, path in enumerate(sorted(set(self.user_files(block, user)))):
+                    copy = os.path.join(user, "DocTestBefore%d" % i)
+                    saved.setdefault(copy, None)
+                    before[path] = copy
+                    copies.append("FileManager.copyFile user:/%s user:/DocTestBefore%d" %
+                                  (os.path.relpath(path, user), i))
+                steps.append("\n".join(copies) or "rem the player begins")
             steps += player_steps(block.actions, self.faults, block.where())
             if block.console:
                 steps.append("Debug.logConsoleLines %d" % CONSOLE_LINES)
@@ -436,7 +450,16 @@ class Session:
             self.remote_console_port(user, saved, change)
         options = [o.replace(":" + documented, ":" + port) for o in options]
         command = ["scripts/run-game.sh", self.program, "+restart", "1"] + options
-        return saved, environment, port, documented, command, marker
+        return saved, environment, port, documented, command, before
+
+    def user_files(self, block, user):
+        """The files the block checks that lie in the program's per-user folder, named without
+        a placeholder."""
+        for path, _, _ in block.files:
+            if path.startswith("~/") and "<" not in path:
+                full = os.path.join(self.home, path[2:])
+                if full.startswith(user + os.sep):
+                    yield full
 
     def remote_console_port(self, user, saved, change):
         """A free port for the remote console, in the per-user registry file the program and
@@ -461,12 +484,13 @@ class Session:
 
     def start(self, block, line, player):
         assignments, words = program_words(line)
-        saved, environment, port, documented, command, marker = self.prepared(block, assignments, words[1:], player)
+        saved, environment, port, documented, command, before = self.prepared(block, assignments, words[1:],
+                                                                             player)
         process = subprocess.Popen([os.path.join(self.root, command[0])] + command[1:],
                                    cwd=os.path.join(self.root, "data"), env=environment, stdout=subprocess.PIPE,
                                    stderr=subprocess.STDOUT, text=True, start_new_session=True)
         run = {"line": line, "process": process, "saved": saved, "port": port, "documented": documented,
-               "output": [], "first": threading.Event(), "marker": marker, "mark": -1}
+               "output": [], "first": threading.Event(), "before": before}
         reader = threading.Thread(target=self.read_output, args=(run,), daemon=True)
         reader.start()
         run["reader"] = reader
@@ -474,10 +498,11 @@ class Session:
 
     def programs(self, block, lines, together):
         """Runs the block's lines (side by side when together); answers what they printed and
-        when the player's part began (-1: none)."""
+        what the files the block checks held as the player began (None: there was none), by
+        path."""
         printed = []
         runs = []
-        mark = -1
+        before = {}
         try:
             for index, line in enumerate(lines):
                 last = index == len(lines) - 1
@@ -492,7 +517,7 @@ class Session:
                 if waits:
                     deadline = time.monotonic() + PROGRAM_SECONDS
                     while (time.monotonic() < deadline and run["process"].poll() is None and
-                           self.file_faults(block, self.started, mark, quiet=True)):
+                           self.file_faults(block, self.started, before, quiet=True)):
                         time.sleep(0.5)
                 elif together and not last:
                     # The next one starts once this one is up: it has said so on its output.
@@ -500,15 +525,14 @@ class Session:
                     if not run["output"]:
                         self.faults.append("%s: `%s` printed nothing to start the next line on" %
                                            (block.where(), line))
-                        return printed, mark
+                        return printed, before
                 else:
                     self.finish(block, run, stop=False)
-                    if run["marker"]:
-                        mark = modified(run["marker"])
+                    before = {path: read_bytes(copy) for path, copy in run["before"].items()}
             if together:
                 # The others have written what the block checks once the last has ended.
                 deadline = time.monotonic() + WRITTEN_SECONDS
-                while time.monotonic() < deadline and self.file_faults(block, self.started, mark, quiet=True):
+                while time.monotonic() < deadline and self.file_faults(block, self.started, before, quiet=True):
                     time.sleep(0.5)
                 for run in reversed(runs):
                     self.finish(block, run, stop=True)
@@ -520,7 +544,7 @@ class Session:
                     run["process"].wait()
                 self.restore(run["saved"])
                 printed += [text.replace(run["port"], run["documented"]) for text in run["output"]]
-        return printed, mark
+        return printed, before
 
     @staticmethod
     def read_output(run):
@@ -558,9 +582,10 @@ class Session:
         text = read_text(path) or ""
         return text.replace(self.ports[0], self.documented_port) if self.documented_port else text
 
-    def file_faults(self, block, started, mark, quiet=False):
-        """What the block's files lack: each must have been written by the block (after the
-        player began, when he does something) and hold its lines."""
+    def file_faults(self, block, started, before, quiet=False):
+        """What the block's files lack: each must have been written by the block (by what the
+        player did, when he does something: it holds other bytes than as he began) and hold
+        its lines."""
         faults = []
         for path, expected, where in block.files:
             found = self.expanded(path)
@@ -569,12 +594,11 @@ class Session:
                 faults.append("%s: %s was not written by the block above (%s)" %
                               (where, path, "it was there before" if found else "there is none"))
                 continue
-            after = [p for p in written if modified(p) >= mark] if mark >= 0 else written
+            after = [p for p in written if p not in before or before[p] != read_bytes(p)]
             if not after:
                 faults.append("%s: %s was written before the player's keys, not by them" % (where, path))
-                continue
-            if not any(holds_in_order(expected, self.written_text(p).split("\n")) for p in after):
-                held = self.written_text(after[0]).split("\n")
+            if not any(holds_in_order(expected, self.written_text(p).split("\n")) for p in after or written):
+                held = self.written_text((after or written)[0]).split("\n")
                 faults.append("%s: %s does not hold, in this order:\n  %s\nit holds:\n  %s" %
                               (where, path, "\n  ".join(expected), "\n  ".join(held[:60])))
         if not quiet:
@@ -612,12 +636,12 @@ class Session:
         self.ports = (str(free_port()), free_port(socket.SOCK_STREAM))
         self.documented_port = None
         if together:
-            printed, mark = self.programs(block, lines, True)
+            printed, before = self.programs(block, lines, True)
         else:
-            printed, mark = [], -1
+            printed, before = [], {}
             for line in lines:
                 if is_program(line):
-                    more, mark = self.programs(block, [line], False)
+                    more, before = self.programs(block, [line], False)
                     printed += more
                 else:
                     printed += self.shell(block, line)
@@ -630,7 +654,7 @@ class Session:
                 len(shown) == len(block.printed_all) and holds_in_order(block.printed_all, shown)):
             self.faults.append("%s: the lines printed are not, all and in this order:\n  %s\nprinted:\n  %s" %
                                (block.where(), "\n  ".join(block.printed_all), "\n  ".join(shown)))
-        self.file_faults(block, self.started, mark)
+        self.file_faults(block, self.started, before)
         if block.console:
             self.console_faults(block, self.started)
 
