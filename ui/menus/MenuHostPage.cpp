@@ -44,12 +44,22 @@ bool KVMenu::InitCreateGame()
     // The page shows the settings the last hosted game was saved with.
     if (theSetup) fillHostPage(theSetup->loadServerSettings(), std::string());
     if (!levelsList) return false;
-    const int previous = levelsList->selectedRow;
+    // Filled for the first time in this run, the page has no choice of its own yet.
+    const bool firstFill = levelsList->getNumRows() == 0;
+    int previous = levelsList->selectedRow;
     levelsList->clearRows();
     for (const LevelMenuInfo& info : levelMenuInfos)
     {
         levelsList->addTextCell(DisplayNameColumn, info.displayName, 1.0f, 1.0f, 1.0f, 1.0f);
         levelsList->addTextCell(LevelNameColumn, info.levelName, 1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    // Then it offers the map list's current level: the one hosted last, also when the program
+    // started again since. A running game's is its own level.
+    if (firstFill && theSetup)
+    {
+        if (!theSetup->gameRunning) theSetup->loadMapList();
+        const std::string current = theSetup->getCurrentLevel();
+        if (!current.empty()) previous = levelsList->findRowByText(LevelNameColumn, current);
     }
     // The last choice stays chosen while it is still listed.
     const int rows = levelsList->getNumRows();
