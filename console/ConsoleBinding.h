@@ -149,6 +149,13 @@ public:
     {
     }
 
+    void invokeInto(const std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
+                    std::string& result, ConsoleValueCache* resultCache) override
+    {
+        invokeIntoDirect([this](ConsoleCall& call) { execute(call); }, argumentTexts, argumentCaches, count,
+                         result, resultCache);
+    }
+
 protected:
     bool checkActive() override { return !active || active(); }
     void execute(ConsoleCall& call) override { run(call, std::index_sequence_for<Args...>{}); }
@@ -195,6 +202,13 @@ public:
     {
     }
 
+    void invokeInto(const std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
+                    std::string& result, ConsoleValueCache* resultCache) override
+    {
+        invokeIntoDirect([this](ConsoleCall& call) { execute(call); }, argumentTexts, argumentCaches, count,
+                         result, resultCache);
+    }
+
 protected:
     bool checkActive() override { return !active || active(); }
     void execute(ConsoleCall& call) override
@@ -233,6 +247,13 @@ public:
     VariableMethod(const ConsoleMemberDeclaration& d, T* variable, bool (*active)())
         : ConsoleMethodBase(d), variable(variable), active(active)
     {
+    }
+
+    void invokeInto(const std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
+                    std::string& result, ConsoleValueCache* resultCache) override
+    {
+        invokeIntoDirect([this](ConsoleCall& call) { execute(call); }, argumentTexts, argumentCaches, count,
+                         result, resultCache);
     }
 
 protected:

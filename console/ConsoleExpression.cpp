@@ -83,6 +83,23 @@ Comparison comparisonOf(std::string_view op)
         {"||", Comparison::Or},
         {"or", Comparison::Or},
     };
+    // The signs first, without a walk of the table.
+    if (op.size() == 1)
+        switch (op[0])
+        {
+        case '=':
+            return Comparison::Equal;
+        case '>':
+            return Comparison::Greater;
+        case '<':
+            return Comparison::Less;
+        case '&':
+            return Comparison::And;
+        case '|':
+            return Comparison::Or;
+        default:
+            return Comparison::Unknown;
+        }
     for (const Name& n : names)
         if (n.text.size() == op.size() && n.text[0] == op[0] && n.text == op) return n.kind;
     return Comparison::Unknown;
@@ -130,9 +147,33 @@ bool expressionTruth(const std::string& text)
     return i32(u32(u64(v))) != 0;
 }
 
-bool evaluateExpression(const std::string& a, const std::string& opText, const std::string& b,
+bool evaluateExpression(const std::string& a, const std::string& op, const std::string& b,
                         std::string& error)
 {
+    return evaluateExpression(ExpressionOperand{a}, ExpressionOperand{op}, ExpressionOperand{b}, error);
+}
+
+namespace
+{
+// The text's number and truth: an int's digits give them as the readers would.
+f32 operandNumber(const ExpressionOperand& operand)
+{
+    if (const i32* value = operand.cache ? operand.cache->decimalInt() : nullptr) return f32(*value);
+    return expressionNumber(operand.text);
+}
+bool operandTruth(const ExpressionOperand& operand)
+{
+    if (const i32* value = operand.cache ? operand.cache->decimalInt() : nullptr) return *value != 0;
+    return expressionTruth(operand.text);
+}
+} // namespace
+
+bool evaluateExpression(const ExpressionOperand& first, const ExpressionOperand& second,
+                        const ExpressionOperand& third, std::string& error)
+{
+    const std::string& a = first.text;
+    const std::string& opText = second.text;
+    const std::string& b = third.text;
     const std::string_view op = opText;
     error.clear();
     if (a.empty())
@@ -140,8 +181,9 @@ bool evaluateExpression(const std::string& a, const std::string& opText, const s
         error = "Error: Syntax error in expression!";
         return false;
     }
-    if (op.empty()) return expressionTruth(a);
-    if ((a == "!" || a == "not") && b.empty()) return !expressionTruth(opText);
+    if (op.empty()) return operandTruth(first);
+    const bool negation = (a.size() == 1 && a[0] == '!') || (a.size() == 3 && a == "not");
+    if (negation && b.empty()) return !operandTruth(second);
     if (b.empty())
     {
         error = "Error: Syntax error in expression!";
@@ -154,17 +196,17 @@ bool evaluateExpression(const std::string& a, const std::string& opText, const s
     case Comparison::NotEqual:
         return a != b;
     case Comparison::Greater:
-        return expressionNumber(a) > expressionNumber(b);
+        return operandNumber(first) > operandNumber(third);
     case Comparison::GreaterOrEqual:
-        return expressionNumber(a) >= expressionNumber(b);
+        return operandNumber(first) >= operandNumber(third);
     case Comparison::Less:
-        return expressionNumber(a) < expressionNumber(b);
+        return operandNumber(first) < operandNumber(third);
     case Comparison::LessOrEqual:
-        return expressionNumber(a) <= expressionNumber(b);
+        return operandNumber(first) <= operandNumber(third);
     case Comparison::And:
-        return expressionTruth(a) && expressionTruth(b);
+        return operandTruth(first) && operandTruth(third);
     case Comparison::Or:
-        return expressionTruth(a) || expressionTruth(b);
+        return operandTruth(first) || operandTruth(third);
     case Comparison::Unknown:
         break;
     }
