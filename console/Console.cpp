@@ -341,8 +341,25 @@ void Console::closeLevelsTo(i32 targetDepth)
 
 bool ScriptLevel::makeVariable(std::string_view name, const std::string& value, const ConsoleValueCache* cache)
 {
-    auto at = variables.lower_bound(name);
-    const bool held = at != variables.end() && !variables.key_comp()(name, at->first);
+    // A few entries are walked (as findVariable does), the tree searched beyond them.
+    Values::iterator at = variables.end();
+    bool held = false;
+    if (variables.size() <= MaxWalkedVariables)
+    {
+        for (auto it = variables.begin(); it != variables.end(); ++it)
+            if (it->first.size() == name.size() && equalsNoCase(it->first, name))
+            {
+                at = it;
+                held = true;
+                break;
+            }
+        if (!held) at = variables.lower_bound(name);
+    }
+    else
+    {
+        at = variables.lower_bound(name);
+        held = at != variables.end() && !variables.key_comp()(name, at->first);
+    }
     if (held && at->second.live)
     {
         at->second.assign(value, cache);
@@ -448,7 +465,7 @@ bool Console::getConstant(std::string_view name, std::string& value) const
 {
     if (const ScriptValue* found = findValue(name, true, nullptr))
     {
-        value = found->text;
+        value = found->text();
         return true;
     }
     return false;
@@ -458,7 +475,7 @@ bool Console::findVariable(std::string_view name, std::string& value) const
 {
     if (const ScriptValue* found = findValue(name, false, nullptr))
     {
-        value = found->text;
+        value = found->text();
         return true;
     }
     return false;
@@ -488,7 +505,7 @@ std::string Console::listValues(bool constants, const std::string& prefix) const
         for (const auto& [name, value] : values)
         {
             if (!value.live || !equalsNoCaseN(name, prefix, u32(prefix.size()))) continue;
-            text += name + " " + value.text;
+            text += name + " " + value.text();
             if (d != 0) text += " (" + std::to_string(d) + ")";
             text += "\n";
         }

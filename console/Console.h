@@ -174,13 +174,15 @@ public:
 private:
     bool runScriptFile(ScriptFileMode mode, const std::string& file, const ScriptArguments& arguments,
                        std::string& result);
-    LineResult runLine(const ScriptLine& line, std::string& result, u32 accessMask);
+    // answerWanted false: the caller drops a Done line's result (a loop body's lines), so an
+    // int result that a variable takes need not be written as text.
+    LineResult runLine(const ScriptLine& line, std::string& result, u32 accessMask, bool answerWanted = true);
     LineResult runLoop(ScriptLevel& level, std::string& result);
     // The lines of the block keywords (while to const) once their words are resolved.
     LineResult runBlockLine(const ScriptLine& line, ScriptLevel& level, ScriptValues& values, i32 n,
                             std::string& result);
     LineResult runCommand(const ScriptLine& line, ScriptValues& values, ScriptLineState* kept, i32 n,
-                          std::string& result, u32 accessMask);
+                          std::string& result, u32 accessMask, bool answerWanted);
     // Resolves the argument words of line into values (from index firstResolved on; the
     // words before stand as written). kept (or null): the state of a line run again, whose
     // values are then resolved in place. Answers the count, or -1 with the message in error

@@ -149,11 +149,11 @@ public:
     {
     }
 
-    void invokeInto(const std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
-                    std::string& result, ConsoleValueCache* resultCache) override
+    void invokeInto(std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count, std::string& result,
+                    ConsoleValueCache* resultCache, bool resultTextWanted) override
     {
         invokeIntoDirect([this](ConsoleCall& call) { execute(call); }, argumentTexts, argumentCaches, count,
-                         result, resultCache);
+                         result, resultCache, resultTextWanted);
     }
 
 protected:
@@ -202,11 +202,11 @@ public:
     {
     }
 
-    void invokeInto(const std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
-                    std::string& result, ConsoleValueCache* resultCache) override
+    void invokeInto(std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count, std::string& result,
+                    ConsoleValueCache* resultCache, bool resultTextWanted) override
     {
         invokeIntoDirect([this](ConsoleCall& call) { execute(call); }, argumentTexts, argumentCaches, count,
-                         result, resultCache);
+                         result, resultCache, resultTextWanted);
     }
 
 protected:
@@ -249,11 +249,11 @@ public:
     {
     }
 
-    void invokeInto(const std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
-                    std::string& result, ConsoleValueCache* resultCache) override
+    void invokeInto(std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count, std::string& result,
+                    ConsoleValueCache* resultCache, bool resultTextWanted) override
     {
         invokeIntoDirect([this](ConsoleCall& call) { execute(call); }, argumentTexts, argumentCaches, count,
-                         result, resultCache);
+                         result, resultCache, resultTextWanted);
     }
 
 protected:

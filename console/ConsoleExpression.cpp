@@ -159,42 +159,42 @@ namespace
 f32 operandNumber(const ExpressionOperand& operand)
 {
     if (const i32* value = operand.cache ? operand.cache->decimalInt() : nullptr) return f32(*value);
-    return expressionNumber(operand.text);
+    return expressionNumber(operand.upToDate());
 }
 bool operandTruth(const ExpressionOperand& operand)
 {
     if (const i32* value = operand.cache ? operand.cache->decimalInt() : nullptr) return *value != 0;
-    return expressionTruth(operand.text);
+    return expressionTruth(operand.upToDate());
 }
 } // namespace
 
 bool evaluateExpression(const ExpressionOperand& first, const ExpressionOperand& second,
                         const ExpressionOperand& third, std::string& error)
 {
-    const std::string& a = first.text;
-    const std::string& opText = second.text;
-    const std::string& b = third.text;
-    const std::string_view op = opText;
     error.clear();
-    if (a.empty())
+    if (first.empty())
     {
         error = "Error: Syntax error in expression!";
         return false;
     }
-    if (op.empty()) return operandTruth(first);
-    const bool negation = (a.size() == 1 && a[0] == '!') || (a.size() == 3 && a == "not");
-    if (negation && b.empty()) return !operandTruth(second);
-    if (b.empty())
+    if (second.empty()) return operandTruth(first);
+    // An int's digits are neither negation word nor an operator: their texts stay pending.
+    const bool firstPending = first.cache && first.cache->textPending;
+    const std::string& a = first.text;
+    const bool negation = !firstPending && ((a.size() == 1 && a[0] == '!') || (a.size() == 3 && a == "not"));
+    if (negation && third.empty()) return !operandTruth(second);
+    if (third.empty())
     {
         error = "Error: Syntax error in expression!";
         return false;
     }
-    switch (comparisonOf(op))
+    const std::string& opText = second.upToDate();
+    switch (comparisonOf(opText))
     {
     case Comparison::Equal:
-        return a == b;
+        return first.upToDate() == third.upToDate();
     case Comparison::NotEqual:
-        return a != b;
+        return first.upToDate() != third.upToDate();
     case Comparison::Greater:
         return operandNumber(first) > operandNumber(third);
     case Comparison::GreaterOrEqual:

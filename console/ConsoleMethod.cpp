@@ -23,9 +23,21 @@ const char* ConsoleMethodBase::getArgumentType(i32 index) const
 }
 
 
-void ConsoleMethod::invokeInto(const std::string* argumentTexts, ConsoleValueCache*, i32 count,
-                               std::string& result, ConsoleValueCache* resultCache)
+namespace
 {
+// The pending argument texts written, for a member that reads its texts itself.
+void writePendingTexts(std::string* texts, ConsoleValueCache* caches, i32 count)
+{
+    if (texts && caches)
+        for (i32 i = 0; i < count; ++i)
+            caches[i].writePendingText(texts[i]);
+}
+} // namespace
+
+void ConsoleMethod::invokeInto(std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
+                               std::string& result, ConsoleValueCache* resultCache, bool)
+{
+    writePendingTexts(argumentTexts, argumentCaches, count);
     result = invoke(argumentTexts, count);
     if (resultCache) resultCache->clear();
 }
@@ -41,11 +53,13 @@ std::string ConsoleMethodBase::invoke(const std::string* argumentTexts, i32 coun
     return text;
 }
 
-void ConsoleMethodBase::invokeInto(const std::string* argumentTexts, ConsoleValueCache* argumentCaches,
-                                   i32 count, std::string& result, ConsoleValueCache* resultCache)
+void ConsoleMethodBase::invokeInto(std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
+                                   std::string& result, ConsoleValueCache* resultCache, bool resultTextWanted)
 {
+    // execute may read the texts itself (a member of another binding).
+    writePendingTexts(argumentTexts, argumentCaches, count);
     ConsoleCall call(result); // written in place, in the room it has
-    prepareInto(call, argumentTexts, argumentCaches, count, resultCache);
+    prepareInto(call, argumentTexts, argumentCaches, count, resultCache, resultTextWanted);
     run(call, result);
     if (resultCache && (call.refused || !call.hasResult)) resultCache->clear();
 }
@@ -104,6 +118,7 @@ bool ConsoleMethodBase::parseArgument(ConsoleCall& call, i32 index, const std::s
             cache->copyTo(call.argumentValues[index]);
             return true;
         }
+        if (cache && call.pendingTexts) cache->writePendingText(call.pendingTexts[index - 1]);
         if ((exact ? type->readExact : type->read)(text, call.argumentValues[index]))
         {
             if (cache && type->cachedSize) cache->keepRead(type, exact, call.argumentValues[index]);

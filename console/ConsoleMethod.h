@@ -84,10 +84,11 @@ public:
     virtual std::string invoke(const std::string* argumentTexts, i32 count) = 0;
     // invoke for the interpreter: the answer goes into result (whose room it reuses). The
     // argument texts' caches (one a text, or null) give the values of texts read before and
-    // keep those read now; resultCache (or null) receives the value of a result whose text
-    // reads back as it.
-    virtual void invokeInto(const std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
-                            std::string& result, ConsoleValueCache* resultCache);
+    // keep those read now, and say which texts are still to be written (writePendingText);
+    // resultCache (or null) receives the value of a result whose text reads back as it, and
+    // without resultTextWanted an int result's text is left pending there.
+    virtual void invokeInto(std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
+                            std::string& result, ConsoleValueCache* resultCache, bool resultTextWanted);
 };
 
 // One call in progress. The converted values live in the call's own frame, never in the
@@ -105,9 +106,12 @@ struct ConsoleCall
     bool refused = false;
     std::string refusal; // "object.member: why"
     std::string& result;
-    // From invokeInto: the caches of the argument texts, and where a result value goes.
+    // From invokeInto: the caches of the argument texts (the texts themselves, writable, for
+    // those still pending), and where a result value goes.
     ConsoleValueCache* argumentCaches = nullptr;
+    std::string* pendingTexts = nullptr;
     ConsoleValueCache* resultCache = nullptr;
+    bool resultTextWanted = true;
 };
 
 namespace detail
@@ -177,8 +181,8 @@ public:
     bool wasRefused() const override { return lastRefused; }
     bool isDynamic() const override { return decl.dynamic; }
     std::string invoke(const std::string* argumentTexts, i32 count) override;
-    void invokeInto(const std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
-                    std::string& result, ConsoleValueCache* resultCache) override;
+    void invokeInto(std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
+                    std::string& result, ConsoleValueCache* resultCache, bool resultTextWanted) override;
 
 protected:
     virtual bool checkActive() { return true; }
@@ -229,6 +233,13 @@ protected:
         call.result.clear();
         const ConsoleType* type = converter(0);
         if (!type) return;
+        if (type->writesDecimalInt && !call.resultTextWanted)
+        {
+            // The caller keeps the int: its text is written when someone reads it.
+            call.resultCache->keepWritten(type, value);
+            call.resultCache->textPending = true;
+            return;
+        }
         if (type->writesDecimalInt)
             writeConsoleInt(*static_cast<const i32*>(value), call.result); // without the call through the table
         else
@@ -238,12 +249,13 @@ protected:
 
     // invokeInto for a final binding that keeps this class's beginCall and formatResult: its
     // execute (called as execute(call)) is called directly.
+    // Its texts are read only by parseArgument, which writes a pending one first.
     template <class Execute>
-    void invokeIntoDirect(Execute execute, const std::string* argumentTexts, ConsoleValueCache* argumentCaches,
-                          i32 count, std::string& result, ConsoleValueCache* resultCache)
+    void invokeIntoDirect(Execute execute, std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
+                          std::string& result, ConsoleValueCache* resultCache, bool resultTextWanted)
     {
         ConsoleCall call(result); // written in place, in the room it has
-        prepareInto(call, argumentTexts, argumentCaches, count, resultCache);
+        prepareInto(call, argumentTexts, argumentCaches, count, resultCache, resultTextWanted);
         ConsoleMethodBase::beginCall(1);
         {
             detail::ConsoleCallScope scope(call, *this);
@@ -254,14 +266,16 @@ protected:
     }
 
 private:
-    void prepareInto(ConsoleCall& call, const std::string* argumentTexts, ConsoleValueCache* argumentCaches,
-                     i32 count, ConsoleValueCache* resultCache)
+    void prepareInto(ConsoleCall& call, std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
+                     ConsoleValueCache* resultCache, bool resultTextWanted)
     {
         call.argumentCount = count < 0 ? 0 : (count > MaxConsoleArguments ? MaxConsoleArguments : count);
         call.argumentTexts = argumentTexts;
         if (!argumentTexts) call.argumentCount = 0;
         call.argumentCaches = argumentTexts ? argumentCaches : nullptr;
+        call.pendingTexts = call.argumentCaches ? argumentTexts : nullptr;
         call.resultCache = resultCache;
+        call.resultTextWanted = resultTextWanted || !resultCache;
         if (resultCache) resultCache->clear();
     }
     // After execute: the call's outcome noted, a refusal's text in text; true when the result

@@ -45,6 +45,9 @@ struct ConsoleType
     bool writesDecimalInt = false;
 };
 
+// The int writer: the decimal digits.
+void writeConsoleInt(const i32& value, std::string& text);
+
 // A text's value as a converter read it, kept beside the text (a script variable's value, a
 // word of a script line run again) so that reading it again is a copy of its bytes. Whoever
 // changes the text clears it.
@@ -58,12 +61,16 @@ struct ConsoleValueCache
     // The text is the value's own decimal digits: type is int and the text what its writer
     // writes (conditions then take the number without reading the text).
     bool decimal = false;
+    // With decimal: the text itself is not written yet (writePendingText writes it), so that
+    // an int that goes from a member's result through variables into the next call's
+    // argument is never written and read back.
+    bool textPending = false;
     alignas(8) unsigned char bytes[MaxBytes]; // the first type->cachedSize of them
 
     void clear()
     {
         type = nullptr;
-        decimal = false;
+        decimal = textPending = false;
     }
     bool holds(const ConsoleType* t, bool exact) const { return type == t && (exact ? readsExact : readsLoose); }
     // The value read by t's reader (the exact one when exact), for a type with a cached size.
@@ -73,7 +80,7 @@ struct ConsoleValueCache
         // A number the exact reader takes reads the same loosely.
         readsLoose = true;
         readsExact = exact || t->readExact == t->read;
-        decimal = false;
+        decimal = textPending = false;
         std::memcpy(bytes, value, t->cachedSize);
     }
     // The value t's writer wrote the text from, for a type whose written texts read back.
@@ -82,7 +89,29 @@ struct ConsoleValueCache
         type = t;
         readsLoose = readsExact = true;
         decimal = t->writesDecimalInt;
+        textPending = false;
         std::memcpy(bytes, value, t->cachedSize);
+    }
+    // Writes the pending text into text (the text this cache belongs to).
+    void writePendingText(std::string& text)
+    {
+        if (!textPending) return;
+        writeConsoleInt(*decimalInt(), text);
+        textPending = false;
+    }
+    // The size of text, which this cache belongs to, with a pending text counted as written.
+    std::size_t textSize(const std::string& text) const
+    {
+        if (!textPending) return text.size();
+        const i32 v = *decimalInt();
+        u32 magnitude = v < 0 ? 0u - u32(v) : u32(v);
+        std::size_t digits = v < 0 ? 2 : 1;
+        while (magnitude >= 10)
+        {
+            magnitude /= 10;
+            ++digits;
+        }
+        return digits;
     }
     // The kept value into a value of type's.
     void copyTo(void* value) const { std::memcpy(value, bytes, type->cachedSize); }
@@ -90,9 +119,6 @@ struct ConsoleValueCache
     const i32* decimalInt() const { return decimal ? reinterpret_cast<const i32*>(bytes) : nullptr; }
 
 };
-
-// The int writer: the decimal digits.
-void writeConsoleInt(const i32& value, std::string& text);
 
 // Keeps the int in cache when text is that int's decimal digits as the int writer writes them
 // ("-12", not "012" or "+12"); clears it otherwise.

@@ -17,6 +17,20 @@ namespace vesk::tyr3::io
 {
 namespace
 {
+// A variable's value into argument slot i of values; a pending text stays pending.
+void copyValue(const ScriptValue& value, ScriptValues& values, i32 i)
+{
+    if (!value.cache.textPending) values.texts[i] = value.storedText;
+    values.caches[i] = value.cache;
+}
+
+// Slot i's text, written first when it is pending.
+const std::string& slotText(ScriptValues& values, i32 i)
+{
+    values.caches[i].writePendingText(values.texts[i]);
+    return values.texts[i];
+}
+
 // "v_" or "c_" in any case.
 bool hasPrefix(std::string_view word, char letter)
 {
@@ -219,8 +233,7 @@ i32 Console::resolveWords(const ScriptLine& line, i32 firstResolved, ScriptValue
                 if (failedWord) *failedWord = i;
                 return -1;
             }
-            values.texts[i] = found->text;
-            values.caches[i] = found->cache;
+            copyValue(*found, values, i);
         }
         if (line.unclosedQuote)
         {
@@ -247,8 +260,7 @@ i32 Console::resolveWords(const ScriptLine& line, i32 firstResolved, ScriptValue
                 if (failedWord) *failedWord = i;
                 return -1;
             }
-            values.texts[i] = found->text;
-            values.caches[i] = found->cache;
+            copyValue(*found, values, i);
             if (kept)
             {
                 kept->namedWords |= 1u << i;
@@ -286,7 +298,7 @@ i32 Console::splitArguments(const std::string& text, std::size_t start, std::vec
     {
         raw.emplace_back(line.words[i].text);
         // A word that failed to resolve stands as written.
-        resolved.push_back(i == failed ? raw.back() : values.texts[i]);
+        resolved.push_back(i == failed ? raw.back() : slotText(values, i));
     }
     return n;
 }
@@ -306,7 +318,7 @@ bool Console::resolveValue(std::string_view name, std::string& value, std::strin
     {
         const ScriptValue* found = resolveEntry(name, error, nullptr);
         if (!found) return false;
-        value = found->text;
+        value = found->text();
         return true;
     }
     value.assign(name);
@@ -321,7 +333,7 @@ LineResult Console::executeLine(const std::string& line, std::string& result, u3
     return runLine(cut, result, accessMask);
 }
 
-LineResult Console::runLine(const ScriptLine& line, std::string& result, u32 accessMask)
+LineResult Console::runLine(const ScriptLine& line, std::string& result, u32 accessMask, bool answerWanted)
 {
     using K = ScriptKeyword;
     if (line.command.empty()) return LineResult::Quiet;
@@ -434,7 +446,7 @@ LineResult Console::runLine(const ScriptLine& line, std::string& result, u32 acc
     {
         std::size_t bytes = 0;
         for (i32 i = 0; i < n; ++i)
-            bytes += values.texts[i].size();
+            bytes += values.caches[i].textSize(values.texts[i]);
         if (!chargeRepeatedWork(bytes / 1024, result))
             return result.empty() ? LineResult::Quiet : LineResult::Failed;
     }
@@ -446,8 +458,8 @@ LineResult Console::runLine(const ScriptLine& line, std::string& result, u32 acc
     {
         const ScriptValue* found = resolveEntry(word, result, commandCache);
         if (!found) return LineResult::Failed;
-        result = found->text;
-        if (n == 0 || values.texts[0].empty()) return LineResult::Done;
+        result = found->text();
+        if (n == 0 || slotText(values, 0).empty()) return LineResult::Done;
         if (n == 2 && values.texts[0] == "=")
         {
             assignValue(word, values.texts[1], &values.caches[1], commandCache);
@@ -460,10 +472,10 @@ LineResult Console::runLine(const ScriptLine& line, std::string& result, u32 acc
         if (n > 0) return fail(result, "Wrong syntax!");
         const ScriptValue* found = resolveEntry(word, result, commandCache);
         if (!found) return LineResult::Failed;
-        result = found->text;
+        result = found->text();
         return LineResult::Done;
     }
-    return runCommand(line, values, kept, n, result, accessMask);
+    return runCommand(line, values, kept, n, result, accessMask, answerWanted);
 }
 
 LineResult Console::runBlockLine(const ScriptLine& line, ScriptLevel& level, ScriptValues& values, i32 n,
@@ -515,7 +527,7 @@ LineResult Console::runBlockLine(const ScriptLine& line, ScriptLevel& level, Scr
     {
         if (!(n == 3 && rawAt(1) == "=")) return fail(result, "\"const\" syntax: (constName = value)!");
         if (!hasPrefix(rawAt(0), 'c')) return fail(result, "The constant name must begin with \"c_\"!");
-        if (!setConstant(values.texts[0], values.texts[2]))
+        if (!setConstant(values.texts[0], slotText(values, 2)))
             return fail(result, "Constant redefinition \"" + values.texts[0] + "\"!");
         return LineResult::Quiet;
     }
@@ -573,7 +585,7 @@ LineResult Console::runBlockLine(const ScriptLine& line, ScriptLevel& level, Scr
 }
 
 LineResult Console::runCommand(const ScriptLine& line, ScriptValues& values, ScriptLineState* kept, i32 n,
-                               std::string& result, u32 accessMask)
+                               std::string& result, u32 accessMask, bool answerWanted)
 {
     const ScriptKeyword keyword = line.keyword;
     const bool isRun = keyword == ScriptKeyword::Run, isInclude = keyword == ScriptKeyword::Include,
@@ -663,7 +675,7 @@ LineResult Console::runCommand(const ScriptLine& line, ScriptValues& values, Scr
             return fail(result, "Unauthorised method!");
         if (level.noExecutionDepth > 0) return LineResult::Quiet;
         currentConsole = this;
-        method->invokeInto(values.texts, values.caches, n, result, &resultCache);
+        method->invokeInto(values.texts, values.caches, n, result, &resultCache, answerWanted);
         if (method->wasRefused())
         {
             // The refusal answers the line; a script's failed line is logged with its position.
@@ -683,10 +695,12 @@ LineResult Console::runCommand(const ScriptLine& line, ScriptValues& values, Scr
     {
         result.clear();
         for (i32 i = 0; i < n; ++i)
-            result += values.texts[i];
+            result += slotText(values, i);
     }
     else
     {
+        for (i32 i = 0; i < n; ++i)
+            slotText(values, i);
         if (n < 1)
             return fail(result,
                         "\"run/include\" requires atleast 1 argument (filename [arg1 arg2 arg3 arg4])!");
@@ -806,7 +820,7 @@ LineResult Console::runLoop(ScriptLevel& level, std::string& result)
                 return fail(result, error);
         auto operand = [&](i32 i)
         {
-            return values[i] ? ExpressionOperand{values[i]->text, &values[i]->cache}
+            return values[i] ? ExpressionOperand{values[i]->storedText, &values[i]->cache}
                              : ExpressionOperand{condition[i].literal, &condition[i].literalCache};
         };
         bool r = evaluateExpression(operand(0), operand(1), operand(2), error);
@@ -819,7 +833,7 @@ LineResult Console::runLoop(ScriptLevel& level, std::string& result)
         {
             lineResult.clear();
             // Neither printed nor kept: what a body line answers shows only when it fails or echoes.
-            const LineResult answer = runLine(bodyLine, lineResult, lineAccess(false));
+            const LineResult answer = runLine(bodyLine, lineResult, lineAccess(false), false);
             if (answer == LineResult::Failed || answer == LineResult::Echo)
                 finishLine(answer, bodyLine.text, lineResult, false, false);
         }

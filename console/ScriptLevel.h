@@ -16,22 +16,35 @@
 
 namespace vesk::tyr3::io
 {
-// A variable's or constant's value: its text, and the value a reader last took from it.
+// A variable's or constant's value: its text, and the value a reader last took from it (with
+// an int whose text is not written yet, text() writes it).
 struct ScriptValue
 {
-    std::string text;
-    ConsoleValueCache cache;
+    mutable std::string storedText;
+    mutable ConsoleValueCache cache;
     // False for a variable of an earlier use of its level, kept (with its text's room) to be
     // made again: no look-up finds it.
     bool live = true;
 
+    const std::string& text() const
+    {
+        cache.writePendingText(storedText);
+        return storedText;
+    }
+    std::size_t textSize() const { return cache.textSize(storedText); }
+    // The value text with its cache (or null); a pending text stays pending.
     void assign(const std::string& value, const ConsoleValueCache* valueCache)
     {
-        text = value;
         if (valueCache)
+        {
+            if (!valueCache->textPending) storedText = value;
             cache = *valueCache;
+        }
         else
+        {
+            storedText = value;
             cache.clear();
+        }
     }
 };
 
