@@ -186,9 +186,10 @@ private:
     // Resolves the argument words of line into values (from index firstResolved on; the
     // words before stand as written). kept (or null): the state of a line run again, whose
     // values are then resolved in place. Answers the count, or -1 with the message in error
-    // and the index of the word that failed in failedWord (-1: an unclosed quote).
+    // and the index of the word that failed in failedWord (-1: an unclosed quote); bytes (or
+    // null) receives the size of the values' texts.
     i32 resolveWords(const ScriptLine& line, i32 firstResolved, ScriptValues& values, ScriptLineState* kept,
-                     std::string& error, i32* failedWord = nullptr);
+                     std::string& error, i32* failedWord = nullptr, std::size_t* bytes = nullptr);
     // The entry of variable or constant name, from the current level down, or null; cache (or
     // null) remembers where it was found, to find it again without a search while the levels
     // above it and its own have no new name.

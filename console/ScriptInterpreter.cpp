@@ -214,13 +214,15 @@ void ScriptLine::cutArguments(std::string_view line, std::size_t start, i32 maxC
 }
 
 i32 Console::resolveWords(const ScriptLine& line, i32 firstResolved, ScriptValues& values, ScriptLineState* kept,
-                          std::string& error, i32* failedWord)
+                          std::string& error, i32* failedWord, std::size_t* bytes)
 {
     if (failedWord) *failedWord = -1;
+    std::size_t size = 0;
     // The words that stand for themselves hold their texts from the line's first kept run on:
     // only its variables and constants are found again.
     if (kept && kept->literalsFilled)
     {
+        size = kept->literalBytes;
         for (u32 named = kept->namedWords; named; named &= named - 1)
         {
             const i32 i = std::countr_zero(named);
@@ -234,15 +236,18 @@ i32 Console::resolveWords(const ScriptLine& line, i32 firstResolved, ScriptValue
                 return -1;
             }
             copyValue(*found, values, i);
+            size += found->textSize();
         }
         if (line.unclosedQuote)
         {
             error = "no closing '\"'!";
             return -1;
         }
+        if (bytes) *bytes = size;
         return line.count;
     }
     if (kept) kept->namedWords = kept->constantWords = 0;
+    std::size_t literalBytes = 0;
     for (i32 i = 0; i < line.count; ++i)
     {
         const ScriptWord& word = line.words[i];
@@ -261,6 +266,7 @@ i32 Console::resolveWords(const ScriptLine& line, i32 firstResolved, ScriptValue
                 return -1;
             }
             copyValue(*found, values, i);
+            size += found->textSize();
             if (kept)
             {
                 kept->namedWords |= 1u << i;
@@ -271,14 +277,20 @@ i32 Console::resolveWords(const ScriptLine& line, i32 firstResolved, ScriptValue
         {
             values.texts[i].assign(word.text);
             cacheDecimalInt(values.texts[i], values.caches[i]);
+            literalBytes += word.text.size();
         }
     }
-    if (kept) kept->literalsFilled = true;
+    if (kept)
+    {
+        kept->literalsFilled = true;
+        kept->literalBytes = literalBytes;
+    }
     if (line.unclosedQuote)
     {
         error = "no closing '\"'!";
         return -1;
     }
+    if (bytes) *bytes = size + literalBytes;
     return line.count;
 }
 
@@ -440,16 +452,11 @@ LineResult Console::runLine(const ScriptLine& line, std::string& result, u32 acc
     ScriptValueFrame frame(*this, kept);
     ScriptValues& values = *frame.values;
     // A word that does not resolve fails the line with its message in result.
-    const i32 n = resolveWords(line, firstResolved, values, kept, result);
+    std::size_t bytes = 0;
+    const i32 n = resolveWords(line, firstResolved, values, kept, result, nullptr, &bytes);
     if (n < 0) return LineResult::Failed;
-    if (repeated)
-    {
-        std::size_t bytes = 0;
-        for (i32 i = 0; i < n; ++i)
-            bytes += values.caches[i].textSize(values.texts[i]);
-        if (!chargeRepeatedWork(bytes / 1024, result))
-            return result.empty() ? LineResult::Quiet : LineResult::Failed;
-    }
+    if (repeated && !chargeRepeatedWork(bytes / 1024, result))
+        return result.empty() ? LineResult::Quiet : LineResult::Failed;
     if (keyword != K::None && keyword < K::Run) return runBlockLine(line, level, values, n, result);
 
     const std::string_view word = line.command;

@@ -80,6 +80,7 @@ struct ScriptLineState
     // The argument words that name variables and constants, a bit each.
     u32 namedWords = 0;
     u32 constantWords = 0;
+    std::size_t literalBytes = 0; // the size of the other words' texts
     ScriptCallShape call;
 };
 
