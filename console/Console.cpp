@@ -47,18 +47,21 @@ void ScriptLevel::reset()
 {
     // A loop pass or an "if" block opens and closes a level each time: only what was used is
     // emptied.
-    if (liveVariables != 0) variablesMark = newLevelMark();
+    if (liveVariables != 0)
+    {
+        variablesMark = newLevelMark();
+        if (variables.size() <= MaxDormantVariables)
+            for (auto& entry : variables)
+                entry.second.live = false;
+        else
+        {
+            while (!variables.empty() && spareVariables.size() < MaxSpareVariables)
+                spareVariables.push_back(variables.extract(variables.begin()));
+            variables.clear();
+        }
+    }
     variableNames = constantNames = 0;
     liveVariables = 0;
-    if (variables.size() <= MaxDormantVariables)
-        for (auto& entry : variables)
-            entry.second.live = false;
-    else
-    {
-        while (!variables.empty() && spareVariables.size() < MaxSpareVariables)
-            spareVariables.push_back(variables.extract(variables.begin()));
-        variables.clear();
-    }
     if (!constants.empty())
     {
         constantsMark = newLevelMark();

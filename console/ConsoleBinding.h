@@ -158,6 +158,7 @@ public:
 
 protected:
     bool checkActive() override { return !active || active(); }
+    bool isAlwaysActive() const override { return !active; }
     void execute(ConsoleCall& call) override { run(call, std::index_sequence_for<Args...>{}); }
 
 private:
@@ -211,6 +212,7 @@ public:
 
 protected:
     bool checkActive() override { return !active || active(); }
+    bool isAlwaysActive() const override { return !active; }
     void execute(ConsoleCall& call) override
     {
         if (call.argumentCount == 0)
@@ -258,6 +260,7 @@ public:
 
 protected:
     bool checkActive() override { return !active || active(); }
+    bool isAlwaysActive() const override { return !active; }
     void execute(ConsoleCall& call) override
     {
         if (call.argumentCount == 0)

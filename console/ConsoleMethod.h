@@ -69,6 +69,8 @@ public:
     virtual i32 getMaxArguments() const = 0;
     // Whether the member's target exists now.
     virtual bool isActive() = 0;
+    // Whether isActive is true whatever happens (a member without a changing target).
+    virtual bool isAlwaysActive() const { return false; }
     virtual bool hasRange() = 0;
     virtual ConsoleRange getRange() = 0;
     virtual void getRangeTexts(std::pair<std::string, std::string>& texts) = 0;

@@ -650,8 +650,13 @@ LineResult Console::runCommand(const ScriptLine& line, ScriptValues& values, Scr
             line.methodCandidates = registry.findCandidates(object, member);
             line.methodGeneration = registry.getGeneration();
         }
-        ConsoleMethod* method =
-            line.methodCandidates ? ConsoleRegistry::firstActive(*line.methodCandidates) : nullptr;
+        // The first candidate found always active stays the member until the registry changes.
+        ConsoleMethod* method = shape && shape->alwaysActiveGeneration == line.methodGeneration
+                                    ? line.methodCandidates->front()
+                                : line.methodCandidates ? ConsoleRegistry::firstActive(*line.methodCandidates)
+                                                        : nullptr;
+        if (shape && method && method == line.methodCandidates->front() && method->isAlwaysActive())
+            shape->alwaysActiveGeneration = line.methodGeneration;
         if (!method) method = registry.findMethod(object, member);
         if (!method) return fail(result, "Unknown object or method!");
         // A descriptor's access, kind and argument limits never change: a line run again
@@ -823,8 +828,12 @@ LineResult Console::runLoop(ScriptLevel& level, std::string& result)
         // The entries stay put while the condition is evaluated: nothing runs meanwhile.
         const ScriptValue* values[3] = {};
         for (i32 i = 0; i < 3; ++i)
-            if (condition[i].named && !(values[i] = resolveEntry(condition[i].word, error, &condition[i].found)))
+            if (condition[i].named &&
+                !(values[i] = findCached(condition[i].word, !hasPrefix(condition[i].word, 'v'), condition[i].found)))
+            {
+                resolveEntry(condition[i].word, error, nullptr); // its message
                 return fail(result, error);
+            }
         auto operand = [&](i32 i)
         {
             return values[i] ? ExpressionOperand{values[i]->storedText, &values[i]->cache}

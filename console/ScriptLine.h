@@ -67,6 +67,8 @@ struct ScriptCallShape
     i32 arrow = -1;
     const ConsoleMethod* checkedMethod = nullptr;
     u32 checkedAccess = 0;
+    // The registry generation in which the first candidate was always active.
+    u64 alwaysActiveGeneration = ~u64(0);
 };
 
 // What a line run again keeps from one run to the next: its words' values (the words that
