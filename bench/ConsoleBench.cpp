@@ -165,7 +165,8 @@ public:
     // Runs the loop count times (mode 'l' or 'c'); false when the program does not answer.
     bool runs(char mode, int count, double& seconds)
     {
-        if (!to || !from || std::fprintf(to, "%c %d\n", mode, count) < 0 || std::fflush(to) != 0) return false;
+        if (!to || !from || std::fprintf(to, "%c %d\n", mode, count) < 0 || std::fflush(to) != 0)
+            return false;
         return std::fscanf(from, "%lf", &seconds) == 1;
     }
 

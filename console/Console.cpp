@@ -342,7 +342,8 @@ void Console::closeLevelsTo(i32 targetDepth)
         closeLevel();
 }
 
-bool ScriptLevel::makeVariable(std::string_view name, const std::string& value, const ConsoleValueCache* cache)
+bool ScriptLevel::makeVariable(std::string_view name, const std::string& value,
+                               const ConsoleValueCache* cache)
 {
     // A few entries are walked (as findVariable does), the tree searched beyond them.
     Values::iterator at = variables.end();

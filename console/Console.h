@@ -202,7 +202,8 @@ private:
         const ScriptLevel* level = &levels[depth];
         if (found && found <= level && (constant ? found->constantsMark : found->variablesMark) == cache.mark)
         {
-            while (level != found && !((constant ? level->constantNames : level->variableNames) & cache.nameBit))
+            while (level != found &&
+                   !((constant ? level->constantNames : level->variableNames) & cache.nameBit))
                 --level;
             if (level == found) return cache.value;
         }

@@ -149,8 +149,8 @@ public:
     {
     }
 
-    void invokeInto(std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count, std::string& result,
-                    ConsoleValueCache* resultCache, bool resultTextWanted) override
+    void invokeInto(std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
+                    std::string& result, ConsoleValueCache* resultCache, bool resultTextWanted) override
     {
         invokeIntoDirect([this](ConsoleCall& call) { execute(call); }, argumentTexts, argumentCaches, count,
                          result, resultCache, resultTextWanted);
@@ -203,8 +203,8 @@ public:
     {
     }
 
-    void invokeInto(std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count, std::string& result,
-                    ConsoleValueCache* resultCache, bool resultTextWanted) override
+    void invokeInto(std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
+                    std::string& result, ConsoleValueCache* resultCache, bool resultTextWanted) override
     {
         invokeIntoDirect([this](ConsoleCall& call) { execute(call); }, argumentTexts, argumentCaches, count,
                          result, resultCache, resultTextWanted);
@@ -251,8 +251,8 @@ public:
     {
     }
 
-    void invokeInto(std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count, std::string& result,
-                    ConsoleValueCache* resultCache, bool resultTextWanted) override
+    void invokeInto(std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
+                    std::string& result, ConsoleValueCache* resultCache, bool resultTextWanted) override
     {
         invokeIntoDirect([this](ConsoleCall& call) { execute(call); }, argumentTexts, argumentCaches, count,
                          result, resultCache, resultTextWanted);

@@ -84,8 +84,7 @@ Comparison comparisonOf(std::string_view op)
         {"or", Comparison::Or},
     };
     // The signs first, without a walk of the table.
-    if (op.size() == 1)
-        switch (op[0])
+    if (op.size() == 1) switch (op[0])
         {
         case '=':
             return Comparison::Equal;
@@ -147,8 +146,7 @@ bool expressionTruth(const std::string& text)
     return i32(u32(u64(v))) != 0;
 }
 
-bool evaluateExpression(const std::string& a, const std::string& op, const std::string& b,
-                        std::string& error)
+bool evaluateExpression(const std::string& a, const std::string& op, const std::string& b, std::string& error)
 {
     return evaluateExpression(ExpressionOperand{a}, ExpressionOperand{op}, ExpressionOperand{b}, error);
 }

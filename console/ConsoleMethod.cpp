@@ -22,7 +22,6 @@ const char* ConsoleMethodBase::getArgumentType(i32 index) const
     return decl.typeNames[index + 1];
 }
 
-
 namespace
 {
 // The pending argument texts written, for a member that reads its texts itself.
@@ -73,7 +72,6 @@ void ConsoleMethodBase::run(ConsoleCall& call, std::string& text)
     }
     if (finishCall(call, text)) formatResult(call, text);
 }
-
 
 void ConsoleMethodBase::makeRangeTexts(std::pair<std::string, std::string>& texts)
 {
@@ -129,7 +127,6 @@ bool ConsoleMethodBase::parseArgument(ConsoleCall& call, i32 index, const std::s
     return false;
 }
 
-
 void refuseArgument(ConsoleCall& call, const ConsoleMethod& method, i32 index, const std::string& text)
 {
     const char* type = method.getArgumentType(index - 1);
@@ -149,8 +146,8 @@ bool refuseConsoleCall(const std::string& reason)
     }
     ConsoleCall& call = *inProgress.call;
     call.refused = true;
-    call.refusal =
-        std::string(inProgress.method->getObjectName()) + "." + inProgress.method->getMethodName() + ": " + reason;
+    call.refusal = std::string(inProgress.method->getObjectName()) + "." +
+                   inProgress.method->getMethodName() + ": " + reason;
     return true;
 }
 

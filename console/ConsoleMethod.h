@@ -243,7 +243,8 @@ protected:
             return;
         }
         if (type->writesDecimalInt)
-            writeConsoleInt(*static_cast<const i32*>(value), call.result); // without the call through the table
+            // Without the call through the table.
+            writeConsoleInt(*static_cast<const i32*>(value), call.result);
         else
             type->write(value, call.result);
         if (call.resultCache && type->writtenTextReads) call.resultCache->keepWritten(type, value);
@@ -253,8 +254,9 @@ protected:
     // execute (called as execute(call)) is called directly.
     // Its texts are read only by parseArgument, which writes a pending one first.
     template <class Execute>
-    void invokeIntoDirect(Execute execute, std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
-                          std::string& result, ConsoleValueCache* resultCache, bool resultTextWanted)
+    void invokeIntoDirect(Execute execute, std::string* argumentTexts, ConsoleValueCache* argumentCaches,
+                          i32 count, std::string& result, ConsoleValueCache* resultCache,
+                          bool resultTextWanted)
     {
         ConsoleCall call(result); // written in place, in the room it has
         prepareInto(call, argumentTexts, argumentCaches, count, resultCache, resultTextWanted);
@@ -268,8 +270,8 @@ protected:
     }
 
 private:
-    void prepareInto(ConsoleCall& call, std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
-                     ConsoleValueCache* resultCache, bool resultTextWanted)
+    void prepareInto(ConsoleCall& call, std::string* argumentTexts, ConsoleValueCache* argumentCaches,
+                     i32 count, ConsoleValueCache* resultCache, bool resultTextWanted)
     {
         call.argumentCount = count < 0 ? 0 : (count > MaxConsoleArguments ? MaxConsoleArguments : count);
         call.argumentTexts = argumentTexts;

@@ -237,7 +237,8 @@ ConsoleType* addBuiltin(const char* name, bool writtenTextReads = false)
 void registerBuiltins()
 {
     addBuiltin<bool, &readConsoleBool, &writeBool, &readConsoleBoolExact>("bool", true);
-    if (ConsoleType* integer = addBuiltin<i32, &readConsoleInt, &writeConsoleInt, &readConsoleIntExact>("int", true))
+    if (ConsoleType* integer =
+            addBuiltin<i32, &readConsoleInt, &writeConsoleInt, &readConsoleIntExact>("int", true))
         integer->writesDecimalInt = true;
     for (const char* name : {"uint", "unsigned int", "unsigned", "U32", "tyr3::uint"})
         addBuiltin<u32, &readConsoleUint, &writeUint, &readConsoleUintExact>(name, true);

@@ -72,7 +72,10 @@ struct ConsoleValueCache
         type = nullptr;
         decimal = textPending = false;
     }
-    bool holds(const ConsoleType* t, bool exact) const { return type == t && (exact ? readsExact : readsLoose); }
+    bool holds(const ConsoleType* t, bool exact) const
+    {
+        return type == t && (exact ? readsExact : readsLoose);
+    }
     // The value read by t's reader (the exact one when exact), for a type with a cached size.
     void keepRead(const ConsoleType* t, bool exact, const void* value)
     {
@@ -117,7 +120,6 @@ struct ConsoleValueCache
     void copyTo(void* value) const { std::memcpy(value, bytes, type->cachedSize); }
     // The int the text is the decimal digits of, when it is one.
     const i32* decimalInt() const { return decimal ? reinterpret_cast<const i32*>(bytes) : nullptr; }
-
 };
 
 // Keeps the int in cache when text is that int's decimal digits as the int writer writes them

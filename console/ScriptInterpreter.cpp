@@ -213,8 +213,8 @@ void ScriptLine::cutArguments(std::string_view line, std::size_t start, i32 maxC
     }
 }
 
-i32 Console::resolveWords(const ScriptLine& line, i32 firstResolved, ScriptValues& values, ScriptLineState* kept,
-                          std::string& error, i32* failedWord, std::size_t* bytes)
+i32 Console::resolveWords(const ScriptLine& line, i32 firstResolved, ScriptValues& values,
+                          ScriptLineState* kept, std::string& error, i32* failedWord, std::size_t* bytes)
 {
     if (failedWord) *failedWord = -1;
     std::size_t size = 0;
@@ -315,7 +315,8 @@ i32 Console::splitArguments(const std::string& text, std::size_t start, std::vec
     return n;
 }
 
-const ScriptValue* Console::resolveEntry(std::string_view name, std::string& error, ScriptWordCache* cache) const
+const ScriptValue* Console::resolveEntry(std::string_view name, std::string& error,
+                                         ScriptWordCache* cache) const
 {
     const bool constant = !hasPrefix(name, 'v');
     if (const ScriptValue* found = findValue(name, constant, cache)) return found;
@@ -360,8 +361,8 @@ LineResult Console::runLine(const ScriptLine& line, std::string& result, u32 acc
         return result.empty() ? LineResult::Quiet : LineResult::Failed;
     if (level.returned) return LineResult::Quiet;
     // The rem and no-execution words come first in the keywords: most lines pass them at once.
-    static_assert(u8(K::Rem) == 1 && u8(K::BeginRem) == 2 && u8(K::EndRem) == 3 && u8(K::BeginNoExecution) == 4 &&
-                  u8(K::EndNoExecution) == 5);
+    static_assert(u8(K::Rem) == 1 && u8(K::BeginRem) == 2 && u8(K::EndRem) == 3 &&
+                  u8(K::BeginNoExecution) == 4 && u8(K::EndNoExecution) == 5);
     const bool blockWord = u8(u8(keyword) - 1) < 5;
     if (blockWord && keyword == K::Rem) return LineResult::Quiet;
     if (blockWord && keyword == K::BeginRem)
@@ -494,8 +495,9 @@ LineResult Console::runBlockLine(const ScriptLine& line, ScriptLevel& level, Scr
     std::string error;
     auto rawAt = [&](i32 i) -> std::string_view { return i < n ? line.words[i].text : std::string_view(); };
     auto valueAt = [&](i32 i) -> const std::string& { return i < n ? values.texts[i] : none; };
-    auto operandAt = [&](i32 i) -> ExpressionOperand
-    { return i < n ? ExpressionOperand{values.texts[i], &values.caches[i]} : ExpressionOperand{none}; };
+    auto operandAt = [&](i32 i) -> ExpressionOperand {
+        return i < n ? ExpressionOperand{values.texts[i], &values.caches[i]} : ExpressionOperand{none};
+    };
 
     if (keyword == K::While)
     {
@@ -669,7 +671,8 @@ LineResult Console::runCommand(const ScriptLine& line, ScriptValues& values, Scr
                 return fail(result, "Property is only readable!");
             if (kind == ConsoleMethodKind::WriteOnlyProperty && n == 0)
                 return fail(result, "Property is only setable!");
-            if ((kind == ConsoleMethodKind::Property || kind == ConsoleMethodKind::WriteOnlyProperty) && n > 1)
+            if ((kind == ConsoleMethodKind::Property || kind == ConsoleMethodKind::WriteOnlyProperty) &&
+                n > 1)
                 return fail(result, "Properties only takes one argument!");
             if (n < method->getMinArguments())
                 return fail(result, "Too few arguments, the min no of arguments is " +
@@ -829,7 +832,8 @@ LineResult Console::runLoop(ScriptLevel& level, std::string& result)
         const ScriptValue* values[3] = {};
         for (i32 i = 0; i < 3; ++i)
             if (condition[i].named &&
-                !(values[i] = findCached(condition[i].word, !hasPrefix(condition[i].word, 'v'), condition[i].found)))
+                !(values[i] =
+                      findCached(condition[i].word, !hasPrefix(condition[i].word, 'v'), condition[i].found)))
             {
                 resolveEntry(condition[i].word, error, nullptr); // its message
                 return fail(result, error);

@@ -99,10 +99,11 @@ struct ScriptLevel
     // Whether the level is as reset leaves it.
     bool isReset() const
     {
-        return liveVariables == 0 && constants.empty() && !recordingLoop && loopLines.empty() && nestedLoopCount == 0 &&
-               loopCondition[0].empty() && loopCondition[1].empty() && loopCondition[2].empty() && remDepth == 0 &&
-               noExecutionDepth == 0 && skippedIfDepth == 0 && !branchActive && !branchTaken && !insideIf &&
-               !elseSeen && !returned && refusedIfDepth == 0 && variableNames == 0 && constantNames == 0;
+        return liveVariables == 0 && constants.empty() && !recordingLoop && loopLines.empty() &&
+               nestedLoopCount == 0 && loopCondition[0].empty() && loopCondition[1].empty() &&
+               loopCondition[2].empty() && remDepth == 0 && noExecutionDepth == 0 && skippedIfDepth == 0 &&
+               !branchActive && !branchTaken && !insideIf && !elseSeen && !returned && refusedIfDepth == 0 &&
+               variableNames == 0 && constantNames == 0;
     }
     // The value of variable name (in any case), or null.
     ScriptValue* findVariable(std::string_view name)

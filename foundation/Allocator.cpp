@@ -242,7 +242,8 @@ void SmallObjectAllocator::freeOnMainThread(void* p)
 bool SmallObjectAllocator::ownsBlock(const void* p) const
 {
     const auto address = reinterpret_cast<std::uintptr_t>(p);
-    if (address < chunksLow.load(std::memory_order_relaxed) || address >= chunksHigh.load(std::memory_order_relaxed))
+    if (address < chunksLow.load(std::memory_order_relaxed) ||
+        address >= chunksHigh.load(std::memory_order_relaxed))
         return false;
     StandardMemoryPool* a = getPoolA();
     if (a && a->ownsAddress(p)) return true;

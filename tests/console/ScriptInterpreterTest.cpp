@@ -398,7 +398,8 @@ TEST_F(ScriptTest, TheWorkOfOneCallIsBounded)
 // member of a name no earlier run of the test registered.
 KV_CONSOLE_METHOD_LIST(loopTestMethods)
 KV_CONSOLE_OBJECT(loopTestObject, loopTestMethods, "LoopTest", ConsoleAccess::EndUser);
-KV_CONSOLE_METHOD(loopTestObject, "flip", [] { consoletest::toggledActive() = !consoletest::toggledActive(); });
+KV_CONSOLE_METHOD(loopTestObject, "flip",
+                  [] { consoletest::toggledActive() = !consoletest::toggledActive(); });
 ConsoleMethodList* lateMethods = nullptr;
 KV_CONSOLE_METHOD(loopTestObject, "appear",
                   []
@@ -423,7 +424,8 @@ TEST_F(ScriptTest, LoopLinesSeeWhatChangedSinceTheLastPass)
     objects.push_back(std::make_unique<ConsoleObjectLink>(*lists.back(), late.c_str(), ConsoleAccess::EndUser,
                                                           ConsoleObjectLink::AsNamed));
     static std::vector<std::unique_ptr<ConsoleMethodLink>> members;
-    members.push_back(std::make_unique<ConsoleMethodLink>(*objects.back(), "value", +[] { return 7; }));
+    members.push_back(std::make_unique<ConsoleMethodLink>(
+        *objects.back(), "value", +[] { return 7; }));
     lateMethods = lists.back().get();
 
     consoletest::scriptFiles()["step.inc"] = "testObj.add v_k 1 -> v_k\nvar v_fromInclude = v_k";
@@ -431,8 +433,8 @@ TEST_F(ScriptTest, LoopLinesSeeWhatChangedSinceTheLastPass)
     console.setAccessLevel(2); // loop bodies may run files
     const ScriptCase cases[] = {
         {"a variable changed on every pass",
-         "var v_k = 0\nvar v_sum = 0\nwhile v_k < 4\ntestObj.add v_sum v_k -> v_sum\ntestObj.add v_k 1 -> v_k\n"
-         "echo v_sum\nendWhile\necho v_k v_sum\nif v_sum == 6\necho six\nendIf\nv_k",
+         "var v_k = 0\nvar v_sum = 0\nwhile v_k < 4\ntestObj.add v_sum v_k -> v_sum\n"
+         "testObj.add v_k 1 -> v_k\necho v_sum\nendWhile\necho v_k v_sum\nif v_sum == 6\necho six\nendIf\nv_k",
          {"0", "1", "3", "6", "46", "six"}},
         {"names in any case; a pass's variable hides the outer one in its own pass only",
          "var V_Total = 1\nvar v_k = 0\nwhile V_K < 3\necho v_total\ntestObj.add v_k 1 -> V_k\n"
@@ -450,8 +452,8 @@ TEST_F(ScriptTest, LoopLinesSeeWhatChangedSinceTheLastPass)
          {"E:Unknown object or method!", "E:Unknown variable v_got!", "1", "E:Unknown object or method!",
           "E:Unknown variable v_got!"}},
         {"a member registered while the loop runs",
-         "var v_k = 0\nwhile v_k < 2\n" + late + ".value -> \"v_late\"\necho v_late\nLoopTest.appear\n"
-         "testObj.add v_k 1 -> v_k\nendWhile",
+         "var v_k = 0\nwhile v_k < 2\n" + late + ".value -> \"v_late\"\necho v_late\n" +
+             "LoopTest.appear\ntestObj.add v_k 1 -> v_k\nendWhile",
          {"E:Unknown object or method!", "E:Unknown variable v_late!", "7"}},
         {"nested loops, the inner one run anew on every outer pass",
          "var v_i = 0\nvar v_n = 0\nwhile v_i < 3\nvar v_j = 0\nwhile v_j < v_i\ntestObj.add v_n 1 -> v_n\n"
@@ -462,10 +464,11 @@ TEST_F(ScriptTest, LoopLinesSeeWhatChangedSinceTheLastPass)
          "endWhile",
          {"1", "1", "2", "2", "3", "3"}},
         {"a line that fails in one pass runs in the next; the loop goes on",
-         "var v_k = 0\nvar v_text = none\nwhile v_k < 3\ntestObj.add v_text 1 -> v_text\necho v_text v_missing\n"
-         "echo v_text\nv_text = v_k\ntestObj.add v_k 1 -> v_k\nendWhile",
-         {"E:testObj.add: argument 1 \"none\" is not a int; the call is refused", "E:Unknown variable v_missing!",
-          "none", "E:Unknown variable v_missing!", "1", "E:Unknown variable v_missing!", "2"}},
+         "var v_k = 0\nvar v_text = none\nwhile v_k < 3\ntestObj.add v_text 1 -> v_text\n"
+         "echo v_text v_missing\necho v_text\nv_text = v_k\ntestObj.add v_k 1 -> v_k\nendWhile",
+         {"E:testObj.add: argument 1 \"none\" is not a int; the call is refused",
+          "E:Unknown variable v_missing!", "none", "E:Unknown variable v_missing!", "1",
+          "E:Unknown variable v_missing!", "2"}},
         {"a failed line's values are not the next line's",
          "if 0 or c_missing\nif 12abc\necho yes\nendIf\nvar v_n = 5\nif v_n x\nif 0abc\necho no\nendIf",
          {"E:Unknown constant c_missing!", "yes", "E:Error: Syntax error in expression!"}},
