@@ -13,7 +13,6 @@
 #include "AIInterfaces/IBehaviour.h"
 #include "foundation/Types.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,11 +25,10 @@ class MoralAdmin;
 // A personality: one modifier per behaviour id (kept by the AI registry).
 using BehaviourModifierSet = std::vector<f32>;
 
-// The behaviour a vehicle type uses for one behaviour id ("aiSettings.setVehicleBehaviour");
-// the settings own it.
+// The record that generates the plan of a vehicle type's behaviour. Nothing files one yet:
+// the settings keep the table and the dump reports whether an entry exists.
 struct BehaviourGenerator
 {
-    std::unique_ptr<IBehaviour> behaviour;
 };
 
 class IAISettings
@@ -45,8 +43,10 @@ public:
     virtual i32 getNBehaviours() = 0;
     virtual f32 getWorldSizeX() = 0;
     virtual f32 getWorldSizeZ() = 0;
-    // The vehicle type's default behaviour id; -1 for none.
-    virtual i32 getDefaultBehaviourId(i32 vehicle) = 0;
+    // The behaviour object a vehicle type uses for a behaviour id; null for none.
+    virtual IBehaviour* getBehaviour(i32 vehicle, i32 behaviour) = 0;
+    // The behaviour object at the vehicle type's default id; null while it has none.
+    virtual IBehaviour* getDefaultBehaviour(i32 vehicle) = 0;
     // The vehicle type's plan interpreter; null before the interpreters are made.
     virtual BAPInterpreter* getInterpreter(i32 vehicle) = 0;
     virtual BehaviourGenerator* getGenerator(i32 vehicle, i32 behaviour) = 0;
@@ -90,6 +90,9 @@ public:
     // The counts refuse negatives other than -1 and absurd sizes (false, with a log line).
     virtual bool setMaxNBots(i32 n) = 0;
     virtual bool setNBehaviours(i32 n) = 0;
+    // Files the behaviour object (null empties the entry); the settings own it from then on,
+    // also when the entry is refused.
+    virtual void setBehaviourObject(i32 vehicle, i32 behaviour, IBehaviour* object) = 0;
     virtual void setDefaultBehaviour(i32 vehicle, i32 behaviour) = 0;
     virtual bool addInterpreterEntryAtLevel(i32 vehicle, i32 level, BAPInterpreterEntry* entry) = 0;
     virtual bool addInterpreterEntry(i32 vehicle, BAPInterpreterEntry* entry) = 0;

@@ -96,7 +96,8 @@ public:
     virtual bool acquireAStarResource(u32& resource) = 0;
     // Sets resource to all bits.
     virtual void releaseAStarResource(u32& resource) = 0;
-    // The path goes into the ring; count is the number of positions the ring took.
+    // The path goes into the ring; count is the number of nodes on the path. A path longer
+    // than the room left in the ring is not stored and leaves the ring empty.
     virtual bool searchLocalPathToBuffer(u32 resource, u32 v, const MapPos& from, const MapPos& to, f32 radius,
                                          u32 unused, PathRing& ring, u16& count, bool& done) = 0;
     // At most maxPoints positions, start first.

@@ -394,7 +394,7 @@ void AIRegistry::setVehicleBehaviour(const std::string& vehicle, const std::stri
         if (id == -1)
             KV_LOG_AT(LogWarning) << "aiSettings.setVehicleBehaviour: no behaviour " << behaviour;
         else
-            getAISettingsSetup()->setGenerator(index, id, nullptr);
+            getAISettingsSetup()->setBehaviourObject(index, id, nullptr);
         return;
     }
     // Behaviours keep their evaluation group in a byte.
@@ -413,9 +413,7 @@ void AIRegistry::setVehicleBehaviour(const std::string& vehicle, const std::stri
                               << " refused: " << (error.rfind("Error: ", 0) == 0 ? error.substr(7) : error);
         return;
     }
-    auto record = std::make_unique<BehaviourGenerator>();
-    record->behaviour.reset(made);
-    getAISettingsSetup()->setGenerator(index, behaviours->getBehaviourId(behaviour), record.release());
+    getAISettingsSetup()->setBehaviourObject(index, behaviours->getBehaviourId(behaviour), made);
 }
 
 void AIRegistry::setVehicleDefaultBehaviour(const std::string& vehicle, const std::string& behaviour)

@@ -26,6 +26,38 @@ bool acceptCount(const char* method, i32 n, i32 limit)
     return false;
 }
 
+template <class T> using VehicleTable = std::vector<std::vector<std::unique_ptr<T>>>;
+
+// [vehicle type][behaviour id] of a table, all null.
+template <class T> void makeTable(VehicleTable<T>& table, i32 vehicles, i32 behaviours)
+{
+    table.resize(size_t(std::max(vehicles, 0)));
+    for (auto& row : table)
+        row.resize(size_t(std::max(behaviours, 0)));
+}
+
+// The entry of a table; null outside it (negative values fail as large unsigned ones).
+template <class T> T* entryOf(const VehicleTable<T>& table, i32 vehicle, i32 behaviour)
+{
+    if (u32(vehicle) >= table.size()) return nullptr;
+    const auto& row = table[size_t(vehicle)];
+    return u32(behaviour) < row.size() ? row[size_t(behaviour)].get() : nullptr;
+}
+
+// Stores the object in the table, which owns it from then on; outside the table it is dropped
+// with a log line.
+template <class T>
+void storeEntry(VehicleTable<T>& table, i32 vehicle, i32 behaviour, std::unique_ptr<T> object,
+                const char* what)
+{
+    if (u32(vehicle) >= table.size() || u32(behaviour) >= table[size_t(vehicle)].size())
+    {
+        KV_LOG_AT(LogWarning) << "aiSettings: no " << what << " slot " << vehicle << ", " << behaviour;
+        return;
+    }
+    table[size_t(vehicle)][size_t(behaviour)] = std::move(object);
+}
+
 // The name the behaviour registry bound to the id; "" without a registry.
 std::string behaviourName(i32 id)
 {
@@ -42,9 +74,16 @@ AISettings::~AISettings()
     AiBot::setBehaviourCount(0);
 }
 
-i32 AISettings::getDefaultBehaviourId(i32 vehicle)
+IBehaviour* AISettings::getBehaviour(i32 vehicle, i32 behaviour)
 {
-    return inside(vehicle, defaultBehaviour.size()) ? defaultBehaviour[size_t(vehicle)] : -1;
+    return entryOf(behaviourTable, vehicle, behaviour);
+}
+
+IBehaviour* AISettings::getDefaultBehaviour(i32 vehicle)
+{
+    if (!inside(vehicle, defaultBehaviour.size())) return nullptr;
+    const i32 id = defaultBehaviour[size_t(vehicle)];
+    return id == -1 ? nullptr : getBehaviour(vehicle, id);
 }
 
 BAPInterpreter* AISettings::getInterpreter(i32 vehicle)
@@ -54,9 +93,7 @@ BAPInterpreter* AISettings::getInterpreter(i32 vehicle)
 
 BehaviourGenerator* AISettings::getGenerator(i32 vehicle, i32 behaviour)
 {
-    if (!inside(vehicle, generatorTable.size())) return nullptr;
-    auto& row = generatorTable[size_t(vehicle)];
-    return inside(behaviour, row.size()) ? row[size_t(behaviour)].get() : nullptr;
+    return entryOf(generatorTable, vehicle, behaviour);
 }
 
 i32 AISettings::getVehicleIndex(const std::string& name)
@@ -106,6 +143,7 @@ bool AISettings::isGraphicsEnabled()
 bool AISettings::reset()
 {
     if (radio) radio->reset();
+    behaviourTable.clear();
     defaultBehaviour.clear();
     behaviourTablesMade = false;
     generatorTable.clear();
@@ -142,6 +180,7 @@ void AISettings::makeBehaviourTables()
 {
     if (behaviourTablesMade) return;
     behaviourTablesMade = true;
+    makeTable(behaviourTable, nVehicleTypes, nBehaviours);
     defaultBehaviour.assign(size_t(std::max(nVehicleTypes, 0)), -1);
 }
 
@@ -149,9 +188,7 @@ void AISettings::makeGeneratorTable()
 {
     if (generatorTableMade) return;
     generatorTableMade = true;
-    generatorTable.resize(size_t(std::max(nVehicleTypes, 0)));
-    for (auto& row : generatorTable)
-        row.resize(size_t(std::max(nBehaviours, 0)));
+    makeTable(generatorTable, nVehicleTypes, nBehaviours);
 }
 
 void AISettings::makeInterpreters()
@@ -174,6 +211,13 @@ BAPInterpreter* AISettings::interpreterFor(i32 vehicle, i32 level)
     BAPInterpreter* interpreter = getInterpreter(vehicle);
     if (!interpreter) KV_LOG_AT(LogWarning) << "aiSettings: no vehicle type " << vehicle;
     return interpreter;
+}
+
+void AISettings::setBehaviourObject(i32 vehicle, i32 behaviour, IBehaviour* object)
+{
+    std::unique_ptr<IBehaviour> owned(object);
+    makeBehaviourTables();
+    storeEntry(behaviourTable, vehicle, behaviour, std::move(owned), "behaviour");
 }
 
 void AISettings::setDefaultBehaviour(i32 vehicle, i32 behaviour)
@@ -221,12 +265,7 @@ void AISettings::setGenerator(i32 vehicle, i32 behaviour, BehaviourGenerator* re
 {
     std::unique_ptr<BehaviourGenerator> owned(record);
     makeGeneratorTable();
-    if (!inside(vehicle, generatorTable.size()) || !inside(behaviour, generatorTable[size_t(vehicle)].size()))
-    {
-        KV_LOG_AT(LogWarning) << "aiSettings: no generator slot " << vehicle << ", " << behaviour;
-        return;
-    }
-    generatorTable[size_t(vehicle)][size_t(behaviour)] = std::move(owned);
+    storeEntry(generatorTable, vehicle, behaviour, std::move(owned), "generator");
 }
 
 void AISettings::setWorldMapSize(f32 x, f32 z)

@@ -1,5 +1,5 @@
 // The AI's settings object: limits, world size, view distances, the per-vehicle-type tables
-// (default behaviours, generators, plan interpreters), vehicle names and groups and the
+// (behaviours, default behaviours, generators, plan interpreters), vehicle names and groups and the
 // standard personality and moral admin of each side. The AI scripts fill it through
 // "aiSettings"; the AI reads it through IAISettings. The per-vehicle-type tables are made on
 // their first write with the counts of that moment and keep their own size, so a count
@@ -41,7 +41,8 @@ public:
     i32 getNBehaviours() override { return nBehaviours; }
     f32 getWorldSizeX() override { return worldSizeX; }
     f32 getWorldSizeZ() override { return worldSizeZ; }
-    i32 getDefaultBehaviourId(i32 vehicle) override;
+    IBehaviour* getBehaviour(i32 vehicle, i32 behaviour) override;
+    IBehaviour* getDefaultBehaviour(i32 vehicle) override;
     BAPInterpreter* getInterpreter(i32 vehicle) override;
     BehaviourGenerator* getGenerator(i32 vehicle, i32 behaviour) override;
     f32 getViewDistance() override { return viewDistance; }
@@ -70,6 +71,7 @@ public:
     // ---- IAISettingsSetup
     bool setMaxNBots(i32 n) override;
     bool setNBehaviours(i32 n) override;
+    void setBehaviourObject(i32 vehicle, i32 behaviour, IBehaviour* object) override;
     void setDefaultBehaviour(i32 vehicle, i32 behaviour) override;
     bool addInterpreterEntryAtLevel(i32 vehicle, i32 level, BAPInterpreterEntry* entry) override;
     bool addInterpreterEntry(i32 vehicle, BAPInterpreterEntry* entry) override;
@@ -118,7 +120,9 @@ private:
     i32 nSides = 0;
     bool respawnAllowed = true;
 
-    // [vehicle type] default behaviour ids; made with the behaviour tables.
+    // [vehicle type][behaviour id], owned; made together with the default ids.
+    std::vector<std::vector<std::unique_ptr<IBehaviour>>> behaviourTable;
+    // [vehicle type] default behaviour ids, -1 for none.
     std::vector<i32> defaultBehaviour;
     bool behaviourTablesMade = false;
     // [vehicle type][behaviour id].

@@ -261,8 +261,7 @@ bool AiBot::setupForVehicle()
     const i32 count = std::min<i32>(settings->getNBehaviours(), i32(behaviours.size()));
     for (i32 i = 0; i < count; ++i)
     {
-        BehaviourGenerator* generator = settings->getGenerator(type, i);
-        auto* b = generator ? dynamic_cast<BehaviourBase*>(generator->behaviour.get()) : nullptr;
+        auto* b = dynamic_cast<BehaviourBase*>(settings->getBehaviour(type, i));
         if (b && !b->acceptsObject(view)) b = nullptr;
         if (b) b->reset(this);
         addBehaviour(b, u32(i));

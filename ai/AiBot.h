@@ -376,8 +376,8 @@ private:
     // The weight of behaviour b in the decision: effective weight, and while a plan runs the
     // running behaviour's persistence and transition factors.
     f32 decisionWeight(u32 b, f64 now) const;
-    // The plan builder of the vehicle type's default behaviour; null without one.
-    static PlanBuilderBase* defaultPlanBuilder(i32 vehicleType);
+    // The vehicle type's default behaviour; null without one.
+    static BehaviourBase* defaultBehaviourOf(i32 vehicleType);
     // The world object the bot's player controls; null without one.
     world::IObject* controlledObject();
 

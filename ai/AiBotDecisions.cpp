@@ -232,13 +232,10 @@ u32 AiBot::decide(const f64* budget)
     return full;
 }
 
-PlanBuilderBase* AiBot::defaultPlanBuilder(i32 vehicleType)
+BehaviourBase* AiBot::defaultBehaviourOf(i32 vehicleType)
 {
     IAISettings* settings = getAISettings();
-    if (!settings) return nullptr;
-    BehaviourGenerator* generator = settings->getGenerator(vehicleType, settings->getDefaultBehaviourId(vehicleType));
-    auto* behaviour = generator ? dynamic_cast<BehaviourBase*>(generator->behaviour.get()) : nullptr;
-    return behaviour ? behaviour->getPlanBuilder() : nullptr;
+    return settings ? dynamic_cast<BehaviourBase*>(settings->getDefaultBehaviour(vehicleType)) : nullptr;
 }
 
 bool AiBot::executePlan(u32)
@@ -249,7 +246,8 @@ bool AiBot::executePlan(u32)
     {
         dropCurrentPlan();
         const i32 type = vehicleTypeOf(lookupAiHandle(vehicleHandle));
-        if (PlanBuilderBase* builder = type >= 0 ? defaultPlanBuilder(type) : nullptr)
+        BehaviourBase* fallback = type >= 0 ? defaultBehaviourOf(type) : nullptr;
+        if (PlanBuilderBase* builder = fallback ? fallback->getPlanBuilder() : nullptr)
         {
             builder->enable(this);
             if (BAPStatement* plan = builder->build(this))
@@ -258,8 +256,7 @@ bool AiBot::executePlan(u32)
                 plan->setParent(this);
                 usingDefaultPlan = true;
                 needNewPlan = false;
-                IAISettings* settings = getAISettings();
-                tracePlan(this, plan, settings ? settings->getDefaultBehaviourId(type) : -1);
+                tracePlan(this, plan, fallback->getId());
             }
         }
     }

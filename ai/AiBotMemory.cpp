@@ -29,6 +29,18 @@ f64 realTime()
     return core ? core->getRealTime() : 0.0;
 }
 
+// A soldier's part point after index, which becomes the index: from the first again past
+// the last. A soldier the AI world has no part points of is looked at in his centre.
+void nextPartPoint(IAiWorld& world, AiUnit* unit, i32& index, Vec3& point, const Vec3& centre)
+{
+    for (i32 next : {index + 1, 0})
+        if (world.getSkeletonPoint(point, next, unit))
+        {
+            index = next;
+            return;
+        }
+    point = centre;
+}
 
 // The world object of an entry's unit; null for an entry without one.
 world::IObject* worldObjectOf(AiUnitEntry* entry)
@@ -189,22 +201,36 @@ void AiBot::checkKnownObjects(f64 start, f64 budget)
             auto clear = [&](const Vec3& target, bool flag)
             { return !world->isLineBlocked(eye, target, &ignore, flag, 0.75f, true); };
             Vec3 sample = transformedPoint(object->getTransform(), entry->localSample);
+            // A soldier's remembered sample is the part point of his part index; the line is
+            // skipped when the AI world has none.
+            const bool remembered =
+                !soldier || (!lowDetail && world->getSkeletonPoint(sample, entry->partIndex, unit));
             Vec3 tried = sample;
             if (!soldier && clear(centre, lowDetail))
                 seen = true, sample = tried = centre;
-            else if (!lowDetail && clear(sample, false))
+            else if (!lowDetail && remembered && clear(sample, false))
                 seen = true;
             else if (!lowDetail)
             {
                 Vec3 worldPoint, framePoint;
-                world->getRandomSurfacePoint(worldPoint, framePoint, unit);
+                if (soldier)
+                    nextPartPoint(*world, unit, entry->partIndex, worldPoint, centre);
+                else
+                    world->getRandomSurfacePoint(worldPoint, framePoint, unit);
                 tried = worldPoint;
                 if (clear(worldPoint, false))
                 {
                     seen = true;
                     sample = worldPoint;
-                    entry->localSample = framePoint;
+                    if (!soldier) entry->localSample = framePoint;
                 }
+            }
+            if (seen && soldier)
+            {
+                // Part points turn with him: kept in his own frame.
+                Mat4 frame;
+                frame.setInverseOrthonormal(object->getTransform());
+                frame.transformPoint(sample, entry->localSample);
             }
             if (seen)
             {

@@ -345,21 +345,24 @@ i32 AStarEngine::visitPath(AStarPathVisitor& visitor)
 
 i32 AStarEngine::getPathIntoRing(PathRing& ring) const
 {
-    if (!result || ring.capacity <= 0) return 0;
+    if (!result) return 0;
+    const i32 n = chainLength();
     const i32 cap = ring.capacity;
+    if (cap <= 0) return n;
     const auto wrap = [cap](i32 v) { return ((v % cap) + cap) % cap; };
     const i32 used = wrap(ring.tail - ring.head);
-    // tail == head is an empty ring, so at most capacity - 1 positions are held.
-    const i32 free = cap - 1 - used;
-    const i32 stored = std::min(chainLength(), free);
-    if (stored <= 0) return 0;
-    std::vector<MapPos> path;
-    path.resize(size_t(stored));
-    getPath(path.data(), stored, nullptr);
-    for (i32 i = 0; i < stored; ++i)
-        ring.positions[size_t(wrap(ring.tail + i))] = path[size_t(i)];
-    ring.tail = wrap(ring.tail + stored);
-    return stored;
+    // A path that does not fit behind what the ring holds empties it: the tail lands on the head.
+    const i32 shortfall = std::min(cap - used - n, 0);
+    ring.tail = wrap(ring.tail + n + shortfall);
+    const i32 filled = wrap(ring.tail - ring.head);
+    // The goal just before the tail, the start n places earlier.
+    i32 k = 1;
+    for (const AStarNode* node = result; node; node = node->parent, ++k)
+    {
+        const i32 slot = wrap(filled - k + ring.head);
+        if (wrap(slot - ring.head) < filled) ring.positions[size_t(slot)] = {node->x, node->y, node->z};
+    }
+    return n;
 }
 
 i32 AStarEngine::dumpSearchedNodes(MapPos* positions, i32 maxPoints, i32* levels) const

@@ -114,8 +114,9 @@ public:
     i32 getPath(MapPos* positions, i32 maxPoints, i32* levels) const;
     // Hands every path node, start first, to the visitor, then resets. Answers the count.
     i32 visitPath(AStarPathVisitor& visitor);
-    // Appends the path, start first, to the ring: as many nodes nearest the start as fit.
-    // Answers the number stored; 0 without a result.
+    // Appends the path, start first, to the ring and answers the number of nodes on it; 0
+    // without a result. A path that does not fit in the room left (the ring keeps one place
+    // free) stores nothing and empties the ring; an answer above the capacity shows it.
     i32 getPathIntoRing(PathRing& ring) const;
     // The closed nodes, newest first, for debug drawing.
     i32 dumpSearchedNodes(MapPos* positions, i32 maxPoints, i32* levels) const;

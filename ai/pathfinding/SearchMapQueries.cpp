@@ -287,7 +287,7 @@ bool SearchMapManager::searchLocalPathToBuffer(u32 resource, u32 v, const MapPos
     AStarLocalSearch& search = type->entry->localSearch;
     search.init(type->localMap.get(), from, to, radius);
     if (!engine->runToEnd(search)) return false;
-    // What the ring took, which may be less than the path when the ring is nearly full.
+    // The nodes on the path: above the room the ring had, the ring took none of them.
     count = u16(std::min(engine->getPathIntoRing(ring), i32(UINT16_MAX)));
     return true;
 }

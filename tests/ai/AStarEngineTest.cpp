@@ -246,31 +246,50 @@ TEST_F(AStarEngineTest, PathReadersKeepThePartNearestTheStart)
     EXPECT_EQ(part[2].x, 2);
     EXPECT_EQ(levels[2], 0);
 
-    // The ring keeps what fits, start first, and says how much that was.
-    PathRing ring(8);
-    ring.head = ring.tail = 6;
-    ring.positions[6] = {99, 0, 99};
-    ring.tail = 7; // one position held
-    EXPECT_EQ(engine.getPathIntoRing(ring), 6);
-    EXPECT_EQ(ring.tail, 5);
-    EXPECT_EQ(ring.positions[6].x, 99);
-    EXPECT_EQ(ring.positions[7].x, 0);
-    EXPECT_EQ(ring.positions[4].x, 5);
-    EXPECT_EQ(engine.getPathIntoRing(ring), 0) << "a full ring stores nothing";
-    EXPECT_EQ(ring.tail, 5);
-
-    PathRing small(4);
-    EXPECT_EQ(engine.getPathIntoRing(small), 3);
-    EXPECT_EQ(small.positions[0].x, 0);
-    EXPECT_EQ(small.positions[2].x, 2);
-    EXPECT_EQ(small.tail, 3);
+    // The ring takes the whole path (0 to 5) behind what it holds, start first, or, when the
+    // path does not fit in the room left (one place stays free), nothing: the tail moves onto
+    // the head. The answer is the path's length either way.
+    struct Case
+    {
+        const char* what;
+        i32 capacity, head, tail;
+        i32 tailAfter;
+        // The slots of the path's nodes, start first; empty: nothing stored.
+        std::vector<i32> slots;
+    };
+    const Case cases[] = {
+        {"an empty ring", 8, 0, 0, 6, {0, 1, 2, 3, 4, 5}},
+        {"behind one position, round the end", 8, 6, 7, 5, {7, 0, 1, 2, 3, 4}},
+        {"filling the last free place", 8, 0, 2, 0, {}},
+        {"room for fewer", 8, 6, 5, 6, {}},
+        {"a ring smaller than the path", 4, 1, 1, 1, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PathRing ring(c.capacity);
+        for (MapPos& p : ring.positions)
+            p = {99, 0, 99};
+        ring.head = c.head;
+        ring.tail = c.tail;
+        EXPECT_EQ(engine.getPathIntoRing(ring), 6);
+        EXPECT_EQ(ring.head, c.head);
+        EXPECT_EQ(ring.tail, c.tailAfter);
+        std::vector<i32> expected(size_t(c.capacity), 99);
+        for (size_t i = 0; i < c.slots.size(); ++i)
+            expected[size_t(c.slots[i])] = i32(i);
+        for (i32 slot = 0; slot < c.capacity; ++slot)
+            EXPECT_EQ(ring.positions[size_t(slot)].x, expected[size_t(slot)]) << "slot " << slot;
+    }
 
     Collector collector;
     EXPECT_EQ(engine.visitPath(collector), 6);
     ASSERT_EQ(collector.points.size(), 6u);
     EXPECT_EQ(collector.points[5].x, 5);
     EXPECT_EQ(engine.getNodeCount(), 0) << "visiting resets the engine";
-    EXPECT_EQ(engine.getPathIntoRing(small), 0);
+    PathRing ring(8);
+    EXPECT_EQ(engine.getPathIntoRing(ring), 0) << "no result";
+    EXPECT_EQ(ring.tail, 0);
 }
 
 TEST_F(AStarEngineTest, NodesGoBackToThePool)

@@ -80,15 +80,18 @@ TEST_F(AiBehavioursTest, NamesBindToIdsWithinTheBehaviourCount)
     EXPECT_EQ(r.getBehaviourId("Eight"), -1);
 
     lines("aiSettings.setNVehiclesTypes 1\naiSettings.setVehicle 0 kv_soldier");
+    // The behaviour at Attack's id shows which default the lines set.
+    auto* attack = new aitest::StubBehaviour;
+    aiSettingsObject()->setBehaviourObject(0, 3, attack);
     line("aiSettings.setVehicleDefaultBehaviour kv_soldier Attack");
-    EXPECT_EQ(aiSettingsObject()->getDefaultBehaviourId(0), -1) << "no bot limit yet";
+    EXPECT_EQ(aiSettingsObject()->getDefaultBehaviour(0), nullptr) << "no bot limit yet";
     line("aiSettings.setMaxNBots 8");
     for (const char* ignored : {"aiSettings.setVehicleDefaultBehaviour nobody Attack",
                                 "aiSettings.setVehicleDefaultBehaviour kv_soldier Unbound"})
         line(ignored);
-    EXPECT_EQ(aiSettingsObject()->getDefaultBehaviourId(0), -1);
+    EXPECT_EQ(aiSettingsObject()->getDefaultBehaviour(0), nullptr);
     line("aiSettings.setVehicleDefaultBehaviour kv_soldier Attack");
-    EXPECT_EQ(aiSettingsObject()->getDefaultBehaviourId(0), 3);
+    EXPECT_EQ(aiSettingsObject()->getDefaultBehaviour(0), attack);
     EXPECT_EQ(
         line("aiSettings.showAISettings"),
         "Number of vehicle types: 1\nMaximum number of bots: 8\nNumber of behaviours: 8\n"

@@ -614,20 +614,6 @@ TEST_F(AiConsoleTest, AFailedPlugInAllocationAnswersTheErrorText)
     EXPECT_EQ(line("AITemplatePlugIn.maxSpeed"), "0");
 }
 
-// A behaviour that only counts the bots asked about it.
-class StubBehaviour final : public IBehaviour
-{
-public:
-    f32 getUtility(IBot*) override { return 0.0f; }
-    f32 getSelectedUtility(IBot*) override { return 0.0f; }
-    f32 select(IBot*) override { return 0.0f; }
-    bool isDirty(IBot*) override { return false; }
-    bool hasUtilityChanged(IBot*, f32, f32) override { return false; }
-    bool needsReselection(IBot*, f32, f32) override { return false; }
-    IBehaviour* getActiveBehaviour() override { return this; }
-    void reset(IBot*) override {}
-};
-
 // What the stub factory was last given.
 struct FactoryCall
 {
@@ -644,7 +630,7 @@ IBehaviour* makeStub(i32 id, const std::string& variant, i32 group, const std::v
                      std::shared_ptr<UtilityCurve> curve, const f32* modifiers)
 {
     lastCall = {id, variant, group, bits, curve != nullptr, {modifiers, modifiers + 2}};
-    return new StubBehaviour;
+    return new aitest::StubBehaviour;
 }
 
 // Puts the factory of a type name back when the test ends.
@@ -659,7 +645,7 @@ struct FactoryGuard
     BehaviourFactory previous;
 };
 
-TEST_F(AiConsoleTest, VehicleBehavioursAreBuiltByTheirFactoriesAndShownAsGenerators)
+TEST_F(AiConsoleTest, VehicleBehavioursAreBuiltByTheirFactoriesAndFiledInTheBehaviourTable)
 {
     FactoryGuard guard("BBIdle", &makeStub);
     line("AI.reset"); // a behaviour registry that knows the stub factory
@@ -671,7 +657,7 @@ TEST_F(AiConsoleTest, VehicleBehavioursAreBuiltByTheirFactoriesAndShownAsGenerat
         "aiSettings.setBehaviourModifier Wait 2");
     // Before the bot limit nothing is built.
     line("aiSettings.setVehicleBehaviour Tank Wait BBIdle BBPIdle2d 1 5 Fade Calm");
-    EXPECT_EQ(getAISettings()->getGenerator(1, 1), nullptr);
+    EXPECT_EQ(getAISettings()->getBehaviour(1, 1), nullptr);
     line("aiSettings.setMaxNBots 4");
 
     testsupport::LogCapture log;
@@ -685,7 +671,7 @@ TEST_F(AiConsoleTest, VehicleBehavioursAreBuiltByTheirFactoriesAndShownAsGenerat
         {"aiSettings.setVehicleBehaviour Tank Wait BBIdle BBPIdle2d 3 5 Fade Angry", false},  // no set
         {"aiSettings.setVehicleBehaviour Tank NULL BBIdle BBPIdle2d 3 5 Fade Calm", false},   // no behaviour
         {"aiSettings.setVehicleBehaviour Tank Sleep BBIdle BBPIdle2d 3 5 Fade Calm", false},  // name unbound
-        {"aiSettings.setVehicleBehaviour Tank Rest BBFire BBPFire2d 3 5 Fade Calm", false},   // no factory
+        {"aiSettings.setVehicleBehaviour Tank Rest BBNoSuch BBPFire2d 3 5 Fade Calm", false}, // no factory
         {"aiSettings.setVehicleBehaviour Tank Rest BBIdle BBPIdle2d 256 5 Fade Calm", false}, // group > byte
         {"aiSettings.setVehicleBehaviour Tank Rest BBIdle BBPIdle2d -1 5 Fade Calm", false},  // group < 0
         {"aiSettings.setVehicleBehaviour Tank Rest BBIdle BBPIdle2d 3 5 Fade Calm", true},
@@ -693,8 +679,13 @@ TEST_F(AiConsoleTest, VehicleBehavioursAreBuiltByTheirFactoriesAndShownAsGenerat
     for (const auto& c : cases)
     {
         lastCall = {};
+        IBehaviour* before = getAISettings()->getBehaviour(1, 0);
         line(c.line);
         EXPECT_EQ(lastCall.id != -1, c.built) << c.line;
+        if (!c.built)
+        {
+            EXPECT_EQ(getAISettings()->getBehaviour(1, 0), before) << c.line;
+        }
     }
     EXPECT_EQ(lastCall.id, 0);
     EXPECT_EQ(lastCall.variant, "BBPIdle2d");
@@ -711,16 +702,25 @@ TEST_F(AiConsoleTest, VehicleBehavioursAreBuiltByTheirFactoriesAndShownAsGenerat
               "Number of vehicle types: 2\nMaximum number of bots: 4\nNumber of behaviours: 2\n"
               "World size (x,z): (2048, 1024)\n"
               "Vehicle 'Soldier'\n{\n  Rest, HasGenerator=FALSE\n  Wait, HasGenerator=FALSE\n"
-              "Vehicle 'Tank'\n{\n  Rest, HasGenerator=TRUE\n  Wait, HasGenerator=TRUE\n");
+              "Vehicle 'Tank'\n{\n  Rest, HasGenerator=FALSE\n  Wait, HasGenerator=FALSE\n")
+        << "behaviours are no generators";
+    EXPECT_NE(getAISettings()->getBehaviour(1, 0), nullptr);
+    EXPECT_NE(getAISettings()->getBehaviour(1, 1), nullptr);
+    EXPECT_EQ(getAISettings()->getBehaviour(0, 0), nullptr);
     // A second behaviour for the same pair replaces the first (the leak checker sees the old one go).
+    IBehaviour* first = getAISettings()->getBehaviour(1, 0);
     line("aiSettings.setVehicleBehaviour Tank Rest BBIdle BBPIdle3d 3 5 Fade Calm");
     EXPECT_EQ(lastCall.variant, "BBPIdle3d");
-    EXPECT_NE(getAISettings()->getGenerator(1, 0), nullptr);
+    EXPECT_NE(getAISettings()->getBehaviour(1, 0), nullptr);
+    EXPECT_NE(getAISettings()->getBehaviour(1, 0), first);
+    line("aiSettings.setVehicleDefaultBehaviour Tank Rest");
+    EXPECT_EQ(getAISettings()->getDefaultBehaviour(1), getAISettings()->getBehaviour(1, 0));
     // The type "NULL" empties the slot; the other behaviour keeps its own.
     lastCall = {};
     line("aiSettings.setVehicleBehaviour Tank Rest NULL none 0 0 Fade Calm");
     EXPECT_EQ(lastCall.id, -1) << "nothing is built";
-    EXPECT_EQ(getAISettings()->getGenerator(1, 0), nullptr);
-    EXPECT_NE(getAISettings()->getGenerator(1, 1), nullptr);
+    EXPECT_EQ(getAISettings()->getBehaviour(1, 0), nullptr);
+    EXPECT_EQ(getAISettings()->getDefaultBehaviour(1), nullptr) << "its default id names an empty entry";
+    EXPECT_NE(getAISettings()->getBehaviour(1, 1), nullptr);
 }
 } // namespace

@@ -65,27 +65,33 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
     EXPECT_TRUE(log.contains("AIMain initiated."));
     ASSERT_NE(getAIMain(), nullptr);
     EXPECT_TRUE(kv::session::serverRuleHooks().aiActive());
-    const auto behaviours = [](const char* avoid, const char* fire, const char* bailOut, const char* roamAndCover,
-                               const char* change, const char* scout, const char* medic)
-    {
-        return std::string("  Avoid, HasGenerator=") + avoid + "\n  MoveTo, HasGenerator=TRUE\n  Fire, HasGenerator=" +
-               fire + "\n  Idle, HasGenerator=TRUE\n  BailOut, HasGenerator=" + bailOut +
-               "\n  MoveToFixed, HasGenerator=TRUE\n  Roam, HasGenerator=" + roamAndCover +
-               "\n  TakeCover, HasGenerator=" + roamAndCover + "\n  Change, HasGenerator=" + change +
-               "\n  Scout, HasGenerator=" + scout + "\n  MedicAssist, HasGenerator=" + medic + "\n";
-    };
+    const char* const names[] = {"Avoid", "MoveTo",    "Fire",   "Idle",  "BailOut",    "MoveToFixed",
+                                 "Roam",  "TakeCover", "Change", "Scout", "MedicAssist"};
+    // The script files behaviours, not generators: the report has none.
+    std::string behaviours;
+    for (const char* name : names)
+        behaviours += std::string("  ") + name + ", HasGenerator=FALSE\n";
     EXPECT_EQ(line("aiSettings.showAISettings"),
               "Number of vehicle types: 5\nMaximum number of bots: 8\nNumber of behaviours: 11\n"
               "World size (x,z): (512, 512)\nVehicle 'kv_soldier'\n{\n" +
-                  behaviours("TRUE", "TRUE", "FALSE", "TRUE", "TRUE", "TRUE", "TRUE") + "Vehicle 'Tank'\n{\n" +
-                  behaviours("TRUE", "TRUE", "TRUE", "TRUE", "FALSE", "TRUE", "FALSE") + "Vehicle 'Car'\n{\n" +
-                  behaviours("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE") + "Vehicle 'Plane'\n{\n" +
-                  behaviours("TRUE", "TRUE", "FALSE", "TRUE", "FALSE", "FALSE", "FALSE") + "Vehicle 'Boat'\n{\n" +
-                  behaviours("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE"));
+                  behaviours + "Vehicle 'Tank'\n{\n" + behaviours + "Vehicle 'Car'\n{\n" + behaviours +
+                  "Vehicle 'Plane'\n{\n" + behaviours + "Vehicle 'Boat'\n{\n" + behaviours);
     ASSERT_NE(BehaviourRegistry::getInstance(), nullptr);
+    // Which behaviours each vehicle type has, in id order (1: filed), and Idle the default of all.
+    const char* const filed[] = {"11110111111", "11111111010", "01010100000", "11110111000", "01010100000"};
     const i32 idle = BehaviourRegistry::getInstance()->getBehaviourId("Idle");
     for (i32 vehicle : {0, 1, 2, 3, 4})
-        EXPECT_EQ(getAISettings()->getDefaultBehaviourId(vehicle), idle) << vehicle;
+    {
+        for (i32 b = 0; b < 11; ++b)
+        {
+            ASSERT_EQ(BehaviourRegistry::getInstance()->getBehaviourName(u32(b)), names[b]);
+            EXPECT_EQ(getAISettings()->getBehaviour(vehicle, b) != nullptr, filed[vehicle][b] == '1')
+                << getAISettings()->getVehicle(vehicle) << " " << names[b];
+        }
+        EXPECT_NE(getAISettings()->getDefaultBehaviour(vehicle), nullptr) << vehicle;
+        EXPECT_EQ(getAISettings()->getDefaultBehaviour(vehicle), getAISettings()->getBehaviour(vehicle, idle))
+            << vehicle;
+    }
     EXPECT_NE(BehaviourRegistry::getInstance()->findCurve("FadeOut"), nullptr);
     // The soldier's interpreter runs the go-to-waypoint plan: its wrapper, sequence, pose and
     // move at full detail.
@@ -158,10 +164,9 @@ TEST_F(AiSampleLevelTest, ThePlaneAndTheSoldierHaveTheirOwnBuildersAndThePlaneRu
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.vehicle) + " " + c.behaviour);
-        BehaviourGenerator* generator = settings->getGenerator(
-            settings->getVehicleIndex(c.vehicle), BehaviourRegistry::getInstance()->getBehaviourId(c.behaviour));
-        ASSERT_TRUE(generator && generator->behaviour);
-        auto* behaviour = dynamic_cast<BehaviourBase*>(generator->behaviour.get());
+        auto* behaviour = dynamic_cast<BehaviourBase*>(
+            settings->getBehaviour(settings->getVehicleIndex(c.vehicle),
+                                   BehaviourRegistry::getInstance()->getBehaviourId(c.behaviour)));
         ASSERT_NE(behaviour, nullptr);
         EXPECT_TRUE(c.builds(behaviour->getPlanBuilder()));
     }

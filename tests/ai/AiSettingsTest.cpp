@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::ai;
 
@@ -96,6 +98,73 @@ TEST_F(AiSettingsTest, ReportListsEveryVehicleTypeAndBehaviour)
     EXPECT_NE(s.showAISettings().find("Vehicle 'Tank'\n{\n  , HasGenerator=FALSE\n  , HasGenerator=FALSE\n"
                                       "  , HasGenerator=TRUE\n"),
               std::string::npos);
+}
+
+// The behaviour table and the default ids are made together on the first write of either,
+// with the counts of that moment; the settings own the behaviour objects and delete the ones
+// they drop. The generator table is another table: filing behaviours leaves it empty.
+TEST_F(AiSettingsTest, TheBehaviourTableHoldsEachVehicleTypesBehavioursAndTheirDefault)
+{
+    AISettings& s = *aiSettingsObject();
+    int deleted = 0;
+    s.setNVehiclesTypes(2);
+    s.setNBehaviours(3);
+    EXPECT_EQ(s.getBehaviour(1, 2), nullptr) << "no table yet";
+    EXPECT_EQ(s.getDefaultBehaviour(1), nullptr);
+
+    auto* first = new aitest::StubBehaviour(&deleted);
+    s.setBehaviourObject(1, 2, first);
+    EXPECT_EQ(s.getBehaviour(1, 2), first);
+    for (i32 v = 0; v < 2; ++v)
+    {
+        EXPECT_EQ(s.getDefaultBehaviour(v), nullptr) << "every default starts at -1: " << v;
+        for (i32 b = 0; b < 3; ++b)
+            if (v != 1 || b != 2)
+            {
+                EXPECT_EQ(s.getBehaviour(v, b), nullptr) << v << ", " << b;
+            }
+    }
+    s.setDefaultBehaviour(1, 2);
+    EXPECT_EQ(s.getDefaultBehaviour(1), first);
+    s.setDefaultBehaviour(0, 2);
+    EXPECT_EQ(s.getDefaultBehaviour(0), nullptr) << "a default id whose entry is empty";
+
+    auto* second = new aitest::StubBehaviour(&deleted);
+    s.setBehaviourObject(1, 2, second);
+    EXPECT_EQ(deleted, 1) << "the replaced object goes";
+    EXPECT_EQ(s.getDefaultBehaviour(1), second);
+
+    // Outside the table, also after the counts grew: refused, and the object goes.
+    s.setNVehiclesTypes(4);
+    s.setNBehaviours(5);
+    testsupport::LogCapture log;
+    const std::pair<i32, i32> outside[] = {{2, 0}, {0, 3}, {-1, 0}, {0, -1}};
+    for (auto [v, b] : outside)
+        s.setBehaviourObject(v, b, new aitest::StubBehaviour(&deleted));
+    EXPECT_EQ(deleted, 5);
+    EXPECT_EQ(log.texts(LogWarning).size(), 4u);
+    EXPECT_EQ(s.getBehaviour(2, 0), nullptr);
+    EXPECT_EQ(s.getBehaviour(0, 3), nullptr);
+
+    EXPECT_EQ(s.getGenerator(1, 2), nullptr);
+    EXPECT_EQ(s.showAISettings().find("HasGenerator=TRUE"), std::string::npos);
+
+    s.setBehaviourObject(1, 2, nullptr);
+    EXPECT_EQ(deleted, 6) << "null empties the entry";
+    EXPECT_EQ(s.getDefaultBehaviour(1), nullptr);
+
+    s.setBehaviourObject(0, 1, new aitest::StubBehaviour(&deleted));
+    s.reset();
+    EXPECT_EQ(deleted, 7) << "the reset deletes what is left";
+    EXPECT_EQ(s.getBehaviour(0, 1), nullptr);
+    // Made again on the next write, now with the counts in force and fresh defaults.
+    s.setBehaviourObject(3, 4, new aitest::StubBehaviour(&deleted));
+    EXPECT_NE(s.getBehaviour(3, 4), nullptr);
+    EXPECT_EQ(s.getDefaultBehaviour(1), nullptr);
+    s.setDefaultBehaviour(3, 4);
+    EXPECT_NE(s.getDefaultBehaviour(3), nullptr);
+    s.reset();
+    EXPECT_EQ(deleted, 8);
 }
 
 TEST_F(AiSettingsTest, VehicleNamesFollowTheirIndexRules)

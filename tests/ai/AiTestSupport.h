@@ -2,6 +2,7 @@
 // AI singletons (no AI main object) for each test, put back fresh afterwards.
 #pragma once
 
+#include "AIInterfaces/IBehaviour.h"
 #include "FakePlayers.h"
 #include "ServerTestSupport.h"
 #include "ai/AILifecycle.h"
@@ -84,6 +85,28 @@ void startGameClasses();
 void startRendererClasses();
 // An object of the named template at the position, initialised; null without the template.
 vesk::tyr3::world::IObject* placeObject(const std::string& templateName, const vesk::tyr3::Vec3& at);
+
+// A behaviour without a utility; it counts its deletion in *deleted when given one.
+class StubBehaviour final : public vesk::tyr3::ai::IBehaviour
+{
+public:
+    explicit StubBehaviour(int* deleted = nullptr) : deleted(deleted) {}
+    ~StubBehaviour() override
+    {
+        if (deleted) ++*deleted;
+    }
+    vesk::tyr3::f32 getUtility(vesk::tyr3::ai::IBot*) override { return 0.0f; }
+    vesk::tyr3::f32 getSelectedUtility(vesk::tyr3::ai::IBot*) override { return 0.0f; }
+    vesk::tyr3::f32 select(vesk::tyr3::ai::IBot*) override { return 0.0f; }
+    bool isDirty(vesk::tyr3::ai::IBot*) override { return false; }
+    bool hasUtilityChanged(vesk::tyr3::ai::IBot*, vesk::tyr3::f32, vesk::tyr3::f32) override { return false; }
+    bool needsReselection(vesk::tyr3::ai::IBot*, vesk::tyr3::f32, vesk::tyr3::f32) override { return false; }
+    vesk::tyr3::ai::IBehaviour* getActiveBehaviour() override { return this; }
+    void reset(vesk::tyr3::ai::IBot*) override {}
+
+private:
+    int* deleted;
+};
 
 class AiServerFixture : public servertest::ServerFixture
 {

@@ -411,13 +411,23 @@ TEST_F(SearchMapManagerTest, SlicedLocalSearchAnswersTheOneShotPath)
     EXPECT_FALSE(maps.runLocalSearch(r, Land, start, to, 1.0f, budget, sliced, timedOut, false, nullptr))
         << "a blocked start";
 
-    // A ring with room for three positions takes three and says so.
-    PathRing ring(4);
+    // The count is the path's length: a ring with room for the path takes all of it, one with
+    // less room takes none, which a count above its capacity shows.
+    ASSERT_GT(oneShot.size(), 4u);
+    PathRing ring(i32(oneShot.size()) + 1);
     bool done = false;
     ASSERT_TRUE(maps.searchLocalPathToBuffer(r, Boat, from, to, 1.0f, 0, ring, count, done));
     EXPECT_TRUE(done);
-    EXPECT_EQ(count, 3);
+    EXPECT_EQ(size_t(count), oneShot.size());
+    EXPECT_EQ(ring.tail, i32(oneShot.size()));
     EXPECT_EQ(ring.positions[0].x, oneShot[0].x);
+    EXPECT_EQ(ring.positions[oneShot.size() - 1].z, oneShot.back().z);
+    PathRing small(4);
+    done = false;
+    ASSERT_TRUE(maps.searchLocalPathToBuffer(r, Boat, from, to, 1.0f, 0, small, count, done));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(size_t(count), oneShot.size());
+    EXPECT_EQ(small.tail, small.head) << "nothing stored";
 }
 } // namespace
 } // namespace pathtest

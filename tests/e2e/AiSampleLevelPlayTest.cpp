@@ -46,24 +46,18 @@ bool nearItsSpawnPoint(const ListedPlayer& p, float within)
     return false;
 }
 
-// The settings of the level's AI script as aiSettings.showAISettings gives them.
-std::string behaviourBlock(const char* avoid, const char* fire, const char* bailOut, const char* roamAndCover,
-                           const char* change, const char* scout, const char* medic)
-{
-    return std::string("{\n  Avoid, HasGenerator=") + avoid + "\n  MoveTo, HasGenerator=TRUE\n  Fire, HasGenerator=" +
-           fire + "\n  Idle, HasGenerator=TRUE\n  BailOut, HasGenerator=" + bailOut +
-           "\n  MoveToFixed, HasGenerator=TRUE\n  Roam, HasGenerator=" + roamAndCover +
-           "\n  TakeCover, HasGenerator=" + roamAndCover + "\n  Change, HasGenerator=" + change +
-           "\n  Scout, HasGenerator=" + scout + "\n  MedicAssist, HasGenerator=" + medic;
-}
+// The settings of the level's AI script as aiSettings.showAISettings gives them: the script
+// files behaviours, and no generator.
+const std::string BehaviourBlock =
+    "{\n  Avoid, HasGenerator=FALSE\n  MoveTo, HasGenerator=FALSE\n  Fire, HasGenerator=FALSE\n"
+    "  Idle, HasGenerator=FALSE\n  BailOut, HasGenerator=FALSE\n  MoveToFixed, HasGenerator=FALSE\n"
+    "  Roam, HasGenerator=FALSE\n  TakeCover, HasGenerator=FALSE\n  Change, HasGenerator=FALSE\n"
+    "  Scout, HasGenerator=FALSE\n  MedicAssist, HasGenerator=FALSE";
 const std::string SampleSettings =
     "Number of vehicle types: 5\nMaximum number of bots: 8\nNumber of behaviours: 11\n"
     "World size (x,z): (512, 512)\nVehicle 'kv_soldier'\n" +
-    behaviourBlock("TRUE", "TRUE", "FALSE", "TRUE", "TRUE", "TRUE", "TRUE") + "\nVehicle 'Tank'\n" +
-    behaviourBlock("TRUE", "TRUE", "TRUE", "TRUE", "FALSE", "TRUE", "FALSE") + "\nVehicle 'Car'\n" +
-    behaviourBlock("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE") + "\nVehicle 'Plane'\n" +
-    behaviourBlock("TRUE", "TRUE", "FALSE", "TRUE", "FALSE", "FALSE", "FALSE") + "\nVehicle 'Boat'\n" +
-    behaviourBlock("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE");
+    BehaviourBlock + "\nVehicle 'Tank'\n" + BehaviourBlock + "\nVehicle 'Car'\n" + BehaviourBlock +
+    "\nVehicle 'Plane'\n" + BehaviourBlock + "\nVehicle 'Boat'\n" + BehaviourBlock;
 
 class AiSampleLevelPlay : public e2etest::WithSmallPacedWindows<e2etest::SampleLevelPeers>
 {

@@ -109,9 +109,8 @@ TEST_F(AiBotShotAtHostedTest, AShotPassingTheBotFromBehindMakesItTakeCoverBehind
     EXPECT_FALSE(bot->getDangerEvents().empty());
     EXPECT_GT(coverUtility(), 0.0f);
     ai::IAISettings* settings = ai::getAISettings();
-    ai::BehaviourGenerator* generator = settings->getGenerator(settings->getVehicleIndex("kv_soldier"), cover);
-    ASSERT_NE(generator, nullptr);
-    auto* behaviour = dynamic_cast<ai::BBTakeCoverInfantry*>(generator->behaviour.get());
+    auto* behaviour = dynamic_cast<ai::BBTakeCoverInfantry*>(
+        settings->getBehaviour(settings->getVehicleIndex("kv_soldier"), cover));
     ASSERT_NE(behaviour, nullptr);
     const ai::AiHandle house = ai::AiUnit::of(topLevelObject("House"))->getEntryHandle(0);
     EXPECT_EQ(behaviour->getCover(bot), house);

@@ -171,7 +171,7 @@ TEST_P(AiSampleLevelDamagedLine, LogsOneLineAndTheRestRuns)
     ASSERT_NE(ai::getAISettings(), nullptr);
     for (const char* name : {"Fire", "TakeCover", "Change", "MedicAssist"})
     {
-        EXPECT_NE(ai::getAISettings()->getGenerator(0, behaviourId(name)), nullptr) << name;
+        EXPECT_NE(ai::getAISettings()->getBehaviour(0, behaviourId(name)), nullptr) << name;
     }
     botsStillPlay();
 }

@@ -294,8 +294,7 @@ protected:
     }
     BehaviourBase* generated(i32 vehicle, i32 behaviour)
     {
-        BehaviourGenerator* g = getAISettings()->getGenerator(vehicle, behaviour);
-        return g ? dynamic_cast<BehaviourBase*>(g->behaviour.get()) : nullptr;
+        return dynamic_cast<BehaviourBase*>(getAISettings()->getBehaviour(vehicle, behaviour));
     }
 
     BehaviourFactory previousFactory;

@@ -89,5 +89,34 @@ TEST_F(BehaviourDecisionTest, MoveToWinsOverIdleOnlyWhileTheOrderIsOutOfReach)
     b->decide(&plenty);
     EXPECT_EQ(active(b), idle) << "within the reach radius";
 }
+// The setup takes the vehicle type's behaviours from the settings' behaviour table, where the
+// script lines filed them: an emptied entry leaves the bot without that behaviour, and the
+// default id names the behaviour whose plan runs while the bot has none.
+TEST_F(BehaviourDecisionTest, TheBotTakesItsVehicleTypesBehavioursFromTheBehaviourTable)
+{
+    line("aiSettings.setVehicleBehaviour decision_tank MoveTo NULL none 0 0 Steady Even");
+    EXPECT_EQ(line("aiSettings.showAISettings").find("HasGenerator=TRUE"), std::string::npos)
+        << "behaviours are no generators";
+    const std::vector<f32> weights{0.5f, 1.0f, 1.0f};
+    AiBot* b = bot(weights);
+    ASSERT_NE(b, nullptr);
+    IAISettings* settings = getAISettings();
+    const i32 idle = BehaviourRegistry::getInstance()->getBehaviourId("Idle");
+    const i32 moveTo = BehaviourRegistry::getInstance()->getBehaviourId("MoveTo");
+    ASSERT_NE(settings->getBehaviour(0, idle), nullptr);
+    EXPECT_EQ(b->getSelectorBehaviours()[idle], settings->getBehaviour(0, idle));
+    EXPECT_EQ(settings->getBehaviour(0, moveTo), nullptr);
+    EXPECT_EQ(b->getSelectorBehaviours()[moveTo], nullptr);
+    EXPECT_EQ(settings->getDefaultBehaviour(0), settings->getBehaviour(0, idle));
+
+    b->executePlan(0);
+    EXPECT_TRUE(b->isUsingDefaultPlan()) << "the idle plan, before any decision";
+
+    const f64 plenty = 1000.0;
+    body->setAbsolutePosition(Vec3(10.0f, 0.0f, 10.0f));
+    b->setOrder(new WaypointOrder(5.0f, 1, {Vec3(110.0f, 0.0f, 10.0f)}, -1));
+    b->decide(&plenty);
+    EXPECT_EQ(active(b), idle) << "no move-to behaviour to win";
+}
 } // namespace
 } // namespace behaviourtest

@@ -374,8 +374,7 @@ protected:
     }
     BehaviourBase* generated(i32 behaviour)
     {
-        BehaviourGenerator* g = getAISettings()->getGenerator(0, behaviour);
-        return g ? dynamic_cast<BehaviourBase*>(g->behaviour.get()) : nullptr;
+        return dynamic_cast<BehaviourBase*>(getAISettings()->getBehaviour(0, behaviour));
     }
 };
 

@@ -1,26 +1,38 @@
 // The sample level's tank and soldier with their AI templates: the tank's Physical plug-in learns
 // its values from the first tank made while the AI runs, never from a later one; the AI world
-// finds aim points on the soldier's skeleton.
+// finds aim points on the soldier's skeleton, and a bot looks again at a remembered soldier
+// there.
 #include "GameObjectTestSupport.h"
 #include "PhysicsTestSupport.h"
 
+#include "AIInterfaces/IAIMain.h"
 #include "ai/AILifecycle.h"
+#include "ai/AIMain.h"
 #include "ai/AIModule.h"
 #include "ai/AITemplate.h"
 #include "ai/AITemplateManagers.h"
 #include "ai/AITemplatePlugIn.h"
+#include "ai/AiBot.h"
+#include "ai/AiHelpers.h"
+#include "ai/AiObjectHandle.h"
 #include "ai/AiPhysicalInstance.h"
 #include "ai/AiUnit.h"
 #include "ai/AiWorld.h"
+#include "ai/BehaviourSelector.h"
 #include "foundation/ClassRegistry.h"
 #include "game/soldier/KVSoldier.h"
 #include "geom/animation/Skeleton.h"
 #include "support/LogCapture.h"
+#include "world/NullTerrain.h"
 #include "world/ObjectGeometry.h"
 #include "world/PhysicsInterfaces.h"
 #include "world/SimpleObjectTemplate.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::ai;
@@ -159,6 +171,123 @@ TEST_F(AiSampleObjectsTest, SkeletonPointsLieOnTheSoldiersBones)
     soldier->getAbsoluteMatrix()->transformPoint(skeleton->getBones()[bone].worldPosition(), expected);
     EXPECT_EQ(point, expected);
 }
+// Ground that blocks the sight lines ending at the listed points and keeps the end of every
+// line it is asked about.
+class SightLineGround final : public geom::NullTerrain
+{
+public:
+    IBase* queryInterface(u32 iid) override
+    {
+        return iid == geom::ITerrainIntersect::IID ? &part : NullTerrain::queryInterface(iid);
+    }
+    std::vector<Vec3> blocked;
+    std::vector<Vec3> ends;
+
+private:
+    struct Part final : geom::ITerrainIntersect
+    {
+        explicit Part(SightLineGround& g) : g(g) {}
+        u32 addRef() override { return g.addRef(); }
+        u32 release() override { return g.release(); }
+        IBase* queryInterface(u32 iid) override { return g.queryInterface(iid); }
+        bool intersectSegment(bool, const Mat4&, const Vec3& start, const Vec3& d, Vec3& normal, Vec3& point,
+                              float&, float&, u32*) override
+        {
+            const Vec3 end = start + d;
+            g.ends.push_back(end);
+            if (std::find(g.blocked.begin(), g.blocked.end(), end) == g.blocked.end()) return false;
+            normal = Vec3(0.0f, 1.0f, 0.0f);
+            point = end;
+            return true;
+        }
+        SightLineGround& g;
+    } part{*this};
+};
+
+// A bot's memory check looks at a remembered soldier at the part point of the entry's part
+// index, then, when that line is blocked, at the next part point, which becomes the entry's
+// part index (from the first again after the last); the sample it sees is kept in the
+// soldier's frame.
+TEST_F(AiSampleObjectsTest, ABotLooksAgainAtARememberedSoldierAtHisPartPoints)
+{
+    kv::game::KVSoldier* soldier = placeSampleSoldier(Vec3(0, 0.9f, 20));
+    ASSERT_NE(soldier, nullptr);
+    AiUnit* unit = AiUnit::of(soldier);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NE(unit->getPose(), 0) << "a soldier";
+    unit->setSide(2);
+    IAiWorld* w = aiWorld();
+    ASSERT_NE(w, nullptr);
+    const i32 last = i32(soldier->getSkeleton()->getBoneCount()) - 1;
+    ASSERT_GE(last, 4);
+    auto partPoint = [&](i32 index)
+    {
+        Vec3 point;
+        EXPECT_TRUE(w->getSkeletonPoint(point, index, unit)) << index;
+        return point;
+    };
+    const std::pair<i32, i32> neighbours[] = {{3, 4}, {last, 0}};
+    for (auto [a, b] : neighbours)
+        ASSERT_NE(partPoint(a), partPoint(b)) << "the lines are told apart by their ends";
+
+    AiBot bot(new AiObjectHandle, 0, nullptr, 1.0f, 1.0f, 0u, 0.5f, nullptr, nullptr, new BehaviourState,
+              nullptr, 1, nullptr, nullptr);
+    bot.getViewFrustum().setPerspective(90.0f * 3.14159265f / 180.0f, 1.0f, 0.01f, 100.0f);
+    bot.getViewFrustum().transform(Mat4::identity());
+    RefPtr<SightLineGround> ground{new SightLineGround};
+    geom::ScopedCurrentTerrain installed{ground.get()};
+    const AiHandle h = unit->getEntry(1);
+    // The side's view of him, brought up to date as sensing does: it knows where he stands.
+    getAIMain()->advanceClock(10.0f);
+    lookupAiHandle(h)->update(aiClockTime());
+    ASSERT_EQ(lookupAiHandle(h)->getTransform().rows[3].xyz(), Vec3(0, 0.9f, 20));
+
+    struct Case
+    {
+        const char* what;
+        i32 partIndex;
+        std::vector<i32> blocked;
+        // The part points the lines went to, in order.
+        std::vector<i32> lines;
+        bool seen;
+        i32 partIndexAfter;
+    };
+    const Case cases[] = {
+        {"the remembered part point in sight", 3, {}, {3}, true, 3},
+        {"hidden: the next one", 3, {3}, {3, 4}, true, 4},
+        {"both hidden", 3, {3, 4}, {3, 4}, false, 4},
+        {"none remembered: the first", -1, {}, {0}, true, 0},
+        {"after the last: the first", last, {last}, {last, 0}, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        bot.resetState();
+        // Filed with a sample that is no part point.
+        bot.notifySensed(h, SenseSample{Vec3(0, 0.5f, 0)}, c.partIndex, lookupAiHandle(h));
+        ground->blocked.clear();
+        for (i32 i : c.blocked)
+            ground->blocked.push_back(partPoint(i));
+        ground->ends.clear();
+        const f64 budget = 1.0;
+        bot.updateMemory(&budget);
+
+        std::vector<Vec3> expected;
+        for (i32 i : c.lines)
+            expected.push_back(partPoint(i));
+        EXPECT_EQ(ground->ends, expected);
+        const KnownEntry* entry = bot.findKnownEntry(h);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->unseen, !c.seen);
+        EXPECT_EQ(entry->partIndex, c.partIndexAfter);
+        if (!c.seen) continue;
+        const Vec3 seenAt = partPoint(c.partIndexAfter);
+        EXPECT_EQ(entry->worldSample, seenAt);
+        const Vec3 kept = transformedPoint(lookupAiHandle(h)->getTransform(), entry->localSample);
+        EXPECT_LT((kept - seenAt).length(), 1e-4f);
+    }
+}
+
 // The soldier's view point per pose comes from its template (Soldier.con's setPoseCameraPos);
 // an unknown pose is logged and reads as standing.
 TEST_F(AiSampleObjectsTest, PoseOffsetsAreTheSoldierTemplatesViewPoints)
