@@ -122,11 +122,14 @@ TEST_F(PlayersComeAndGo, AClientTheServerKicksSaysSoAndReturnsToTheMenu)
     ASSERT_TRUE(join(clientA));
     ASSERT_NE(teamOf(server, 0), 0) << allLogs();
     ASSERT_TRUE(ask(server, "admin.kickPlayer 0"));
-    // A kick ends the connection with its own reason, which the client's menu page follows.
+    // A kick ends the connection with its own reason, which the client's menu page follows; the
+    // client tells why a frame after it went back, the server its player's leaving in its own time.
     waitForInLogs("Disconnected from the server: back to menu page 4", 1, 90);
     EXPECT_EQ(countInLogs("Disconnected from the server: back to menu page 4"), 1u) << allLogs();
+    waitForInLogs("The player is shown why the connection ended: KICKED_FROM_SERVER", 1, 30);
     EXPECT_EQ(countInLogs("The player is shown why the connection ended: KICKED_FROM_SERVER"), 1u)
         << allLogs();
+    waitForInLogs(" left the game", 1, 30);
     EXPECT_EQ(countInLogs(" left the game"), 1u) << allLogs();
     EXPECT_TRUE(waitFor(server, 30, [](const Snapshot& s) { return s.players.empty(); })) << lastReply;
     // The client runs on at its menu and answers its console.
