@@ -138,7 +138,14 @@ void AiObjectGrid::update(AiHandle handle)
 void AiObjectGrid::purge(std::map<AiHandle, GridEntry*>::iterator it)
 {
     removeFromCells(it->first, it->second);
-    delete it->second;
+    // A query's walk still holds the entry: it goes when the query ends.
+    if (querying)
+    {
+        it->second->removed = true;
+        retired.push_back(it->second);
+    }
+    else
+        delete it->second;
     entries.erase(it);
 }
 
@@ -178,22 +185,31 @@ void AiObjectGrid::walk(i32 y0, i32 y1, Columns columns, std::vector<AiHandle>& 
                 if (n.entry->visited) continue;
                 n.entry->visited = true;
                 visited.push_back(n.entry);
-                walked.push_back(n.handle);
+                walked.push_back(n);
             }
     }
     for (GridEntry* e : visited)
         e->visited = false;
     visited.clear();
     // A filter may refresh an entry, which re-files it in these cells: it runs after the walk,
-    // and the test reads the entry as filed then.
-    for (AiHandle handle : walked)
+    // and the test reads the entry as filed then (a filed entry keeps its record; one the filter
+    // took out, and perhaps filed anew, is looked up).
+    for (const Node& n : walked)
     {
-        AiUnitEntry* object = lookupAiHandle(handle);
+        AiUnitEntry* object = lookupAiHandle(n.handle);
         if (!object || (filter && !filter->accept(object))) continue;
-        auto filed = entries.find(handle);
-        if (filed != entries.end() && test(*filed->second)) out.push_back(handle);
+        const GridEntry* filed = n.entry;
+        if (filed->removed)
+        {
+            auto again = entries.find(n.handle);
+            filed = again != entries.end() ? again->second : nullptr;
+        }
+        if (filed && test(*filed)) out.push_back(n.handle);
     }
     querying = false;
+    for (GridEntry* e : retired)
+        delete e;
+    retired.clear();
 }
 
 void AiObjectGrid::circleColumns(Vec2 c, f32 r, i32 iy, i32& x0, i32& x1) const

@@ -17,7 +17,6 @@
 
 #include "foundation/MathTypes.h"
 
-#include <list>
 #include <map>
 #include <vector>
 
@@ -89,13 +88,15 @@ private:
         f32 z = 0.0f;
         f32 radius = 0.0f;
         bool visited = false;
+        // Taken out of the grid while a query ran: deleted when the query ends.
+        bool removed = false;
     };
     struct Node
     {
         AiHandle handle;
         GridEntry* entry;
     };
-    using Cell = std::list<Node>;
+    using Cell = std::vector<Node>;
 
     CellRange rangeOf(const GridEntry& e) const;
     void addToCells(AiHandle handle, GridEntry* entry);
@@ -120,7 +121,8 @@ private:
     std::vector<Cell> cells;
     std::map<AiHandle, GridEntry*> entries;
     std::vector<GridEntry*> visited;
-    std::vector<AiHandle> walked;
+    std::vector<Node> walked;
+    std::vector<GridEntry*> retired;
     bool querying = false;
 };
 

@@ -269,6 +269,80 @@ TEST_F(AiObjectGridTest, AFilterMayRefileOrRemoveEntriesDuringItsQuery)
     EXPECT_FALSE(grid->isFiled(gone));
 }
 
+// The walk keeps the records of the entries it met: one the filter takes out of the grid (and
+// perhaps files again, as a new record) must neither be read after it went nor hide the new one.
+TEST_F(AiObjectGridTest, AnEntryTheFilterTakesOutOrFilesAnewIsReadAsFiledThen)
+{
+    enum Action
+    {
+        RemoveItself,
+        RefileItselfInside,
+        RefileItselfOutside,
+        RemoveTheNextThenRefileItInside,
+        RemoveTheNext,
+    };
+    const struct
+    {
+        const char* what;
+        Action action;
+        bool firstListed, nextListed;
+    } cases[] = {
+        {"taken out", RemoveItself, false, true},
+        {"taken out, filed again in the circle", RefileItselfInside, true, true},
+        {"taken out, filed again outside", RefileItselfOutside, false, true},
+        {"the next taken out and filed again", RemoveTheNextThenRefileItInside, true, true},
+        {"the next taken out", RemoveTheNext, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        grid = std::make_unique<AiObjectGrid>(1, 4, 4, 0.0f, 0.0f, 400.0f, 400.0f);
+        const AiHandle first = add(Vec3(10, 0, 10), 5.0f);
+        const AiHandle next = add(Vec3(20, 0, 10));
+        struct Acting final : AiObjectFilter
+        {
+            std::function<void(AiUnitEntry*)> act;
+            bool accept(AiUnitEntry* e) override
+            {
+                act(e);
+                return true;
+            }
+        } filter;
+        filter.act = [&](AiUnitEntry* e)
+        {
+            if (e != entry(first)) return;
+            switch (c.action)
+            {
+            case RemoveItself: grid->remove(first); break;
+            case RefileItselfInside:
+                grid->remove(first);
+                entry(first)->position = Vec3(160, 0, 160);
+                grid->insertOrUpdate(first);
+                break;
+            case RefileItselfOutside:
+                grid->remove(first);
+                entry(first)->position = Vec3(390, 0, 390);
+                grid->insertOrUpdate(first);
+                break;
+            case RemoveTheNextThenRefileItInside:
+                grid->remove(next);
+                entry(next)->position = Vec3(30, 0, 30);
+                grid->insertOrUpdate(next);
+                break;
+            case RemoveTheNext: grid->remove(next); break;
+            }
+        };
+        std::vector<AiHandle> out;
+        grid->queryCircle(Vec2(10, 10), 250.0f, out, &filter);
+        EXPECT_EQ(std::count(out.begin(), out.end(), first), c.firstListed ? 1 : 0);
+        EXPECT_EQ(std::count(out.begin(), out.end(), next), c.nextListed ? 1 : 0);
+        // The grid answers as before once the query is over.
+        out.clear();
+        grid->queryRect(Vec2(0, 0), Vec2(400, 400), out, nullptr);
+        EXPECT_EQ(out.size(), grid->getEntryCount());
+    }
+}
+
 namespace
 {
 struct CountingFilter final : AiObjectFilter
