@@ -470,8 +470,9 @@ IBAPInterpreter* AiBot::getInterpreter() const
 
 bool AiBot::getLatestEventTime(u32 key, f32* time)
 {
-    auto it = latestEventByKey.find(key);
-    if (it == latestEventByKey.end() || !it->second)
+    auto it = std::lower_bound(latestEventByKey.begin(), latestEventByKey.end(), key,
+                               [](const auto& filed, u32 wanted) { return filed.first < wanted; });
+    if (it == latestEventByKey.end() || it->first != key || !it->second)
     {
         *time = -1000.0f;
         return false;
