@@ -442,7 +442,7 @@ void AIMain::stampAITime(AiUnit* unit)
     // The unit's last use, which keeps its side's bots from taking it over at once: for an
     // object its template marks as a unit (the unit bit, of value 8, of its information types).
     if (!unit || !unit->hasInformationType(ITUnit)) return;
-    auto* instance = dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit));
+    auto* instance = instanceAs<AiUnitInstanceBase>(unit->getInstance(AiPlugInType::Unit));
     if (instance) instance->setLastUseTime(clock);
 }
 

@@ -211,7 +211,7 @@ bool AiBot::refreshVehicle(bool* changed)
     constexpr u32 leaveBits = AiUnitEntry::MovingUnitFlag | (1u << 10);
     if (old && body && body->isAlive() && old->isVehicle() && (old->getViewFlags() & leaveBits) == leaveBits)
         if (AiUnit* oldUnit = old->getUnit())
-            if (auto* physical = dynamic_cast<AiPhysicalInstance*>(oldUnit->getInstance(AiPlugInType::Physical));
+            if (auto* physical = instanceAs<AiPhysicalInstance>(oldUnit->getInstance(AiPlugInType::Physical));
                 physical && !physical->isPhysicsAwake())
                 physical->wakeForSide(oldUnit->getSide());
     lastVehicleChange = aiClockTime();
@@ -223,7 +223,7 @@ bool AiBot::refreshVehicle(bool* changed)
         vehicleHandle = NoAiHandle;
         return true;
     }
-    if (auto* physical = dynamic_cast<AiPhysicalInstance*>(unit->getInstance(AiPlugInType::Physical));
+    if (auto* physical = instanceAs<AiPhysicalInstance>(unit->getInstance(AiPlugInType::Physical));
         physical && !physical->isPhysicsAwake())
         physical->wakeForSide(i32(side));
     vehicleHandle = h;

@@ -217,7 +217,7 @@ void AiBot::checkKnownObjects(f64 start, f64 budget)
             IBot* driver = bots ? bots->getBotByObject(w) : nullptr;
             const bool lowDetail = driver && driver->getControlMode() >= 1;
             ignore.assign({ownUnit, unit});
-            if (AiUnitInstance* u = dynamic_cast<AiUnitInstance*>(unit->getInstance(AiPlugInType::Unit)))
+            if (AiUnitInstance* u = instanceAs<AiUnitInstance>(unit->getInstance(AiPlugInType::Unit)))
                 ignore.push_back(u->getVehicleUnit());
             // flag: the cheap test by chance, for a target at a low level of detail.
             auto clear = [&](const Vec3& target, bool flag)
@@ -426,8 +426,8 @@ bool AiBot::rollDetection(AiUnitEntry* object)
     const f32 m = std::min(ratio, 1.0f);
     const f32 now = aiClockTime();
     if (now - lastStamp < 3.0f) return false;
-    auto* heardMobile = dynamic_cast<AiMobileInstance*>(object->getUnit() ? object->getUnit()->getInstance(AiPlugInType::Mobile) : nullptr);
-    auto* listenerMobile = dynamic_cast<AiMobileInstance*>(vehicle->getUnit() ? vehicle->getUnit()->getInstance(AiPlugInType::Mobile) : nullptr);
+    auto* heardMobile = instanceAs<AiMobileInstance>(object->getUnit() ? object->getUnit()->getInstance(AiPlugInType::Mobile) : nullptr);
+    auto* listenerMobile = instanceAs<AiMobileInstance>(vehicle->getUnit() ? vehicle->getUnit()->getInstance(AiPlugInType::Mobile) : nullptr);
     if (!heardMobile || !listenerMobile) return false;
     f32 r2 = 0.0f;
     if (AiWeapon* weapon = armament->getLastFiredWeapon(); weapon && weapon->getLastFireTime() >= 0.0f &&

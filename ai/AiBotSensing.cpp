@@ -185,7 +185,7 @@ void AiBot::collectSenseCandidates(AiUnitEntry* vehicle)
     // Whoever sits in a crewable unit is a candidate of his own, at his own distance.
     auto appendDriver = [&](AiUnit* unit)
     {
-        auto* crew = dynamic_cast<AiUnitInstance*>(unit->getInstance(AiPlugInType::Unit));
+        auto* crew = instanceAs<AiUnitInstance>(unit->getInstance(AiPlugInType::Unit));
         AiUnit* driver = crew ? crew->getOccupantUnit() : nullptr;
         if (driver && driver->getSide() != i32(side)) append(driver);
     };
@@ -244,7 +244,7 @@ void AiBot::testSenseCandidate(AiHandle handle, AiUnitEntry* vehicle, const Vec3
     const bool lowDetail = driver && driver->getControlMode() >= 1;
 
     std::vector<AiUnit*> ignore{vehicle->getUnit(), unit};
-    if (auto* crew = dynamic_cast<AiUnitInstance*>(unit->getInstance(AiPlugInType::Unit)))
+    if (auto* crew = instanceAs<AiUnitInstance>(unit->getInstance(AiPlugInType::Unit)))
         if (AiUnit* carrier = crew->getVehicleUnit()) ignore.push_back(carrier);
 
     const u32 samples = sensingSampleCount(radius, (centre - eye).length());

@@ -43,7 +43,7 @@ i32 cellIndex(f32 coordinate, f32 origin, i32 cells, f32 size)
 f32 physicalRadiusOf(AiUnitEntry* entry)
 {
     auto* physical =
-        dynamic_cast<AiPhysicalComponentBase*>(entry->getComponent(componentSlot(AiPlugInType::Physical)));
+        componentAs<AiPhysicalComponentBase>(entry->getComponent(componentSlot(AiPlugInType::Physical)));
     return physical ? physical->getBoundingRadius() : 0.0f;
 }
 

@@ -116,14 +116,14 @@ AiUnitComponent::AiUnitComponent(AiUnitEntry* entry) : AiUnitComponentBase(entry
 AiUnitInstance* AiUnitComponent::instance() const
 {
     AiUnit* unit = entry ? entry->getUnit() : nullptr;
-    return unit ? dynamic_cast<AiUnitInstance*>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
+    return unit ? instanceAs<AiUnitInstance>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
 }
 
 f32 AiUnitComponent::computeAmmoRating(f32 time)
 {
     if (!(time > ammoRatingTime)) return ammoRating;
     ammoRatingTime = time;
-    auto* armament = entry ? dynamic_cast<AiArmamentComponentBase*>(
+    auto* armament = entry ? componentAs<AiArmamentComponentBase>(
                                  entry->getComponent(componentSlot(AiPlugInType::Armament)))
                            : nullptr;
     if (!armament) return 1.0f;
@@ -147,7 +147,7 @@ void AiUnitComponent::update(f32 time)
 {
     computeAmmoRating(time);
     // Without a physical component the unit counts as intact.
-    auto* physical = entry ? dynamic_cast<AiPhysicalComponentBase*>(
+    auto* physical = entry ? componentAs<AiPhysicalComponentBase>(
                                  entry->getComponent(componentSlot(AiPlugInType::Physical)))
                            : nullptr;
     const f32 h = physical ? physical->getHitPointFraction() : 1.0f;
@@ -176,14 +176,14 @@ AiHandle AiUnitComponent::getOccupantEntry(i32 side) const
 bool AiUnitComponent::getRootPcoFlag() const
 {
     AiUnit* unit = entry ? entry->getUnit() : nullptr;
-    auto* unitInstance = unit ? dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
+    auto* unitInstance = unit ? instanceAs<AiUnitInstanceBase>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
     return unitInstance && unitInstance->getRootPcoFlag();
 }
 
 f32 AiUnitComponentBase::getLastUseTime() const
 {
     AiUnit* unit = entry ? entry->getUnit() : nullptr;
-    auto* unitInstance = unit ? dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
+    auto* unitInstance = unit ? instanceAs<AiUnitInstanceBase>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
     return unitInstance ? unitInstance->getLastUseTime() : AiUnitInstanceBase::NeverUsed;
 }
 

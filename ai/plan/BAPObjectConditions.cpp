@@ -47,7 +47,7 @@ bool BAPConObjectOccupied::evaluate(IBot*)
     if (!object || !object->getComponent(componentSlot(AiPlugInType::Unit))) return false;
     AiUnit* unit = object->getUnit();
     auto* instance =
-        unit ? dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
+        unit ? instanceAs<AiUnitInstanceBase>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
     return instance && instance->getRootPcoFlag();
 }
 
