@@ -41,6 +41,8 @@ const char* failureText(FatalFailure failure)
         return "The fonts could not be loaded";
     case FatalFailure::NoServerPort:
         return "The server's port could not be opened";
+    case FatalFailure::DamagedServerSettings:
+        return "The server's settings could not be read whole";
     }
     return "The program could not start";
 }

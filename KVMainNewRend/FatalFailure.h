@@ -13,14 +13,15 @@ namespace kv
 {
 enum class FatalFailure
 {
-    NoDataFolder,   // the current folder is not the game's data folder
-    NoNetworkLayer, // the network classes could not be made
-    NoGraphics,     // no graphics object
-    NoRenderer,     // window, renderer or its drawing services could not be started
-    NoInput,        // no input device could be made
-    NoTools,        // a built-in tool could not be made
-    NoFonts,        // the fonts could not be loaded
-    NoServerPort,   // the server's port could not be opened (another server holds it)
+    NoDataFolder,          // the current folder is not the game's data folder
+    NoNetworkLayer,        // the network classes could not be made
+    NoGraphics,            // no graphics object
+    NoRenderer,            // window, renderer or its drawing services could not be started
+    NoInput,               // no input device could be made
+    NoTools,               // a built-in tool could not be made
+    NoFonts,               // the fonts could not be loaded
+    NoServerPort,          // the server's port could not be opened (another server holds it)
+    DamagedServerSettings, // the server's settings file could not be read whole
 };
 
 // What the user is told: "<text>" or "<text>: <detail>".

@@ -56,7 +56,18 @@ void reportJoinFailure(IMenuService* menu, i32 result, i32 passwordPromptState)
 
 void Setup::startServerFromSettings(const std::string& level)
 {
+    hostFailure.clear();
     loadServerSettings();
+    // A server never runs on less than its settings say: a file it cannot read whole may
+    // have lost its password, its address or its limits.
+    if (!serverSettingsDamage.empty())
+    {
+        hostFailure = serverSettingsDamage;
+        hostFailureKind = FatalFailure::DamagedServerSettings;
+        KV_LOG_AT(LogLog) << "The server settings could not be read whole: " << hostFailure
+                          << "; nothing is hosted";
+        return;
+    }
     // The script is the whole list: what an earlier run of it added is not kept twice.
     mapList.clear();
     runSettingsScript(resolveReadPath("Settings/maplist.con"));
@@ -102,7 +113,7 @@ void Setup::startServer(const std::string& /*serverName*/, i32 maxPlayers, i32 s
                         std::string serverPassword, bool freeCamera)
 {
     if (gameRunning) return;
-    hostPortFailure.clear();
+    hostFailure.clear();
     setLoadingScreen(true);
     // Nobody sees a dedicated or graphics-less server's particles, and no texture is read.
     if (dedicated || !graphicsEnabled)
@@ -175,12 +186,13 @@ void Setup::startServer(const std::string& /*serverName*/, i32 maxPlayers, i32 s
     if (hosted == HostResult::PortInUse || hosted == HostResult::PortNotOpened)
     {
         // Nobody could join: nothing is hosted, and the dedicated start fails with the reason.
-        hostPortFailure = hosted == HostResult::PortInUse
-                              ? where + " is in use by another program (another server?); choose another "
-                                        "port with game.setServerPort in Settings/ServerSettings.con"
-                              : where + " could not be opened; check game.setServerIP and "
-                                        "game.setServerPort in Settings/ServerSettings.con";
-        KV_LOG_AT(LogLog) << "The server's port " << hostPortFailure << ": nothing is hosted";
+        hostFailure = hosted == HostResult::PortInUse
+                          ? where + " is in use by another program (another server?); choose another "
+                                    "port with game.setServerPort in Settings/ServerSettings.con"
+                          : where + " could not be opened; check game.setServerIP and "
+                                    "game.setServerPort in Settings/ServerSettings.con";
+        hostFailureKind = FatalFailure::NoServerPort;
+        KV_LOG_AT(LogLog) << "The server's port " << hostFailure << ": nothing is hosted";
         stopGame();
         setLoadingScreen(false);
         return;

@@ -38,8 +38,8 @@ bool Setup::postInit()
     if (!currentGame() && (dedicated || !graphicsEnabled))
     {
         startServerFromSettings();
-        // A server nobody can join does not run on.
-        if (!hostPortFailure.empty()) return failStart(FatalFailure::NoServerPort, hostPortFailure);
+        // A server nobody can join, or one more open than its settings say, does not run on.
+        if (!hostFailure.empty()) return failStart(hostFailureKind, hostFailure);
         return true;
     }
 

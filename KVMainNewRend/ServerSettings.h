@@ -51,13 +51,16 @@ inline constexpr std::size_t MaxServerPasswordLength = 30;
 inline constexpr i32 MaxServerPlayers = 64;
 inline constexpr i32 DefaultMaxPlayersPerAddress = 4;
 
+// The defaults of who may come in and how the server is reached (internet host service, the
+// players, per address, remote admin) are the shipped settings file's: a server whose file is
+// missing comes up no more open than the shipped one.
 struct ServerSettings
 {
     std::string serverName;
     bool dedicated = false;
     i32 gamePlayMode = ServerModeCq;
     i32 gameTime = 0; // minutes
-    i32 maxPlayers = 32;
+    i32 maxPlayers = 16;
     i32 scoreLimit = 0;
     i32 numberOfRounds = 5;
     i32 spawnTime = 20;
@@ -67,7 +70,7 @@ struct ServerSettings
     i32 soldierFriendlyFire = 100; // percent
     i32 vehicleFriendlyFire = 100;
     i32 ticketRatio = 100;
-    bool internet = true;
+    bool internet = false;
     i32 blueTeamRatio = 1;
     i32 redTeamRatio = 1;
     i32 coopAiSkill = 75;

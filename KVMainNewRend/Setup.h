@@ -182,10 +182,12 @@ public:
     void runGameInitScript(const std::string& unused);
     bool stopGame();
 
-    // ---- server settings (HostedGame.cpp)
-    // Defaults, then "Settings/ServerSettings.con"; answers a copy of the record.
+    // ---- server settings (HostedGameSettings.cpp)
+    // Defaults, then "Settings/ServerSettings.con"; answers a copy of the record. A file that
+    // cannot be read whole leaves why in serverSettingsDamage.
     ServerSettings loadServerSettings();
-    // Writes the record as the settings script (owner-only), then loads it back.
+    // Writes the record as the settings script (owner-only), then loads it back; nothing
+    // while the file last loaded could not be read whole (the record lacks what it holds).
     void saveServerSettings(ServerSettings settings);
     std::string getServerWelcomeMessage(i32 line) const;
     void setServerWelcomeMessage(i32 line, const std::string& text);
@@ -425,8 +427,14 @@ public:
     bool startFailed = false;
     std::optional<FatalFailure> fatalFailure;
     std::string fatalFailureDetail;
-    // Why the last server start could not open its port (empty when it could).
-    std::string hostPortFailure;
+    // Why the last server start hosted nothing (empty when it hosted): its settings file
+    // could not be read whole, or its port could not be opened. A dedicated start fails with
+    // it, the menus show it.
+    std::string hostFailure;
+    FatalFailure hostFailureKind = FatalFailure::NoServerPort;
+    // Why the settings file last loaded could not be read whole, and how to mend it (empty:
+    // it was read whole, or there was none).
+    std::string serverSettingsDamage;
     ServerSettings serverSettings;
 
 private:

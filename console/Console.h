@@ -14,6 +14,7 @@
 #include "console/ScriptLevel.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -116,6 +117,11 @@ public:
     const std::string& getCurrentScriptFile() const override { return currentScriptFile; }
     void setAccessLevel(u32 access) override { accessLevel = access; }
     u32 getAccessLevel() const override { return accessLevel; }
+
+    // While set, the refusal of a call on a line run outside a script file goes here in place
+    // of the log: a caller that runs lines from outside reports them at a rate of its own.
+    using RefusalReporter = std::function<void(const std::string& refusal)>;
+    void setRefusalReporter(RefusalReporter reporter) { refusalReporter = std::move(reporter); }
 
     // The interpreter: runs one line with the caller's access bits.
     LineResult executeLine(const std::string& line, std::string& result, u32 accessMask);
@@ -231,6 +237,7 @@ private:
     bool extendedKeyPending = false; // remote key path: 0xE0 seen
     bool echoErrors = true;
     bool echo = true;
+    RefusalReporter refusalReporter;
     u32 lineNumber = 0;
     u32 fileLineNumber = 0;
     // The script lines ("<file>:<line>") whose fault has been logged.

@@ -563,7 +563,13 @@ LineResult Console::runCommand(const ScriptLine& line, std::string* values, i32 
         if (method->wasRefused())
         {
             // The refusal answers the line; a script's failed line is logged with its position.
-            if (currentScriptFile.empty()) KV_LOG_AT(LogLog) << result;
+            if (currentScriptFile.empty())
+            {
+                if (refusalReporter)
+                    refusalReporter(result);
+                else
+                    KV_LOG_AT(LogLog) << result;
+            }
             return LineResult::Failed;
         }
         // What a member answers on a line run again is work as well.

@@ -83,15 +83,14 @@ bool readScript(const std::string& path, std::string& text, std::string& result,
     if (empty) return true;
     const bool lastLineEnded = text.back() == '\n';
     text += '\n';
-    const auto zero = text.find('\0');
-    if (zero == std::string::npos) return true;
-    const auto lineEndsBefore = std::count(text.begin(), text.begin() + std::ptrdiff_t(zero), '\n');
+    const u32 zeroLine = zeroByteLine(text);
+    if (zeroLine == 0) return true;
     const auto lines = std::count(text.begin(), text.end() - 1, '\n') + (lastLineEnded ? 0 : 1);
-    const auto notRun = lines - lineEndsBefore;
-    KV_LOG_AT(LogLog) << "Script file " << path << " holds a zero byte in line " << lineEndsBefore + 1
+    const auto notRun = lines - (zeroLine - 1);
+    KV_LOG_AT(LogLog) << "Script file " << path << " holds a zero byte in line " << zeroLine
                       << ": the script stops before that line, " << notRun
                       << (notRun == 1 ? " line is" : " lines are") << " not run";
-    text.erase(zero);
+    text.erase(text.find('\0'));
     return true;
 }
 
@@ -171,6 +170,13 @@ bool readScriptText(const std::string& path, std::string& text, std::string& res
     bool empty = false;
     text.clear();
     return readScriptBytes(path, text, result, empty);
+}
+
+u32 zeroByteLine(std::string_view text)
+{
+    const auto zero = text.find('\0');
+    if (zero == std::string_view::npos) return 0;
+    return u32(std::count(text.begin(), text.begin() + std::ptrdiff_t(zero), '\n')) + 1;
 }
 
 void installScriptFileRunner()

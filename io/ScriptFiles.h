@@ -31,6 +31,10 @@ bool runScriptText(IConsole& console, const std::string& path, const std::string
 // read or is too large.
 bool readScriptText(const std::string& path, std::string& text, std::string& result);
 
+// The line (counted from 1) of the text's first zero byte, where a run of it stops; 0 when it
+// holds none.
+u32 zeroByteLine(std::string_view text);
+
 // Why the file (a path through the file manager) can be no script: empty when it can be;
 // otherwise it cannot be read, is too large, or holds bytes no script text has (a control
 // character other than tab, line feed and carriage return: a damaged file).

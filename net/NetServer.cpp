@@ -160,6 +160,8 @@ void NetServer::stop()
     pendingRemoval.clear();
     freeIds.clear();
     probeWindows.clear();
+    pendingSince.clear();
+    lapseRecords.clear();
     closeSocket();
     started = false;
     threaded = false;
@@ -304,23 +306,32 @@ void NetServer::timeoutPass(i32& connectionId)
             raise(*channel, NetTimeOut);
             connectionId = id;
         }
-        else if (channel->getState() == NetChannel::Connecting &&
-                 silence > (timeoutMs < PendingTimeoutMs ? timeoutMs : PendingTimeoutMs))
-            disconnectLocked(id, NetTimeOut);
+        else if (channel->getState() == NetChannel::Connecting && !isLeaving(id))
+        {
+            // Measured from the accept: what an unconfirmed connection sends does not keep it.
+            const auto since = pendingSince.find(id);
+            const u32 held = since != pendingSince.end() ? now - since->second : silence;
+            if (held > std::min(timeoutMs, PendingTimeoutMs) && disconnectLocked(id, NetTimeOut) == NetDone)
+                noteLapse(channel->getAddress());
+        }
     }
     for (i32 id : pendingRemoval)
-    {
-        const auto gone = connections.find(id);
-        if (gone == connections.end()) continue;
-        // The address's secure record goes with its connection, so that it may link again.
-        if (secure && secureSocket) secureSocket->disconnect(gone->second->getAddress());
-        gone->second->recycle();
-        if (spareChannels.size() < MaxConnectionLimit) spareChannels.push_back(std::move(gone->second));
-        connections.erase(gone);
-        freeIds.push_back(id);
-    }
+        removeChannel(id);
     pendingRemoval.clear();
     scanId = 0;
+}
+
+void NetServer::removeChannel(i32 connectionId)
+{
+    pendingSince.erase(connectionId);
+    const auto gone = connections.find(connectionId);
+    if (gone == connections.end()) return;
+    // The address's secure record goes with its connection, so that it may link again.
+    if (secure && secureSocket) secureSocket->disconnect(gone->second->getAddress());
+    gone->second->recycle();
+    if (spareChannels.size() < MaxConnectionLimit) spareChannels.push_back(std::move(gone->second));
+    connections.erase(gone);
+    freeIds.push_back(connectionId);
 }
 
 void NetServer::receivePass()
@@ -411,6 +422,7 @@ void NetServer::confirm(i32 id, NetChannel& channel)
         disconnectLocked(id, NetServerFull);
         return;
     }
+    pendingSince.erase(id);
     channel.setState(NetChannel::Connected);
     channel.setConnectionId(id);
     raise(channel, NetConnected);
@@ -495,6 +507,92 @@ bool NetServer::isLeaving(i32 connectionId) const
     return std::find(pendingRemoval.begin(), pendingRemoval.end(), connectionId) != pendingRemoval.end();
 }
 
+u32 NetServer::recentLapses(u32 host, u32 now) const
+{
+    const auto found = lapseRecords.find(host);
+    if (found == lapseRecords.end() || now - found->second.last > LapseMemoryMs) return 0;
+    return found->second.lapses;
+}
+
+bool NetServer::isBarred(u32 host, u32 now) const
+{
+    const auto found = lapseRecords.find(host);
+    return found != lapseRecords.end() && i32(found->second.barredUntil - now) > 0;
+}
+
+void NetServer::noteLapse(const NetAddress& address)
+{
+    const u32 now = clock.now();
+    const u32 host = endpoint->getAddressBytes(address);
+    auto found = lapseRecords.find(host);
+    if (found == lapseRecords.end())
+    {
+        // A bounded table: the hosts neither barred nor lately lapsed go first, then the
+        // longest quiet one.
+        if (lapseRecords.size() >= MaxLapseRecords)
+            std::erase_if(lapseRecords,
+                          [&](const auto& entry) {
+                              return now - entry.second.last > LapseMemoryMs &&
+                                     i32(entry.second.barredUntil - now) <= 0;
+                          });
+        if (lapseRecords.size() >= MaxLapseRecords)
+            lapseRecords.erase(std::min_element(lapseRecords.begin(), lapseRecords.end(),
+                                                [now](const auto& a, const auto& b)
+                                                { return now - a.second.last > now - b.second.last; }));
+        found = lapseRecords.emplace(host, LapseRecord{}).first;
+    }
+    LapseRecord& record = found->second;
+    record.lapses = recentLapses(host, now) + 1;
+    record.last = now;
+    if (record.lapses < 2) return;
+    const u32 bar = std::min(FirstLapseBarMs << std::min(record.lapses - 2, 16u), LongestLapseBarMs);
+    if (i32(now + bar - record.barredUntil) > 0) record.barredUntil = now + bar;
+}
+
+bool NetServer::makeRoomFor(const NetAddress& from)
+{
+    const u32 now = clock.now();
+    std::map<u32, u32> heldByHost;
+    for (const auto& [id, channel] : connections)
+        if (channel->getState() == NetChannel::Connecting && !isLeaving(id))
+            ++heldByHost[endpoint->getAddressBytes(channel->getAddress())];
+    // The place that gives way: by lapses of its host, then places its host holds, then age.
+    struct Rank
+    {
+        u32 lapses = 0, held = 0, age = 0;
+        auto operator<=>(const Rank&) const = default;
+    };
+    i32 chosen = -1;
+    Rank best;
+    for (const auto& [id, channel] : connections)
+    {
+        if (channel->getState() != NetChannel::Connecting || isLeaving(id)) continue;
+        const u32 host = endpoint->getAddressBytes(channel->getAddress());
+        const auto since = pendingSince.find(id);
+        const Rank rank{recentLapses(host, now), heldByHost[host],
+                        since != pendingSince.end() ? now - since->second : 0};
+        if (chosen >= 0 && rank <= best) continue;
+        chosen = id;
+        best = rank;
+    }
+    if (chosen < 0) return false;
+    const NetAddress victim = connections.at(chosen)->getAddress();
+    static LogRateLimit givenWay("unconfirmed connections that gave way");
+    std::string victimText, newcomerText;
+    if (givenWay.allow() && endpoint->addressToString(victim, victimText) &&
+        endpoint->addressToString(from, newcomerText))
+        KV_LOG_AT(LogLog) << "The unconfirmed connection of " << victimText << " (its address holds "
+                          << best.held << ", lapsed " << best.lapses << " times lately) gave its place to "
+                          << newcomerText;
+    if (disconnectLocked(chosen, NetServerFull) != NetDone) return false;
+    noteLapse(victim);
+    // Nobody above the transport knows an unconfirmed connection: it goes at once, and its id
+    // with it, so that a burst of newcomers does not use up the ids.
+    std::erase(pendingRemoval, chosen);
+    removeChannel(chosen);
+    return true;
+}
+
 u32 NetServer::admissionReason(const NetAddress& from)
 {
     u32 connected = 0, pending = 0, pendingFromHost = 0, fromHost = 0;
@@ -512,7 +610,18 @@ u32 NetServer::admissionReason(const NetAddress& from)
         }
     }
     if (connected >= maxConnections) return NetServerFull;
-    if (pending >= MaxPendingConnections || pendingFromHost >= MaxPendingPerHost) return NetServerFull;
+    const u32 now = clock.now();
+    const u32 host = endpoint->getAddressBytes(from);
+    if (isBarred(host, now))
+    {
+        static LogRateLimit barredHosts("connects refused after lapses");
+        std::string text;
+        if (barredHosts.allow() && endpoint->addressToString(from, text))
+            KV_LOG_AT(LogLog) << "Connect from " << text << " refused: its address let "
+                              << recentLapses(host, now) << " unconfirmed connections lapse lately";
+        return NetServerFull;
+    }
+    if (pendingFromHost >= MaxPendingPerHost) return NetServerFull;
     const bool bounded = maxConnectionsPerHost > 0 && !(exemptLocalHosts && from.isLocalNetwork());
     if (bounded && fromHost >= maxConnectionsPerHost)
     {
@@ -523,6 +632,7 @@ u32 NetServer::admissionReason(const NetAddress& from)
                               << " connections already";
         return NetServerFull;
     }
+    if (pending >= MaxPendingConnections && !makeRoomFor(from)) return NetServerFull;
     return NetDone;
 }
 
@@ -581,6 +691,7 @@ void NetServer::handleConnect(const NetAddress& from, u32 length)
     channel->setLastKeepAliveTime(now);
     sendAccept(*channel);
     connections.emplace(id, std::move(channel));
+    pendingSince[id] = now;
 }
 
 u32 NetServer::disconnect(i32 connectionId, u32 reason)
@@ -680,6 +791,16 @@ u32 NetServer::getConnectionCount()
 {
     std::lock_guard lock(dataLock);
     return u32(connections.size());
+}
+
+u32 NetServer::getUnconfirmedCount()
+{
+    std::lock_guard lock(dataLock);
+    return u32(std::count_if(connections.begin(), connections.end(),
+                             [this](const auto& entry) {
+                                 return entry.second->getState() == NetChannel::Connecting &&
+                                        !isLeaving(entry.first);
+                             }));
 }
 
 float NetServer::getLossFraction()

@@ -89,11 +89,20 @@ public:
     static constexpr u32 DefaultPort = 14567;
     static constexpr u32 MaxConnectionLimit = 256;
     static constexpr u32 KeepAliveIntervalMs = 3000;
-    // Unconfirmed connections time out sooner, one host holds only a few of them, and they
-    // are bounded on their own: they never hold the places of connected clients.
+    // Unconfirmed connections last a short while from their accept, whatever they send, one
+    // host holds only a few of them, and they are bounded on their own: they never hold the
+    // places of connected clients.
     static constexpr u32 PendingTimeoutMs = 5000;
     static constexpr u32 MaxPendingPerHost = 4;
     static constexpr u32 MaxPendingConnections = 32;
+    // When every unconfirmed place is taken, a newcomer still gets one: the place of the host
+    // that let the most of its places lapse gives way, else that of the host holding the
+    // most, else the oldest. A host whose places lapse again (time out or give way) gets none
+    // for a while that doubles with each lapse; its lapses are forgotten a while after the last.
+    static constexpr u32 FirstLapseBarMs = 1000;
+    static constexpr u32 LongestLapseBarMs = 60000;
+    static constexpr u32 LapseMemoryMs = 120000;
+    static constexpr std::size_t MaxLapseRecords = 4096;
     // A connect request takes a place only with the cookie of a challenge sent to its
     // address within the last one or two of these periods.
     static constexpr u32 CookiePeriodMs = 10000;
@@ -130,6 +139,8 @@ public:
     bool popDelivery(i32 connectionId, bool& delivered) override;
     u32 disconnect(i32 connectionId, u32 reason) override;
     u32 getConnectionCount() override;
+    // Connections given a place and not yet confirmed (those leaving not counted).
+    u32 getUnconfirmedCount();
     // Channels kept from closed connections for the next ones.
     size_t getSpareChannelCount() const { return spareChannels.size(); }
     u32 getTime() const override { return clock.now(); }
@@ -178,6 +189,13 @@ private:
         u32 start = 0;
         u32 replies = 0;
     };
+    // The unconfirmed places a host let lapse lately.
+    struct LapseRecord
+    {
+        u32 lapses = 0;
+        u32 last = 0;
+        u32 barredUntil = 0;
+    };
 
     NetChannel* find(i32 connectionId);
     void threadMain();
@@ -191,10 +209,19 @@ private:
     bool cookieMatches(const NetAddress& address, u32 cookie) const;
     // A place for a new connection from the host; a reject reason (0: none).
     u32 admissionReason(const NetAddress& from);
+    // Makes an unconfirmed place give way to a newcomer from the address; false when none can.
+    bool makeRoomFor(const NetAddress& from);
+    // An unconfirmed place of the address ended unconfirmed.
+    void noteLapse(const NetAddress& address);
+    // The lapses of the host that still count now (0 when forgotten).
+    u32 recentLapses(u32 host, u32 now) const;
+    bool isBarred(u32 host, u32 now) const;
     bool isLeaving(i32 connectionId) const;
     void handleConnected(NetChannel& channel, const PacketHeader& header, u32 length);
     bool probeAllowed(const NetAddress& from);
     u32 disconnectLocked(i32 connectionId, u32 reason);
+    // Destroys the channel (kept as a spare) and frees its id.
+    void removeChannel(i32 connectionId);
     void sendControl(u32 type, u8* packet, u32 length);
     void sendReject(u32 reason);
     void sendAccept(const NetChannel& channel);
@@ -234,6 +261,9 @@ private:
     std::vector<Ban> bans;
     float banValue = 0;
     std::map<u32, ProbeWindow> probeWindows;
+    // When each unconfirmed connection got its place.
+    std::map<i32, u32> pendingSince;
+    std::map<u32, LapseRecord> lapseRecords;
     u8 cookieSecret[16] = {};
     u32 maxConnectionsPerHost = 0;
     bool exemptLocalHosts = false;

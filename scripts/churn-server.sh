@@ -8,6 +8,10 @@
 #
 # Usage: scripts/churn-server.sh [--tree build-test|build-release] [--linger SECONDS]
 #        [driver options: --rounds N --minutes M --clients 64 --addresses 16 --join-gap 0.12 --play 5 ...]
+# With --attack-seconds S (and --attack-addresses, --attack-sockets, --attack-every,
+# --newcomer-every) the driver runs the attack of strangers who hold unconfirmed connections
+# instead of rounds, and reports how many newcomers joined meanwhile. KV_KEEP_CHURN=1 keeps
+# the run's folder (the server's log) even when it went well.
 # Each round line ends with the server's resident memory (rss) at the round's end.
 # The server comes from <tree>/KV2031 (default build-test: the sanitizer build), the driver
 # from build-test/tests/session/kv2031_churn. Exit status 0 when the server survived every
@@ -109,7 +113,7 @@ if [ -n "$reports" ]; then
 fi
 if [ "$status" -eq 0 ]; then
   echo "churn-server: the server survived with no sanitizer report"
-  rm -rf "$work"
+  [ -n "${KV_KEEP_CHURN:-}" ] && echo "churn-server: the run is kept in $work" || rm -rf "$work"
 else
   echo "churn-server: the run is kept in $work"
 fi

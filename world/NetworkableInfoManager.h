@@ -140,8 +140,9 @@ ClassModule* networkableModule();
 io::ConsoleMethodList& networkableConsoleMethods();
 // The console type "PredictionMode" (the module's start-up registers it).
 void registerNetworkableConsoleTypes();
-// Blocks of small networkables and of networkable state buffers (null outside the
-// module's life).
+// The networkable pool and the ring pool (null outside the module's life): the creators
+// make every networkable class smaller than NetworkableBlockSize, the size limit, in the
+// first, and the networkables' history rings come from the second.
 MemoryPool* networkablePool();
 MemoryPool* networkableStatePool();
 constexpr u32 NetworkableBlockSize = 200; // 100 bytes of the 32-bit layout, doubled for pointers

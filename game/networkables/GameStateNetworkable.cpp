@@ -5,8 +5,6 @@
 #include "game/ScoreManager.h"
 #include "net/BitStream.h"
 
-#include <new>
-
 namespace vesk::tyr3::net
 {
 namespace
@@ -62,7 +60,7 @@ private:
 template <class Owner> INetworkable* make(Owner* owner, u32 maskBits, u32 reservedBits)
 {
     if (!owner) return nullptr;
-    auto* n = new (std::nothrow) GameStateNetworkable<Owner>(*owner, maskBits, reservedBits);
+    auto* n = newNetworkable<GameStateNetworkable<Owner>>(*owner, maskBits, reservedBits);
     if (n) n->bind(nullptr);
     return n;
 }

@@ -3,83 +3,48 @@
 #include "foundation/Log.h"
 #include "foundation/MemoryPool.h"
 #include "game/networkables/NetworkableHelpers.h"
-#include "game/networkables/SimpleObjectNetworkable.h"
 #include "net/BitStream.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "world/NetworkableInfo.h"
+#include "world/NetworkableInfoManager.h"
 
-#include <algorithm>
 #include <new>
 
 namespace vesk::tyr3::net
 {
-namespace
+void* takeNetworkableStorage(std::size_t bytes, bool& pooled)
 {
-// The element fits the largest networkable class of this build.
-constexpr std::size_t PoolElementBytes = std::max({sizeof(SimpleObjectNetworkable)});
-constexpr u32 PoolElementsPerChunk = 2048;
-static_assert(alignof(SimpleObjectNetworkable) <= alignof(std::max_align_t),
-              "pool elements keep the class's alignment");
-} // namespace
+    pooled = false;
+    if (bytes < world::NetworkableBlockSize)
+        if (MemoryPool* pool = world::networkablePool())
+            if (void* p = pool->allocate(u32(bytes)))
+            {
+                pooled = true;
+                return p;
+            }
+    return ::operator new(bytes, std::nothrow);
+}
 
-MemoryPool* networkablePool()
+void giveNetworkableStorage(void* storage, bool pooled)
 {
-    static MemoryPool* pool = []() -> MemoryPool*
+    if (!storage) return;
+    if (!pooled)
     {
-        auto* made = new (std::nothrow) StandardMemoryPool;
-        if (made) made->init(u32(PoolElementBytes), u32(PoolElementBytes) * PoolElementsPerChunk, false);
-        return made;
-    }();
-    return pool;
-}
-
-bool NetworkableBase::isPooledSize(std::size_t size)
-{
-#ifdef KV_SANITIZE
-    // The sanitizers see each networkable as its own allocation.
-    (void)size;
-    return false;
-#else
-    return size <= PoolElementBytes && networkablePool();
-#endif
-}
-
-void* NetworkableBase::operator new(std::size_t size)
-{
-    if (isPooledSize(size))
-        if (void* p = networkablePool()->allocate(u32(size))) return p;
-    return ::operator new(size);
-}
-
-void* NetworkableBase::operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (isPooledSize(size))
-        if (void* p = networkablePool()->allocate(u32(size))) return p;
-    return ::operator new(size, std::nothrow);
-}
-
-// Only reached when a constructor threw after a nothrow allocation: the size is unknown, so
-// the pool says whether it holds the element.
-void NetworkableBase::operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    if (!p) return;
-    auto* pool = static_cast<StandardMemoryPool*>(networkablePool());
-    if (pool && pool->ownsAddress(p))
-        pool->free(p);
-    else
-        ::operator delete(p);
-}
-
-void NetworkableBase::operator delete(void* p, std::size_t size)
-{
-    if (!p) return;
-    auto* pool = static_cast<StandardMemoryPool*>(networkablePool());
-    if (isPooledSize(size) && pool->ownsAddress(p))
-    {
-        pool->free(p);
+        ::operator delete(storage);
         return;
     }
-    ::operator delete(p);
+    MemoryPool* pool = world::networkablePool();
+    auto* chunks = dynamic_cast<StandardMemoryPool*>(pool);
+    if (pool && (!chunks || chunks->ownsAddress(storage))) pool->free(storage);
+    // Otherwise the pool is gone, and the networkable's memory with it.
+}
+
+void NetworkableBase::operator delete(NetworkableBase* p, std::destroying_delete_t)
+{
+    const bool fromPool = p->pooled;
+    void* storage = dynamic_cast<void*>(p);
+    p->~NetworkableBase();
+    giveNetworkableStorage(storage, fromPool);
 }
 
 void* takeRingStorage(std::size_t bytes, MemoryPool*& pool)

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <new>
+#include <utility>
 
 namespace vesk::tyr3
 {
@@ -153,14 +154,9 @@ private:
 class NetworkableBase : public RefCounted<INetworkable, INetworkablePrediction>
 {
 public:
-    // Networkables of a size up to the pool's element come from the networkable pool, larger
-    // ones from the heap.
-    static void* operator new(std::size_t size);
-    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
-    static void operator delete(void* p, std::size_t size);
-    static void operator delete(void* p, const std::nothrow_t&) noexcept;
-    // Whether an object of that size is taken from the pool.
-    static bool isPooledSize(std::size_t size);
+    // The last release runs the destructor and gives the memory back where the creator took
+    // it (the pooled flag): the networkable pool, else the heap.
+    static void operator delete(NetworkableBase* p, std::destroying_delete_t);
 
     IBase* queryInterface(u32 iid) override;
 
@@ -192,6 +188,8 @@ public:
     void setAuthority(bool on) { authority = on; }
     bool isGhosted() const { return ghosted; }
     void setGhosted(bool on) { ghosted = on; }
+    // Whether the object lives in the world's networkable pool.
+    bool isPooled() const { return pooled; }
 
 protected:
     NetworkableBase() = default;
@@ -220,9 +218,42 @@ protected:
     bool far = false;
     u8 mark = 0;
     i32 owningPlayerId = -1;
+
+private:
+    template <class T, class... Args> friend T* newNetworkable(Args&&... args);
+
+    bool pooled = false;
 };
 
-// The networkable pool: elements of the largest networkable class, 2048 to a chunk; null
-// when it could not be made (every networkable then comes from the heap).
-MemoryPool* networkablePool();
+// Memory for a networkable of that size: an element of the world's networkable pool when the
+// size is below the pool's element size and the pool is there (pooled then says so), else
+// the heap. give hands it back there; null when there is no memory.
+void* takeNetworkableStorage(std::size_t bytes, bool& pooled);
+void giveNetworkableStorage(void* storage, bool pooled);
+
+// A networkable of class T made in the memory takeNetworkableStorage gives, with its pooled
+// flag set; null when there is no memory.
+template <class T, class... Args> T* newNetworkable(Args&&... args)
+{
+    static_assert(alignof(T) <= alignof(std::max_align_t) && alignof(T) <= 8,
+                  "pool elements keep the class's alignment");
+    bool pooled = false;
+    void* storage = takeNetworkableStorage(sizeof(T), pooled);
+    if (!storage) return nullptr;
+    T* made = new (storage) T(std::forward<Args>(args)...);
+    made->pooled = pooled;
+    return made;
+}
+
+// The class registry's creator of a networkable class: no aggregation; the object is
+// released again when it does not answer the interface.
+template <class T> IBase* createNetworkable(u32 iid, IBase* outer)
+{
+    if (outer) return nullptr;
+    T* object = newNetworkable<T>();
+    if (!object) return nullptr;
+    IBase* answer = object->queryInterface(iid);
+    if (!answer) object->release();
+    return answer;
+}
 } // namespace vesk::tyr3::net

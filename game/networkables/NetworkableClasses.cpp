@@ -1,6 +1,6 @@
 // Hands the world the creators of the networkable classes: the world's networkable module
-// registers the class names and ids and creates through these.
-#include "foundation/ClassRegistry.h"
+// registers the class names and ids and creates through these, each networkable in the
+// world's networkable pool.
 #include "game/networkables/ControlPointNetworkable.h"
 #include "game/networkables/EngineNetworkable.h"
 #include "game/networkables/FireArmsNetworkable.h"
@@ -19,11 +19,19 @@ namespace vesk::tyr3::net
 {
 namespace
 {
+// Every class is below the networkable size limit, so all of them are pooled.
+template <class... T> constexpr bool belowSizeLimit = ((sizeof(T) < world::NetworkableBlockSize) && ...);
+static_assert(belowSizeLimit<SimpleObjectNetworkable, RotationalBundleNetworkable, FreeCameraNetworkable,
+                             KVSoldierNetworkable, SpringNetworkable, ItemNetworkable, KitNetworkable,
+                             PlayerControlObjectNetworkable, ProjectileNetworkable, FireArmsNetworkable,
+                             ControlPointNetworkable, EngineNetworkable>);
+
 const bool creatorsInstalled = []
 {
     world::setNetworkableCreator(world::NetworkableClassId::SimpleObject,
-                                 &createClass<SimpleObjectNetworkable>);
-    world::setNetworkableCreator(world::NetworkableClassId::KVSoldier, &createClass<KVSoldierNetworkable>);
+                                 &createNetworkable<SimpleObjectNetworkable>);
+    world::setNetworkableCreator(world::NetworkableClassId::KVSoldier,
+                                 &createNetworkable<KVSoldierNetworkable>);
     return true;
 }();
 
@@ -31,16 +39,16 @@ const bool creatorsInstalled = []
 const bool objectCreatorsInstalled = []
 {
     namespace id = world::NetworkableClassId;
-    world::setNetworkableCreator(id::RotationalBundle, &createClass<RotationalBundleNetworkable>);
-    world::setNetworkableCreator(id::FreeCamera, &createClass<FreeCameraNetworkable>);
-    world::setNetworkableCreator(id::Spring, &createClass<SpringNetworkable>);
-    world::setNetworkableCreator(id::Engine, &createClass<EngineNetworkable>);
-    world::setNetworkableCreator(id::Projectile, &createClass<ProjectileNetworkable>);
-    world::setNetworkableCreator(id::Item, &createClass<ItemNetworkable>);
-    world::setNetworkableCreator(id::Kit, &createClass<KitNetworkable>);
-    world::setNetworkableCreator(id::FireArms, &createClass<FireArmsNetworkable>);
-    world::setNetworkableCreator(id::ControlPoint, &createClass<ControlPointNetworkable>);
-    world::setNetworkableCreator(id::PlayerControlObject, &createClass<PlayerControlObjectNetworkable>);
+    world::setNetworkableCreator(id::RotationalBundle, &createNetworkable<RotationalBundleNetworkable>);
+    world::setNetworkableCreator(id::FreeCamera, &createNetworkable<FreeCameraNetworkable>);
+    world::setNetworkableCreator(id::Spring, &createNetworkable<SpringNetworkable>);
+    world::setNetworkableCreator(id::Engine, &createNetworkable<EngineNetworkable>);
+    world::setNetworkableCreator(id::Projectile, &createNetworkable<ProjectileNetworkable>);
+    world::setNetworkableCreator(id::Item, &createNetworkable<ItemNetworkable>);
+    world::setNetworkableCreator(id::Kit, &createNetworkable<KitNetworkable>);
+    world::setNetworkableCreator(id::FireArms, &createNetworkable<FireArmsNetworkable>);
+    world::setNetworkableCreator(id::ControlPoint, &createNetworkable<ControlPointNetworkable>);
+    world::setNetworkableCreator(id::PlayerControlObject, &createNetworkable<PlayerControlObjectNetworkable>);
     return true;
 }();
 } // namespace

@@ -53,8 +53,9 @@ public:
     bool scanForEnemySonars = false;
 };
 
-// What the sonar asks of the vehicles around it. The vehicle rules install their answers;
-// until then no vehicle is a sonar station and a vehicle's team is its player's.
+// What the sonar asks of the vehicles around it. The standard answers: a vehicle with a
+// submarine or sonar position is a sonar station, and a vehicle's team is its player's (-1
+// without one); setSonarVehicleRules puts others in their place.
 class ISonarVehicleRules
 {
 public:

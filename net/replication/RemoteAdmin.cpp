@@ -26,7 +26,7 @@ bool isAdminCall(const std::string& word)
 }
 } // namespace
 
-std::string adminCommandLine(const char* command, u32 size)
+std::string adminCommandLine(const char* command, u32 size, std::string* refused)
 {
     std::string line;
     for (u32 i = 0; i < size && command[i]; ++i)
@@ -40,10 +40,38 @@ std::string adminCommandLine(const char* command, u32 size)
     const size_t end = line.find(' ', start);
     if (!isAdminCall(line.substr(start, end == std::string::npos ? std::string::npos : end - start)))
     {
-        KV_LOG_AT(LogWarning) << "Remote admin command refused: \"" << line << "\"";
+        if (refused) *refused = line;
         return {};
     }
     return line + "\n";
+}
+
+void RemoteAdminGate::noteRefusal(const std::string& why, f64 now)
+{
+    if (refusalSaid && now - lastRefusalLine < RefusalLineSeconds && now >= lastRefusalLine)
+    {
+        ++unsaidRefusals;
+        lastUnsaid = why;
+        return;
+    }
+    KV_LOG_AT(LogLog) << "Remote admin command refused: " << why
+                      << (unsaidRefusals > 0 ? " (after " + std::to_string(unsaidRefusals) +
+                                                   " more refused since the last line)"
+                                             : std::string());
+    unsaidRefusals = 0;
+    lastUnsaid.clear();
+    refusalSaid = true;
+    lastRefusalLine = now;
+}
+
+void RemoteAdminGate::reportRefusals(f64 now)
+{
+    if (unsaidRefusals == 0 || (now - lastRefusalLine < RefusalLineSeconds && now >= lastRefusalLine)) return;
+    KV_LOG_AT(LogLog) << "Remote admin: " << unsaidRefusals << " more commands refused since the last line, "
+                      << "the last: " << lastUnsaid;
+    unsaidRefusals = 0;
+    lastUnsaid.clear();
+    lastRefusalLine = now;
 }
 
 bool RemoteAdminGate::isLockedOut(u32 address, f64 now) const
@@ -69,7 +97,11 @@ std::string RemoteAdminGate::admit(u32 address, const AdminCommandMessage& messa
     if (passwordMatches(password))
     {
         records.erase(address);
-        return adminCommandLine(message.command, AdminCommandMessage::CommandBytes);
+        std::string refused;
+        std::string line = adminCommandLine(message.command, AdminCommandMessage::CommandBytes, &refused);
+        if (line.empty() && !refused.empty())
+            noteRefusal("\"" + refused + "\" is no admin or game call", now);
+        return line;
     }
     if (!records.count(address)) makeRoom(now);
     Record& record = records[address];

@@ -4,7 +4,9 @@
 // blanks, and it must be one call of a member of the `admin` or `game` console objects, so a
 // client's text never becomes more than that one console command. Wrong passwords are
 // counted per address, whatever connection they came on: a few lock the address out for a
-// wait that doubles with each lock-out, and each lock-out is logged once.
+// wait that doubles with each lock-out, and each lock-out is logged once. A refused command
+// (no admin or game call, or one its member refused) is logged once, then at most once a
+// second with the count of those left unsaid.
 //
 //   std::string line = gate.admit(address, message, enabled, passwordMatches, getTime());
 //   if (!line.empty()) console.execute(line, ...);
@@ -39,6 +41,14 @@ public:
                       const PasswordCheck& passwordMatches, f64 now);
     bool isLockedOut(u32 address, f64 now) const;
 
+    // Seconds between two log lines of refused commands.
+    static constexpr f64 RefusalLineSeconds = 1.0;
+    // A command was refused (why: the member's answer, or what was no admin call).
+    void noteRefusal(const std::string& why, f64 now);
+    // The count of refusals left unsaid goes out once their second is over, whether or not
+    // another comes; the server calls it every frame.
+    void reportRefusals(f64 now);
+
 private:
     struct Record
     {
@@ -49,9 +59,14 @@ private:
     void makeRoom(f64 now);
 
     std::map<u32, Record> records;
+    bool refusalSaid = false;
+    f64 lastRefusalLine = 0.0;
+    u32 unsaidRefusals = 0;
+    std::string lastUnsaid;
 };
 
 // The console line of a received command: control characters removed, underscores made
-// blanks, a line feed appended; empty unless it calls a member of `admin` or `game`.
-std::string adminCommandLine(const char* command, u32 size);
+// blanks, a line feed appended; empty unless it calls a member of `admin` or `game` (then
+// refused, when given, receives the command as it would have run).
+std::string adminCommandLine(const char* command, u32 size, std::string* refused = nullptr);
 } // namespace vesk::tyr3::net

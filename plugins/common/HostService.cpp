@@ -47,8 +47,9 @@ void LobbyHost::start()
     // A LAN host binds where the LAN listing of these settings asks.
     const unsigned firstPort =
         isLanService(serviceId) && settings.lanFirstPortGiven ? settings.lanFirstPort : basePort;
+    // The server is reported under the engine name, the second of the record's two names.
     const ReporterResult result =
-        qr_init(reporter, address, firstPort, owner != nullptr ? owner->gameName : std::string(),
+        qr_init(reporter, address, firstPort, owner != nullptr ? owner->engineName : std::string(),
                 settings.gameKey, &requestTrampoline<&LobbyHost::basicRequest>,
                 &requestTrampoline<&LobbyHost::infoRequest>, &requestTrampoline<&LobbyHost::rulesRequest>,
                 &requestTrampoline<&LobbyHost::playersRequest>, this, options);

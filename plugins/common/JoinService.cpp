@@ -68,8 +68,6 @@ void JoinService::onListMessage(ServerList& list, int message, void* instance, S
         self->listStateChanged(list.state);
     else if (message == ListMessageServer && record != nullptr)
         self->serverAnswered(*record, progress);
-    else if (message == ListMessageProgress)
-        self->newServerData(nullptr, unsigned(std::max(progress, 0)), false);
 }
 
 void JoinService::listStateChanged(ListState state)

@@ -149,13 +149,12 @@ private:
     const ListLimits* limits;
 };
 
-// Callback messages of a list.
+// Callback messages of a list. A query that times out or is given up makes none: the end of
+// the update is the state change to idle.
 enum ListMessage : int
 {
     ListMessageState = 1,  // the state changed (read it from the list)
-    ListMessageServer = 2, // a record was answered: the record and the progress in percent
-    // Queries ended unanswered (timed out or given up): no record, the progress in percent.
-    ListMessageProgress = 3,
+    ListMessageServer = 2, // a record was answered: the record (never null) and the progress
 };
 
 // Loopback, private (10/8, 172.16/12, 192.168/16) and link-local (169.254/16) addresses.
@@ -306,7 +305,8 @@ private:
     // Takes a reply to the broadcast: a record for each sender the listing takes, the real
     // answers before the others.
     void takeLanReply(std::string_view reply, const platform::sockets::Address& from);
-    // Progress in percent: the records whose query is answered or over, of all.
+    // Progress in percent at an answer: the records sent a query so far (the next record's
+    // index), of all, in integer division.
     int progress() const;
 
     ListNetwork net;

@@ -110,8 +110,7 @@ void ServerList::report(ServerRecord* record, int progress)
 
 int ServerList::progress() const
 {
-    const int over = nextRecord - busySlots();
-    return count() > 0 ? std::clamp(over * 100 / count(), 0, 100) : 100;
+    return count() > 0 ? nextRecord * 100 / count() : 100;
 }
 
 int ServerList::busySlots() const
@@ -547,8 +546,10 @@ void LanListing::start(std::uint16_t firstPort, std::uint16_t lastPort, std::uin
     ownAddresses = std::move(own);
 }
 
-// The empty cookie asks a host whose reply budget is spent for its cookie, which the query
-// of the server then carries.
+// "\status\" followed by an echo nonce and an empty cookie. Any host answers the status and
+// sends the echo back ("\echo\" is one of its query keys), which marks the answers to this
+// broadcast; a host without cookies ignores the cookie key, and one whose reply budget is
+// spent answers with its cookie, which the query of the server then carries.
 std::string LanListing::broadcastText() const
 {
     return "\\status\\\\echo\\" + echo + "\\cookie\\";
@@ -581,6 +582,8 @@ LanReply LanListing::judge(std::string_view reply, const sockets::Address& from,
         logDropped(from, now);
         return LanReply::Dropped;
     }
+    // Answers count only from the ports the broadcast went to, so one sender makes at most
+    // that many records.
     if (from.port < first || from.port > last || (from.port - first) % stride != 0) return LanReply::Ignored;
     if (reply.find(FinalText) == std::string_view::npos) return LanReply::Ignored;
     std::string value;
@@ -609,6 +612,8 @@ void ServerList::takeLanReply(std::string_view reply, const sockets::Address& fr
         records->append(record);
 }
 
+// The query text of the record's code with "\cookie\" and the server's cookie after it
+// (empty until the server gave one): a host without cookies reads the query keys alone.
 void ServerList::sendQuery(QuerySlot& slot)
 {
     std::string query = queryText(slot.record->queryType);
@@ -624,8 +629,6 @@ ListError ServerList::thinkQuerying()
     std::vector<sockets::WaitEntry> entries;
     std::vector<QuerySlot*> waiting;
     int busy = 0;
-    int unanswered = 0;      // queries ended without an answer in this step
-    int answerProgress = -1; // the progress the step's last answer reported
     for (QuerySlot& slot : slots)
     {
         if (slot.record == nullptr) continue;
@@ -651,7 +654,6 @@ ListError ServerList::thinkQuerying()
             if (error != sockets::Error::None)
             {
                 slot.record = nullptr;
-                ++unanswered;
                 continue;
             }
             if (from != slot.destination) continue;
@@ -664,10 +666,7 @@ ListError ServerList::thinkQuerying()
                 // The server answers in full once the query shows its cookie: asked once more.
                 record->cookie = cookie.substr(0, MaxCookieText);
                 if (slot.askedWithCookie)
-                {
                     slot.record = nullptr;
-                    ++unanswered;
-                }
                 else
                 {
                     slot.askedWithCookie = true;
@@ -682,22 +681,14 @@ ListError ServerList::thinkQuerying()
             if (final)
             {
                 slot.record = nullptr;
-                answerProgress = progress();
-                report(record, answerProgress);
+                report(record, progress());
             }
         }
     }
+    // A server that does not answer in time keeps its unmeasured ping and is not reported.
     const std::uint32_t t = now();
     for (QuerySlot& slot : slots)
-        if (slot.record != nullptr && t - slot.sentAt > net.queryTimeoutMs)
-        {
-            slot.record = nullptr;
-            ++unanswered;
-        }
-    // Queries given up count as answers do, so the last of them brings 100 %; reported unless
-    // an answer of this step already said as much.
-    if (const int done = progress(); unanswered > 0 && done != answerProgress && callback != nullptr)
-        callback(*this, ListMessageProgress, instance, nullptr, done);
+        if (slot.record != nullptr && t - slot.sentAt > net.queryTimeoutMs) slot.record = nullptr;
 
     if (!halted && (nextRecord < count() || busy > 0))
     {

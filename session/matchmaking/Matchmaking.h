@@ -363,7 +363,8 @@ private:
 class JoinMatchmaking : public Matchmaking
 {
 public:
-    // A server answered (data), or queries ended unanswered (null data): the browse done in percent.
+    // A server answered: its record (never null) and the browse done in percent. The browse
+    // has ended when the state changes to 1 (idle).
     using NewServerDataCallback = void (*)(ServerData* data, unsigned percent, bool isNew, void* userData);
     using ServerStateCallback = void (*)(unsigned state, void* userData);
 

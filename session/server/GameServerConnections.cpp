@@ -151,8 +151,9 @@ void GameServer::updateConnections()
     dropOverflowingClients();
     processPendingDrops();
     // The counts of log lines held back in the last minute go out even when nothing else
-    // of their kind comes.
+    // of their kind comes; so do those of refused remote-admin commands.
     reportSuppressedLogLines();
+    requests->remoteAdminGate().reportRefusals(getTime());
 }
 
 void GameServer::acceptConnection(u8 connectionId)

@@ -3,6 +3,7 @@
 // message handling and the polls need from the server.
 #include "session/server/GameServer.h"
 
+#include "console/Console.h"
 #include "console/IConsole.h"
 #include "foundation/Locale.h"
 #include "foundation/Log.h"
@@ -326,9 +327,15 @@ void ServerRequests::runAdminCommand(const std::string& line)
 {
     if (!io::mainConsole) return;
     std::string out;
+    // A flood of refused commands is no flood of log lines: the gate says them at its rate.
+    auto* console = dynamic_cast<io::Console*>(io::mainConsole);
+    if (console)
+        console->setRefusalReporter([this](const std::string& refusal)
+                                    { adminGate.noteRefusal(refusal, vesk::tyr3::getTime()); });
     // The gate lets through one admin or game member only; those members need the access of
     // a script line.
     io::mainConsole->execute(line, out, false, false, false, true, true);
+    if (console) console->setRefusalReporter(nullptr);
 }
 
 void ServerRequests::announce(const std::string& text)

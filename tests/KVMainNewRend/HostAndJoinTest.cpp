@@ -63,7 +63,8 @@ TEST_F(HostAndJoinTest, ServerStartFromSettingsHostsTheMapListsLevel)
     EXPECT_EQ(session.hosted.port, 23000);
     EXPECT_EQ(splitLines(folder.read("home/Settings/maplist.con")).back(), "game.setCurrentLevel Sample");
     EXPECT_EQ(menuCalls("host page"), std::vector<std::string>{"host page Ridge Server Ridge"});
-    EXPECT_EQ(menuCalls("report"), std::vector<std::string>{"report :23000 internet"});
+    EXPECT_EQ(menuCalls("report"), std::vector<std::string>{"report :23000 lan"})
+        << "internet only when asked";
     EXPECT_TRUE(setup.gameRunning);
     EXPECT_EQ(setup.gameMode, GMServer);
     EXPECT_TRUE(setup.showFPS); // dedicated: no local player, the frame rate shows
@@ -193,12 +194,38 @@ TEST_F(HostAndJoinTest, APortThatCannotBeOpenedLeavesNoGameRunning)
         setup.startServer("Ridge", 16, 0, 0, 20.0f, 10.0f, 1.0f, 1.0f, 1.0f, 5, 20, "", false);
         EXPECT_FALSE(setup.gameRunning) << c.why;
         EXPECT_TRUE(session.players.empty()) << c.why;
-        EXPECT_NE(setup.hostPortFailure.find(c.why), std::string::npos) << setup.hostPortFailure;
+        EXPECT_NE(setup.hostFailure.find(c.why), std::string::npos) << setup.hostFailure;
         EXPECT_TRUE(log.contains(c.why));
     }
     session.hostResult = HostResult::Started;
     setup.startServer("Ridge", 16, 0, 0, 20.0f, 10.0f, 1.0f, 1.0f, 1.0f, 5, 20, "", false);
-    EXPECT_TRUE(setup.hostPortFailure.empty());
+    EXPECT_TRUE(setup.hostFailure.empty());
+}
+
+// A settings file that cannot be read whole hosts nothing and says which file and line; once
+// it is mended, the next start hosts and the reason is gone.
+TEST_F(HostAndJoinTest, ASettingsFileThatCannotBeReadWholeHostsNothing)
+{
+    using namespace std::string_literals;
+    folder.write("Settings/ServerSettings.con",
+                 "game.serverPassword secret\n\0game.setServerIP 127.0.0.1\ngame.setServerPort 23000\n"s);
+    folder.write("Settings/maplist.con", "game.addLevel Sample\n");
+    setup.dedicated = true;
+    testsupport::LogCapture log;
+    startFromSettings();
+    EXPECT_EQ(session.serverStarts, 0);
+    EXPECT_FALSE(setup.gameRunning);
+    EXPECT_EQ(setup.hostFailureKind, FatalFailure::DamagedServerSettings);
+    EXPECT_NE(setup.hostFailure.find("Settings/ServerSettings.con holds a zero byte in line 2"),
+              std::string::npos)
+        << setup.hostFailure;
+    EXPECT_TRUE(log.contains("nothing is hosted"));
+
+    folder.write("Settings/ServerSettings.con", "game.serverPassword secret\ngame.setServerPort 23000\n");
+    startFromSettings();
+    EXPECT_EQ(session.serverStarts, 1);
+    EXPECT_EQ(session.hosted.password, "secret");
+    EXPECT_TRUE(setup.hostFailure.empty()) << setup.hostFailure;
 }
 
 TEST_F(HostAndJoinTest, HostingWithGraphicsMakesTheLocalPlayer)

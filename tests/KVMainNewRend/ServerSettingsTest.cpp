@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <sys/stat.h>
 
 using namespace kv;
@@ -53,7 +55,7 @@ ServerSettings changedRecord()
     s.soldierFriendlyFire = 50;
     s.vehicleFriendlyFire = 25;
     s.ticketRatio = 150;
-    s.internet = false;
+    s.internet = true;
     s.blueTeamRatio = 2;
     s.redTeamRatio = 3;
     s.coopAiSkill = 40;
@@ -116,7 +118,7 @@ TEST_F(ServerSettingsTest, FileHoldsOneLinePerField)
         "game.serverGameTime 25",
         "game.serverMaxPlayers 48",
         "game.serverScoreLimit 150",
-        "game.serverInternet 0",
+        "game.serverInternet 1",
         "game.serverNumberOfRounds 3",
         "game.serverSpawnTime 12",
         "game.serverSpawnDelay 4",
@@ -265,12 +267,77 @@ TEST_F(ServerSettingsTest, TextsCannotAddCommands)
     s.serverIP = "1.2.3.4\ngame.serverGameTime 99";
     setup.saveServerSettings(s);
     const ServerSettings& loaded = setup.serverSettings;
-    EXPECT_EQ(loaded.maxPlayers, 32);
+    EXPECT_EQ(loaded.maxPlayers, ServerSettings().maxPlayers);
     EXPECT_EQ(loaded.scoreLimit, 0);
     EXPECT_EQ(loaded.spawnTime, 20);
     EXPECT_EQ(loaded.gameTime, 0);
     EXPECT_EQ(loaded.serverIP, "");
     EXPECT_EQ(loaded.serverName, "Evilgame.serverMaxPlayers 3rem ");
+}
+
+// A server whose settings file is missing comes up no more open than on the shipped file: the
+// defaults of who may come in and how the server is reached are the shipped file's.
+TEST_F(ServerSettingsTest, WhatOpensTheServerDefaultsToTheShippedFilesValues)
+{
+    std::ifstream in(std::string(KV_DATA_DIR) + "/" + File, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(text.empty());
+    folder.write(File, text);
+    const ServerSettings shipped = setup.loadServerSettings();
+    const ServerSettings defaults;
+    EXPECT_FALSE(defaults.internet);
+    EXPECT_EQ(shipped.internet, defaults.internet);
+    EXPECT_EQ(shipped.dedicated, defaults.dedicated);
+    EXPECT_EQ(shipped.maxPlayers, defaults.maxPlayers);
+    EXPECT_EQ(shipped.maxPlayersPerAddress, defaults.maxPlayersPerAddress);
+    EXPECT_EQ(shipped.exemptLocalAddresses, defaults.exemptLocalAddresses);
+    EXPECT_EQ(shipped.maxAllowedConnectionType, defaults.maxAllowedConnectionType);
+    EXPECT_EQ(shipped.remoteAdminPassword, "");
+    EXPECT_EQ(shipped.remoteAdminPassword, defaults.remoteAdminPassword);
+    EXPECT_EQ(shipped.serverIP, defaults.serverIP);
+    EXPECT_EQ(shipped.serverPort, defaults.serverPort);
+}
+
+// A settings file that cannot be read whole: loading names the file, its line and how to mend
+// it, and saving leaves the file as it is (the record lacks what the rest of it holds); a
+// whole file loads without a word and is written.
+TEST_F(ServerSettingsTest, AFileThatCannotBeReadWholeIsNamedAndNotWrittenOver)
+{
+    using namespace std::string_literals;
+    const struct
+    {
+        const char* what;
+        std::string text;
+        const char* named; // "" for a whole file
+    } cases[] = {
+        {"in the first line", "game.server\0Name Ridge\ngame.serverPassword secret\n"s,
+         "ServerSettings.con holds a zero byte in line 1"},
+        {"before the address line", "game.serverPassword secret\n\0game.setServerIP 127.0.0.1\n"s,
+         "ServerSettings.con holds a zero byte in line 2"},
+        {"padding after the last line", "game.serverPassword secret\n"s + std::string(8, '\0'),
+         "ServerSettings.con holds a zero byte in line 2"},
+        {"whole", "game.serverPassword secret\n"s, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        folder.write(File, c.text);
+        testsupport::LogCapture log;
+        setup.loadServerSettings();
+        setup.saveServerSettings(changedRecord());
+        if (*c.named == 0)
+        {
+            EXPECT_TRUE(setup.serverSettingsDamage.empty()) << setup.serverSettingsDamage;
+            EXPECT_EQ(setup.serverSettings, changedRecord());
+            continue;
+        }
+        EXPECT_NE(setup.serverSettingsDamage.find(c.named), std::string::npos) << setup.serverSettingsDamage;
+        EXPECT_NE(setup.serverSettingsDamage.find("remove it from that line (or delete the file"),
+                  std::string::npos)
+            << setup.serverSettingsDamage;
+        EXPECT_EQ(folder.read(File), c.text) << "the damaged file was written over";
+        EXPECT_TRUE(log.contains("not written over"));
+    }
 }
 
 TEST_F(ServerSettingsTest, UnwritableFileIsReported)

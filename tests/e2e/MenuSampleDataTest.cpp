@@ -1,11 +1,12 @@
 // The program on the shipped menus: the main menu and the host page match their reference
 // pictures, Host hosts the chosen level and the local network finds it, Exit ends the run,
 // the second language of the lexicon shows its words, damaged menu and level files are named
-// and survived, and a display mode chosen and saved on the options panel's video page is the
-// one the page shows after a restart. Input comes as injected mouse moves and clicks; the
-// pointer starts at the screen's centre and moves about 1.2 pixels a mouse count (the menus
-// read the mouse per second, so the step varies with the input ticks' timing): targets are
-// reached by short moves from the centre or from a corner, where the pointer stops.
+// and survived, a host that fails says why in its box and OK closes it, and a display mode
+// chosen and saved on the options panel's video page is the one the page shows after a
+// restart. Input comes as injected mouse moves and clicks; the pointer starts at the screen's
+// centre and moves about 1.2 pixels a mouse count (the menus read the mouse per second, so the
+// step varies with the input ticks' timing): targets are reached by short moves from the
+// centre or from a corner, where the pointer stops.
 #include "ProgramRun.h"
 #include "ReferencePictures.h"
 
@@ -294,6 +295,73 @@ TEST_F(DamagedShippedData, ALevelWithADamagedInitScriptIsNotHostedAndTheMenuSays
     const levelimages::Difference d = levelimages::compare(levelimages::shrink(shot(0)), page);
     EXPECT_LT(d.farShare, 0.5) << "no menu shows";
     EXPECT_GT(d.farShare, 0.05) << "no message shows";
+}
+
+// Host on the host page when the level cannot be hosted, as a player meets it: the box "The
+// level could not be hosted." says why, in the words of the log (the game port in use, or the
+// line of the settings file that cannot be read whole), and a click on its OK closes it.
+class HostFailureBox : public ShippedMenus
+{
+protected:
+    // From the bottom-right corner to the message box's OK (400, 357).
+    const std::string ToBoxOk = "Debug.injectMouseMove -333 -202";
+
+    // Host game, Host on the host page; once the box is up its text goes to the log, then a
+    // click on its OK, and the box again. The box said why and closed, and nothing was hosted.
+    // Answers the run's log.
+    std::string hostAndClickOk(const std::string& why)
+    {
+        steps({ToHostButton, Press, Release, ToCorner, ToHostPageHost, Press, Release,
+               e2etest::WhenMessageBoxShown, "Debug.logMenuMessageBox", ToCorner, ToBoxOk, Press, Release,
+               "Debug.logMenuMessageBox", "quit"});
+        const RunResult result = run({"+restart", "1"}, 150);
+        EXPECT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0) << logText();
+        const std::string log = logText();
+        const std::size_t box = log.find("Menu message box: The level could not be hosted. " + why);
+        EXPECT_NE(box, std::string::npos) << log;
+        EXPECT_NE(log.find("Menu message box: none", box == std::string::npos ? 0 : box), std::string::npos)
+            << "OK did not close it\n"
+            << log;
+        EXPECT_EQ(log.find("Hosting level"), std::string::npos) << log;
+        return log;
+    }
+};
+
+TEST_F(HostFailureBox, APortInUseIsNamedInTheBoxAndOkClosesIt)
+{
+    const std::string address = serveOnFreePort();
+    ASSERT_FALSE(address.empty());
+    // Another program holds the game port.
+    const int blocker = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in bound{};
+    bound.sin_family = AF_INET;
+    bound.sin_port = htons(std::uint16_t(std::stoi(address.substr(address.find(':') + 1))));
+    bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&bound), sizeof bound), 0);
+    const std::string why = address + " is in use by another program (another server?); choose another port "
+                                      "with game.setServerPort in Settings/ServerSettings.con";
+    const std::string log = hostAndClickOk(why);
+    ::close(blocker);
+    EXPECT_NE(log.find("The server's port " + why + ": nothing is hosted"), std::string::npos) << log;
+}
+
+// The player's own settings file (the shipped one with an address, a port and a password
+// added) with a zero byte in its first line: nothing is hosted on what could be read, the box
+// names the file and the line, and the file stays as it was.
+TEST_F(HostFailureBox, ADamagedSettingsFileIsNamedInTheBoxAndIsNotWrittenOver)
+{
+    std::string damaged = read("Settings/ServerSettings.con");
+    damaged.insert(damaged.find(' '), 1, '\0');
+    damaged += "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " +
+               std::to_string(testsupport::freeLoopbackPort()) + "\ngame.serverPassword s3cret\n";
+    const fs::path file = fs::path(home) / "Settings/ServerSettings.con";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << damaged;
+    hostAndClickOk(file.string() + " holds a zero byte in line 1, so the settings from there on would be lost: "
+                                   "remove it from that line (or delete the file to start from the shipped "
+                                   "settings)");
+    EXPECT_EQ(readUser("Settings/ServerSettings.con"), damaged) << "the file was written over";
 }
 
 TEST_F(ShippedMenus, TheSecondLanguageShowsItsWordsOnTheMainMenu)

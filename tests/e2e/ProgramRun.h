@@ -83,6 +83,8 @@ struct ProgramStep
 inline const std::string WhenPointerShown = "(when the menus show the pointer)";
 // A step of runSteps that waits until the menus are down (a game runs, the menus not over it).
 inline const std::string WhenMenusDown = "(when the menus are down)";
+// A step of a chain that waits until the menus show a message box the player closes.
+inline const std::string WhenMessageBoxShown = "(when the menus show a message box)";
 
 // A script that looks every frame whether the Debug value `value` is `wanted` and once it is
 // runs `then`; `self` is the script's own file.
@@ -145,10 +147,10 @@ inline void typeLine(std::vector<ProgramStep>& steps, const std::string& text)
 
 // Writes console steps that run one after the other, in files <prefix><i>.con of the install
 // folder: each step InputTakenFrames after the step before, once the input that step injected
-// has been handled; a WhenPointerShown step once the menus show their pointer, a pauseFrames
-// step after its frames, a Shot one frame after the step before (the page a click brought up
-// has been drawn) and the next step a frame after the shot. After the last step the lines
-// `end` run. Answers the first step's file.
+// has been handled; a WhenPointerShown (WhenMessageBoxShown) step once the menus show their
+// pointer (a message box the player closes), a pauseFrames step after its frames, a Shot one
+// frame after the step before (the page a click brought up has been drawn) and the next step a
+// frame after the shot. After the last step the lines `end` run. Answers the first step's file.
 inline std::string writeChain(const std::filesystem::path& install, const std::string& prefix,
                               const std::vector<std::string>& steps, const std::string& end)
 {
@@ -168,10 +170,11 @@ inline std::string writeChain(const std::filesystem::path& install, const std::s
     {
         const std::string next = i + 1 < steps.size() ? file(i + 1) : file(i) + ".end";
         std::smatch frames;
-        if (steps[i] == WhenPointerShown)
-            // Looked at every frame until the pointer is up.
+        if (steps[i] == WhenPointerShown || steps[i] == WhenMessageBoxShown)
+            // Looked at every frame until the pointer (or the box) is up.
             store(file(i),
-                  waitScript("menuPointerShown", 1, file(i), "Debug.runScriptAfterFrames 0 " + next));
+                  waitScript(steps[i] == WhenPointerShown ? "menuPointerShown" : "menuMessageBoxShown", 1,
+                             file(i), "Debug.runScriptAfterFrames 0 " + next));
         else if (std::regex_match(steps[i], frames, pause))
             store(file(i), "Debug.runScriptAfterFrames " + frames[1].str() + " " + next + "\n");
         else if (steps[i] == Shot)

@@ -1,12 +1,15 @@
 // The dedicated server as its operator runs it: the saved ban list, run back through the Admin
 // object when the server starts, without being rewritten meanwhile, and saved again after the
-// next change; the one line it prints on the terminal; a second server on its port refused.
+// next change; the one line it prints on the terminal; a second server on its port refused,
+// and a server whose settings file cannot be read whole.
 #include "LoopbackPeers.h"
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace
@@ -67,5 +70,37 @@ TEST_F(DedicatedServerPort, TheServerSaysWhereItRunsAndASecondOneOnItsPortIsRefu
 
     ASSERT_TRUE(ask(first, "Debug.logNetworkObjects")) << "the first server stopped";
     stop(first);
+}
+
+// The operator's settings file (the shipped one with an address, a port and a password added)
+// with a zero byte in its first line: the server does not come up on what it could read (all
+// addresses, no password), but says which file and line and how to mend it, on the terminal
+// and in its log, and ends with the status of a failed start; the file stays as it was.
+TEST_F(DedicatedServerPort, AServerWhoseSettingsFileCannotBeReadWholeDoesNotStart)
+{
+    std::string damaged = read("Settings/ServerSettings.con");
+    damaged.insert(damaged.find(' '), 1, '\0');
+    damaged += "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(freeLoopbackPort()) +
+               "\ngame.serverPassword s3cret\n";
+    const std::filesystem::path file = std::filesystem::path(homeOf(first)) / "Settings/ServerSettings.con";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << damaged;
+
+    ASSERT_TRUE(startPeer(first, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video"));
+    const RunResult refused = ProgramRun::waitFor(first.pid, 60);
+    first.pid = 0;
+    ASSERT_TRUE(refused.finished) << "the server runs on the settings it could read";
+    EXPECT_EQ(refused.exitCode, 2);
+    const std::string why = file.string() +
+                            " holds a zero byte in line 1, so the settings from there on would be "
+                            "lost: remove it from that line (or delete the file to start from "
+                            "the shipped settings)";
+    const std::string said = read(folderOf(first) + "stderr.txt");
+    EXPECT_NE(said.find("The server's settings could not be read whole: " + why), std::string::npos) << said;
+    EXPECT_EQ(read(folderOf(first) + "stdout.txt"), "") << "the server says it hosts";
+    const std::string log = logOf(first);
+    EXPECT_NE(log.find(why), std::string::npos) << log;
+    EXPECT_EQ(log.find("Hosting level"), std::string::npos) << log;
+    EXPECT_EQ(readFile(file), damaged) << "the file was written over";
 }
 } // namespace

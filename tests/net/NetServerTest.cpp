@@ -11,6 +11,11 @@ namespace
 {
 constexpr u32 ServerTitle = 7;
 
+u32 reasonOf(const Datagram& d)
+{
+    return d.size() >= 11 ? readLE32(d.data() + 7) : 0;
+}
+
 class NetServerTest : public SocketLayerTest
 {
 protected:
@@ -112,15 +117,51 @@ protected:
         EXPECT_TRUE(type == PacketType::ConnectChallenge || type == PacketType::ConnectAccept) << type;
     }
 
+    // The first datagram of one of the types that comes (others are skipped); empty when none.
+    Datagram takeOneOf(RawPeer& peer, std::initializer_list<u32> types)
+    {
+        for (int round = 0; round < 20; ++round)
+            for (const Datagram& d : peer.take(1, drive()))
+                if (std::find(types.begin(), types.end(), typeOf(d)) != types.end()) return d;
+        return {};
+    }
+
+    // A connect as a client makes it, but for the confirm: the request, and when a challenge
+    // comes back, the request again with its cookie. Answers the accept or the reject.
+    Datagram holdPlace(RawPeer& peer)
+    {
+        peer.send(connectRequest("", ServerTitle));
+        const Datagram reply = takeOneOf(
+            peer, {PacketType::ConnectChallenge, PacketType::ConnectAccept, PacketType::ConnectReject});
+        if (typeOf(reply) != PacketType::ConnectChallenge) return reply;
+        peer.send(withCookie(connectRequest("", ServerTitle), cookieOf(reply)));
+        return takeOneOf(peer, {PacketType::ConnectAccept, PacketType::ConnectReject});
+    }
+
+    // A client's whole connect: the connection id, or minus the reject's reason (-1: no
+    // connect event after the confirm).
+    i32 tryJoin(RawPeer& peer)
+    {
+        const Datagram reply = holdPlace(peer);
+        if (typeOf(reply) != PacketType::ConnectAccept) return -i32(reasonOf(reply));
+        peer.send(controlPacket(PacketType::ConnectConfirm, PacketLength::ConnectConfirm, reply[7]));
+        i32 id = -1;
+        return next(id) == NetConnected && id == reply[7] ? id : -1;
+    }
+
+    // The server told the peer to go with the reason (what has come by now is looked at).
+    static bool toldToGo(RawPeer& peer, u32 reason)
+    {
+        const std::vector<Datagram> got = peer.drain();
+        return std::any_of(got.begin(), got.end(),
+                           [reason](const Datagram& d)
+                           { return typeOf(d) == PacketType::Disconnect && reasonOf(d) == reason; });
+    }
+
     ManualClock clock;
     NetServer* server = nullptr;
     u16 port = 0;
 };
-
-u32 reasonOf(const Datagram& d)
-{
-    return d.size() >= 11 ? readLE32(d.data() + 7) : 0;
-}
 } // namespace
 
 TEST_F(NetServerTest, connectRequestsFailingACheckGetTheirReason)
@@ -356,12 +397,20 @@ TEST_F(NetServerTest, serverSendsKeepAlivesAndMeasuresTheRoundTrip)
     EXPECT_EQ(rtt, 50u);
 }
 
+// Whatever it sends meanwhile: its place lasts from the accept.
 TEST_F(NetServerTest, unconfirmedClientIsDroppedWithThreeDisconnects)
 {
     RawPeer peer(port);
-    EXPECT_EQ(typeOf(request(peer, connectRequest("", ServerTitle))), u32(PacketType::ConnectAccept));
+    const Datagram accept = request(peer, connectRequest("", ServerTitle));
+    ASSERT_EQ(typeOf(accept), u32(PacketType::ConnectAccept));
+    for (u32 t = 1000; t < NetServer::PendingTimeoutMs; t += 1000)
+    {
+        clock.set(t);
+        peer.send(controlPacket(PacketType::KeepAlive, PacketLength::KeepAlive, accept[7]));
+        EXPECT_EQ(typeOf(takeType(peer, PacketType::ConnectAccept)), u32(PacketType::ConnectAccept));
+    }
     clock.set(NetServer::PendingTimeoutMs + 1);
-    std::vector<Datagram> got = peer.take(4, drive()); // a keep-alive and three disconnects
+    std::vector<Datagram> got = peer.take(3, drive());
     const auto disconnects = std::count_if(
         got.begin(), got.end(),
         [](const Datagram& d) { return typeOf(d) == PacketType::Disconnect && reasonOf(d) == NetTimeOut; });
@@ -588,4 +637,157 @@ TEST(NetServer, secureModeStartsAndABadAddressDoesNot)
     server->stop();
     server->setSecureMode(false);
     EXPECT_EQ(server->start("127.0.0.1:", -1, false), u32(NetSocketFailure));
+}
+
+// The attack: strangers from 8 addresses with 5 sockets each ask for a connection
+// every second and answer each challenge with its cookie, as a client does, but never
+// confirm. A newcomer every two seconds still gets in, the unconfirmed connections stay
+// within their bound, and the strangers' addresses end up refused.
+TEST_F(NetServerTest, newcomersGetInWhileStrangersHoldEveryUnconfirmedPlace)
+{
+    std::vector<std::unique_ptr<RawPeer>> strangers;
+    for (int host = 0; host < 8; ++host)
+        for (int i = 0; i < 5; ++i)
+            strangers.push_back(std::make_unique<RawPeer>(port, "127.0.0." + std::to_string(2 + host)));
+    int tried = 0, joined = 0;
+    u32 mostUnconfirmed = 0;
+    for (u32 second = 0; second < 25; ++second)
+    {
+        clock.set(second * 1000);
+        for (auto& stranger : strangers)
+            holdPlace(*stranger);
+        mostUnconfirmed = std::max(mostUnconfirmed, server->getUnconfirmedCount());
+        if (second % 2 == 0) continue;
+        RawPeer newcomer(port, "127.0.1." + std::to_string(1 + tried++));
+        const i32 id = tryJoin(newcomer);
+        EXPECT_GE(id, 0) << "the newcomer of second " << second << " (reason " << -id << ")";
+        joined += id >= 0 ? 1 : 0;
+    }
+    EXPECT_EQ(joined, tried);
+    EXPECT_EQ(mostUnconfirmed, NetServer::MaxPendingConnections);
+    for (int host = 0; host < 8; ++host)
+    {
+        RawPeer again(port, "127.0.0." + std::to_string(2 + host));
+        EXPECT_EQ(reasonOf(holdPlace(again)), u32(NetServerFull)) << "host " << host;
+    }
+}
+
+// Who gives way when every unconfirmed place is taken: the place of the host that let its
+// places lapse lately, else that of the host holding the most, else the oldest.
+TEST_F(NetServerTest, thePlaceThatGivesWayGoesByLapsesThenHoldingsThenAge)
+{
+    std::vector<std::unique_ptr<RawPeer>> singles, a, b;
+    auto place = [&](std::vector<std::unique_ptr<RawPeer>>& into, const std::string& source)
+    {
+        into.push_back(std::make_unique<RawPeer>(port, source));
+        EXPECT_EQ(typeOf(holdPlace(*into.back())), u32(PacketType::ConnectAccept)) << source;
+    };
+    for (int i = 0; i < 24; ++i)
+        place(singles, "127.0.2." + std::to_string(1 + i));
+    for (int i = 0; i < 4; ++i)
+        place(a, "127.0.3.1");
+    for (int i = 0; i < 4; ++i)
+        place(b, "127.0.3.2");
+    ASSERT_EQ(server->getUnconfirmedCount(), NetServer::MaxPendingConnections);
+
+    struct Step
+    {
+        const char* why;
+        RawPeer* givesWay;
+    };
+    const Step steps[] = {
+        {"A and B hold four each: the older of them, A's first", a[0].get()},
+        {"A lapsed once, B holds more: A's next", a[1].get()},
+        {"A lapsed twice and holds two", a[2].get()},
+        {"A lapsed three times and holds one", a[3].get()},
+        {"nobody lapsed: B holds the most", b[0].get()},
+    };
+    int n = 0;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.why);
+        RawPeer newcomer(port, "127.0.4." + std::to_string(++n));
+        EXPECT_GE(tryJoin(newcomer), 0);
+        EXPECT_TRUE(toldToGo(*step.givesWay, NetServerFull));
+        for (const auto* group : {&singles, &a, &b})
+            for (const auto& other : *group)
+                EXPECT_TRUE(other.get() == step.givesWay || !toldToGo(*other, NetServerFull));
+        EXPECT_EQ(server->getUnconfirmedCount(), NetServer::MaxPendingConnections - 1);
+        // Another stranger takes the place that came free.
+        place(singles, "127.0.2." + std::to_string(100 + n));
+    }
+}
+
+// A host whose unconfirmed places lapse again does not get them straight back: it is refused
+// for a second, then for a wait that doubles with each lapse; other hosts get in meanwhile,
+// and its lapses are forgotten a while after the last.
+TEST_F(NetServerTest, aHostWhoseUnconfirmedPlacesLapseAgainIsRefusedForAWhile)
+{
+    testsupport::LogCapture log;
+    RawPeer first(port, "127.0.0.9"), second(port, "127.0.0.9");
+    ASSERT_EQ(typeOf(holdPlace(first)), u32(PacketType::ConnectAccept));
+    ASSERT_EQ(typeOf(holdPlace(second)), u32(PacketType::ConnectAccept));
+    u32 now = NetServer::PendingTimeoutMs + 1;
+    clock.set(now);
+    drive()(); // both lapse: two lapses
+    RawPeer other(port, "127.0.0.10");
+    const i32 otherId = tryJoin(other);
+    ASSERT_GE(otherId, 0) << "another host";
+    server->disconnect(otherId, NetDisconnected);
+
+    struct Wait
+    {
+        u32 bar;           // the wait after the lapse
+        const char* after; // what lapsed
+    };
+    for (const Wait w : {Wait{NetServer::FirstLapseBarMs, "the second lapse"},
+                         Wait{2 * NetServer::FirstLapseBarMs, "the third lapse"},
+                         Wait{4 * NetServer::FirstLapseBarMs, "the fourth lapse"}})
+    {
+        SCOPED_TRACE(w.after);
+        EXPECT_EQ(reasonOf(holdPlace(first)), u32(NetServerFull));
+        clock.set(now + w.bar - 1);
+        EXPECT_EQ(reasonOf(holdPlace(first)), u32(NetServerFull));
+        clock.set(now += w.bar);
+        ASSERT_EQ(typeOf(holdPlace(first)), u32(PacketType::ConnectAccept));
+        clock.set(now += NetServer::PendingTimeoutMs + 1);
+        drive()();
+    }
+    EXPECT_TRUE(log.contains("refused: its address let 2 unconfirmed connections lapse lately"));
+
+    // Long after the last lapse, one lapse does not bar the host.
+    clock.set(now += NetServer::LapseMemoryMs + 1);
+    ASSERT_EQ(typeOf(holdPlace(first)), u32(PacketType::ConnectAccept));
+    clock.set(now += NetServer::PendingTimeoutMs + 1);
+    drive()();
+    EXPECT_GE(tryJoin(second), 0);
+}
+
+// A burst of newcomers in one pass, each making a place give way, uses no more ids than the
+// places it takes: the ids of the places that gave way come free at once, so the connection
+// ids stay below those the game gives its own players.
+TEST_F(NetServerTest, aBurstOfNewcomersUsesNoMoreIdsThanItsPlaces)
+{
+    std::vector<std::unique_ptr<RawPeer>> burst;
+    std::vector<Datagram> requests;
+    for (int i = 0; i < 160; ++i)
+    {
+        burst.push_back(std::make_unique<RawPeer>(port, "127.0.5." + std::to_string(1 + i)));
+        const Datagram challenge = ask(*burst.back(), connectRequest("", ServerTitle));
+        requests.push_back(withCookie(connectRequest("", ServerTitle), cookieOf(challenge)));
+    }
+    for (size_t i = 0; i < burst.size(); ++i)
+        burst[i]->send(requests[i]);
+    drive()();
+    int accepted = 0, highest = -1;
+    for (auto& peer : burst)
+        for (const Datagram& d : peer->drain())
+            if (typeOf(d) == PacketType::ConnectAccept)
+            {
+                ++accepted;
+                highest = std::max(highest, int(d[7]));
+            }
+    EXPECT_EQ(accepted, 160);
+    EXPECT_LT(highest, i32(NetServer::MaxPendingConnections));
+    EXPECT_EQ(server->getUnconfirmedCount(), NetServer::MaxPendingConnections);
 }

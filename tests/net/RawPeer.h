@@ -84,6 +84,16 @@ public:
         EXPECT_NE(socket, nullptr);
         if (socket) remote = *socket->getRemoteAddress();
     }
+    // A socket from another loopback address (127.x.y.z all reach this machine) aimed at
+    // 127.0.0.1:port.
+    RawPeer(u16 port, const std::string& source) : socket(socketLayer->createSocketAt(source + ":0", false))
+    {
+        EXPECT_NE(socket, nullptr);
+        if (socket)
+        {
+            EXPECT_EQ(socket->resolve("127.0.0.1:" + std::to_string(port), remote), 0);
+        }
+    }
     // A socket bound to loopback that waits to be spoken to.
     RawPeer() : socket(socketLayer->createSocketAt("127.0.0.1:0", false)), listening(true)
     {

@@ -88,8 +88,8 @@ protected:
             [](void* u, int) { fillOf(u, &Groups::info, &ServerData::info); },
             [](void* u, int) { fillOf(u, &Groups::players, &ServerData::players); },
             [](void* u, int) { fillOf(u, &Groups::teams, &ServerData::teams); },
-            [](void* u, int) { fillOf(u, &Groups::rules, &ServerData::rules); }, this, "kvrath2031d",
-            "kvrath2031d");
+            [](void* u, int) { fillOf(u, &Groups::rules, &ServerData::rules); }, this, "listed",
+            "kvrath2031d"); // a host reports under the second name, the engine name
         testNow = 1000;
     }
     void TearDown() override

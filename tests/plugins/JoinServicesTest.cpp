@@ -86,10 +86,12 @@ private:
     int gamePort;
 };
 
-// A server that is not ours: a UDP socket on any address answering every datagram with its text.
+// A server that is not ours: a UDP socket on any address answering datagrams with its text,
+// the first `answers` of them (all when negative).
 struct OtherServer
 {
-    OtherServer(std::uint16_t port, std::string reply) : reply(std::move(reply))
+    OtherServer(std::uint16_t port, std::string reply, int answers = -1)
+        : reply(std::move(reply)), answers(answers)
     {
         sockets::createUdp(socket);
         bound = sockets::bind(socket, sockets::Address::any(port)) == sockets::Error::None;
@@ -106,13 +108,14 @@ struct OtherServer
             sockets::Address from;
             if (sockets::receiveFrom(socket, text, sizeof text, n, from) != sockets::Error::None) break;
             ++queries;
-            if (reply.empty()) continue;
+            if (reply.empty() || (answers >= 0 && queries > answers)) continue;
             std::size_t sent = 0;
             sockets::sendTo(socket, reply.data(), reply.size(), from, sent);
         }
     }
     sockets::Handle socket = sockets::InvalidHandle;
     std::string reply;
+    int answers;
     bool bound = false;
     int queries = 0;
 };
@@ -149,12 +152,17 @@ protected:
         join = std::make_unique<JoinMatchmaking>(
             [](ServerData* data, unsigned percent, bool isNew, void* self)
             {
-                // Null data: queries ended unanswered, only the browse moved on.
+                // A client reads the record it is given: there is always one.
+                if (data == nullptr)
+                {
+                    ADD_FAILURE() << "a server report without its record, at " << percent << " %";
+                    return;
+                }
                 static_cast<JoinFixture*>(self)->announced.push_back(
-                    {data != nullptr ? data->info.get("hostname") : "", percent, isNew});
+                    {data->info.get("hostname"), percent, isNew});
             },
-            [](unsigned state, void* self) { static_cast<JoinFixture*>(self)->states.push_back(state); }, this,
-            10, "kvrath2031d", "kvrath2031d");
+            [](unsigned state, void* self) { static_cast<JoinFixture*>(self)->states.push_back(state); },
+            this, 10, "kvrath2031d", "kvrath2031d");
         ASSERT_TRUE(join->loadJoinService(library(libraryName), serviceId));
         service = serviceId;
     }
@@ -206,18 +214,23 @@ protected:
 
 using namespace jointest;
 
+// Every report carries its server, with the records sent a query so far of all listed (all
+// five asked at once: 100 each); a server that answers the broadcast but not its query is
+// not reported.
 TEST_F(JoinFixture, TheLanServiceListsTheGamesServersOnItsElevenPorts)
 {
     const unsigned base = plugintest::freeBase(12);
     ASSERT_NE(base, 0u);
     load("LobbyLanJoin.so", "lan",
          "lan.broadcastAddress=127.255.255.255;\nlan.firstPort=" + std::to_string(base) +
-             ";\nlan.listingTime=200;\n");
+             ";\nlan.listingTime=200;\nquery.timeout=200;\n");
     hosts.push_back(std::make_unique<TestHost>("lan", "0.0.0.0", base, "Alpha", std::vector<std::string>{"Ann"}, 1));
     hosts.push_back(std::make_unique<TestHost>("lan", "0.0.0.0", base, "Bravo", std::vector<std::string>{}, 2));
     others.push_back(std::make_unique<OtherServer>(base + 2, "\\hostname\\Plain\\final\\\\queryid\\1.1"));
     others.push_back(
         std::make_unique<OtherServer>(base + 3, "\\gamename\\othergame\\hostname\\Other\\final\\\\queryid\\1.1"));
+    // Answers the broadcast, then never again: its queries time out.
+    others.push_back(std::make_unique<OtherServer>(base + 4, "\\hostname\\Mute\\final\\", 1));
     // A host whose settings name no first port binds from the port it is given: past the
     // eleven the listing asks.
     work->dir.write("RidezurezirServers/MatchmakingSettings.ini", "game.key=" + JoinKey + ";\n");
@@ -225,7 +238,7 @@ TEST_F(JoinFixture, TheLanServiceListsTheGamesServersOnItsElevenPorts)
     ASSERT_EQ(hosts[0]->port(), base);
     ASSERT_EQ(hosts[1]->port(), base + 1);
     ASSERT_EQ(hosts[2]->port(), base + 11);
-    ASSERT_TRUE(others[0]->bound && others[1]->bound);
+    ASSERT_TRUE(others[0]->bound && others[1]->bound && others[2]->bound);
 
     join->serverListFullUpdate(service);
     ASSERT_TRUE(runUntil([&] { return !states.empty() && states.back() == 4; }));
@@ -235,7 +248,10 @@ TEST_F(JoinFixture, TheLanServiceListsTheGamesServersOnItsElevenPorts)
     EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha 127.0.0.1:" + b, "Bravo 127.0.0.1:" + std::to_string(base + 1),
                                                 "Plain 127.0.0.1:" + std::to_string(base + 2)}));
     EXPECT_EQ(others[1]->queries, 2); // the broadcast and the status query: queried, not listed
+    EXPECT_EQ(others[2]->queries, 2);
     EXPECT_EQ(announced.size(), 3u);
+    for (const Announcement& a : announced)
+        EXPECT_EQ(a.percent, 100u) << a.name;
     ServerData* alpha = join->findServer("127.0.0.1", base);
     ASSERT_NE(alpha, nullptr);
     EXPECT_EQ(alpha->players.getIndexed(0, "playername"), "Ann");
@@ -272,7 +288,9 @@ TEST_F(JoinFixture, TheInternetServiceMirrorsTheMastersServersNumberedByQueryPor
     EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha 127.0.0.1:" + std::to_string(hosts[0]->port()),
                                                 "Bravo 127.0.0.1:" + std::to_string(hosts[1]->port())}));
     ASSERT_EQ(announced.size(), 2u);
-    EXPECT_EQ(announced.back().percent, 100u);
+    // Both asked at once: each answer reports both records sent.
+    EXPECT_EQ(announced[0].percent, 100u);
+    EXPECT_EQ(announced[1].percent, 100u);
     // Numbered by query port: the program finds each by its game port.
     const unsigned alphaId = join->findServerId("127.0.0.1", "14567");
     EXPECT_EQ(alphaId, hosts[0]->port());

@@ -133,7 +133,7 @@ public:
 
 struct Report
 {
-    std::string server; // hostname or "-"; empty for queries ended unanswered
+    std::string server; // hostname or "-"
     int progress;
     int busy;         // queries still out at the report
 };
@@ -159,11 +159,16 @@ protected:
     {
         auto* self = static_cast<ListFixture*>(instance);
         if (message == ListMessageState) self->states.push_back(list.state);
-        if (message == ListMessageServer || message == ListMessageProgress)
+        if (message != ListMessageState && message != ListMessageServer)
+            ADD_FAILURE() << "message " << message;
+        if (message == ListMessageServer)
         {
-            self->reports.push_back(
-                {record != nullptr ? record->getString("hostname", "-") : "", progress, list.busySlots()});
-            if (progress == 100) self->queriesAtFull = self->responders ? self->responders->queries() : 0;
+            if (record == nullptr)
+            {
+                ADD_FAILURE() << "a server report without its record";
+                return;
+            }
+            self->reports.push_back({record->getString("hostname", "-"), progress, list.busySlots()});
         }
     }
 
@@ -196,7 +201,6 @@ protected:
     std::vector<int> states;
     std::vector<Report> reports;
     int maxBusy = 0;
-    int queriesAtFull = -1;
 };
 } // namespace listtest
 
@@ -301,7 +305,7 @@ TEST_F(ListFixture, AnEntryPresentAtTheStartIsNotAddedTwiceButDuplicatesOfAFresh
     EXPECT_EQ(list->nth(2)->port, entries[1].second);
 }
 
-TEST_F(ListFixture, TenSlotsQueryTwentyFiveServersAtMostTenAtATimeAndReachFullOnlyAtTheEnd)
+TEST_F(ListFixture, TenSlotsQueryTwentyFiveServersAtMostTenAtATimeAndReachFullOnceTheLastIsSent)
 {
     responders = std::make_unique<Responders>(25);
     mastertest::LoopbackListMaster master(ListKey, listing(responders->entries()));
@@ -311,30 +315,25 @@ TEST_F(ListFixture, TenSlotsQueryTwentyFiveServersAtMostTenAtATimeAndReachFullOn
     EXPECT_EQ(maxBusy, 10);
     EXPECT_EQ(responders->queries(), 25);
     ASSERT_EQ(reports.size(), 25u);
-    for (std::size_t i = 0; i + 1 < reports.size(); ++i)
-        EXPECT_LE(reports[i].progress, reports[i + 1].progress);
-    EXPECT_EQ(reports.back().progress, 100);
-    EXPECT_EQ(queriesAtFull, 25); // 100 only once every query was out
+    // Three answers a step, each refilled at once: the records sent so far of 25, and 100
+    // from the step that sent the last record on, while ten queries are still out.
+    std::vector<int> expected;
+    for (int sent : {10, 13, 16, 19, 22})
+        expected.insert(expected.end(), 3, sent * 100 / 25);
+    expected.insert(expected.end(), 10, 100);
+    std::vector<int> progress;
+    for (const Report& r : reports)
+        progress.push_back(r.progress);
+    EXPECT_EQ(progress, expected);
+    EXPECT_EQ(reports[15].busy, 9);
     EXPECT_EQ(states, (std::vector<int>{ListRequesting, ListQuerying, ListIdle}));
 }
 
-TEST_F(ListFixture, ProgressCountsAnsweredQueriesSoFullComesWithTheLastAnswer)
-{
-    responders = std::make_unique<Responders>(25);
-    mastertest::LoopbackListMaster master(ListKey, listing(responders->entries()));
-    makeList(master.port(), 10);
-    ASSERT_EQ(list->update(true, nullptr, ListQueryStatus), ListErrorNone);
-    run(3);
-    ASSERT_EQ(reports.size(), 25u);
-    // Every answer counts once: the n-th report says n of 25 are in.
-    for (std::size_t i = 0; i < reports.size(); ++i)
-        EXPECT_EQ(reports[i].progress, int((i + 1) * 100 / 25)) << i;
-}
-
-// Progress counts the queries answered and those timed out, of all listed: the reports
-// while silent servers are outstanding, then those once their queries time out ("~" marks a
-// report of time-outs alone). 100 comes once, with the last answer or the last time-out.
-TEST_F(ListFixture, ProgressCountsAnswersAndTimeOutsAndReachesFullOnlyWhenNoneIsOutstanding)
+// Each answer reports the records sent a query so far, of all listed (integer division):
+// servers asked at once all report the same, 100 comes only once the last record has been
+// sent, and a query that times out reports nothing (its server is not listed). The reports
+// while silent servers are outstanding, then those once their queries time out.
+TEST_F(ListFixture, EachAnswerReportsTheRecordsSentOfAllAndATimeOutReportsNothing)
 {
     struct Case
     {
@@ -345,17 +344,17 @@ TEST_F(ListFixture, ProgressCountsAnswersAndTimeOutsAndReachesFullOnlyWhenNoneIs
         const char* afterTimeOuts;
     };
     const Case cases[] = {
-        // the last item answered
-        {"aaaa", 4, "25 50 75 100", 0, ""},
-        {"-a", 1, "", 1, "~50 100"},
-        {"a--a", 2, "25", 2, "~75 100"},
-        // the last item timed out
-        {"a-aa", 4, "25 50 75", 1, "~100"},
-        {"--", 2, "", 2, "~100"},
-        {"-", 1, "", 1, "~100"},
-        // a mixture: time-outs, then answers, then time-outs
-        {"a-aa", 1, "25", 1, "~50 75 100"},
-        {"-a-", 1, "", 1, "~33 66 ~100"},
+        // asked at once
+        {"aa", 2, "100 100", 0, ""},
+        {"a-aa", 4, "100 100 100", 1, ""},
+        {"--", 2, "", 2, ""},
+        // one at a time, and two at a time
+        {"aaaa", 1, "25 50 75 100", 0, ""},
+        {"aaaa", 2, "50 50 100 100", 0, ""},
+        // time-outs before, between and after answers
+        {"-a", 1, "", 1, "100"},
+        {"a--a", 2, "50", 2, "100"},
+        {"-a-", 1, "", 1, "66"},
     };
     for (const Case& c : cases)
     {
@@ -368,6 +367,7 @@ TEST_F(ListFixture, ProgressCountsAnswersAndTimeOutsAndReachesFullOnlyWhenNoneIs
         mastertest::LoopbackListMaster master(ListKey, listing(responders->entries()));
         makeList(master.port(), c.slots);
         reports.clear();
+        states.clear();
         ASSERT_EQ(list->update(true, nullptr, ListQueryStatus), ListErrorNone);
         for (int i = 0; i < 20000 && list->state == ListRequesting; ++i)
         {
@@ -386,12 +386,7 @@ TEST_F(ListFixture, ProgressCountsAnswersAndTimeOutsAndReachesFullOnlyWhenNoneIs
             for (const Report& r : reports)
             {
                 if (!text.empty()) text += ' ';
-                if (r.server.empty()) text += '~';
                 text += std::to_string(r.progress);
-                if (r.progress == 100)
-                {
-                    EXPECT_EQ(r.busy, 0) << "100 % with queries still out";
-                }
             }
             reports.clear();
             return text;
@@ -399,7 +394,6 @@ TEST_F(ListFixture, ProgressCountsAnswersAndTimeOutsAndReachesFullOnlyWhenNoneIs
         EXPECT_EQ(progressOf(), c.beforeTimeOuts);
         EXPECT_EQ(list->busySlots(), c.outstanding);
         EXPECT_EQ(list->state == ListIdle, c.outstanding == 0);
-        // One step past the time-out at a time: each step's time-outs make one report.
         for (int i = 0; i < 20000 && list->state != ListIdle; ++i)
         {
             listNow += 3001;
@@ -407,11 +401,20 @@ TEST_F(ListFixture, ProgressCountsAnswersAndTimeOutsAndReachesFullOnlyWhenNoneIs
             responders->pump();
         }
         EXPECT_EQ(progressOf(), c.afterTimeOuts);
+        // The end of the update is its state change to idle.
         EXPECT_EQ(list->state, ListIdle);
+        EXPECT_EQ(states, (std::vector<int>{ListRequesting, ListQuerying, ListIdle}));
+        for (std::size_t i = 0; i < servers.size(); ++i)
+        {
+            const ServerRecord* r =
+                list->nth(list->find(sockets::Address::loopback().networkValue(), responders->all[i].port));
+            ASSERT_NE(r, nullptr) << i;
+            EXPECT_EQ(r->ping == ServerRecord::Unmeasured, servers[i] == '-') << i;
+        }
     }
 }
 
-TEST_F(ListFixture, ATimedOutQueryCountsTowardsProgress)
+TEST_F(ListFixture, QueuedServersAreAskedNewestFirstAndOneThatTimesOutIsNotReported)
 {
     responders = std::make_unique<Responders>(3);
     // Queued last, asked first (the later ones go in before it): silent, it times out.
@@ -431,11 +434,12 @@ TEST_F(ListFixture, ATimedOutQueryCountsTowardsProgress)
         list->think();
         responders->pump();
     }
-    ASSERT_EQ(reports.size(), 3u);
-    EXPECT_EQ(reports[0].server, ""); // the time-out's own report
-    EXPECT_EQ(reports[0].progress, 33);
-    EXPECT_EQ(reports[1].progress, 66);
-    EXPECT_EQ(reports[2].progress, 100);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].server, "Server1");
+    EXPECT_EQ(reports[0].progress, 66);
+    EXPECT_EQ(reports[1].server, "Server0");
+    EXPECT_EQ(reports[1].progress, 100);
+    EXPECT_EQ(list->state, ListIdle);
 }
 
 TEST_F(ListFixture, AServerThatWantsItsCookieIsAskedOnceMoreWithIt)
@@ -453,11 +457,10 @@ TEST_F(ListFixture, AServerThatWantsItsCookieIsAskedOnceMoreWithIt)
         responders->pump();
     }
     EXPECT_EQ(list->state, ListIdle);
-    // Server0's answer, and Server1 given up in the same step: 100 % is said once, last.
-    ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(std::count_if(reports.begin(), reports.end(), [](const Report& r) { return r.server == "Server0"; }), 1);
-    EXPECT_EQ(std::count_if(reports.begin(), reports.end(), [](const Report& r) { return r.progress == 100; }), 1);
-    EXPECT_EQ(reports.back().progress, 100);
+    // Server0's answer, both asked at once; Server1, given up, is not reported.
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].server, "Server0");
+    EXPECT_EQ(reports[0].progress, 100);
     EXPECT_EQ(responders->all[0].texts,
               (std::vector<std::string>{"\\status\\\\cookie\\", "\\status\\\\cookie\\" + TestCookie}));
     // A server that keeps sending cookies is asked twice, then given up.
@@ -495,10 +498,9 @@ TEST_F(ListFixture, AReplyFromAnotherPortIsIgnoredAndTheSlotTimesOut)
     list->think();
     list->think();
     EXPECT_EQ(list->state, ListIdle);
-    ASSERT_EQ(reports.size(), 2u);
+    ASSERT_EQ(reports.size(), 1u); // the time-out is not reported
     EXPECT_EQ(reports[0].server, "Server0");
-    EXPECT_EQ(reports[1].server, ""); // the time-out brings 100 %
-    EXPECT_EQ(reports[1].progress, 100);
+    EXPECT_EQ(reports[0].progress, 100);
     const ServerRecord* silent = list->nth(list->find(sockets::Address::loopback().networkValue(),
                                                       responders->all[1].port));
     ASSERT_NE(silent, nullptr);

@@ -157,7 +157,9 @@ public:
         for (int i = 0; i < 3; ++i)
             checks.values[i] = checkWords[i];
         transport = new net::NetClient;
-        return transport->init(!pumped) == 0 && transport->connect("127.0.0.1", port, true, "", 5000) == 0;
+        if (transport->init(!pumped) != 0) return false;
+        connectResult = transport->connect("127.0.0.1", port, true, "", 5000);
+        return connectResult == 0;
     }
 
     net::NetMessageManager& messages()
@@ -224,6 +226,8 @@ public:
 
     std::unique_ptr<net::NetStreamConnection> link;
     net::NetClient* transport = nullptr;
+    // What the transport's connect answered (a reject's reason when the server refused).
+    u32 connectResult = 0;
     std::vector<u32> received;
     std::vector<u32> events;
     std::vector<std::string> chatLines;

@@ -6,11 +6,13 @@
 #include "console/ConsoleRegistry.h"
 #include "game/KVPlayer.h"
 #include "net/NetClient.h"
+#include "net/replication/RemoteAdmin.h"
 #include "net/replication/VoteMessages.h"
 #include "support/LogCapture.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 using namespace vesk::tyr3;
 using servertest::LoopbackClient;
@@ -114,6 +116,46 @@ TEST_F(ServerAdminTest, RemoteAdminKicksWithTheRightPasswordOnly)
     ASSERT_TRUE(run([&] { return hasLine(admin.chatLines, "Player Target was kicked from the server."); }));
     // A kick bans nobody.
     EXPECT_EQ(line("admin.listBannedAddresses"), "");
+}
+
+// A flood of refused commands with the right password (kicks of an id nobody has, as many as
+// the client's link carries): the refusal is logged once, then at most a line a second that
+// counts the rest, not a line each.
+TEST_F(ServerAdminTest, AFloodOfRefusedAdminCommandsIsSaidOnceThenCounted)
+{
+    start();
+    LoopbackClient& admin = connect("Admin", 1);
+    joinAll();
+    line("admin.enableRemoteAdmin pw");
+    testsupport::LogCapture log;
+    net::AdminCommandMessage nobody;
+    ASSERT_TRUE(nobody.set("pw", "admin.kickPlayer_200"));
+    constexpr int Sent = 40;
+    for (int i = 0; i < Sent; ++i)
+        admin.messages().postMessage(nobody);
+    // The refusals the log tells of: those said, and those counted.
+    const std::regex counted(R"((\d+) more (?:commands )?refused since the last line)");
+    size_t lines = 0;
+    const auto told = [&]
+    {
+        int total = 0;
+        lines = 0;
+        for (const auto& m : log.messages())
+        {
+            if (m.text.find("no player has the id 200") == std::string::npos) continue;
+            ++lines;
+            std::smatch n;
+            if (std::regex_search(m.text, n, counted)) total += std::stoi(n[1]);
+            // A count's own line says no refusal of its own.
+            if (m.text.rfind("Remote admin: ", 0) != 0) ++total;
+        }
+        return total;
+    };
+    const double start = getTime();
+    ASSERT_TRUE(run([&] { return told() == Sent; }, 30000)) << told();
+    EXPECT_LE(double(lines), 2.0 + (getTime() - start) / net::RemoteAdminGate::RefusalLineSeconds)
+        << "more than a line a second";
+    EXPECT_NE(playerOf(admin), nullptr);
 }
 
 TEST_F(ServerAdminTest, ThreeClientsVoteTheMapAndTheMapChanges)

@@ -571,6 +571,8 @@ public:
     // ---- message boxes (MenuMessageBoxes.cpp)
     void showPopupMessage(const std::string& key) override;
     void showErrorText(const std::u16string& text);
+    // "The level could not be hosted." and why, as the log says it.
+    void showHostFailure();
     void showInfoMessage(const std::string& key);
     void showWaitMessage(const std::string& key);
     void hideInfoMessage();
@@ -632,7 +634,7 @@ public:
     // button left the page.
     std::string getPlayerName() override;
 
-    // ---- command-line requests (the host and join pages take them over)
+    // ---- command-line requests
     // The command line's start mode; a join of either kind is the join mode.
     void setStartMode(i32 mode) override;
     void noPatchFound() override {}
@@ -642,9 +644,8 @@ public:
         return {campaignAiSkill,         campaignBotRatio,         campaignNrOfLives,
                 campaignDifficultyLevel, campaignPercentageOfBots, campaignPercentageOfCpu};
     }
-    // Until the host and join pages take them over, the requests are carried out as those
-    // pages would: the join with the command line's name and password, the host from the
-    // server settings and the map list.
+    // The command line's join takes its name and password (an internet join goes through the
+    // join page's connect step), its host the server settings and the map list.
     void setJoinPassword(const std::string& password) override
     {
         commandLineJoinPassword = password;
@@ -785,6 +786,9 @@ public:
     void spotPrevious() override { previousArtilleryTarget(); }
     void selectNextEntry() override {}
     void selectPreviousEntry() override {}
+    // The console members game.nextItem and game.previousItem, which the input pass also
+    // calls for its item keys outside spotting and the selection screen. Nothing is defined
+    // for them to do beyond being there to call, so they do nothing.
     void nextItem() override {}
     void previousItem() override {}
     i32 getHighlightedEntry() override { return 0; }

@@ -196,26 +196,16 @@ KvListBoxData* MatchmakingFront::activeServerList() const
 void MatchmakingFront::onNewServerData(ServerData* data, unsigned percent, bool isNew, void* userData)
 {
     auto* front = static_cast<MatchmakingFront*>(userData);
-    if (front == nullptr) return;
+    if (front == nullptr || data == nullptr) return;
     KVMenu* menu = front->menu;
-    // Nothing is known of the whole yet at 0%: the rows so far are the estimate.
-    auto estimate = [&]
-    {
-        menu->totServers =
-            percent == 0 ? menu->numServers : i32(f32(menu->numServers) / (f32(percent) * 0.01f));
-    };
-    if (data == nullptr)
-    {
-        // Only the browse moved on (queries unanswered): the internet page's estimate follows.
-        if (menu->internetPageActive) estimate();
-        return;
-    }
     if (isNew && menu->internetPageActive && data->serviceId != mm::LanServiceId)
     {
         front->addServerRow(false, front->readRow(data));
         if (menu->numServers == 0) menu->refreshInternetSelection();
         menu->updateServerCounts();
-        estimate();
+        // Nothing is known of the whole yet at 0%: the rows so far are the estimate.
+        menu->totServers =
+            percent == 0 ? menu->numServers : i32(f32(menu->numServers) / (f32(percent) * 0.01f));
         return;
     }
     bool wasEmpty = menu->numServers == 0;
@@ -228,6 +218,13 @@ void MatchmakingFront::onNewServerData(ServerData* data, unsigned percent, bool 
             menu->refreshLanSelection();
     }
     menu->updateServerCounts();
+}
+
+void MatchmakingFront::onServerStateChanged(unsigned state, void* userData)
+{
+    auto* front = static_cast<MatchmakingFront*>(userData);
+    if (front == nullptr || state != 1 || !front->menu->internetPageActive) return;
+    front->menu->totServers = front->menu->numServers;
 }
 
 void MatchmakingFront::refreshServer(ServerData* data)

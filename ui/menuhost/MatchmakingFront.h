@@ -68,7 +68,9 @@ public:
     // ---- the server browser
     static void onNewServerData(vesk::matchmaking::ServerData* data, unsigned percent, bool isNew,
                                 void* userData);
-    static void onServerStateChanged(unsigned, void*) {}
+    // A browse that ends (the state turns idle) has listed all it will: the internet page's
+    // estimate becomes its rows.
+    static void onServerStateChanged(unsigned state, void* userData);
     void refreshServer(vesk::matchmaking::ServerData* data);
     void addServerRow(bool isLan, const ServerRow& row);
     void updateServerRow(i32 row, bool isLan, const ServerRow& values);

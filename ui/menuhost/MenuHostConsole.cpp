@@ -36,18 +36,20 @@ std::string chatBlendFunc(ConsoleArgCount given, const std::string& name,
 
 KV_CONSOLE_METHOD_LIST(menuGameConsoleMethods)
 KV_CONSOLE_OBJECT(menuGameObject, menuGameConsoleMethods, "Game", vesk::tyr3::io::ConsoleAccess::Full);
-KV_CONSOLE_METHOD(menuGameObject, "getIp",
-                  []
-                  {
-                      if (KVMenu* menu = programMenuHost()) menu->printIp();
-                  },
-                  {.active = &hasProgramMenuHost});
-KV_CONSOLE_METHOD(menuGameObject, "getLevelName",
-                  []
-                  {
-                      if (KVMenu* menu = programMenuHost()) menu->printLevelName();
-                  },
-                  {.active = &hasProgramMenuHost});
+// Members without arguments that call the menu host.
+#define KV_MENU_HOST_CALL(name, call)                                                                        \
+    KV_CONSOLE_METHOD(menuGameObject, name,                                                                  \
+                      []                                                                                     \
+                      {                                                                                      \
+                          if (KVMenu* menu = programMenuHost()) menu->call();                                \
+                      },                                                                                     \
+                      {.active = &hasProgramMenuHost});
+KV_MENU_HOST_CALL("getIp", printIp)
+KV_MENU_HOST_CALL("getLevelName", printLevelName)
+// The item keys' console members (see KVMenu::nextItem).
+KV_MENU_HOST_CALL("nextItem", nextItem)
+KV_MENU_HOST_CALL("previousItem", previousItem)
+#undef KV_MENU_HOST_CALL
 KV_CONSOLE_METHOD(menuGameObject, "chatSrcBlendFunc",
                   [](ConsoleArgCount given, const std::string& name)
                   { return chatBlendFunc(given, name, &vesk::quil::TextQuadParams::sourceBlend); },
@@ -184,6 +186,29 @@ KV_CONSOLE_READONLY_PROPERTY(menuDebugObject, "menuPointerShown",
                                  return menu && menu->hasCursor();
                              },
                              {.active = &hasProgramMenuHost});
+// Whether a message box the player closes is up, and its text in the log ("Menu message box:
+// <text>", line breaks as blanks, or "none").
+KV_CONSOLE_READONLY_PROPERTY(menuDebugObject, "menuMessageBoxShown",
+                             []
+                             {
+                                 const KVMenu* menu = programMenuHost();
+                                 return menu && menu->closableBoxShown();
+                             },
+                             {.active = &hasProgramMenuHost});
+KV_CONSOLE_METHOD(menuDebugObject, "logMenuMessageBox",
+                  []
+                  {
+                      const KVMenu* menu = programMenuHost();
+                      std::string shown = "none";
+                      if (menu && menu->closableBoxShown())
+                      {
+                          shown.clear();
+                          for (char16_t c : menu->errorTextMode != 0 ? menu->errorText : menu->infoText)
+                              shown += c == u'\n' ? ' ' : c < 0x80 ? char(c) : '?';
+                      }
+                      KV_LOG_AT(vesk::tyr3::LogLog) << "Menu message box: " << shown;
+                  },
+                  {.active = &hasProgramMenuHost});
 
 const bool menuDebugConsoleRegistered =
     vesk::tyr3::io::consoleRegistry().registerMethods(menuDebugConsoleMethods());

@@ -125,9 +125,9 @@ void KVMenu::hostFromCommandLine()
         startingGame = StartModeHost;
         return;
     }
-    // The level could not be hosted: the main menu says so.
+    // The level could not be hosted: the main menu says so, and why.
     screenWanted = MenuScreenMain;
-    showPopupMessage("HOST_FAILED");
+    showHostFailure();
 }
 
 void KVMenu::applyVideoRequest()

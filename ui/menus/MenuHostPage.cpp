@@ -139,7 +139,7 @@ void KVMenu::hostChosenLevel()
     }
     KV_LOG_AT(vesk::tyr3::LogLog) << "The level " << chosenLevelKey << " was not hosted";
     screenWanted = MenuScreenMain;
-    showPopupMessage("HOST_FAILED");
+    showHostFailure();
 }
 void KVMenu::endRunningGame()
 {

@@ -3,6 +3,9 @@
 // keyboard while the message is up. A box the player closes is modal: OK, Return and Escape
 // close it, and nothing else of the player's reaches the page beneath.
 #include "ui/menuhost/KVMenu.h"
+#include "ui/menuhost/MenuServices.h"
+
+#include "KVMainNewRend/Setup.h"
 
 #include "ui/nodes/KvEditNodes.h"
 
@@ -35,6 +38,18 @@ void KVMenu::showPopupMessage(const std::string& key)
 void KVMenu::showErrorText(const std::u16string& text)
 {
     showErrorBox(2, text);
+}
+
+void KVMenu::showHostFailure()
+{
+    std::u16string text = lexiconText("HOST_FAILED");
+    // Appended piece by piece: the optimiser's size checks misread u"\n" + a string.
+    if (theSetup && !theSetup->hostFailure.empty())
+    {
+        text += u'\n';
+        text += widenBytes(theSetup->hostFailure);
+    }
+    showErrorBox(1, text);
 }
 
 void KVMenu::showErrorBox(i32 mode, const std::u16string& text)
@@ -80,8 +95,10 @@ void KVMenu::closeMessageBox()
 
 namespace
 {
-// The OK button of both boxes in the menu file's 800 x 600 frame.
+// The OK button of both boxes in the menu file's 800 x 600 frame, and where that frame's
+// corner is from the pointer's origin, the screen's centre.
 constexpr float OkLeft = 280.0f, OkTop = 335.0f, OkWidth = 240.0f, OkHeight = 44.0f;
+constexpr float FrameLeft = -400.0f, FrameTop = -300.0f;
 } // namespace
 
 bool KVMenu::closableBoxShown() const
@@ -105,7 +122,8 @@ bool KVMenu::boxLetsInputThrough(int kind, float button)
     }
     if (press && boxClosingButton < 0)
     {
-        const float x = guiSystem ? guiSystem->getPointerX() : -1.0f, y = guiSystem ? guiSystem->getPointerY() : -1.0f;
+        const float x = guiSystem ? guiSystem->getPointerX() - FrameLeft : -1.0f;
+        const float y = guiSystem ? guiSystem->getPointerY() - FrameTop : -1.0f;
         const bool onOk = x >= OkLeft && x < OkLeft + OkWidth && y >= OkTop && y < OkTop + OkHeight;
         if ((which == vesk::quil::ButtonSelect && onOk) || which == vesk::quil::ButtonEnter)
         {

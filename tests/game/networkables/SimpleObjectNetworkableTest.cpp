@@ -4,7 +4,6 @@
 #include "WorldTestSupport.h"
 
 #include "foundation/ClassRegistry.h"
-#include "foundation/MemoryPool.h"
 #include "game/networkables/SimpleObjectNetworkable.h"
 #include "net/BitStream.h"
 #include "support/LogCapture.h"
@@ -330,38 +329,5 @@ TEST_F(SimpleObjectNetworkableTest, ObjectsOfATemplateNamingAnInfoGetOne)
     ASSERT_TRUE(plain);
     plain->init();
     EXPECT_EQ(networkableOf(plain), nullptr);
-}
-} // namespace
-
-namespace
-{
-// Networkables come from the networkable pool, sized by the largest class; the chunk holds
-// them until they are released, and a released element is handed out again.
-TEST(NetworkablePoolTest, SimpleObjectNetworkablesComeFromThePoolAndGoBack)
-{
-    std::vector<SimpleObjectNetworkable*> made;
-    for (int i = 0; i < 300; ++i)
-        made.push_back(new SimpleObjectNetworkable);
-    auto* pool = static_cast<StandardMemoryPool*>(networkablePool());
-    if (NetworkableBase::isPooledSize(sizeof(SimpleObjectNetworkable)))
-    {
-        ASSERT_NE(pool, nullptr);
-        for (SimpleObjectNetworkable* n : made)
-            EXPECT_TRUE(pool->ownsAddress(n));
-        EXPECT_FALSE(NetworkableBase::isPooledSize(sizeof(SimpleObjectNetworkable) + 1));
-    }
-    void* last = made.back();
-    made.back()->release();
-    made.pop_back();
-    auto* again = new SimpleObjectNetworkable;
-    if (NetworkableBase::isPooledSize(sizeof(SimpleObjectNetworkable)))
-    {
-        EXPECT_EQ(static_cast<void*>(again), last);
-    }
-    again->setNetworkId(7);
-    EXPECT_EQ(again->getNetworkId(), 7);
-    again->release();
-    for (SimpleObjectNetworkable* n : made)
-        n->release();
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::net;
@@ -92,3 +93,53 @@ TEST(RemoteAdminTest, ACommandIsReadOnlyWithinItsBuffer)
     EXPECT_EQ(adminCommandLine(unterminated, sizeof unterminated), "game.abc\n");
 }
 } // namespace
+
+// Refused commands: the first is said, then at most one line a second, which tells how many
+// were left unsaid and the last of them; a command that is no admin call is one of them.
+TEST(RemoteAdminTest, RefusalsAreSaidOnceThenCountedOnceASecond)
+{
+    RemoteAdminGate gate;
+    testsupport::LogCapture log;
+    const auto lines = [&]
+    {
+        std::vector<std::string> texts;
+        for (const auto& m : log.messages())
+            texts.push_back(m.text);
+        log.clear();
+        return texts;
+    };
+    using Lines = std::vector<std::string>;
+    const std::string why = "admin.kickPlayer: no player has the id 200; nobody was kicked";
+    for (int i = 0; i < 300; ++i)
+        gate.noteRefusal(why, 100.0 + i / 300.0);
+    EXPECT_EQ(lines(), Lines{"Remote admin command refused: " + why});
+    gate.reportRefusals(100.99);
+    EXPECT_EQ(lines(), Lines{}) << "within the second";
+    gate.reportRefusals(101.0);
+    EXPECT_EQ(lines(),
+              Lines{"Remote admin: 299 more commands refused since the last line, the last: " + why});
+    gate.reportRefusals(105.0);
+    EXPECT_EQ(lines(), Lines{}) << "nothing left unsaid";
+
+    // A refusal within the second of the count's line waits; the next one after it is said
+    // with the count of those before it.
+    gate.noteRefusal(why, 101.5);
+    const AdminCommandMessage notAdmin = []
+    {
+        AdminCommandMessage m;
+        m.set("pw", "console.quit");
+        return m;
+    }();
+    EXPECT_EQ(gate.admit(
+                  7, notAdmin, true, [](const std::string&) { return true; }, 101.9),
+              "");
+    EXPECT_EQ(lines(), Lines{});
+    gate.noteRefusal(why, 102.0);
+    EXPECT_EQ(lines(),
+              Lines{"Remote admin command refused: " + why + " (after 2 more refused since the last line)"});
+    gate.reportRefusals(110.0);
+    EXPECT_EQ(gate.admit(
+                  7, notAdmin, true, [](const std::string&) { return true; }, 110.0),
+              "");
+    EXPECT_EQ(lines(), Lines{"Remote admin command refused: \"console.quit\" is no admin or game call"});
+}

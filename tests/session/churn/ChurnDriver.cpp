@@ -10,6 +10,14 @@
 // resident memory at the round's end) and a summary; --minutes runs rounds until that much
 // time has passed instead of a number of them. Exits 1 when the server stopped answering, 2
 // for bad arguments.
+//
+// With --attack-seconds it runs an attack instead: strangers from --attack-addresses
+// addresses with --attack-sockets sockets each ask for a connection every --attack-every
+// seconds and answer each challenge with its cookie, as a client does, but never confirm;
+// meanwhile a newcomer tries to join every --newcomer-every seconds. It prints how many of
+// them joined (and why the others did not).
+//
+//   kv2031_churn --port 14567 --program build-test/KV2031 --attack-seconds 25
 #include "session/LoopbackClient.h"
 #include "session/LoopbackCrowd.h"
 
@@ -21,7 +29,11 @@
 #include "net/replication/ConnectionMessages.h"
 #include "net/replication/NetMessage.h"
 
+#include "foundation/ByteOrder.h"
+#include "net/TransportPacket.h"
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +74,12 @@ struct Options
     double minutes = 0.0;
     // The server process whose resident memory each round line shows (0: none).
     int serverPid = 0;
+    // The attack instead of rounds (0: none).
+    double attackSeconds = 0.0;
+    int attackAddresses = 8;
+    int attackSockets = 5;
+    double attackEvery = 1.0;
+    double newcomerEvery = 2.0;
 };
 
 bool parse(int argc, char** argv, Options& o)
@@ -93,6 +111,16 @@ bool parse(int argc, char** argv, Options& o)
             o.minutes = std::atof(value.c_str());
         else if (key == "--server-pid")
             o.serverPid = std::atoi(value.c_str());
+        else if (key == "--attack-seconds")
+            o.attackSeconds = std::atof(value.c_str());
+        else if (key == "--attack-addresses")
+            o.attackAddresses = std::atoi(value.c_str());
+        else if (key == "--attack-sockets")
+            o.attackSockets = std::atoi(value.c_str());
+        else if (key == "--attack-every")
+            o.attackEvery = std::atof(value.c_str());
+        else if (key == "--newcomer-every")
+            o.newcomerEvery = std::atof(value.c_str());
         else
         {
             std::cerr << "kv2031_churn: unknown option " << key << "\n";
@@ -101,7 +129,9 @@ bool parse(int argc, char** argv, Options& o)
     }
     if (argc % 2 == 0) std::cerr << "kv2031_churn: " << argv[argc - 1] << " has no value\n";
     return argc % 2 == 1 && o.port > 0 && o.port < 65536 && !o.program.empty() && o.rounds > 0 &&
-           o.clients > 0 && o.clients <= 250 && o.addresses > 0 && o.addresses <= 250;
+           o.clients > 0 && o.clients <= 250 && o.addresses > 0 && o.addresses <= 250 &&
+           o.attackAddresses > 0 && o.attackAddresses <= 2500 && o.attackSockets > 0 &&
+           o.attackSockets <= 16 && o.attackEvery > 0.0 && o.newcomerEvery > 0.0;
 }
 
 struct Tally
@@ -270,6 +300,169 @@ private:
     u32 checks[3] = {};
     std::vector<Silent> silent;
 };
+// Strangers who hold unconfirmed connections: each socket asks every period, answers the
+// challenge with its cookie, and never confirms. Runs on its own thread until stopped.
+class Strangers
+{
+public:
+    Strangers(const Options& o) : options(o)
+    {
+        for (int a = 0; a < o.attackAddresses; ++a)
+        {
+            // 127.0.10.1 on: apart from the churn's addresses and the newcomers'.
+            const std::string source =
+                "127.0." + std::to_string(10 + a / 250) + "." + std::to_string(1 + a % 250);
+            for (int i = 0; i < o.attackSockets; ++i)
+            {
+                std::unique_ptr<net::UdpSocket> socket(
+                    net::socketLayer->createSocketAt(source + ":0", false));
+                if (!socket) continue;
+                net::NetAddress server;
+                if (socket->resolve("127.0.0.1:" + std::to_string(o.port), server) != 0) continue;
+                socket->setRemoteAddress(server);
+                sockets.push_back(std::move(socket));
+            }
+        }
+    }
+    ~Strangers() { stop(); }
+
+    void start()
+    {
+        thread = std::thread([this] { run(); });
+    }
+    void stop()
+    {
+        stopping = true;
+        if (thread.joinable()) thread.join();
+    }
+    std::size_t socketCount() const { return sockets.size(); }
+    // What the strangers were sent: accepts (places held) and rejects.
+    int accepts = 0, rejects = 0;
+    std::uint64_t bytesSent = 0;
+
+private:
+    void run()
+    {
+        f64 due = 0.0;
+        while (!stopping)
+        {
+            const f64 now = vesk::tyr3::getTime();
+            if (now >= due)
+            {
+                due = now + options.attackEvery;
+                for (auto& socket : sockets)
+                    send(*socket, false, 0);
+            }
+            for (auto& socket : sockets)
+                answer(*socket);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    void send(net::UdpSocket& socket, bool withCookie, u32 cookie)
+    {
+        u8 request[net::PacketLength::ConnectRequestWithCookie] = {};
+        net::writeControlHeader(request, net::PacketType::ConnectRequest, 1);
+        vesk::tyr3::writeLE32(request + 7, net::ProtocolVersion);
+        vesk::tyr3::writeLE32(request + net::PacketLength::ConnectRequest, cookie);
+        const u32 length =
+            withCookie ? net::PacketLength::ConnectRequestWithCookie : net::PacketLength::ConnectRequest;
+        socket.send(request, int(length));
+        bytesSent += length;
+    }
+    void answer(net::UdpSocket& socket)
+    {
+        u8 buffer[net::MaxDatagramSize];
+        const net::NetAddress server = *socket.getRemoteAddress();
+        for (int n; (n = socket.receiveFrom(buffer, sizeof buffer)) > 0;)
+        {
+            net::PacketHeader header;
+            if (!net::PacketHeader::read(buffer, u32(n), header)) continue;
+            if (header.type == net::PacketType::ConnectChallenge &&
+                u32(n) == net::PacketLength::ConnectChallenge)
+                send(socket, true, vesk::tyr3::readLE32(buffer + net::PacketHeaderSize));
+            else if (header.type == net::PacketType::ConnectAccept)
+                ++accepts;
+            else if (header.type == net::PacketType::ConnectReject)
+                ++rejects;
+        }
+        socket.setRemoteAddress(server);
+    }
+
+    const Options& options;
+    std::vector<std::unique_ptr<net::UdpSocket>> sockets;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
+
+// The attack, and a newcomer every so often: true when the server still answered.
+bool attack(const Options& o, SourceSocketLayer& layer)
+{
+    u32 checks[3] = {};
+    servertest::fileCheckWords(o.program, o.data, checks);
+    Strangers strangers(o);
+    std::printf(
+        "attack: %zu sockets from %d addresses ask every %.1f s for %.0f s; a newcomer every %.1f s\n",
+        strangers.socketCount(), o.attackAddresses, o.attackEvery, o.attackSeconds, o.newcomerEvery);
+    std::fflush(stdout);
+    strangers.start();
+    const f64 start = vesk::tyr3::getTime(), end = start + o.attackSeconds;
+    Tally t;
+    int tried = 0;
+    std::vector<std::unique_ptr<LoopbackClient>> joined;
+    for (f64 next = start + o.newcomerEvery; next < end; next += o.newcomerEvery)
+    {
+        while (vesk::tyr3::getTime() < next)
+        {
+            for (auto& c : joined)
+                c->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        auto c = std::make_unique<LoopbackClient>();
+        c->pumped = true;
+        layer.source = "127.0.20." + std::to_string(1 + tried % 250);
+        const std::string name = "Newcomer" + std::to_string(tried);
+        ++tried;
+        const f64 asked = vesk::tyr3::getTime();
+        if (!c->connect(u16(o.port), name, u8(1 + tried % 2), checks))
+        {
+            ++t.notConnected;
+            ++t.reasons[c->connectResult];
+            std::printf("  %5.1f s: %s not connected (%u)\n", asked - start, name.c_str(), c->connectResult);
+            continue;
+        }
+        const f64 deadline = vesk::tyr3::getTime() + o.joinWait;
+        while (vesk::tyr3::getTime() < deadline && !joinedServer(*c) && !toldToGo(*c))
+        {
+            c->step();
+            for (auto& other : joined)
+                other->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (joinedServer(*c))
+        {
+            ++t.joined;
+            std::printf("  %5.1f s: %s joined in %.2f s\n", asked - start, name.c_str(),
+                        vesk::tyr3::getTime() - asked);
+            joined.push_back(std::move(c));
+        }
+        else
+        {
+            ++t.refused;
+            ++t.reasons[toldToGo(*c)];
+            std::printf("  %5.1f s: %s refused (reason %u)\n", asked - start, name.c_str(), toldToGo(*c));
+        }
+        std::fflush(stdout);
+    }
+    strangers.stop();
+    const f64 seconds = vesk::tyr3::getTime() - start;
+    std::printf("attack: %d of %d newcomers joined in %.0f s; %s; the strangers held %d places, were refused "
+                "%d times and sent %.0f B/s",
+                t.joined, tried, seconds, t.text().c_str(), strangers.accepts, strangers.rejects,
+                double(strangers.bytesSent) / seconds);
+    if (o.serverPid > 0) std::printf("; server rss %.1f MB", residentMegabytes(o.serverPid));
+    std::printf("\n");
+    return t.joined + t.refused > 0 || tried == 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -279,7 +472,9 @@ int main(int argc, char** argv)
     {
         std::cerr << "usage: kv2031_churn --port P --program <server program> [--data <install folder>] "
                      "[--rounds N] [--clients 64] [--addresses 16] [--join-gap 0.12] [--play 5] "
-                     "[--silent-for 15] [--join-wait 30] [--minutes M] [--server-pid PID]\n";
+                     "[--silent-for 15] [--join-wait 30] [--minutes M] [--server-pid PID] "
+                     "[--attack-seconds S --attack-addresses 8 --attack-sockets 5 --attack-every 1 "
+                     "--newcomer-every 2]\n";
         return 2;
     }
     net::registerNetMessageTypes();
@@ -291,6 +486,14 @@ int main(int argc, char** argv)
     {
         std::cerr << "kv2031_churn: no sockets\n";
         return 2;
+    }
+    if (options.attackSeconds > 0.0)
+    {
+        const bool answered = attack(options, layer);
+        churn.reset();
+        net::socketLayer->shutdown();
+        net::socketLayer = previous;
+        return answered ? 0 : 1;
     }
     Tally total;
     int rounds = 0;

@@ -97,7 +97,7 @@ TEST_F(MenuHostPage, TheGameSettingsHostWritesAreShownAtTheNextStart)
 {
     menutest::RelativeScriptPaths relativePaths;
     ASSERT_TRUE(menu->InitCreateGame());
-    EXPECT_EQ(menu->maxPlayers, 32) << "the settings' defaults without a script";
+    EXPECT_EQ(menu->maxPlayers, kv::ServerSettings().maxPlayers) << "the settings' defaults without a script";
     EXPECT_EQ(menu->tickets, 100);
     menu->levelsList->setSelectedRow(rowOf("Sample"));
     ASSERT_TRUE(menu->SelectLevel());

@@ -41,7 +41,8 @@ TEST_F(MenuHostFixture, AMessageBoxClosesOnOkReturnAndEscapeAndKeepsInputFromThe
         else
             menu->showNotAvailableBox();
         ASSERT_TRUE(menu->closableBoxShown());
-        gui()->setPointerXY(c.x, c.y);
+        // The pointer is measured from the screen's centre.
+        gui()->setPointerXY(c.x - 400.0f, c.y - 300.0f);
         if (c.button < 0)
             EXPECT_TRUE(menu->closeBoxOnEscape());
         else

@@ -218,4 +218,21 @@ TEST_F(MenuHostFixture, ChatBlendFactorsAreSetAndReportedByName)
     setup->menu = nullptr;
     EXPECT_EQ(callGame("chatSrcBlendFunc", {}), "<none>");
 }
+
+// The item keys' members are there to call and answer nothing; like the others they need
+// the menu host.
+TEST_F(MenuHostFixture, TheItemMembersAreCallableGameMembers)
+{
+    for (const char* member : {"nextItem", "previousItem"})
+    {
+        vesk::tyr3::io::ConsoleMethod* method = vesk::tyr3::io::consoleRegistry().findMethod("game", member);
+        ASSERT_NE(method, nullptr) << member;
+        EXPECT_EQ(method->getMaxArguments(), 0) << member;
+        EXPECT_EQ(method->invoke(nullptr, 0), "") << member;
+        EXPECT_FALSE(method->wasRefused()) << member;
+    }
+    setup->menu = nullptr;
+    EXPECT_EQ(callGame("nextItem", {}), "<none>");
+    EXPECT_EQ(callGame("previousItem", {}), "<none>");
+}
 } // namespace

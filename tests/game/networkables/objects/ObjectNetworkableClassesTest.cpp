@@ -5,8 +5,11 @@
 #include "WorldTestSupport.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/MemoryPool.h"
+#include "game/networkables/SimpleObjectNetworkable.h"
 #include "support/LogCapture.h"
 #include "world/NetworkableInfoManager.h"
+
+#include <utility>
 
 using namespace objectnetworkabletest;
 
@@ -93,29 +96,43 @@ TEST_F(ObjectNetworkableClassesTest, APlayerControlObjectsNetworkableWritesAndRe
     EXPECT_EQ(in.getReadPosition(), 0u) << "nothing read";
     n->release();
 }
-// Every class answers its prediction part, which shares the networkable's count, and keeps
-// its history ring in the world's ring pool while it lives.
-TEST_F(ObjectNetworkableClassesTest, EachClassAnswersItsPredictionPartAndGivesItsRingBack)
+// Every class answers its prediction part, which shares the networkable's count. The
+// creators make each in the world's networkable pool, with its history ring in the ring
+// pool, and the last release gives both back; the element is handed out again. Counted where
+// the pools keep their elements (under the sanitizers each is a heap block).
+TEST_F(ObjectNetworkableClassesTest, EachClassAnswersItsPredictionPartAndGivesItsElementAndRingBack)
 {
     ASSERT_TRUE(startModule());
     lines({"ObjectTemplate.create Bundle prop"});
     ASSERT_NE(world::networkableStatePool(), nullptr);
-    // Counted where the pool keeps its elements (under the sanitizers each is a heap block).
+    ASSERT_NE(world::networkablePool(), nullptr);
     auto* rings = dynamic_cast<StandardMemoryPool*>(world::networkableStatePool());
+    auto* chunks = dynamic_cast<StandardMemoryPool*>(world::networkablePool());
     const auto used = [&] { return rings ? rings->getUsed() : 0u; };
+    const auto usedElements = [&] { return chunks ? chunks->getUsed() : 0u; };
     for (u32 id = world::NetworkableClassId::SimpleObject; id <= world::NetworkableClassId::Engine; ++id)
     {
         SCOPED_TRACE(id);
         const u32 before = used();
+        const u32 elementsBefore = usedElements();
         auto* n =
             interfaceCast<net::INetworkable>(classRegistry().createInstance(id, net::INetworkable::IID));
         ASSERT_NE(n, nullptr);
+        auto* base = dynamic_cast<net::NetworkableBase*>(n);
+        ASSERT_NE(base, nullptr);
+        EXPECT_TRUE(base->isPooled());
+        void* element = dynamic_cast<void*>(base);
+        if (chunks)
+        {
+            EXPECT_TRUE(chunks->ownsAddress(element));
+            EXPECT_EQ(usedElements(), elementsBefore + 1);
+        }
         auto* prediction = queryInterfaceAs<net::INetworkablePrediction>(n);
         ASSERT_NE(prediction, nullptr);
         EXPECT_EQ(queryInterfaceAs<net::INetworkable>(prediction), n) << "one object behind both parts";
         world::IObject* prop = makeObject(findTemplate("prop"));
         prop->init();
-        dynamic_cast<net::NetworkableBase*>(n)->bind(prop);
+        base->bind(prop);
         EXPECT_EQ(prediction->getOwnerObject(), prop);
         prediction->setFar(true);
         prediction->predict(1000);
@@ -128,6 +145,44 @@ TEST_F(ObjectNetworkableClassesTest, EachClassAnswersItsPredictionPartAndGivesIt
         EXPECT_EQ(n->release(), 1u);
         EXPECT_EQ(prediction->release(), 0u);
         EXPECT_EQ(used(), before) << "the ring went back with the networkable";
+        EXPECT_EQ(usedElements(), elementsBefore) << "so did its element";
+        auto* again =
+            interfaceCast<net::INetworkable>(classRegistry().createInstance(id, net::INetworkable::IID));
+        ASSERT_NE(again, nullptr);
+        if (chunks)
+        {
+            EXPECT_EQ(dynamic_cast<void*>(dynamic_cast<net::NetworkableBase*>(again)), element);
+        }
+        again->release();
     }
+}
+
+// What is too large for an element of the networkable pool, or made with new outside the
+// creators, lives on the heap and goes back there.
+TEST_F(ObjectNetworkableClassesTest, OnlySizesBelowTheLimitComeFromTheNetworkablePool)
+{
+    ASSERT_TRUE(startModule());
+    auto* chunks = dynamic_cast<StandardMemoryPool*>(world::networkablePool());
+    for (const auto& [bytes, pooled] :
+         {std::pair{std::size_t(1), true}, std::pair{std::size_t(world::NetworkableBlockSize - 1), true},
+          std::pair{std::size_t(world::NetworkableBlockSize), false}})
+    {
+        bool fromPool = !pooled;
+        void* storage = net::takeNetworkableStorage(bytes, fromPool);
+        ASSERT_NE(storage, nullptr);
+        EXPECT_EQ(fromPool, pooled) << bytes;
+        if (chunks)
+        {
+            EXPECT_EQ(chunks->ownsAddress(storage), pooled) << bytes;
+        }
+        net::giveNetworkableStorage(storage, fromPool);
+    }
+    auto* plain = new net::SimpleObjectNetworkable;
+    EXPECT_FALSE(plain->isPooled());
+    if (chunks)
+    {
+        EXPECT_FALSE(chunks->ownsAddress(plain));
+    }
+    plain->release();
 }
 } // namespace

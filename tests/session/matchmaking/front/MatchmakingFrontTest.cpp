@@ -143,10 +143,10 @@ TEST_F(FrontFixture, EveryAddressAndPortGetsOneInternetRow)
     EXPECT_EQ(menu->lanServerList->getNumRows(), 0);
 }
 
-// The internet page estimates the whole browse from its progress. Queries that end
-// unanswered report progress without a server, so the last time-out brings the total down
-// to the rows listed, as the last answer would.
-TEST_F(FrontFixture, TheServerTotalFollowsTheBrowseUpToTheLastUnansweredQuery)
+// The internet page estimates the whole browse from the progress of each answer; when the
+// browse ends (its state turns idle) the rows listed are the whole, whatever the last
+// answer's progress was (servers after it did not answer).
+TEST_F(FrontFixture, TheServerTotalFollowsTheAnswersAndIsTheRowsOnceTheBrowseEnds)
 {
     loadJoin();
     menu->internetPageActive = true;
@@ -160,15 +160,15 @@ TEST_F(FrontFixture, TheServerTotalFollowsTheBrowseUpToTheLastUnansweredQuery)
     }
     EXPECT_EQ(menu->numServers, 2);
     EXPECT_EQ(menu->totServers, 8);
-    front->join->newServerData(nullptr, 50, false);
-    EXPECT_EQ(menu->totServers, 4);
-    front->join->newServerData(nullptr, 100, false);
+    front->join->serverStateChanged(4); // still querying
+    EXPECT_EQ(menu->totServers, 8);
+    front->join->serverStateChanged(1);
     EXPECT_EQ(menu->totServers, 2);
     EXPECT_EQ(menu->internetServerList->getNumRows(), 2);
-    // Off the internet page such a report changes nothing.
+    // Off the internet page the end of a browse changes nothing.
     menu->internetPageActive = false;
     menu->totServers = 7;
-    front->join->newServerData(nullptr, 50, false);
+    front->join->serverStateChanged(1);
     EXPECT_EQ(menu->totServers, 7);
 }
 
