@@ -107,7 +107,8 @@ f64 AiCpuStopwatch::elapsed() const
 f64 AiCpuStopwatch::boundElapsed() const
 {
     std::uint64_t now = 0;
-    if (!bounded || cpuStart < 0.0 || !platform::win32::readCpuBoundingClock(now) || now < boundStart) return -1.0;
+    if (!bounded || cpuStart < 0.0 || !platform::win32::readCpuBoundingClock(now) || now < boundStart)
+        return -1.0;
     // Both clocks are read in 100 ns units, each reading rounded down: the CPU clock's
     // interval can show one unit more than the bounding clock's.
     return f64(now - boundStart + 1) * 1e-7;

@@ -25,9 +25,9 @@
 #include <deque>
 #include <list>
 #include <map>
-#include <unordered_map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace vesk::tyr3::world

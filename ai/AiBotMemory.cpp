@@ -426,8 +426,10 @@ bool AiBot::rollDetection(AiUnitEntry* object)
     const f32 m = std::min(ratio, 1.0f);
     const f32 now = aiClockTime();
     if (now - lastStamp < 3.0f) return false;
-    auto* heardMobile = instanceAs<AiMobileInstance>(object->getUnit() ? object->getUnit()->getInstance(AiPlugInType::Mobile) : nullptr);
-    auto* listenerMobile = instanceAs<AiMobileInstance>(vehicle->getUnit() ? vehicle->getUnit()->getInstance(AiPlugInType::Mobile) : nullptr);
+    auto* heardMobile = instanceAs<AiMobileInstance>(
+        object->getUnit() ? object->getUnit()->getInstance(AiPlugInType::Mobile) : nullptr);
+    auto* listenerMobile = instanceAs<AiMobileInstance>(
+        vehicle->getUnit() ? vehicle->getUnit()->getInstance(AiPlugInType::Mobile) : nullptr);
     if (!heardMobile || !listenerMobile) return false;
     f32 r2 = 0.0f;
     if (AiWeapon* weapon = armament->getLastFiredWeapon(); weapon && weapon->getLastFireTime() >= 0.0f &&

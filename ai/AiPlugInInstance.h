@@ -168,8 +168,7 @@ public:
 
 // A component as the given class, null when it is another: dynamic_cast's answer, for the
 // kinds' common bases by one call.
-template <typename Component>
-Component* componentAs(AiPlugInComponent* c)
+template <typename Component> Component* componentAs(AiPlugInComponent* c)
 {
     if (!c) return nullptr;
     if constexpr (std::is_same_v<Component, AiPlugInComponent>)
@@ -195,8 +194,7 @@ Component* entryComponent(AiUnitEntry* entry, AiPlugInType kind)
 
 // An instance as T, the unit kind's base or a final class (compared by its dynamic type):
 // dynamic_cast's answer without the search through the hierarchy.
-template <typename T>
-T* instanceAs(AiPlugInInstance* instance)
+template <typename T> T* instanceAs(AiPlugInInstance* instance)
 {
     if (!instance) return nullptr;
     if constexpr (std::is_same_v<T, AiUnitInstanceBase>)

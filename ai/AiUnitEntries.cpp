@@ -332,8 +332,9 @@ f32 AiUnitEntryBase::UnitShape::getOutline(std::vector<Vec2>& out)
 
 void AiUnitEntryBase::UnitShape::getLocalBox(Vec3& min, Vec3& max)
 {
-    auto* physical =
-        entry.unit ? instanceAs<AiPhysicalInstance>(entry.unit->getInstance(AiPlugInType::Physical)) : nullptr;
+    auto* physical = entry.unit
+                         ? instanceAs<AiPhysicalInstance>(entry.unit->getInstance(AiPlugInType::Physical))
+                         : nullptr;
     if (!physical)
     {
         AiShapePart::getLocalBox(min, max);

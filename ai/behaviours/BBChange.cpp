@@ -439,7 +439,8 @@ bool isTiltedCraft(AiUnitEntry* S, AiUnitEntry* E)
 void freezeCraft(AiUnitEntry* S, i32 s)
 {
     AiUnit* unit = S->getUnit();
-    auto* physical = unit ? instanceAs<AiPhysicalInstance>(unit->getInstance(AiPlugInType::Physical)) : nullptr;
+    auto* physical =
+        unit ? instanceAs<AiPhysicalInstance>(unit->getInstance(AiPlugInType::Physical)) : nullptr;
     if (physical && physical->isPhysicsAwake()) physical->freezeForSide(s);
 }
 } // namespace

@@ -313,7 +313,9 @@ TEST_F(AiObjectGridTest, AnEntryTheFilterTakesOutOrFilesAnewIsReadAsFiledThen)
             if (e != entry(first)) return;
             switch (c.action)
             {
-            case RemoveItself: grid->remove(first); break;
+            case RemoveItself:
+                grid->remove(first);
+                break;
             case RefileItselfInside:
                 grid->remove(first);
                 entry(first)->position = Vec3(160, 0, 160);
@@ -329,7 +331,9 @@ TEST_F(AiObjectGridTest, AnEntryTheFilterTakesOutOrFilesAnewIsReadAsFiledThen)
                 entry(next)->position = Vec3(30, 0, 30);
                 grid->insertOrUpdate(next);
                 break;
-            case RemoveTheNext: grid->remove(next); break;
+            case RemoveTheNext:
+                grid->remove(next);
+                break;
             }
         };
         std::vector<AiHandle> out;

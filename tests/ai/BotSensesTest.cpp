@@ -254,7 +254,8 @@ TEST_F(BotMemoryTest, TheEnemyAndNeutralListsFollowSideChangesDeathsAndNewSighti
     const auto handles = [](const KnownEntryList& list)
     {
         std::vector<AiHandle> out;
-        for (const KnownEntry* e : list) out.push_back(e->handle);
+        for (const KnownEntry* e : list)
+            out.push_back(e->handle);
         return out;
     };
     using H = std::vector<AiHandle>;
@@ -263,7 +264,8 @@ TEST_F(BotMemoryTest, TheEnemyAndNeutralListsFollowSideChangesDeathsAndNewSighti
     const AiHandle e3 = place(Vec3(6, 0, 20), 2);
     const AiHandle n1 = place(Vec3(-3, 0, 25), 0);
     const AiHandle n2 = place(Vec3(-6, 0, 25), 0);
-    for (AiHandle h : {e1, n1, e2, n2, e3}) sense(h);
+    for (AiHandle h : {e1, n1, e2, n2, e3})
+        sense(h);
     update();
     EXPECT_EQ(handles(bot->getEnemyKnown()), (H{e1, e2, e3}));
     EXPECT_EQ(handles(bot->getNeutralKnown()), (H{n1, n2}));
@@ -284,11 +286,13 @@ TEST_F(BotMemoryTest, TheEnemyAndNeutralListsFollowSideChangesDeathsAndNewSighti
     const AiHandle e4 = place(Vec3(9, 0, 20), 2);
     const AiHandle n3 = place(Vec3(-9, 0, 25), 0);
     const AiHandle e5 = place(Vec3(12, 0, 20), 2);
-    for (AiHandle h : {e4, n3, e5}) sense(h);
+    for (AiHandle h : {e4, n3, e5})
+        sense(h);
     update();
     EXPECT_EQ(handles(bot->getEnemyKnown()), (H{e2, e4, e5}));
     EXPECT_EQ(handles(bot->getNeutralKnown()), (H{n2, n3}));
-    for (const KnownEntry* e : bot->getEnemyKnown()) EXPECT_EQ(bot->findKnownEntry(e->handle), e);
+    for (const KnownEntry* e : bot->getEnemyKnown())
+        EXPECT_EQ(bot->findKnownEntry(e->handle), e);
 }
 
 TEST_F(BotMemoryTest, UnseenObjectsAreForgottenAfterTwoChecksOrSixtySecondsForARoot)

@@ -66,8 +66,8 @@ TEST(BotStepBudgets, ABotOwesOnlyWhatItsDebtAndSpendingGoBeyondItsShares)
     {
         f64 debtBefore, bound;
         bool owes;
-    } cases[] = {{0.0, 0.004, false}, {0.0, 0.005, false}, {0.0, 0.0051, true}, {0.001, 0.0039, false},
-                 {0.001, 0.0041, true}, {0.0, -1.0, false}};
+    } cases[] = {{0.0, 0.004, false},    {0.0, 0.005, false},   {0.0, 0.0051, true},
+                 {0.001, 0.0039, false}, {0.001, 0.0041, true}, {0.0, -1.0, false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.debtBefore << " + " << c.bound);

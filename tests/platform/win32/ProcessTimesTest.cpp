@@ -89,7 +89,8 @@ TEST(ProcessTimes, TheBoundingClockMovesAtLeastAsMuchAsTheThreadsCpuClock)
         else
         {
             volatile double sink = 0;
-            for (int k = 0; k < 20'000 * (i + 1); ++k) sink = sink + k * 0.5;
+            for (int k = 0; k < 20'000 * (i + 1); ++k)
+                sink = sink + k * 0.5;
         }
         ASSERT_TRUE(getCurrentThreadCpuTime(c1));
         ASSERT_TRUE(readCpuBoundingClock(b1));
