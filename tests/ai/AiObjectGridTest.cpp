@@ -271,6 +271,54 @@ TEST_F(AiObjectGridTest, AFilterMayRefileOrRemoveEntriesDuringItsQuery)
 
 // The walk keeps the records of the entries it met: one the filter takes out of the grid (and
 // perhaps files again, as a new record) must neither be read after it went nor hide the new one.
+// A grid wider than a word of cells (130 x 3, cells of 1 m): the walk skips the cells that
+// hold nothing and must still meet every entry as entries move from cell to cell, leave the
+// grid and come back, across the words' borders.
+TEST_F(AiObjectGridTest, EntriesThatMoveLeaveAndComeBackAreFoundAcrossAWideGrid)
+{
+    grid = std::make_unique<AiObjectGrid>(1, 130, 3, 0.0f, 0.0f, 130.0f, 3.0f);
+    u32 s = 777;
+    const auto draw = [&](f32 lo, f32 hi)
+    {
+        s = s * 1103515245u + 12345u;
+        return lo + (hi - lo) * f32((s >> 8) & 0xFFFF) / 65535.0f;
+    };
+    std::vector<AiHandle> placed;
+    for (int i = 0; i < 40; ++i)
+        placed.push_back(add(Vec3(draw(0, 130), 0, draw(0, 3)), i % 4 == 0 ? 1.5f : 0.0f));
+    std::vector<bool> filed(placed.size(), true);
+    for (int step = 0; step < 300; ++step)
+    {
+        const size_t k = size_t(draw(0, f32(placed.size()) - 0.01f));
+        if (step % 5 == 0 && filed[k])
+        {
+            grid->remove(placed[k]);
+            filed[k] = false;
+        }
+        else
+        {
+            entry(placed[k])->position = Vec3(draw(-5, 135), 0, draw(0, 3));
+            grid->insertOrUpdate(placed[k]);
+            filed[k] = true;
+        }
+        const f32 x0 = draw(-5, 135), x1 = x0 + draw(0, 70);
+        std::vector<AiHandle> found;
+        grid->queryRect(Vec2(x0, 0), Vec2(x1, 3), found, nullptr);
+        std::vector<AiHandle> plain;
+        for (size_t i = 0; i < placed.size(); ++i)
+        {
+            if (!filed[i]) continue;
+            // The grid's own test on the positions (outside it, entries sit in its border cells).
+            PlacedEntry* e = entry(placed[i]);
+            const f32 r = e->physical ? e->physical->radius : 0.0f;
+            if (e->position.x - r <= x1 && x0 <= e->position.x + r) plain.push_back(placed[i]);
+        }
+        std::sort(found.begin(), found.end());
+        std::sort(plain.begin(), plain.end());
+        ASSERT_EQ(found, plain) << "step " << step << ", " << x0 << " to " << x1;
+    }
+}
+
 TEST_F(AiObjectGridTest, AnEntryTheFilterTakesOutOrFilesAnewIsReadAsFiledThen)
 {
     enum Action
