@@ -42,6 +42,18 @@ struct SideFilter final : AiObjectFilter
     bool accept(AiUnitEntry* e) override { return e->getSide() == side; }
 };
 
+// Accepts every entry after doing to it what the test asks: a filter that changes the grid
+// while its query runs.
+struct ActingFilter final : AiObjectFilter
+{
+    std::function<void(AiUnitEntry*)> act;
+    bool accept(AiUnitEntry* e) override
+    {
+        act(e);
+        return true;
+    }
+};
+
 // A 4 x 4 grid over 400 x 400 m: cells of 100 m.
 class AiObjectGridTest : public ::testing::Test
 {
@@ -238,16 +250,8 @@ TEST_F(AiObjectGridTest, AFilterMayRefileOrRemoveEntriesDuringItsQuery)
     const AiHandle moves = add(Vec3(20, 0, 10));
     const AiHandle leaves = add(Vec3(30, 0, 10));
     const AiHandle gone = add(Vec3(40, 0, 10));
-    struct Refreshing final : AiObjectFilter
-    {
-        std::function<void(AiUnitEntry*)> refresh;
-        bool accept(AiUnitEntry* e) override
-        {
-            refresh(e);
-            return true;
-        }
-    } filter;
-    filter.refresh = [&](AiUnitEntry* e)
+    ActingFilter filter;
+    filter.act = [&](AiUnitEntry* e)
     {
         if (e == entry(moves))
         {
@@ -347,15 +351,7 @@ TEST_F(AiObjectGridTest, AnEntryTheFilterTakesOutOrFilesAnewIsReadAsFiledThen)
         grid = std::make_unique<AiObjectGrid>(1, 4, 4, 0.0f, 0.0f, 400.0f, 400.0f);
         const AiHandle first = add(Vec3(10, 0, 10), 5.0f);
         const AiHandle next = add(Vec3(20, 0, 10));
-        struct Acting final : AiObjectFilter
-        {
-            std::function<void(AiUnitEntry*)> act;
-            bool accept(AiUnitEntry* e) override
-            {
-                act(e);
-                return true;
-            }
-        } filter;
+        ActingFilter filter;
         filter.act = [&](AiUnitEntry* e)
         {
             if (e != entry(first)) return;
