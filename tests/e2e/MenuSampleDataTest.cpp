@@ -306,15 +306,21 @@ protected:
     // From the bottom-right corner to the message box's OK (400, 357).
     const std::string ToBoxOk = "Debug.injectMouseMove -333 -202";
 
-    // Host game, Host on the host page; once the box is up its text goes to the log, then a
-    // click on its OK, and the box again. The box said why and closed, and nothing was hosted.
+    // Host game, Host on the host page; once the box is up its text goes to the log and a
+    // screenshot is taken, then a click on its OK, and the box again. The box said why and
+    // closed, and nothing was hosted; its title and its OK read whole over the page's labels.
     // Answers the run's log.
     std::string hostAndClickOk(const std::string& why)
     {
         steps({ToHostButton, Press, Release, ToCorner, ToHostPageHost, Press, Release,
-               e2etest::WhenMessageBoxShown, "Debug.logMenuMessageBox", ToCorner, ToBoxOk, Press, Release,
-               "Debug.logMenuMessageBox", "quit"});
+               e2etest::WhenMessageBoxShown, "Debug.logMenuMessageBox", Shot, ToCorner, ToBoxOk, Press,
+               Release, "Debug.logMenuMessageBox", "quit"});
         const RunResult result = run({"+restart", "1"}, 150);
+        const kv::ScreenPicture boxShot = shot(0);
+        levelimages::expectTextLikeReference(levelimages::crop(boxShot, 270, 232, 260, 22),
+                                             reference("HostFailureBoxTitle.tga"), 160);
+        levelimages::expectTextLikeReference(levelimages::crop(boxShot, 370, 348, 60, 22),
+                                             reference("HostFailureBoxOk.tga"), 160);
         EXPECT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 0) << logText();
         const std::string log = logText();

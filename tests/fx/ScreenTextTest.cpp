@@ -436,3 +436,68 @@ TEST_F(ScreenTextTest, QuadOutputCacheRedrawsItsQuadsWithoutBlending)
     fx::GuiTexture::destroy(white);
 }
 } // namespace fxtest
+
+namespace fxtest
+{
+// Cached text drawn over other cached text at the same place: plain text (a message box's
+// lines over a page's labels) shows whole; outlined text keeps the depth test that holds its
+// outline behind its glyphs, so it gives way to nearer outlined quads drawn before it.
+TEST_F(ScreenTextTest, CachedPlainTextDrawsOverCachedTextBeneathItAndOutlinedTextKeepsItsDepthTest)
+{
+    struct Case
+    {
+        const char* what;
+        fx::CompareFunc belowDepthTest, aboveDepthTest;
+        float belowZ, aboveZ;
+        u32 seen;
+    };
+    const Case cases[] = {
+        {"plain over plain", -1, -1, 0.5f, 0.5f, 0x00FF00u},
+        {"plain over outlined", 2, -1, 0.3f, 0.5f, 0x00FF00u},
+        {"outlined over nearer outlined", 2, 2, 0.3f, 0.5f, 0xFF0000u},
+        {"outlined over farther outlined", 2, 2, 0.5f, 0.3f, 0x00FF00u},
+    };
+    fx::GuiTexture* white = fx::GuiTexture::create("texture/white.tga", "", false);
+    ASSERT_NE(white, nullptr);
+    fx::QuadBatcher& batcher = fx::QuadBatcher::instance();
+    for (const Case& c : cases)
+    {
+        batcher.resetForFrame();
+        auto capture = [&](fx::QuadOutputCache& cache, fx::CompareFunc depthTest, float z, float red)
+        {
+            cache.init(1800, 1);
+            cache.beginCapture();
+            fx::GuiQuad quad = boxQuad(100, 100, 140, 140, red, 1.0f);
+            for (fx::QuadCorner& corner : quad.corners)
+            {
+                corner.z = z;
+                corner.g = 1.0f - red;
+                corner.b = 0.0f;
+            }
+            quad.depthFunc = depthTest;
+            batcher.addQuadFull(white, quad);
+            ASSERT_EQ(cache.endCapture(), 0) << c.what;
+        };
+        fx::QuadOutputCache below, above;
+        capture(below, c.belowDepthTest, c.belowZ, 1.0f);
+        capture(above, c.aboveDepthTest, c.aboveZ, 0.0f);
+
+        rend::IRenderer* renderer = rend::getRenderer();
+        renderer->beginScene();
+        renderer->clear(rend::CF_Target | rend::CF_Depth, 0xFF000000u, 1.0f, 0);
+        rend::pushStates();
+        setPixelView();
+        below.drawAll();
+        above.drawAll();
+        rend::popStates();
+        renderer->endScene();
+
+        ScreenPixels screen;
+        ASSERT_TRUE(screen.read());
+        EXPECT_EQ(screen.rgb(120, 120), c.seen) << c.what;
+        below.clear();
+        above.clear();
+    }
+    fx::GuiTexture::destroy(white);
+}
+} // namespace fxtest
