@@ -68,9 +68,7 @@ void Setup::startServerFromSettings(const std::string& level)
                           << "; nothing is hosted";
         return;
     }
-    // The script is the whole list: what an earlier run of it added is not kept twice.
-    mapList.clear();
-    runSettingsScript(resolveReadPath("Settings/maplist.con"));
+    loadMapList();
     if (!level.empty()) setCurrentLevel(level);
     saveMapList(getNextLevel(true));
     if (menu) menu->fillHostPage(serverSettings, currentLevel);

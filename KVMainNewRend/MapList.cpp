@@ -47,6 +47,13 @@ bool levelExists(const std::string& name)
 }
 } // namespace
 
+void Setup::loadMapList()
+{
+    // The script is the whole list: what an earlier run of it added is not kept twice.
+    mapList.clear();
+    runSettingsScript(resolveReadPath(MapListFile));
+}
+
 bool Setup::addLevel(const std::string& name)
 {
     if (!isLevelName(name))

@@ -84,6 +84,9 @@ public:
     // lastTickTime: when the threaded input took its last tick (getTime clock).
     void prepareExtrapolatedFrame(const GraphicsSettings& settings, const std::vector<u32>& localPlayers,
                                   i32 inputTicks, f64 lastTickTime);
+    // The game has ended: no extrapolated frame is prepared, and no frame waits for the
+    // deadline of the last one.
+    void forgetExtrapolatedFrame() { renderDeadline = 0.0; }
     void renderPlayerView(u32 playerId, vesk::tyr3::rend::IRenderView* remembered, GraphicsSettings& settings,
                           f32 frameTime, bool showAiStats);
     // Without a local player: the world's view camera (a free camera a script placed) seen

@@ -1,4 +1,5 @@
 #include "KVMainNewRend/AppGraphics.h"
+#include "KVMainNewRend/GraphicsSide.h"
 #include "KVMainNewRend/SettingsPaths.h"
 #include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/services/GameService.h"
@@ -120,10 +121,18 @@ bool Setup::startMenus()
 void Setup::runGameInitScript(const std::string& /*unused*/)
 {
     if (gameRunning) stopGame();
+    forgetScriptedWorld();
     gameRunning = true;
     meshRendering().prepareTrees();
     runSettingsScript("Kv2031/Game/Init.con");
     runSettingsScript("Animations/AnimationStates.con");
+}
+
+void Setup::forgetScriptedWorld()
+{
+    // Objects and object templates first: they hold the geometry templates' instances.
+    worldScene().clearTemplates();
+    meshRendering().forgetGeometryTemplates();
 }
 
 bool Setup::stopGame()
@@ -144,6 +153,8 @@ bool Setup::stopGame()
     // The players of this machine went with the game: a game started after it makes its own.
     localPlayers.clear();
     newestLocalPlayer = -1;
+    // The menus' frames are drawn again: none is dropped for the game's last tick.
+    if (GraphicsSide* side = graphicsSide()) side->views.forgetExtrapolatedFrame();
     return true;
 }
 } // namespace kv

@@ -286,7 +286,7 @@ bool Setup::shutdown(bool restoreDisplayMode)
     nameTags = nullptr;
     // The world's objects, terrain and templates hold renderer buffers and shaders: they go
     // before the graphics do.
-    worldScene().clearTemplates();
+    forgetScriptedWorld();
     if (graphics) graphics->releaseGraphics();
     if (rend::IShaderManager* shaders = rend::getShaderManager()) shaders->unloadAll();
     if (rend::ITextureManager* textures = rend::getTextureManager()) textures->unloadAll();

@@ -181,6 +181,10 @@ public:
     void handOverCommandLineRequest(IMenuService& host);
     void runGameInitScript(const std::string& unused);
     bool stopGame();
+    // The world's objects and every template and networkable info that scripts made go: at
+    // shutdown, and before a game's scripts run, so that a game starts as in a fresh program
+    // whatever an earlier game, a failed host or the level show left.
+    void forgetScriptedWorld();
 
     // ---- server settings (HostedGameSettings.cpp)
     // Defaults, then "Settings/ServerSettings.con"; answers a copy of the record. A file that
@@ -194,6 +198,9 @@ public:
     ServerSettings& getServerSettings() { return serverSettings; }
 
     // ---- map list and ban list (MapList.cpp)
+    // The map list and its current level as "Settings/maplist.con" gives them, in place of
+    // what the list held.
+    void loadMapList();
     // Appends a level to the map list; false (and a log line) for a name that is no level name.
     bool addLevel(const std::string& name);
     bool runLevel(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include "game/KVPlayer.h"
 #include "game/LevelEdits.h"
+#include "game/ScoreManager.h"
 #include "game/ShellGameLink.h"
 #include "game/effects/EffectBundle.h"
 #include "game/weapons/KVProjectile.h"
@@ -203,6 +204,8 @@ IGame* currentGameObject()
 IGame* createGameInstance(u32 classId)
 {
     releaseGameInstance();
+    // A new game counts from nothing: no round won or score of an earlier game is kept.
+    if (ScoreManager* scores = scoreManager()) scores->resetGame();
     gCurrentGame = interfaceCast<IGame>(classRegistry().createInstance(classId, IGame::IID));
     vesk::tyr3::net::setCurrentGameObject(gCurrentGame);
     linkShellGame(gCurrentGame);

@@ -117,6 +117,13 @@ void ScoreManager::resetRound()
     winner = 0;
 }
 
+void ScoreManager::resetGame()
+{
+    resetRound();
+    for (TeamScore& t : teams)
+        t = TeamScore();
+}
+
 ScoreSnapshot ScoreManager::liveState()
 {
     ScoreSnapshot s;

@@ -119,6 +119,9 @@ public:
     u8 getVictoryType() const { return victoryType; }
     // Round counters and tickets to 0, no winner, no result yet; totals and rounds won stay.
     void resetRound();
+    // A new game: resetRound, and the totals and rounds won to 0 as well, as in a program that
+    // ran no game before. The point values stay: every level load sets them.
+    void resetGame();
 
     // ---- replication
     // Allocates the zeroed history.

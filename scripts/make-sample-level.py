@@ -374,7 +374,7 @@ ObjectTemplate.geometry {name}
 
 
 SCRIPTS = {
-    "Init.con": f"""rem The sample level: light, terrain, water, sky and rain.
+    "Init.con": f"""rem The sample level in a game: its game's settings, then its scene (Scene.con).
 rem An AI level: the AI scripts of objects/ai/ run, and bots fill the free places of a game.
 game.isAiLevel 1
 rem The names the server gives each army's bots, the first names paired with the second
@@ -411,12 +411,16 @@ game.addSecondNameOnTeam 2 Fletcher
 game.addSecondNameOnTeam 2 Granger
 game.addSecondNameOnTeam 2 Harper
 game.addSecondNameOnTeam 2 Mason
-rem Script paths are relative to the script's own folder.
-Console.worldsize {WORLD_SIZE}
 rem Where each team's view waits before its players spawn, looking along +z: team 1 south-west
 rem of the yard, team 2 south of its base.
 game.setBeforeSpawnCameraPosition 1 230/40/190
 game.setBeforeSpawnCameraPosition 2 280/40/230
+rem Script paths are relative to the script's own folder.
+run Scene.con
+""",
+    "Scene.con": f"""rem The sample level's scene: light, terrain, water, sky, sound and rain. A game runs it
+rem from Init.con, the level's show (Show.con) without a game.
+Console.worldsize {WORLD_SIZE}
 rem The light of the sun and the sky on the objects: their sum stays below full brightness.
 rem Objects' dynamic shadows darken the ground by half.
 Shadow.shadowColor 0/0/0/0.5
@@ -457,13 +461,14 @@ Water.specularEnable 0
 Water.envMapEnable 0
 """,
     "Show.con": """rem Shows the sample level without the game rules: its scripts in the order a level
-rem loads, then a free camera on the hill south of the yard looking north over it. The trees
-rem sway and take their billboards from TreeMesh/Billboards, as a game's start-up has them. The
-rem menus and the HUD give way to the view.
+rem loads, its scene without the game's settings of Init.con, then a free camera on the hill
+rem south of the yard looking north over it. The trees sway and take their billboards from
+rem TreeMesh/Billboards, as a game's start-up has them. The menus and the HUD give way to the
+rem view.
 Debug.showMenus 0
 treeRenderer.swayEnable 1
 treeRenderer.billboardPath TreeMesh/Billboards
-run Init.con
+run Scene.con
 run objects/Meshes.con
 run objects/Objects.con
 run objects/Tank.con

@@ -163,6 +163,14 @@ void NetworkableInfoManager::deleteInfo(NetworkableInfo* info)
     fileNamesById.erase(id);
 }
 
+void NetworkableInfoManager::deleteAllInfos()
+{
+    infosByName.clear();
+    infosById.clear();
+    fileNamesById.clear();
+    currentInfo = nullptr;
+}
+
 NetworkableInfo* NetworkableInfoManager::createNewInfo(const std::string& name)
 {
     if (infosByName.count(name))

@@ -83,6 +83,9 @@ public:
     void deleteInfo(NetworkableInfo* info);
     void deleteInfo(i32 id) { deleteInfo(getInfoById(id)); }
     void deleteInfo(const std::string& name) { deleteInfo(getInfoByName(name)); }
+    // Every record leaves both tables (each stays valid) and none is current: the next game's
+    // scripts make their infos again under the same names.
+    void deleteAllInfos();
     NetworkableInfo* getCurrentInfo() const { return currentInfo; }
     void setCurrentInfo(NetworkableInfo* info) { currentInfo = info; }
     // A new current record; null (and no current record) when the name is taken.

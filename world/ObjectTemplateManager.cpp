@@ -110,6 +110,9 @@ void ObjectTemplateManager::removeAllTemplates()
     templatesById.clear();
     fileNamesById.clear();
     activeTemplate = nullptr;
+    // None is left for an old number to name: the next templates are numbered as a fresh
+    // manager numbers them, and so as a peer that loads the same scripts numbers its own.
+    nextId = 0;
     for (IObjectTemplate* t : all)
         t->release();
 }

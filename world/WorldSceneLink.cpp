@@ -26,6 +26,8 @@
 #include "world/IObject.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
+#include "world/LodInterfaces.h"
+#include "world/NetworkableInfoManager.h"
 #include "world/NullTerrain.h"
 #include "world/ObjectDrawer.h"
 #include "world/ObjectTemplateManager.h"
@@ -107,6 +109,8 @@ public:
         // Objects first: none may outlive its template.
         clearWorld();
         if (ObjectTemplateManager* t = objectTemplateManager()) t->removeAllTemplates();
+        if (ILodSelectorTemplateManager* lods = lodSelectorTemplateManager()) lods->deleteAll();
+        if (NetworkableInfoManager* infos = networkableInfoManager()) infos->deleteAllInfos();
         if (drawer)
         {
             drawer->release();

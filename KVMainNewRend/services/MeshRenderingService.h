@@ -40,6 +40,9 @@ public:
     virtual void setLevelDirectory(const std::string& folder, bool palette, bool lightmaps) = 0;
     // Tree billboards and sway, before the game init script.
     virtual void prepareTrees() = 0;
+    // The geometry templates that scripts made go, once no object uses them: at shutdown and
+    // before a game's scripts make them again.
+    virtual void forgetGeometryTemplates() = 0;
     // The trees' sway clock advances by the frame time.
     virtual void advanceTrees(vesk::tyr3::f32 seconds) = 0;
     // The billboard pictures of every tree template the world's objects use, made and saved
@@ -58,6 +61,7 @@ public:
     void reloadLightmapPalette() override {}
     void setLevelDirectory(const std::string&, bool, bool) override {}
     void prepareTrees() override {}
+    void forgetGeometryTemplates() override {}
     void advanceTrees(vesk::tyr3::f32) override {}
     void createTreeBillboards() override {}
 };

@@ -61,7 +61,8 @@ public:
     virtual void clearSky() = 0;
     // The world of the ended game goes (objects, the level's terrain).
     virtual void clearWorld() = 0;
-    // Object and geometry templates forgotten at shutdown.
+    // The world, its object and level-of-detail templates and the networkable infos that
+    // scripts made go: at shutdown, and before a game's scripts make them again.
     virtual void clearTemplates() = 0;
     // The object manager's grid over (0, 0) .. (size, size).
     virtual void initObjectGrid(f32 size) = 0;

@@ -3,6 +3,7 @@
 // runs with the frames, and the world's trees get their billboard pictures on request.
 #include "KVMainNewRend/services/MeshRenderingService.h"
 #include "geom/mesh/StandardMeshRenderer.h"
+#include "geom/templates/GeometryTemplateManager.h"
 #include "geom/tree/TreeRenderer.h"
 
 namespace vesk::tyr3::geom
@@ -67,6 +68,10 @@ public:
             trees->setBillboardPath("TreeMesh/Billboards");
             trees->setSwayEnable(true);
         }
+    }
+    void forgetGeometryTemplates() override
+    {
+        if (IGeometryTemplateManager* templates = geometryTemplateManager()) templates->deleteAll();
     }
     void advanceTrees(f32 seconds) override
     {

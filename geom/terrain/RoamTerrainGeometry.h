@@ -110,7 +110,9 @@ public:
     Water* getWater() override { return nullptr; }
     void setShadowStaticObjectsCullBox(const Vec3&) override {}
     const Vec3& getShadowStaticObjectsCullBox() override { return zero; }
-    float getLightAt(const Vec3&) override { return 0.0f; }
+    // No light map: every point is unshadowed, as on a PatchTerrain tile without one; the
+    // objects the shading pass lights by it are not drawn black.
+    float getLightAt(const Vec3&) override { return 255.0f; }
     float getHeight(float x, float z) override;
     float getHeightAbove(const Vec3& p) override { return p.y - getHeight(p.x, p.z); }
     u8 getMaterial(float, float) override { return 0; }

@@ -489,7 +489,7 @@ public:
         ++worldClears;
         clears.push_back("world");
     }
-    void clearTemplates() override {}
+    void clearTemplates() override { clears.push_back("templates"); }
     void initObjectGrid(f32 size) override { gridSize = size; }
     void refreshTerrainSampling() override { ++terrainSamplings; }
     void updateObjects(f32) override { ++objectUpdates; }
@@ -543,7 +543,7 @@ public:
     vesk::tyr3::Mat4 viewCamera = vesk::tyr3::Mat4::identity();
     vesk::tyr3::Mat4 placedCamera = vesk::tyr3::Mat4::identity();
     int worldClears = 0, objectUpdates = 0, scenes = 0, terrainSamplings = 0;
-    // "sky" and "world" in the order they were cleared.
+    // "sky", "world" and "templates" in the order they were cleared.
     std::vector<std::string> clears;
     f32 gridSize = 0.0f;
 };
@@ -566,6 +566,7 @@ public:
         calls.push_back("level:" + folder + (palette ? " palette" : "") + (lightmaps ? " lightmaps" : ""));
     }
     void prepareTrees() override { calls.push_back("trees"); }
+    void forgetGeometryTemplates() override { calls.push_back("templates"); }
     void advanceTrees(f32 seconds) override { treeTime += seconds; }
     void createTreeBillboards() override { calls.push_back("billboards"); }
 

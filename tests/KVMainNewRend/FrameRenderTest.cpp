@@ -258,6 +258,11 @@ TEST_F(FrameRenderTest, FramesPastTheDeadlineAreDropped)
     // The time past the deadline is added in milliseconds.
     EXPECT_GE(side->overTime, f32((before - deadline) * 1000.0) * 0.999f);
     EXPECT_LE(side->overTime, f32((after - deadline) * 1000.0) * 1.001f);
+    // A game that ends leaves no deadline behind: the menus after it are drawn.
+    setup->gameRunning = true;
+    EXPECT_TRUE(setup->stopGame());
+    EXPECT_TRUE(side->renderFrame());
+    side->views.renderDeadline = deadline;
     side->settings.extrapolateFrame = false;
     EXPECT_TRUE(side->renderFrame());
 }

@@ -193,7 +193,10 @@ TEST_F(PostInitTest, GameInitScriptAndStopGame)
     folder.write("Kv2031/Game/Init.con", "Console.maxCommandHistorySize 77\n");
     setup->runGameInitScript("");
     EXPECT_TRUE(setup->gameRunning);
-    EXPECT_EQ(meshes.calls, std::vector<std::string>{"trees"}); // billboards and sway before the script
+    // What scripts made before goes (the world's objects and templates, then the geometry
+    // templates), then the trees' billboards and sway are set, before the script.
+    EXPECT_EQ(world.clears, std::vector<std::string>{"templates"});
+    EXPECT_EQ(meshes.calls, (std::vector<std::string>{"templates", "trees"}));
     EXPECT_EQ(vesk::tyr3::io::mainConsole->getMaxCommandHistorySize(), 77u);
     auto* first = new apptest::FakeGame(&gamesDeleted);
     kv::setCurrentGame(first);
@@ -205,8 +208,10 @@ TEST_F(PostInitTest, GameInitScriptAndStopGame)
     EXPECT_TRUE(setup->stopGame());
     EXPECT_EQ(gamesDeleted, 2);
     EXPECT_EQ(world.worldClears, 2);
-    // Each stop clears the sky before the world, whose objects hold the sun.
-    EXPECT_EQ(world.clears, (std::vector<std::string>{"sky", "world", "sky", "world"}));
+    // Each stop clears the sky before the world, whose objects hold the sun; a game's start
+    // then lets the templates go.
+    EXPECT_EQ(world.clears,
+              (std::vector<std::string>{"templates", "sky", "world", "templates", "sky", "world"}));
     EXPECT_FALSE(setup->gameRunning);
     vesk::tyr3::io::mainConsole->setMaxCommandHistorySize(50);
 }

@@ -74,6 +74,8 @@ TEST_F(FreeCameraShow, TheKeysAndTheMouseFlyTheCameraAndEscapeAndTheConsoleKeyWo
     EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
     // Without a sound device (the test's run has none) the level's sounds are quietly off.
     EXPECT_EQ(logText().find("cannot be played"), std::string::npos) << logText();
+    // The show runs the level's scene without a game: none of its lines asks for one.
+    EXPECT_EQ(logText().find("Unknown object or method!"), std::string::npos) << logText();
 
     const kv::ScreenPicture alone = shot(0), start = shot(1), turned = shot(2), forward = shot(3),
                             back = shot(4), arrow = shot(5), menus = shot(6), again = shot(7),

@@ -17,6 +17,7 @@ namespace leavegame
 {
 using namespace e2etest::menuclicks;
 using e2etest::ProgramStep;
+using e2etest::Shot;
 
 namespace fs = std::filesystem;
 
@@ -50,15 +51,20 @@ std::string changes(const std::map<std::string, std::string>& before, const std:
     return text;
 }
 
-// Host game, Host, Escape, Back, Leave game, Yes: the full-screen game ends, the program starts
-// again with "+goToInterface 3" once it has gone, and the new process shows the menus.
+// Host game, SampleRoam, Host, Escape, Back, Leave game, Yes: the full-screen game ends, the
+// program starts again with "+goToInterface 3" once it has gone, and the new process shows the
+// menus; its host page offers the level hosted last.
 TEST_F(LeaveGame, LeavingAFullScreenGameBringsTheProgramBackToTheMenus)
 {
     ASSERT_FALSE(serveOnFreePort().empty());
     std::vector<ProgramStep> steps = fromCentre(ToHostButton);
+    click(steps, ToTopLeft, moveBy(83, 134));         // SampleRoam, the level list's second row
     click(steps, ToBottomRight, ToRightBottomButton); // Host
     steps.back().framesAfter = 90;
-    leaveTheGameThenShoot(steps);
+    std::vector<ProgramStep> relaunched = {{Shot, 5}};
+    for (const ProgramStep& step : fromCentre(ToHostButton))
+        relaunched.push_back(step);
+    leaveTheGameThenShoot(steps, relaunched);
 
     const Relaunch r = runAndFollow({"+restart", "1"}, 170, 120);
     ASSERT_TRUE(r.first.finished);
@@ -72,6 +78,11 @@ TEST_F(LeaveGame, LeavingAFullScreenGameBringsTheProgramBackToTheMenus)
     EXPECT_NE(log.find("Shutdown complete"), std::string::npos) << log;
     EXPECT_EQ(log.find("Hosting level"), std::string::npos) << log;
     expectRelaunchedShotLike("MainMenu.tga");
+    // Host game: SampleRoam is chosen, the page tells what it is for.
+    kv::ScreenPicture page;
+    ASSERT_TRUE(levelimages::readPicture(shotFile(1), page));
+    levelimages::expectTextLikeReference(levelimages::crop(page, 30, 396, 310, 66),
+                                         fs::path(KV_TEST_DATA_DIR) / "e2e" / "HostPageRoamText.tga", 160);
 }
 
 // A player's game on a writable install, played from the menus: Host game, Host, the in-game

@@ -97,15 +97,17 @@ TEST_F(MenuPages, TheSinglePlayerPageShowsTheLevelAndStartHostsIt)
     levelimages::expectLikeReference(shot(0), reference("SinglePlayerPage.tga"));
 }
 
-// A second level beside the sample: the list offers "Harbour" first. Add puts it on the map
-// list, a click on "Sample" chooses that one and Add puts it after; Host writes the map list in
-// that order and hosts the chosen level.
+// A second level beside the sample: the list offers "Harbour" first, and the page opens on
+// "Sample", the map list's current level. A click on "Harbour" and Add put it on the map list,
+// a click on "Sample" chooses that one and Add puts it after; Host writes the map list in that
+// order and hosts the chosen level.
 TEST_F(MenuPages, TheHostPagesAddBuildsTheMapListThatHostWrites)
 {
     ASSERT_FALSE(serveOnFreePort().empty());
     write("Kv2031/Levels/Harbour/Heightmap.raw", "");
     std::vector<ProgramStep> steps = fromCentre(ToHostButton);
     const std::string toAdd = moveBy(241, 186);
+    click(steps, ToTopLeft, moveBy(83, 118)); // the list's first row
     click(steps, ToTopLeft, toAdd);
     click(steps, ToTopLeft, moveBy(83, 134)); // the list's second row
     click(steps, ToTopLeft, toAdd);

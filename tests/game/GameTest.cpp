@@ -142,6 +142,7 @@ public:
         calls.push_back(folder + (palette ? " palette" : "") + (lightmaps ? " lightmaps" : ""));
     }
     void prepareTrees() override {}
+    void forgetGeometryTemplates() override {}
     void advanceTrees(f32) override {}
     void createTreeBillboards() override {}
     Lines calls;

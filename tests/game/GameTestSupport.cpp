@@ -70,9 +70,14 @@ GameFixture::GameFixture()
 {
     startGame();
     savedCache = kv::game::getEnableConFileCache();
+    replaceGame();
+    marks().clear();
+}
+
+void GameFixture::replaceGame()
+{
     game = static_cast<TestGame*>(kv::game::createGameInstance(TestGameClassId));
     if (!game) ADD_FAILURE() << "no game";
-    marks().clear();
 }
 
 GameFixture::~GameFixture()

@@ -44,6 +44,8 @@ class GameFixture : public worldtest::PlayerFixture
 protected:
     GameFixture();
     ~GameFixture() override;
+    // A new game object in place of the fixture's, as the next game's start makes one.
+    void replaceGame();
 
     TestGame* game = nullptr;
 

@@ -166,6 +166,37 @@ TEST_F(ScoreTest, TicketsRunDownToAWinnerAndAResetKeepsTheTotals)
     EXPECT_EQ(us.roundsWon + them.roundsWon, 1);
 }
 
+// The next game counts nothing of the one before, as in a program that ran no game: its new
+// game object leaves no total, ticket, round won or winner. The point values stay: every level
+// load sets them.
+TEST_F(ScoreTest, ANewGameObjectCountsNothingOfTheGameBefore)
+{
+    TeamScore& us = scores->getTeamScore(1);
+    TeamScore& them = scores->getTeamScore(2);
+    scores->setKillScore(4);
+    scores->addScoreEvent(player("a", 1), ScoreEvent::Kill);
+    scores->addScoreEvent(player("b", 2), ScoreEvent::Death);
+    us.setTickets(9);
+    scores->setWinner(1);
+    scores->setVictoryType(VictoryType::Total);
+    scores->resetRound();
+    scores->setWinner(2);
+    ASSERT_EQ(us.roundsWon, 1);
+    ASSERT_EQ(us.total.score, 4);
+
+    replaceGame();
+    for (const TeamScore* team : {&us, &them})
+    {
+        EXPECT_EQ(team->roundsWon, 0);
+        EXPECT_EQ(team->total.kills + team->total.deaths + team->total.score, 0);
+        EXPECT_EQ(team->round.kills + team->round.deaths + team->round.score, 0);
+        EXPECT_EQ(team->tickets, 0);
+    }
+    EXPECT_EQ(scores->getWinner(), 0);
+    EXPECT_EQ(scores->getVictoryType(), VictoryType::None);
+    EXPECT_EQ(scores->getKillScore(), 4);
+}
+
 // A server's and a client's score manager and the update between them.
 class ScoreReplicationTest : public gametest::GameFixture
 {

@@ -207,7 +207,9 @@ TEST_F(RoamTerrainTest, LoadingCutsTheMapIntoPatchesAndAnswersTheGround)
     EXPECT_NEAR(terrain->getHeight(8.0f * 10, 8.0f * 20), (3 * 10 + 5 * 20) * 0.01f, 1e-4f);
     EXPECT_NEAR(terrain->getHeight(-8.0f, 0.0f), 3 * 511 * 0.01f, 1e-4f);
     EXPECT_NEAR(terrain->getHeightAbove(Vec3(80, 10, 160)), 10 - 1.3f, 1e-4f);
-    EXPECT_EQ(terrain->getLightAt(Vec3()), 0.0f);
+    // Without a light map every point is unshadowed.
+    EXPECT_EQ(terrain->getLightAt(Vec3()), 255.0f);
+    EXPECT_EQ(terrain->getLightAt(Vec3(2000, 5, -300)), 255.0f);
     EXPECT_EQ(terrain->getWater(), nullptr);
     EXPECT_EQ(terrain->getMaterial(3, 4), 0);
 

@@ -144,6 +144,33 @@ TEST_F(NetworkableInfoTest, IdsCountUpAndAreNeverReused)
     EXPECT_EQ(c->getBasePriority(), 3.0f);
 }
 
+// Before a game's scripts run, every record leaves the manager: the scripts make them again
+// under their names. The records stay valid for the networkables bound to them, and their ids
+// are not given again.
+TEST_F(NetworkableInfoTest, AfterEveryInfoIsDeletedTheScriptsMakeThemAgain)
+{
+    line("NetworkableInfo.createNewInfo Tank");
+    line("NetworkableInfo.setBasePriority 7");
+    NetworkableInfo* old = infos().getInfoByName("Tank");
+    ASSERT_NE(old, nullptr);
+    infos().createNewInfo("Jeep");
+    infos().deleteAllInfos();
+    EXPECT_EQ(infos().getInfoByName("Tank"), nullptr);
+    EXPECT_EQ(infos().getInfoById(1), nullptr);
+    EXPECT_EQ(infos().getCurrentInfo(), nullptr);
+    EXPECT_EQ(line("NetworkableInfo.setBasePriority 5"), "Unknown object or method!") << "no current info";
+    EXPECT_EQ(old->getBasePriority(), 7.0f);
+
+    line("NetworkableInfo.createNewInfo Tank");
+    line("NetworkableInfo.setBasePriority 5");
+    NetworkableInfo* again = infos().getInfoByName("Tank");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, old);
+    EXPECT_EQ(again->getBasePriority(), 5.0f);
+    EXPECT_EQ(again->getIndex(), 2u);
+    EXPECT_EQ(old->getBasePriority(), 7.0f);
+}
+
 TEST_F(NetworkableInfoTest, NamesAreExactCase)
 {
     NetworkableInfo* tank = infos().createNewInfo("Tank");

@@ -116,8 +116,12 @@ TEST_F(ManagerTest, RemoveAllEmptiesEveryIndex)
     EXPECT_EQ(templates().findTemplate("crate"), nullptr);
     EXPECT_EQ(templates().getTemplateById(id), nullptr);
     EXPECT_EQ(templates().getActiveTemplate(), nullptr);
-    // The name can be used again.
-    EXPECT_NE(templates().createTemplateByTypeName("TestBox", "crate"), nullptr);
+    // The name can be used again, and the numbers start again as in a fresh manager: a peer
+    // that runs the same scripts numbers its templates alike.
+    IObjectTemplate* again = templates().createTemplateByTypeName("TestBox", "crate");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getId(), 0u);
+    EXPECT_EQ(templates().getTemplateById(0), again);
 }
 
 TEST_F(ManagerTest, RemembersTheScriptFileThatCreatedATemplate)

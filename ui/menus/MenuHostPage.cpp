@@ -44,12 +44,22 @@ bool KVMenu::InitCreateGame()
     // The page shows the settings the last hosted game was saved with.
     if (theSetup) fillHostPage(theSetup->loadServerSettings(), std::string());
     if (!levelsList) return false;
-    const int previous = levelsList->selectedRow;
+    // Filled for the first time in this run, the page has no choice of its own yet.
+    const bool firstFill = levelsList->getNumRows() == 0;
+    int previous = levelsList->selectedRow;
     levelsList->clearRows();
     for (const LevelMenuInfo& info : levelMenuInfos)
     {
         levelsList->addTextCell(DisplayNameColumn, info.displayName, 1.0f, 1.0f, 1.0f, 1.0f);
         levelsList->addTextCell(LevelNameColumn, info.levelName, 1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    // Then it offers the map list's current level: the one hosted last, also when the program
+    // started again since. A running game's is its own level.
+    if (firstFill && theSetup)
+    {
+        if (!theSetup->gameRunning) theSetup->loadMapList();
+        const std::string current = theSetup->getCurrentLevel();
+        if (!current.empty()) previous = levelsList->findRowByText(LevelNameColumn, current);
     }
     // The last choice stays chosen while it is still listed.
     const int rows = levelsList->getNumRows();
@@ -240,10 +250,12 @@ void KVMenu::saveHostPageSettings()
 {
     if (!theSetup) return;
     theSetup->saveServerSettings(hostPageSettings(theSetup->loadServerSettings()));
-    // The page's level rotation becomes the map list, the chosen level first.
-    if (!selectedLevelsList || selectedLevelsList->getNumRows() == 0) return;
+    // The page's level rotation becomes the map list with the chosen level current; without a
+    // rotation the chosen level is the list, so that the next start offers it again.
     theSetup->mapList.clear();
-    for (int row = 0; row < selectedLevelsList->getNumRows(); ++row)
+    const int rotation = selectedLevelsList ? selectedLevelsList->getNumRows() : 0;
+    if (rotation == 0) theSetup->addLevel(chosenLevelKey);
+    for (int row = 0; row < rotation; ++row)
         theSetup->addLevel(selectedLevelsList->getCellText(LevelNameColumn, row));
     theSetup->saveMapList(chosenLevelKey);
 }

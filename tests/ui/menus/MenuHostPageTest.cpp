@@ -70,6 +70,60 @@ TEST_F(MenuHostPage, TheListShowsEveryLevelAndTheSelectionPicksItsThumbnail)
     EXPECT_EQ(menu->chosenLevelKey, "");
 }
 
+// Filled for the first time in a run, the page chooses the map list's current level: the
+// level hosted last, also after the program started again; while a game runs, its level.
+TEST_F(MenuHostPage, TheFirstOpeningChoosesTheMapListsCurrentLevel)
+{
+    menutest::RelativeScriptPaths relativePaths;
+    const struct
+    {
+        const char* mapList;
+        const char* runningLevel; // none: no game runs
+        const char* chosen;       // none: the list's first row
+    } cases[] = {
+        {"game.addLevel Sample\ngame.setCurrentLevel Sample\n", nullptr, "Sample"},
+        {"game.addLevel Desert_Camp\ngame.setCurrentLevel Desert_Camp\n", nullptr, "Desert_Camp"},
+        // The running game's level, not the one its start saved for the next.
+        {"game.addLevel Desert_Camp\ngame.addLevel Sample\ngame.setCurrentLevel Sample\n", "Desert_Camp",
+         "Desert_Camp"},
+        {"game.addLevel Sample\ngame.addLevel Desert_Camp\ngame.setCurrentLevel Desert_Camp\n", "Sample",
+         "Sample"},
+        {"game.addLevel Gone\ngame.setCurrentLevel Gone\n", nullptr, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        folder->write("Settings/maplist.con", c.mapList);
+        setup->gameRunning = c.runningLevel != nullptr;
+        setup->setCurrentLevel(c.runningLevel ? c.runningLevel : "");
+        menu->levelsList->clearRows();
+        ASSERT_TRUE(menu->InitCreateGame()) << c.mapList;
+        EXPECT_EQ(menu->chosenLevelKey, c.chosen ? c.chosen : menu->levelsList->getCellText(1, 0))
+            << c.mapList;
+    }
+    // Opened again, the page keeps its own choice.
+    menu->levelsList->setSelectedRow(rowOf("Desert Camp"));
+    ASSERT_TRUE(menu->SelectLevel());
+    setup->setCurrentLevel("Sample");
+    ASSERT_TRUE(menu->InitCreateGame());
+    EXPECT_EQ(menu->chosenLevelKey, "Desert_Camp");
+    setup->gameRunning = false;
+}
+
+// Host without a rotation: the chosen level is the whole map list, and current, so that the
+// next start offers it again.
+TEST_F(MenuHostPage, HostWithoutARotationMakesTheChosenLevelTheMapList)
+{
+    menutest::RelativeScriptPaths relativePaths;
+    folder->write("Settings/maplist.con", "game.addLevel Sample\ngame.setCurrentLevel Sample\n");
+    ASSERT_TRUE(menu->InitCreateGame());
+    menu->levelsList->setSelectedRow(rowOf("Desert Camp"));
+    ASSERT_TRUE(menu->SelectLevel());
+    ASSERT_TRUE(menu->HostLanGame());
+    EXPECT_EQ(setup->mapList, std::vector<std::string>{"Desert_Camp"});
+    EXPECT_EQ(folder->read("Settings/maplist.con"),
+              "game.addLevel Desert_Camp\ngame.setCurrentLevel Desert_Camp\n");
+}
+
 TEST_F(MenuHostPage, HostShowsTheLoadingMenuOnlyWithAChosenLevel)
 {
     menu->chosenLevelKey.clear();
