@@ -122,8 +122,6 @@ public:
     u32 getVertexCount() const { return vertexCount; }
     const BatchVertex* getVertices() const { return vertices; }
     GuiTexture* getTexture() const { return texture; }
-    // The depth test of the batch's quads: -1 for none.
-    CompareFunc getDepthFunc() const { return depthFunc; }
     void dropBatch() { vertexCount = 0; }
 
     // Draw calls made since start-up.

@@ -72,7 +72,6 @@ QuadOutputCache& QuadOutputCache::init(i32 vertices, i32 blocks)
     vertexBlocks.assign(size_t(blocks), nullptr);
     blockVertices.assign(size_t(blocks), 0);
     slotTextures.assign(size_t(blocks), nullptr);
-    slotDepthTested.assign(size_t(blocks), false);
     renderer->beginBlockCluster("QuadOutputCache", 0, 0, "");
     SharedQuadIndexes& shared = sharedQuadIndexes();
     const bool created = !shared.block;
@@ -116,7 +115,6 @@ i32 QuadOutputCache::endCapture()
     const u32 slot = freeSlotStack.back();
     freeSlotStack.pop_back();
     slotTextures[slot] = batcher.getTexture();
-    slotDepthTested[slot] = batcher.getDepthFunc() != -1;
 
     u32 quads = batcher.getVertexCount() / 6;
     const u32 room = std::min(u32(verticesPerBlock) / 4, MaxQuadsPerSlot);
@@ -191,15 +189,11 @@ void QuadOutputCache::drawAll()
     rend::unrecorded::setAlphaTestEnable(true);
     rend::unrecorded::setAlphaTestFunc(d3d::CmpGreater);
     rend::unrecorded::setAlphaRef(0);
+    rend::unrecorded::setDepthWriteEnable(true);
+    rend::unrecorded::setDepthBufferMode(d3d::ZbTrue);
     rend::unrecorded::setDepthFunc(d3d::CmpLess);
     for (const auto& [slot, count] : slotMap)
     {
-        // Outlined text keeps its outline behind its glyphs by the depth test; plain text
-        // tested against the depth that text beneath it wrote would lose its glyphs there
-        // (a message box's lines over a page's labels).
-        const bool depthTested = slotDepthTested[slot];
-        rend::unrecorded::setDepthWriteEnable(depthTested);
-        rend::unrecorded::setDepthBufferMode(depthTested ? d3d::ZbTrue : d3d::ZbFalse);
         renderer->setVertexBlock(vertexBlocks[slot], 0);
         renderer->setIndexBlock(indexes, 0);
         GuiTexture* texture = slotTextures[slot];
@@ -224,7 +218,6 @@ void QuadOutputCache::clear()
     vertexBlocks.clear();
     blockVertices.clear();
     slotTextures.clear();
-    slotDepthTested.clear();
     freeSlotStack.clear();
     slotMap.clear();
     if (holdsIndexShare)

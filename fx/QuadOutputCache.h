@@ -61,7 +61,6 @@ public:
     {
         return slot < slotTextures.size() ? slotTextures[slot] : nullptr;
     }
-    bool slotDepthTest(u32 slot) const { return slot < slotDepthTested.size() && slotDepthTested[slot]; }
     u32 getDrawCount() const { return drawCount; }
     // Vertices the slot's block holds (0 before its first capture).
     u32 slotBlockVertices(u32 slot) const { return slot < blockVertices.size() ? blockVertices[slot] : 0; }
@@ -77,9 +76,6 @@ private:
     std::vector<rend::VertexBlock*> vertexBlocks;
     std::vector<u32> blockVertices;
     std::vector<GuiTexture*> slotTextures;
-    // Whether the slot's quads asked for the depth test (outlined text): the others draw
-    // over what lies beneath, as the batcher draws them.
-    std::vector<bool> slotDepthTested;
     i32 verticesPerBlock = 0;
     i32 blockCount = 0;
     bool holdsIndexShare = false;
