@@ -102,6 +102,8 @@ constexpr u32 IDButton_0 = 1;
 constexpr u32 IDKey_Escape = 1;
 constexpr u32 IDKey_Enter = 28;
 constexpr u32 IDKey_Grave = 41;
+constexpr u32 IDKey_Home = 199;
+constexpr u32 IDKey_End = 207;
 constexpr u32 IDKey_Unknown = 255;
 
 // The device words: the value of a word, or the type's default (0; 255 for keys) when

@@ -96,6 +96,8 @@ bool GameServer::handleChat(i32 senderId, const net::ChatMessage& line)
         shown += toWideString(line.shownText());
         colour = sender->getTeam() + TeamChatColourBase;
     }
+    // What the players said stays in the server's log, a dedicated server's too.
+    KV_LOG_AT(LogLog) << "Chat: " << toNarrowString(shown);
     if (local && (!sender || !teamOnly || local->getTeam() == sender->getTeam()))
     {
         serverMenuHost().addGameMessage(shown, colour);

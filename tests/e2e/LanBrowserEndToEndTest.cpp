@@ -5,10 +5,11 @@
 // answers from its own query port. The test reads the rows from the client's row lines
 // (info lines on its error output: name, address, host port, players, map), compares a
 // screenshot of the page with its reference, then the player joins the first server from
-// its row and both logs show the join. A second case opens the page from the command line
+// its row and both logs show the join; Escape over his game brings up the menus, whose Leave
+// game takes him back to the main menu. A second case opens the page from the command line
 // ("+goToInterface 7") beside a test server of the plug-in tests, presses its Update, and
 // joins a listed server whose game has gone: the join fails and the program goes on.
-#include "LoopbackPeers.h"
+#include "SampleLevelPeers.h"
 #include "plugins/LoopbackMaster.h"
 #include "plugins/PluginPorts.h"
 
@@ -35,6 +36,7 @@ const std::string TopRightToLanTab = "-232 68";   // the tab "LAN servers", cent
 const std::string ToBottomLeft = "-2000 2000";    // (0, 599)
 const std::string BottomLeftToUpdate = "75 -164"; // the LAN page's Update, centre 90/402
 const std::string BottomLeftToJoin = "183 -164";  // the LAN page's Join, centre 220/402
+const std::string BottomLeftToBack = "333 -18";   // the page's Back, centre 400/578
 const std::string ToTopLeft = "-2000 -2000";      // (0, 0)
 
 // From the top-left corner to the middle of a row of the list: the rows are 18 pixels high,
@@ -44,7 +46,7 @@ std::string topLeftToRow(int row)
     return "250 " + std::to_string(int((157 + 18 * row) / 1.2 + 0.5));
 }
 
-class LanBrowser : public e2etest::LoopbackPeers
+class LanBrowser : public e2etest::SampleLevelPeers
 {
 protected:
     // The sockets layer the test's own port look-ups and queries use.
@@ -148,7 +150,7 @@ protected:
     e2etest::Peer first{"first", ""}, second{"second", ""}, client{"client", "Joined as player"};
 };
 
-TEST_F(LanBrowser, TheLanPageListsBothServersOnceEachAndJoinsTheFirstFromItsRow)
+TEST_F(LanBrowser, TheLanPageListsBothServersOnceEachJoinsTheFirstFromItsRowAndTheMenusLeaveIt)
 {
     // The run's own 11 ports: the servers bind from the first of them and the page asks them.
     // On the shared 22000 to 22010 every LAN server of the other runs on this machine would
@@ -211,11 +213,31 @@ TEST_F(LanBrowser, TheLanPageListsBothServersOnceEachAndJoinsTheFirstFromItsRow)
     const int row = int(std::find(ports.begin(), ports.end(), firstPort) - ports.begin());
     ASSERT_LT(row, int(ports.size()));
     click(client, {{ToTopLeft, topLeftToRow(row)}, {ToBottomLeft, BottomLeftToJoin}});
-    EXPECT_TRUE(waitForTheSpawnScreen(client, 120)) << clientErrors();
+    ASSERT_TRUE(waitForTheSpawnScreen(client, 120)) << clientErrors();
     const std::regex joined("Player \\S+ joined on connection");
     EXPECT_TRUE(std::regex_search(logOf(first), joined)) << logOf(first);
     EXPECT_FALSE(std::regex_search(logOf(second), joined));
     EXPECT_NE(logOf(client).find("Joined as player"), std::string::npos);
+
+    // Escape over his spawn screen brings up the menus in place of his game, with their
+    // pointer, on the page he used last: the LAN page's buttons show, none lit. Back leads to
+    // the main menu, whose Leave game and Yes take him out of the game.
+    ASSERT_TRUE(escapeToTheMenus(client)) << "the menus showed no pointer\n" << logOf(client);
+    const fs::path buttons = reference("LanPageButtonsOverAGame.tga");
+    const auto buttonsOf = [](const kv::ScreenPicture& shot)
+    {
+        const kv::ScreenPicture small = levelimages::shrink(shot);
+        const unsigned top = small.height * 370 / 600;
+        return levelimages::crop(small, 0, top, small.width, small.height - top);
+    };
+    const kv::ScreenPicture menus = pictureUntil(
+        30, [&] { return screenshotOf(client); },
+        [&](const kv::ScreenPicture& p) { return levelimages::likeReference(buttonsOf(p), buttons); });
+    ASSERT_NE(menus.width, 0u) << "no screenshot";
+    levelimages::expectLikeReference(buttonsOf(menus), buttons);
+    click(client, {{ToBottomLeft, BottomLeftToBack}});
+    ASSERT_TRUE(leaveByTheMenu(client, true)) << logOf(client);
+    expectTheMainMenuWithNoBox(client);
     stop(client);
     stop(second);
     stop(first);

@@ -1,6 +1,7 @@
-// The player's name: a name typed on the profile page is the player's name in the game whichever
-// button leaves the page, it is saved with the profile, and the saved general options run at
-// the next start without an error. Input comes as injected mouse moves, clicks and keys.
+// The player's name: a name typed on the profile page (Home and End move the caret in its field)
+// is the player's name in the game whichever button leaves the page, it is saved with the
+// profile, and the saved general options run at the next start without an error. Input comes as
+// injected mouse moves, clicks and keys.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -55,12 +56,17 @@ TEST_F(PlayerNameRun, ANameTypedOnTheProfilePageAndLeftWithBackIsThePlayersNameA
     std::vector<ProgramStep> steps = {{ToOptionsButton}, {e2etest::Press}, {e2etest::Release, 20}};
     e2etest::clickFrom(steps, ToTopLeft, ToProfileTab);
     e2etest::clickFrom(steps, ToTopLeft, ToPlayerName);
-    // The field holds the profile's player name: the end, then back space over it.
+    // The field holds the profile's player name: the end, then back space over it. The name
+    // typed without its first letter, which Home goes back for; End goes on after the rest.
     key(steps, "End");
     for (int i = 0; i < 16; ++i)
         key(steps, "Backspace");
-    for (char c : std::string("kestrel"))
+    for (char c : std::string("estre"))
         key(steps, std::string(1, c));
+    key(steps, "Home");
+    key(steps, "k");
+    key(steps, "End");
+    key(steps, "l");
     steps.push_back({e2etest::Shot, 5});
     e2etest::clickFrom(steps, ToBottomRight, ToOptionsBack);
     steps.push_back({e2etest::Shot, 5});

@@ -346,18 +346,19 @@ protected:
         return startPeer(client, {"+restart", "1", "+joinServer", serverAddress}, "offscreen");
     }
 
-    // The player leaves the game as a player does: Escape brings the menus up over the game,
-    // Leave game asks, Yes leaves; true once the client says it disconnects. Each click waits
-    // until the menus show their pointer; one the pointer missed is tried again from the
-    // bottom-right corner, where the pointer stops.
-    bool leaveByTheMenu(Peer& client)
+    // The player leaves the game as a player does: Escape brings the menus up over the game
+    // (unless they are up already), Leave game asks, Yes leaves; true once the client says it
+    // disconnects. Each click waits until the menus show their pointer; one the pointer missed
+    // is tried again from the bottom-right corner, where the pointer stops.
+    bool leaveByTheMenu(Peer& client, bool menusUp = false)
     {
         const std::string left = "Leaving the game: the client disconnects";
         bool leaving = false;
         for (int attempt = 0; attempt < 3 && !leaving; ++attempt)
         {
             std::vector<std::string> steps;
-            if (attempt == 0) steps = {"Debug.injectKey Escape 1", pauseFrames(2), "Debug.injectKey Escape 0"};
+            if (attempt == 0 && !menusUp)
+                steps = {"Debug.injectKey Escape 1", pauseFrames(2), "Debug.injectKey Escape 0"};
             for (const char* target : {"-333 -98", "-417 -227"}) // Leave game, then Yes
                 steps.insert(steps.end(), {WhenPointerShown, "Debug.injectMouseMove 2000 2000",
                                            std::string("Debug.injectMouseMove ") + target, Press, Release});
@@ -367,6 +368,44 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         return leaving;
+    }
+
+    // Escape over the peer's game brings up the menus and their pointer, which goes to the
+    // top-left corner, where no button lights; false when the pointer did not show within the
+    // time.
+    bool escapeToTheMenus(Peer& peer)
+    {
+        runChain(peer, "Escape",
+                 {"Debug.injectKey Escape 1", pauseFrames(2), "Debug.injectKey Escape 0", WhenPointerShown,
+                  "Debug.injectMouseMove " + FromAnywhereToTopLeft},
+                 "Escaped.txt");
+        return chainDone(peer, "Escaped.txt", 60);
+    }
+
+    // The peer shows the main menu as after leaving a game, with no box over it: nothing for
+    // the player to close, and the menu takes clicks.
+    void expectTheMainMenuWithNoBox(Peer& peer)
+    {
+        // The pointer out of the way, in the top-left corner: no button lit.
+        runInTurn(peer, "Corner", {{"Debug.injectMouseMove " + FromAnywhereToTopLeft, 10}}, 30);
+        kv::ScreenPicture mainMenu;
+        const std::filesystem::path reference =
+            std::filesystem::path(KV_TEST_DATA_DIR) / "e2e" / "MainMenuAfterLeave.tga";
+        levelimages::readPicture(reference, mainMenu); // a missing one is written below
+        const kv::ScreenPicture shot = pictureUntil(
+            60, [&] { return screenshotOf(peer); },
+            [&](const kv::ScreenPicture& p)
+            { return levelimages::compare(levelimages::shrink(p), mainMenu).farShare < 0.02; });
+        ASSERT_NE(shot.width, 0u) << "no screenshot";
+        const kv::ScreenPicture small = levelimages::shrink(shot);
+        levelimages::expectLikeReference(small, reference);
+        // The band where a message box stands is the menu's own.
+        const unsigned top = small.height * 220 / 600, band = small.height * 180 / 600;
+        EXPECT_LT(levelimages::compare(levelimages::crop(small, 0, top, small.width, band),
+                                       levelimages::crop(mainMenu, 0, top, mainMenu.width, band))
+                      .farShare,
+                  0.02)
+            << "a box stands over the menu";
     }
 
     // The player's team once the server has given him one; 0 when it did not.

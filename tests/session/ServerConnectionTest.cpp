@@ -127,6 +127,7 @@ TEST_F(ServerConnectionTest, ASecondJoinAndAWrongAdminPasswordChangeNothing)
 
 TEST_F(ServerConnectionTest, ChatReachesEveryoneOrTheTeam)
 {
+    testsupport::LogCapture log;
     start();
     LoopbackClient& alpha = connect("Alpha", 1);
     LoopbackClient& bravo = connect("Bravo", 1);
@@ -149,6 +150,21 @@ TEST_F(ServerConnectionTest, ChatReachesEveryoneOrTheTeam)
     EXPECT_FALSE(server->sendChat(-1, "", false));
     ASSERT_TRUE(run([&] { return alpha.chatLines.size() == 2 && charlie.chatLines.size() == 2; }));
     EXPECT_EQ(alpha.chatLines.back(), "-1 all Round starts");
+
+    // The server's log keeps every line as the server shows it, one log line each, whatever
+    // control characters a client sent in it.
+    bravo.chat().postChat("two\nlines", 0);
+    ASSERT_TRUE(run([&] { return alpha.chatLines.size() == 3; }));
+    std::vector<std::string> said;
+    for (const std::string& line : log.texts(LogLog))
+        if (line.rfind("Chat: ", 0) == 0) said.push_back(line);
+    ASSERT_EQ(said.size(), 5u) << ::testing::PrintToString(said);
+    EXPECT_EQ(said[0], "Chat: Alpha: hello");
+    EXPECT_EQ(said[1].rfind("Chat: Alpha [", 0), 0u) << said[1];
+    EXPECT_NE(said[1].find("]: flank left"), std::string::npos) << said[1];
+    EXPECT_EQ(said[2], "Chat: Charlie: gg");
+    EXPECT_EQ(said[3], "Chat: Round starts");
+    EXPECT_EQ(said[4], "Chat: Bravo: twolines");
 }
 
 TEST_F(ServerConnectionTest, AMovingObjectsGhostReachesTheClientAtItsPacketRate)

@@ -138,6 +138,9 @@ f32 KVMenu::updateHud(f32 frameTime, f32 inputTicks, IPlayer* localPlayer,
 
     showDebriefing = 0;
     screenWanted = MenuScreenInGame;
+    // The in-game screen takes over from a join's loading screen: from now on the menus over
+    // the game are the main menu's (updateMenu).
+    joining = false;
     if (state == GameState::BeforeRound)
     {
         clearMessageList();

@@ -540,6 +540,9 @@ public:
     bool loadMenus(u32 mask);
     // Feeds the input to the GUI system and moves the cursor by the mouse inputs.
     void movePointer(const vesk::tyr3::io::GameInputSnapshot& input);
+    // Home and End of the edit boxes, from the keyboard (no game input carries them).
+    void postEditKeys();
+    bool editKeysDown[2] = {};
     void setMouseSettings(bool invert, f32 sensitivity);
     void applyMenuMouse();
     void loadInGameMap();
@@ -746,7 +749,11 @@ public:
     void updateInput(f32 tickLength, vesk::tyr3::io::GameInputSnapshot& input) override
     {
         // A hidden in-game screen takes no pointer input: nothing unseen is clicked.
-        if (!hidesInGameScreen()) movePointer(input);
+        if (!hidesInGameScreen())
+        {
+            movePointer(input);
+            postEditKeys();
+        }
         repeatSpawnChoice(tickLength);
     }
     // While the local player waits to spawn, the spawn screen's committed choice is asked

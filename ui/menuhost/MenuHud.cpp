@@ -135,7 +135,13 @@ void KVMenu::swapKitsOnCommit()
 
 void KVMenu::clearMessageList()
 {
-    if (messageList) messageList->clearRows();
+    if (messageList)
+    {
+        messageList->clearRows();
+        // The cleared lines' text images go too: the list would replay them, and their cache
+        // would fill.
+        messageList->discardTextImages();
+    }
     messageTimes.clear();
 }
 

@@ -1,6 +1,7 @@
 // The menu host's frame: the cursor, the screen switch with its menu files and picture
 // groups, the GUI's update and paint, and the HUD state the menu files show; the menu files'
-// first load; the pointer from mouse input and the mouse settings of the menus.
+// first load; the pointer from mouse input, Home and End of the edit boxes from the keyboard,
+// and the mouse settings of the menus.
 #include "ui/menuhost/KVMenu.h"
 
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
@@ -57,10 +58,15 @@ const ScreenRow* screenRow(i32 screen)
     return screen >= 0 && screen < i32(std::size(Screens)) ? &Screens[screen] : nullptr;
 }
 
-io::IAxisDevice* axisDevice(u32 deviceFlag)
+template <class Device> Device* inputDevice(u32 deviceFlag)
 {
     io::InputDeviceManager* devices = io::inputDeviceManager();
-    return devices ? vesk::tyr3::queryInterfaceAs<io::IAxisDevice>(devices->getDevice(deviceFlag)) : nullptr;
+    return devices ? vesk::tyr3::queryInterfaceAs<Device>(devices->getDevice(deviceFlag)) : nullptr;
+}
+
+io::IAxisDevice* axisDevice(u32 deviceFlag)
+{
+    return inputDevice<io::IAxisDevice>(deviceFlag);
 }
 
 f32 axisScaleFor(f32 sensitivity)
@@ -434,7 +440,31 @@ void KVMenu::updateScoreBoard(IFont*)
     publish(blue, bluePlayerTotal, blueScoreTotal, blueKillsTotal, blueDeathsTotal, bluePingTotal);
 }
 
-// ---- pointer
+// ---- pointer and keys
+
+void KVMenu::postEditKeys()
+{
+    if (!guiSystem) return;
+    // Handed to the GUI as its buttons of the first input, as the game inputs are: a press when
+    // the key goes down, a release when it comes up.
+    struct EditKey
+    {
+        u32 key;
+        int button;
+    };
+    static constexpr EditKey Keys[] = {{io::IDKey_Home, quil::ButtonHome}, {io::IDKey_End, quil::ButtonEnd}};
+    io::IKeyboardDevice* keyboard = inputDevice<io::IKeyboardDevice>(io::IDFKeyboard);
+    for (std::size_t i = 0; i < std::size(Keys); ++i)
+    {
+        const bool down = keyboard && keyboard->isKeyDown(Keys[i].key);
+        if (down == editKeysDown[i]) continue;
+        editKeysDown[i] = down;
+        if (down)
+            guiSystem->buttonPress(Keys[i].button, 1, 1);
+        else
+            guiSystem->buttonRelease(Keys[i].button, 1);
+    }
+}
 
 void KVMenu::movePointer(const io::GameInputSnapshot& input)
 {

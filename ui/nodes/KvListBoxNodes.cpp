@@ -346,9 +346,11 @@ void KvNewListBoxNode::paintCell(System* owner, const Frame& frame, int column, 
         paintText(owner, row, column, x, baseline, cell->color, frame.depth, limit, nullptr, chain);
         const float step = data->referenceWidth != 0 ? 800.0f / float(data->referenceWidth) : 1.0f;
         const float shadow[4] = {0.0f, 0.0f, 0.0f, cell->color[3]};
+        // The outline lies behind the text; the GUI's depth grows toward the viewer (its world
+        // matrix turns z round), so behind is the smaller depth.
         for (const auto& offset : ListNeighbourOffsets)
             paintText(owner, row, column, x + offset[0] * step, baseline + offset[1] * step, shadow,
-                      frame.depth + 0.001f, limit, nullptr, chain);
+                      frame.depth - 0.001f, limit, nullptr, chain);
         if (capture) cell->textImage = cache.endCapture();
         return;
     }

@@ -6,6 +6,7 @@
 #include "GraphicsTestSupport.h"
 #include "ReferencePictures.h"
 
+#include "KVMainNewRend/FrameLoop.h"
 #include "KVMainNewRend/ScreenShot.h"
 #include "ui/menuhost/KVMenu.h"
 #include "ui/nodes/KvOccupiedVehicle.h"
@@ -194,26 +195,81 @@ TEST_F(HudScreen, TheTooltipStatusLineGoesThreeSecondsAfterTheBoxCloses)
 
 namespace
 {
-// A message in the list below the spawn timer reads as its text, with no selection bar across
-// the row.
-TEST_F(HudScreen, AMessageShowsItsTextWithoutASelectionBar)
+// The message list below the spawn timer, painted over the grey scene: its first row, (10, 436)
+// to (530, 456) of the GUI space, counted as white text pixels, dark pixels (the text's black
+// outline) and pixels of a selection bar.
+struct MessageRow
 {
+    int white = 0, dark = 0, bar = 0;
+};
+
+class MessageList : public HudScreen
+{
+protected:
+    MessageRow firstRow() { return rowAt(10, 436, 530, 456); }
+    MessageRow rowAt(unsigned left, unsigned top, unsigned right, unsigned bottom)
+    {
+        paint();
+        paint();
+        kv::ScreenPicture screen;
+        EXPECT_TRUE(kv::readBackBuffer(screen));
+        MessageRow row;
+        for (unsigned y = top * screen.height / 600; y < bottom * screen.height / 600; ++y)
+            for (unsigned x = left * screen.width / 800; x < right * screen.width / 800; ++x)
+            {
+                const kv::u8* p = &screen.pixels[(std::size_t(y) * screen.width + x) * 4];
+                const Rgb c{p[2], p[1], p[0]};
+                row.white += std::min({c.r, c.g, c.b}) >= 200;
+                row.dark += std::max({c.r, c.g, c.b}) <= 40;
+                row.bar += near(c, {26, 64, 135}, 24);
+            }
+        return row;
+    }
+};
+
+// A message reads as white text in a black outline, with no selection bar across the row.
+TEST_F(MessageList, AMessageShowsItsTextInItsOutlineWithoutASelectionBar)
+{
+    const MessageRow empty = firstRow();
     menu->addGameMessage(u"Message for all", 0);
-    paint();
-    paint();
-    kv::ScreenPicture screen;
-    ASSERT_TRUE(kv::readBackBuffer(screen));
-    // The list's first row, (10, 436) to (530, 456) of the GUI space.
-    int text = 0, bar = 0;
-    for (unsigned y = 436 * screen.height / 600; y < 456 * screen.height / 600; ++y)
-        for (unsigned x = 10 * screen.width / 800; x < 530 * screen.width / 800; ++x)
-        {
-            const kv::u8* p = &screen.pixels[(std::size_t(y) * screen.width + x) * 4];
-            const Rgb c{p[2], p[1], p[0]};
-            text += std::min({c.r, c.g, c.b}) >= 200;
-            bar += near(c, {26, 64, 135}, 24);
-        }
-    EXPECT_GT(text, 20) << "the message's text is not shown";
-    EXPECT_LT(bar, 20) << "a selection bar across the row";
+    const MessageRow shown = firstRow();
+    EXPECT_GT(shown.white - empty.white, 200) << "the message's text is not shown";
+    EXPECT_GT(shown.dark - empty.dark, (shown.white - empty.white) / 2) << "no outline round the text";
+    EXPECT_LT(shown.bar, 20) << "a selection bar across the row";
+}
+
+// Each say box (to all and to the team) shows the line typed into it, right of its label (the
+// box's edit node draws only its cursor).
+TEST_F(MessageList, EachSayBoxShowsTheLineTypedIntoIt)
+{
+    for (const bool toAll : {true, false})
+    {
+        if (toAll)
+            menu->startSayAll();
+        else
+            menu->startSayTeam();
+        const MessageRow open = rowAt(130, 530, 540, 550);
+        for (char c : std::string("hello there"))
+            kv::characterQueue().push(kv::u8(c));
+        menu->processChatInput(nullptr, 0xA7);
+        const MessageRow typed = rowAt(130, 530, 540, 550);
+        EXPECT_GT(typed.white - open.white, 150)
+            << (toAll ? "to all" : "to the team") << ": the line is not shown";
+        menu->cancelChat();
+    }
+}
+
+// Cleared lines (a round starts over) leave the screen, and lines that come after them show,
+// as many clears as there are.
+TEST_F(MessageList, ClearedLinesGoAndLaterOnesShow)
+{
+    const MessageRow empty = firstRow();
+    for (int round = 0; round < 12; ++round)
+    {
+        menu->addGameMessage(u"Round " + std::u16string(1, char16_t(u'A' + round)), 0);
+        EXPECT_GT(firstRow().white - empty.white, 100) << "line of round " << round << " not shown";
+        menu->clearMessageList();
+        EXPECT_EQ(firstRow().white, empty.white) << "the line of round " << round << " stays after the clear";
+    }
 }
 } // namespace

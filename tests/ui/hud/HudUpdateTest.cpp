@@ -349,6 +349,23 @@ TEST_F(HudUpdateFixture, TheRoundOverShowsTheDebriefingAndArmsTheNextRound)
     EXPECT_EQ(menu->screenWanted, kv::ui::MenuScreenInGame);
 }
 
+// A join from the menus ends when the in-game screen takes over from its loading screen:
+// the menus put up over the game are then the main menu's, not the HUD left standing.
+TEST_F(HudUpdateFixture, TheInGameScreenEndsAJoinFromTheMenus)
+{
+    game->setGameState(GameState::Playing);
+    menu->startingGame = 2;
+    menu->joining = true;
+    menu->loadState = 1;
+    menu->screenWanted = kv::ui::MenuScreenLoading;
+    frame();
+    EXPECT_EQ(menu->screenWanted, kv::ui::MenuScreenInGame);
+    EXPECT_FALSE(menu->joining);
+    setup->menusActive = true;
+    menu->updateMenu(0.1f, 1.0f);
+    EXPECT_EQ(menu->screenWanted, kv::ui::MenuScreenMain);
+}
+
 // The debriefing names the round's winner and gives the level's text of the local side's
 // outcome (team 1 is red, team 2 blue; a major victory is type 2 or 3).
 TEST_F(HudUpdateFixture, TheDebriefingNamesTheWinnerAndTheLevelsWordsForTheLocalSide)

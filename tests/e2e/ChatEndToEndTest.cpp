@@ -1,0 +1,135 @@
+// Chat between two players as they type it: the host of the command line ("+hostServer 1") and
+// a player who joined him. The joined player opens his say box with T, types a line with
+// injected keys (the window's text input gives the letters, as a keyboard does) and sends it
+// with Enter: the letters show in his box as he types, the line shows in the host's message
+// list with his name, and the server's log keeps it. The pictures compare only the bright
+// text of their rows: the scene behind them differs from run to run.
+#include "ReferencePictures.h"
+#include "SampleLevelPeers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+
+namespace
+{
+// Named apart from the other end-to-end files' helpers, which share one unity source.
+namespace chatline
+{
+namespace fs = std::filesystem;
+using e2etest::Peer;
+using e2etest::Snapshot;
+
+class ChatEndToEnd : public e2etest::SampleLevelPeers
+{
+protected:
+    static fs::path reference(const std::string& name) { return fs::path(KV_TEST_DATA_DIR) / "e2e" / name; }
+
+    // The row of the menu space from (left, top), width x height, of the picture unshrunk.
+    static kv::ScreenPicture row(const kv::ScreenPicture& shot, unsigned left, unsigned top, unsigned width,
+                                 unsigned height)
+    {
+        const auto across = [&](unsigned x) { return x * shot.width / 800; };
+        const auto down = [&](unsigned y) { return y * shot.height / 600; };
+        return levelimages::crop(shot, across(left), down(top), across(width), down(height));
+    }
+    // The bright text of the row matches the reference's, on one of the peer's screenshots
+    // within the time; the last one taken is compared for the failure's picture.
+    void expectTextOnScreen(Peer& peer,
+                            const std::function<kv::ScreenPicture(const kv::ScreenPicture&)>& rowOf,
+                            const std::string& name)
+    {
+        kv::ScreenPicture expected;
+        // A missing reference is written below from the first picture.
+        const bool known = levelimages::readPicture(reference(name), expected);
+        const kv::ScreenPicture shot = pictureUntil(
+            known ? 30 : 0, [&] { return screenshotOf(peer); },
+            [&](const kv::ScreenPicture& p)
+            {
+                const levelimages::Difference d =
+                    levelimages::compare(levelimages::brightOnly(rowOf(p), TextFloor),
+                                         levelimages::brightOnly(expected, TextFloor));
+                return d.mean <= 4.0 && d.farShare <= 0.02;
+            });
+        ASSERT_NE(shot.width, 0u) << "no screenshot of " << peer.name;
+        levelimages::expectTextLikeReference(rowOf(shot), reference(name), TextFloor);
+    }
+    static constexpr kv::u8 TextFloor = 200;
+
+    // The first group of the expression's first match in the peer's log, once the log has one;
+    // empty when it has none within the time.
+    std::string logMatch(const Peer& peer, const std::regex& line)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        for (;;)
+        {
+            std::smatch match;
+            const std::string log = logOf(peer);
+            if (std::regex_search(log, match, line)) return match[1];
+            if (Clock::now() >= deadline) return {};
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    Peer host{"host", "Hosting level"}, client{"client", "Joined as player 0 "};
+};
+
+TEST_F(ChatEndToEnd, ALineAJoinedPlayerTypesShowsInHisBoxThenOnTheHostsHudAndInTheServersLog)
+{
+    // One spawn point a team and no spawn waves: both are in play as soon as they click.
+    writeOnePointConquestScript(0);
+    serverAddress = serveOnFreePort();
+    ASSERT_FALSE(serverAddress.empty());
+    ASSERT_TRUE(startPeer(host, {"+restart", "1", "+hostServer", "1"}, "offscreen"));
+    const std::optional<Snapshot> hosting =
+        waitFor(host, 120, [](const Snapshot& s) { return s.players.size() == 1 && s.players[0].team != 0; });
+    ASSERT_TRUE(hosting) << allLogs();
+    const int hostPlayer = hosting->players[0].id;
+    ASSERT_TRUE(join(client));
+    // His join starts the round over, which clears the message lists: he speaks once it runs.
+    ASSERT_TRUE(waitFor(host, 120,
+                        [&](const Snapshot& s) {
+                            return s.players.size() == 2 &&
+                                   lastReply.find("Network game state 1") != std::string::npos;
+                        }))
+        << lastReply;
+    // His name, as his log gives it once it has the join.
+    const std::string name = logMatch(client, std::regex(R"(Joined as player 0 \((.+)\) on team)"));
+    ASSERT_FALSE(name.empty()) << logOf(client);
+    // Both play: the say box and the message list are the game's, not the spawn screen's.
+    for (Peer* player : {&client, &host})
+    {
+        ASSERT_TRUE(waitForTheSpawnScreen(*player, 120)) << player->name << "\n" << allLogs();
+        ASSERT_TRUE(clickTheOnlySpawnPointAndSpawn(*player)) << player->name << "\n" << allLogs();
+    }
+    ASSERT_TRUE(waitFor(host, 60,
+                        [&](const Snapshot& s)
+                        { return e2etest::soldierOf(s, 0) != 0 && e2etest::soldierOf(s, hostPlayer) != 0; }))
+        << "they did not spawn\n"
+        << lastReply;
+
+    // T opens his box to all; the letters he types stand in it, right of its "Say:".
+    ASSERT_TRUE(tap(client, "T"));
+    for (char c : std::string("hello there"))
+        ASSERT_TRUE(tap(client, c == ' ' ? std::string("Space") : std::string(1, c)));
+    expectTextOnScreen(
+        client, [](const kv::ScreenPicture& shot) { return row(shot, 0, 528, 540, 22); },
+        "ChatLineTyped.tga");
+
+    // Enter sends it: the host reads it in his message list, after the name, and the server's log
+    // has it.
+    ASSERT_TRUE(tap(client, "Return"));
+    EXPECT_EQ(logMatch(host, std::regex("Chat: (" + name + ": hello there)")), name + ": hello there")
+        << logOf(host);
+    expectTextOnScreen(
+        host, [](const kv::ScreenPicture& shot) { return row(shot, 0, 436, 540, 20); },
+        "ChatLineOnTheHud.tga");
+    stop(client);
+    stop(host);
+}
+} // namespace chatline
+} // namespace
