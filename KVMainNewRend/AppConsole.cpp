@@ -3,6 +3,7 @@
 #include "KVMainNewRend/AppSettingsConsole.h"
 #include "KVMainNewRend/ConsoleWindow.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/MenuService.h"
 
 #include "console/ConsoleBinding.h"
 #include "console/ConsoleRegistry.h"
@@ -50,6 +51,8 @@ KV_CONSOLE_PROPERTY(
         if (!theSetup) return;
         theSetup->menusActive = on && theSetup->menu;
         theSetup->useHud = on;
+        // A spawn screen up goes too: not drawn, it would still hold the player's input.
+        if (!on && theSetup->menu && theSetup->menu->isLoadingMode()) theSetup->menu->setLoadingMode(false);
         theSetup->setFreeCameraShow(!on);
     },
     {.active = &hasSetup});

@@ -111,9 +111,10 @@ KV_CONSOLE_PROPERTY(
         ServerSettings* s = settings();
         if (!s) return;
         s->maxPlayers = std::min(count, MaxServerPlayers);
+        // A line of the log, where the operator of a server without a window looks.
         if (count > MaxServerPlayers)
-            KV_LOG_AT(LogWarning) << "game.serverMaxPlayers " << count << ": the server holds at most "
-                                  << MaxServerPlayers << " players";
+            KV_LOG_AT(LogLog) << "game.serverMaxPlayers " << count << ": the server holds at most "
+                              << MaxServerPlayers << " players";
     },
     {.active = &hasSetup});
 // Written, never shown: a console read would put the password on the screen and in logs.

@@ -453,17 +453,17 @@ public:
                     bot->getInputs().setInput(id, inputs[i].values[id]);
     }
 
-    // The sample kit with its rifle, which fires the kit's own bullet: each shot launches one,
-    // which flies and hits as the game's do. It reloads by itself from magazines enough for any
-    // run, so the firing players keep firing.
+    // The sample scout kit with its rifle in hand, which fires the kit's own bullet: each shot
+    // launches one, which flies and hits as the game's do. It reloads by itself from magazines
+    // enough for any run, so the firing players keep firing.
     void defineRifle()
     {
         std::string result;
-        console.run("Objects/Kits/AssaultKit.con", io::ScriptArguments{}, result);
+        console.run("Objects/Kits/Weapons.con", io::ScriptArguments{}, result);
         world::IObjectTemplate* rifle = templates().findTemplate("kv_rifle");
         if (auto* t = rifle ? dynamic_cast<kv::game::KVFireArmsTemplate*>(rifle) : nullptr) t->numOfMag = 1000;
-        kitTemplate = templates().findTemplate("kv_assault_kit");
-        console.run("Objects/Kits/MedicKit.con", io::ScriptArguments{}, result);
+        console.run("Objects/Kits/Kits.con", io::ScriptArguments{}, result);
+        kitTemplate = templates().findTemplate("kv_scout_kit");
         medicKitTemplate = templates().findTemplate("kv_medic_kit");
     }
     // The kit picked up by the player's soldier, as the server gives it when he spawns.

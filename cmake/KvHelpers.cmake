@@ -195,15 +195,35 @@ const char* newPicturesDir() { return \"${CMAKE_BINARY_DIR}/new-pictures\"; }
   target_include_directories(kv_test_paths PRIVATE ${KV_ROOT}/tests)
 endfunction()
 
-# kv_order_test(<test>...): the jobs (PROCESSORS, half cores: KV_TEST_PROCESSORS unless the
-# test sets its own) and the place in the run's order (COST: its recorded seconds times its
-# jobs, tests/test-seconds.txt) of tests of the current folder.
+# kv_test_jobs(<cores> <variable>): the CTest jobs (tenths of a core, tests/CMakeLists.txt) of a
+# test that keeps <cores> busy ("0.83", "2"): ten times the cores, rounded up, at least one.
+function(kv_test_jobs cores variable)
+  if(NOT cores MATCHES "^([0-9]+)(\\.([0-9]*))?$")
+    message(FATAL_ERROR "tests/test-cores.txt: \"${cores}\" is no count of cores")
+  endif()
+  # Hundredths, without the leading zeros math() would not take as decimal.
+  set(fraction "${CMAKE_MATCH_3}00")
+  string(SUBSTRING "${fraction}" 0 2 fraction)
+  math(EXPR hundredths "${CMAKE_MATCH_1} * 100 + 1${fraction} - 100")
+  math(EXPR jobs "(${hundredths} + 9) / 10")
+  if(jobs LESS 1)
+    set(jobs 1)
+  endif()
+  set(${variable} ${jobs} PARENT_SCOPE)
+endfunction()
+
+# kv_order_test(<test>...): the jobs (PROCESSORS: the cores the test keeps busy as
+# tests/test-cores.txt has them measured, else KV_TEST_PROCESSORS) and the place in the run's
+# order (COST: its recorded seconds times its jobs, tests/test-seconds.txt) of tests of the
+# current folder.
 function(kv_order_test)
   foreach(test ${ARGN})
-    get_test_property(${test} PROCESSORS processors)
-    if(NOT processors)
-      set(processors ${KV_TEST_PROCESSORS})
-    endif()
+    set(processors ${KV_TEST_PROCESSORS})
+    foreach(entry ${KV_TEST_CORES})
+      if(entry MATCHES "^([0-9.]+) (.*)$" AND CMAKE_MATCH_2 STREQUAL test)
+        kv_test_jobs(${CMAKE_MATCH_1} processors)
+      endif()
+    endforeach()
     set(seconds ${KV_TEST_UNKNOWN_SECONDS})
     foreach(entry ${KV_TEST_SECONDS})
       if(entry MATCHES "^([0-9]+) (.*)$" AND CMAKE_MATCH_2 STREQUAL test)
@@ -216,7 +236,7 @@ function(kv_order_test)
 endfunction()
 
 # kv_add_test(<name> SOURCES ... LIBS ... [EXTRA ...] [TIMEOUT s] [ENVIRONMENT var=value...]
-#             [SHARDS n] [EACH_CASE] [FILTER gtest-filter])
+#             [SHARDS n] [EACH_CASE] [FILTER gtest-filter] [PROCESSORS jobs])
 # One GoogleTest executable per folder. A test process costs far more to start (sanitizer
 # start-up, static registration, loading the libraries) than most cases take, so CTest runs
 # the cases in SHARDS processes (1 when not given; more for a program whose cases take long),
@@ -227,9 +247,10 @@ endfunction()
 # EACH_CASE has CTest see each case on its own instead (listed when CTest runs, so the build
 # never runs the programs), for cases that each run whole programs.
 # TIMEOUT bounds each test CTest sees (a shard, or a case with EACH_CASE). With EACH_CASE,
-# FILTER (GoogleTest's filter syntax) chooses the cases CTest sees.
+# FILTER (GoogleTest's filter syntax) chooses the cases CTest sees, and PROCESSORS is the jobs
+# of a case tests/test-cores.txt has not measured yet (KV_TEST_PROCESSORS when not given).
 function(kv_add_test name)
-  cmake_parse_arguments(ARG "EACH_CASE" "TIMEOUT;SHARDS;SERIAL;SLOW;FILTER" "SOURCES;LIBS;EXTRA;ENVIRONMENT;PROCESSORS"
+  cmake_parse_arguments(ARG "EACH_CASE" "TIMEOUT;SHARDS;SERIAL;SLOW;FILTER;PROCESSORS" "SOURCES;LIBS;EXTRA;ENVIRONMENT"
                         ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
@@ -267,13 +288,13 @@ function(kv_add_test name)
     # discovery: a list passed through gtest_discover_tests reaches the tests as its first
     # value only.
     set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
-    # Cases whose name matches SERIAL run with no other test beside them. PROCESSORS pairs a
-    # count with a pattern: the cases that match it count as that many of CTest's jobs (half
-    # cores, as every test: tests/CMakeLists.txt), so that the programs never outnumber the
-    # cores; the others count as KV_TEST_PROCESSORS (one core).
+    # Cases whose name matches SERIAL run with no other test beside them.
     # A case that runs alone starts first, while nothing else runs yet: later it would wait
     # for every running test to end.
-    set(serial "  set(kv_processors ${KV_TEST_PROCESSORS})\n  set(kv_seconds ${KV_TEST_UNKNOWN_SECONDS})\n"
+    if(NOT ARG_PROCESSORS)
+      set(ARG_PROCESSORS ${KV_TEST_PROCESSORS})
+    endif()
+    set(serial "  set(kv_processors ${ARG_PROCESSORS})\n  set(kv_seconds ${KV_TEST_UNKNOWN_SECONDS})\n"
                "  set(kv_first 0)\n")
     if(ARG_SERIAL)
       string(APPEND serial "  if(\"\${kv_test}\" MATCHES [==[${ARG_SERIAL}]==])\n"
@@ -290,22 +311,28 @@ function(kv_add_test name)
                            "    set(kv_seconds ${KV_TEST_SLOW_SECONDS})\n"
                            "  endif()\n")
     endif()
-    set(pairs ${ARG_PROCESSORS})
-    while(pairs)
-      list(POP_FRONT pairs count pattern)
-      string(APPEND serial "  if(\"\${kv_test}\" MATCHES [==[${pattern}]==])\n"
-                           "    set(kv_processors ${count})\n"
-                           "  endif()\n")
-    endwhile()
-    # The recorded times of the cases (tests/test-seconds.txt) order the run (COST).
+    # The measured cores of the cases (tests/test-cores.txt) are their jobs, and their
+    # recorded times (tests/test-seconds.txt) order the run (COST). Both files name a case
+    # without the parameter CTest's name of it ends with ("  # GetParam() = ...").
     set(seconds "")
+    foreach(entry ${KV_TEST_CORES})
+      if(entry MATCHES "^([0-9.]+) (${name}[.].*)$")
+        set(measured ${CMAKE_MATCH_2})
+        kv_test_jobs(${CMAKE_MATCH_1} jobs)
+        string(APPEND seconds "set([==[kv_jobs_${measured}]==] ${jobs})\n")
+      endif()
+    endforeach()
     foreach(entry ${KV_TEST_SECONDS})
       if(entry MATCHES "^([0-9]+) (${name}[.].*)$")
         string(APPEND seconds "set([==[kv_seconds_${CMAKE_MATCH_2}]==] ${CMAKE_MATCH_1})\n")
       endif()
     endforeach()
-    string(APPEND serial "  if(DEFINED \"kv_seconds_\${kv_test}\")\n"
-                         "    set(kv_seconds \"\${kv_seconds_\${kv_test}}\")\n"
+    string(APPEND serial "  string(REGEX REPLACE \"  # .*\" \"\" kv_case \"\${kv_test}\")\n"
+                         "  if(DEFINED \"kv_jobs_\${kv_case}\")\n"
+                         "    set(kv_processors \"\${kv_jobs_\${kv_case}}\")\n"
+                         "  endif()\n"
+                         "  if(DEFINED \"kv_seconds_\${kv_case}\")\n"
+                         "    set(kv_seconds \"\${kv_seconds_\${kv_case}}\")\n"
                          "  endif()\n"
                          "  math(EXPR kv_cost \"\${kv_seconds} * \${kv_processors} + \${kv_first}\")\n"
                          "  set_tests_properties(\"\${kv_test}\" PROPERTIES PROCESSORS \${kv_processors} COST \${kv_cost})\n")

@@ -11,6 +11,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   liblua5.4-dev libtcmalloc-minimal4
+  iproute2
 )
 
 missing=()

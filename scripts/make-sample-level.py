@@ -628,6 +628,11 @@ def static_objects(hs, terrain="SampleTerrain", plane=False, car=False, roam=Fal
     return "\n".join(lines) + "\n"
 
 
+# The kits of Objects/Kits/Kits.con by kit kind (kv::KitType: scout, assault, anti-tank, medic,
+# engineer).
+KITS = ["kv_scout_kit", "kv_assault_kit", "kv_at_kit", "kv_medic_kit", "kv_engineer_kit"]
+
+
 def conquest_script(hs):
     """conquest.con: the game mode script of a hosted game, which the level runs after its object
     templates (objects/GameRules.con) and before StaticObjects.con, on the server and the
@@ -639,12 +644,11 @@ def conquest_script(hs):
         return f"{x:g}/{ground_at(hs, x, z) + lift:.2f}/{z:g}"
 
     lines = ["rem Conquest on the sample level: the teams take and hold the yard's control point.",
-             "rem Both teams play the sample soldier; kit kind 3 is the medic kit, every other kind",
-             "rem the assault kit."]
+             "rem Both teams play the sample soldier with the five kits of Objects/Kits/Kits.con, one",
+             "rem a kind: 0 scout, 1 assault, 2 anti-tank, 3 medic, 4 engineer."]
     for team in (1, 2):
         lines.append(f"game.setTeamSkin {team} kv_soldier")
-        lines += [f"game.setKit {team} {kind} {'kv_medic_kit' if kind == 3 else 'kv_assault_kit'}"
-                  for kind in range(5)]
+        lines += [f"game.setKit {team} {kind} {kit}" for kind, kit in enumerate(KITS)]
     lines += ["rem The server's round: 100 tickets a team; a team that holds fewer points bleeds",
               "rem two a minute.",
               "if v_arg1 == host",

@@ -5,8 +5,10 @@ its clips (Animations/Soldier/*.baf: standing, walking, crouching, lying, jumpin
 standing, aiming in first person and aiming prone), its body part meshes
 (StandardMesh/Soldier/*.sm: head, upper arms, forearms with gloves, thighs and calves with
 boots, shaped from a few low-poly solids; the kit's helmet and vest, one of each in every
-team's colours; the rifle with its stock, receiver, barrel, sights and magazine) with the
-shaders of StandardMesh/Soldier/Materials.rs, lit and textured with texture/Soldier/*.tga,
+team's colours; the rifle with its stock, receiver, barrel, sights and magazine; the kits'
+knife, pistol, machine gun, rocket launcher, grenade, binoculars, med pack, spanner, explosive
+pack, detonator and landmine as they are held, and the rocket, grenade, charge and mine as they
+fly or lie) with the shaders of StandardMesh/Soldier/Materials.rs, lit and textured with texture/Soldier/*.tga,
 the skinned body (StandardMesh/Soldier/Body.sm with its skin Animations/Soldier/Body.skn:
 hips, belly and chest on the pelvis and the spine bones, so that it bends as the soldier
 aims) and the soldier's collision shape (StandardMesh/Soldier/Collision.sm: its feet and
@@ -547,6 +549,8 @@ def part_file(materials, bone):
 SHADERS = "/StandardMesh/Soldier/Materials/"
 UNIFORM, TROUSERS, SKIN, FACE, BOOTS, GLOVES, WEBBING, METAL = (
     SHADERS + n for n in ("Uniform", "Trousers", "Skin", "Face", "Boots", "Gloves", "Webbing", "GunMetal"))
+# The other weapons' and packs' finishes ("BladeSteel": the level's own "Steel" is the tank's).
+STEEL, BLACK, OLIVE_DRAB, MEDPACK = (SHADERS + n for n in ("BladeSteel", "Black", "Olive", "MedPack"))
 
 
 def head_mesh():
@@ -666,6 +670,186 @@ def rifle_to_file_normal(n):
 
 def rifle_file():
     return sm_file(rifle_mesh(), rifle_to_file, rifle_to_file_normal)
+
+
+# ---- the kits' other weapons and packs, made about their grip as the rifle is (the grip at
+# the origin, ahead z, up y): the long ones held as the rifle is, the small ones held out ahead;
+# and the charges they throw, lay or launch, in their own frame (the middle at the
+# origin, ahead z)
+
+def along_z(m, first, at=(0.0, 0.0, 0.0)):
+    """Stands what the material made from `first` on (a tube along y) along z, moved to `at`."""
+    r = rotation("x", 90)
+    m.transformed(mat((r[0][:3], r[1][:3], r[2][:3]), at), first)
+
+
+def knife_mesh():
+    """A knife held point ahead: its black handle in the fist and a steel blade of 0.17 m."""
+    handle, blade = Material(BLACK), Material(STEEL)
+    box(handle, (-0.013, -0.03, -0.06), (0.013, 0.01, 0.05))
+    box(handle, (-0.03, -0.035, 0.05), (0.03, 0.015, 0.06))  # the guard
+    box(blade, (-0.003, -0.022, 0.06), (0.003, 0.008, 0.19))
+    # The point: the edge runs on below while the back slopes down to it.
+    blade.block(ring((0, -0.022, 0.19), 0.003, 0.0, front=0.04, back=0.0),
+                ring((0, 0.008, 0.19), 0.003, 0.0, front=0.002, back=0.0))
+    return [handle, blade]
+
+
+def pistol_mesh():
+    """A pistol: its slide over the fist and the grip raked down and back into it."""
+    m = Material(METAL)
+    box(m, (-0.014, 0.0, -0.04), (0.014, 0.035, 0.15))  # the slide
+    box(m, (-0.006, 0.035, 0.13), (0.006, 0.045, 0.14))  # the front sight
+    box(m, (-0.012, -0.015, 0.02), (0.012, 0.0, 0.08))  # the trigger guard
+    m.block(ring((0, -0.11, -0.05), 0.014, 0.022), ring((0, 0.0, -0.02), 0.015, 0.025))  # the grip
+    return [m]
+
+
+def machine_gun_mesh():
+    """A machine gun of 1.15 m: a heavy receiver, a long barrel in a cooling jacket, a box
+    magazine under it, a bipod folded under the barrel and a stock."""
+    m, jacket = Material(METAL), Material(BLACK)
+    box(m, (-0.03, -0.01, -0.15), (0.03, 0.075, 0.22))  # the receiver
+    start = len(jacket.vertices)
+    jacket.tube([((0, 0, 0), 0.024, 0.024), ((0, 0.34, 0), 0.024, 0.024)], 8)
+    along_z(jacket, start, (0, 0.04, 0.22))  # the cooling jacket
+    box(m, (-0.008, 0.032, 0.56), (0.008, 0.048, 0.78))  # the barrel out of it
+    box(m, (-0.04, -0.15, 0.0), (0.04, -0.01, 0.14))  # the box magazine
+    box(m, (-0.01, 0.075, -0.1), (0.01, 0.1, 0.1))  # the sight rail
+    for x in (-0.02, 0.02):
+        box(jacket, (x - 0.005, 0.005, 0.4), (x + 0.005, 0.015, 0.62))  # the folded bipod
+    m.block(ring((0, -0.12, -0.05), 0.016, 0.024), ring((0, -0.01, -0.01), 0.017, 0.026))  # the grip
+    box(jacket, (-0.02, -0.02, -0.37), (0.02, 0.06, -0.15))  # the stock
+    return [m, jacket]
+
+
+def rocket_launcher_mesh():
+    """A rocket launcher on the shoulder: an olive tube of 1.2 m with a flared mouth behind,
+    its grip and trigger under it, a sight box on its left."""
+    tube, metal = Material(OLIVE_DRAB), Material(METAL)
+    start = len(tube.vertices)
+    tube.tube([((0, 0, 0), 0.06, 0.06), ((0, 0.05, 0), 0.045, 0.045), ((0, 1.2, 0), 0.045, 0.045)], 10,
+              caps=(False, True))
+    along_z(tube, start, (0, 0.08, -0.5))
+    m = metal
+    m.block(ring((0, -0.11, -0.03), 0.015, 0.022), ring((0, 0.035, 0.0), 0.016, 0.025))  # the grip
+    m.block(ring((0, -0.09, 0.2), 0.014, 0.02), ring((0, 0.035, 0.22), 0.015, 0.022))  # the front grip
+    box(m, (-0.1, 0.08, 0.05), (-0.045, 0.13, 0.16))  # the sight
+    return [tube, metal]
+
+
+def grenade_mesh(centre=(0.0, 0.0, 0.0)):
+    """A hand grenade: an olive egg with its fuse and lever on top."""
+    body, metal = Material(OLIVE_DRAB), Material(METAL)
+    cx, cy, cz = centre
+    body.tube([((cx, cy - 0.045, cz), 0.02, 0.02), ((cx, cy - 0.03, cz), 0.032, 0.032),
+               ((cx, cy + 0.02, cz), 0.032, 0.032), ((cx, cy + 0.04, cz), 0.022, 0.022)], 8)
+    box(metal, (cx - 0.008, cy + 0.04, cz - 0.008), (cx + 0.008, cy + 0.06, cz + 0.008))
+    box(metal, (cx - 0.005, cy + 0.02, cz - 0.04), (cx + 0.005, cy + 0.058, cz - 0.03))
+    return [body, metal]
+
+
+def binoculars_mesh():
+    """Binoculars held up: two black barrels side by side with the bridge between them."""
+    m = Material(BLACK)
+    for x in (-0.038, 0.038):
+        start = len(m.vertices)
+        m.tube([((0, 0, 0), 0.026, 0.026), ((0, 0.05, 0), 0.03, 0.03), ((0, 0.15, 0), 0.03, 0.03)], 8)
+        along_z(m, start, (x, 0.02, 0.0))
+    box(m, (-0.02, 0.01, 0.04), (0.02, 0.035, 0.1))
+    return [m]
+
+
+def med_pack_mesh():
+    """The medic's pack: a white bag with the red cross, its handle in the fist."""
+    bag = Material(MEDPACK)
+    box(bag, (-0.09, -0.18, -0.06), (0.09, -0.03, 0.08))
+    box(bag, (-0.03, -0.03, -0.01), (0.03, 0.01, 0.03))
+    return [bag]
+
+
+def wrench_mesh():
+    """A spanner ahead of the fist: a steel shank and its open jaw."""
+    m = Material(STEEL)
+    box(m, (-0.008, -0.015, -0.05), (0.008, 0.015, 0.22))
+    box(m, (-0.01, -0.035, 0.22), (0.01, 0.035, 0.25))
+    for y in (-0.035, 0.022):
+        box(m, (-0.01, y, 0.25), (0.01, y + 0.013, 0.29))
+    return [m]
+
+
+def charge_mesh(centre=(0.0, 0.0, 0.0)):
+    """An explosive pack: an olive brick strapped with black and a detonator cap on top."""
+    brick, strap = Material(OLIVE_DRAB), Material(BLACK)
+    cx, cy, cz = centre
+    box(brick, (cx - 0.07, cy - 0.04, cz - 0.1), (cx + 0.07, cy + 0.04, cz + 0.1))
+    for z in (-0.05, 0.05):
+        box(strap, (cx - 0.072, cy - 0.042, cz + z - 0.01), (cx + 0.072, cy + 0.042, cz + z + 0.01))
+    box(strap, (cx - 0.01, cy + 0.04, cz - 0.01), (cx + 0.01, cy + 0.06, cz + 0.01))
+    return [brick, strap]
+
+
+def detonator_mesh():
+    """The detonator: a black box in the hand with its plunger up."""
+    m, metal = Material(BLACK), Material(METAL)
+    box(m, (-0.04, -0.1, -0.04), (0.04, 0.0, 0.06))
+    box(metal, (-0.006, 0.0, 0.0), (0.006, 0.05, 0.012))
+    box(metal, (-0.03, 0.05, -0.005), (0.03, 0.06, 0.017))
+    return [m, metal]
+
+
+def landmine_mesh(centre=(0.0, 0.0, 0.0)):
+    """A landmine: an olive disc of 0.3 m with its pressure plate."""
+    body, metal = Material(OLIVE_DRAB), Material(METAL)
+    cx, cy, cz = centre
+    body.tube([((cx, cy - 0.03, cz), 0.15, 0.15), ((cx, cy + 0.02, cz), 0.15, 0.15),
+               ((cx, cy + 0.03, cz), 0.12, 0.12)], 12)
+    metal.tube([((cx, cy + 0.03, cz), 0.05, 0.05), ((cx, cy + 0.045, cz), 0.05, 0.05)], 8)
+    return [body, metal]
+
+
+def rocket_mesh():
+    """The launcher's rocket in flight: an olive body of 0.6 m, its nose ahead and four fins."""
+    body, fins = Material(OLIVE_DRAB), Material(BLACK)
+    start = len(body.vertices)
+    body.tube([((0, 0, 0), 0.035, 0.035), ((0, 0.4, 0), 0.04, 0.04), ((0, 0.52, 0), 0.025, 0.025),
+               ((0, 0.6, 0), 0.004, 0.004)], 8)
+    along_z(body, start, (0, 0, -0.3))
+    for x, y in ((0.06, 0.004), (0.004, 0.06)):
+        box(fins, (-x, -y, -0.3), (x, y, -0.2))
+    return [body, fins]
+
+
+def held_file(materials):
+    """A held item's mesh, placed as the rifle's is."""
+    return sm_file(materials, rifle_to_file, rifle_to_file_normal)
+
+
+# Where a small item is held, from the weapon hand's grip: out ahead of both hands, where the
+# rifle's barrel lies, which the first-person view shows beyond the forearms.
+HELD_OUT = (-0.005, 0.0, 0.36)
+
+
+def held_out_file(materials):
+    """A small held item's mesh, made about its grip as the rifle is, held out ahead."""
+    return sm_file(materials, lambda p: rifle_to_file(add(p, HELD_OUT)), rifle_to_file_normal)
+
+
+def own_file(materials):
+    """A thrown, laid or launched charge's mesh in its own frame."""
+    return sm_file(materials, lambda p: p, lambda n: n)
+
+
+def weapon_files():
+    small = held_out_file
+    return {"Knife.sm": small(knife_mesh()), "Pistol.sm": small(pistol_mesh()),
+            "MachineGun.sm": held_file(machine_gun_mesh()), "RocketLauncher.sm": held_file(rocket_launcher_mesh()),
+            "Grenade.sm": small(grenade_mesh((0.0, -0.02, 0.02))), "Binoculars.sm": small(binoculars_mesh()),
+            "MedPack.sm": small(med_pack_mesh()), "Wrench.sm": small(wrench_mesh()),
+            "ExpPack.sm": small(charge_mesh((0.0, -0.08, 0.05))), "Detonator.sm": small(detonator_mesh()),
+            "Landmine.sm": small(landmine_mesh((0.0, -0.08, 0.1))), "Rocket.sm": own_file(rocket_mesh()),
+            "ThrownGrenade.sm": own_file(grenade_mesh()), "PlacedCharge.sm": own_file(charge_mesh()),
+            "PlacedLandmine.sm": own_file(landmine_mesh())}
 
 
 # ---- the skinned body
@@ -882,6 +1066,29 @@ def gun_metal(u, v):
     return (g, g, g * 1.1)
 
 
+def steel(u, v):
+    """Bright polished steel: a blade, a spanner."""
+    g = 0.72 + 0.06 * math.sin(v * 50.0)
+    return (g, g, g * 1.02)
+
+
+def black(u, v):
+    return (0.06, 0.06, 0.06)
+
+
+def olive(u, v):
+    """Olive drab paint, a little worn."""
+    shade = 1.0 + 0.05 * math.sin(u * 31.0) * math.sin(v * 23.0)
+    return (0.3 * shade, 0.33 * shade, 0.16 * shade)
+
+
+def med_pack(u, v):
+    """A white bag with a red cross in its middle."""
+    if (abs(u - 0.5) < 0.08 and abs(v - 0.5) < 0.28) or (abs(v - 0.5) < 0.08 and abs(u - 0.5) < 0.28):
+        return (0.8, 0.08, 0.06)
+    return (0.88, 0.88, 0.84)
+
+
 # The teams' colours, as the HUD shows them: team 1 red, team 2 blue; each wears a vest of
 # its own camouflage with patches in that colour, and a helmet with a band in it.
 TEAMS = {
@@ -914,12 +1121,14 @@ def helmet_texture(team):
 
 
 TEXTURES = {"Uniform.tga": uniform, "Trousers.tga": trousers, "Skin.tga": skin, "Face.tga": face,
-            "Boots.tga": boots, "Gloves.tga": gloves, "Webbing.tga": webbing, "GunMetal.tga": gun_metal}
+            "Boots.tga": boots, "Gloves.tga": gloves, "Webbing.tga": webbing, "GunMetal.tga": gun_metal,
+            "BladeSteel.tga": steel, "Black.tga": black, "Olive.tga": olive, "MedPack.tga": med_pack}
 for _team in TEAMS:
     TEXTURES["VestTeam%d.tga" % _team] = vest_texture(_team)
     TEXTURES["HelmetTeam%d.tga" % _team] = helmet_texture(_team)
 
-SHADER_BLOCKS = ["Uniform", "Trousers", "Skin", "Face", "Boots", "Gloves", "Webbing", "GunMetal"] + \
+SHADER_BLOCKS = ["Uniform", "Trousers", "Skin", "Face", "Boots", "Gloves", "Webbing", "GunMetal", "BladeSteel",
+                 "Black", "Olive", "MedPack"] + \
     ["%sTeam%d" % (kind, team) for team in TEAMS for kind in ("Vest", "Helmet")]
 
 
@@ -933,7 +1142,7 @@ def shader_block(name, texture):
 
 
 def soldier_shaders():
-    return ("// Shaders of the sample soldier's body parts, kit and rifle: \"StandardMesh/Soldier/Materials/<block>\"\n"
+    return ("// Shaders of the sample soldier's body parts, kit, weapons and packs: \"StandardMesh/Soldier/Materials/<block>\"\n"
             "// (written by scripts/make-sample-soldier.py).\n\n"
             + "\n".join(shader_block(n, n + ".tga") for n in SHADER_BLOCKS))
 
@@ -1127,6 +1336,7 @@ def meshes():
         files["HelmetTeam%d.sm" % team] = part_file(helmet_mesh(SHADERS + "HelmetTeam%d" % team), "Bip01 Head")
         files["VestTeam%d.sm" % team] = part_file(vest_mesh(SHADERS + "VestTeam%d" % team), "Bip01 Spine3")
     files["Rifle.sm"] = rifle_file()
+    files.update(weapon_files())
     files["Body.sm"], _ = body_files()
     files["Collision.sm"] = collision_mesh(FEET_POINTS, BODY_BOX_HALF)
     return files

@@ -5,12 +5,12 @@
 # GoogleTest cases that failed, those that passed only the second time in a block of their
 # own ("Passed only on a second try:"), and last the count, which names those too.
 # Usage: scripts/run-tests.sh <build folder>[,<build folder>...] <cores> [more CTest options,
-# e.g. -R <regex>]. CTest's jobs are half cores (tests/CMakeLists.txt): it runs twice as many
-# as the cores given. Several build folders run as one CTest run (./test.sh runs the sanitizer
-# tree and the optimised tree so), from build-all-tests/.
+# e.g. -R <regex>]. CTest's jobs are tenths of a core (tests/CMakeLists.txt): it runs ten times
+# as many as the cores given. Several build folders run as one CTest run (./test.sh runs the
+# sanitizer tree and the optimised tree so), from build-all-tests/.
 set -euo pipefail
 build=$1
-jobs=$(($2 * 2))
+jobs=$(($2 * 10))
 shift 2
 start=$(date +%s)
 

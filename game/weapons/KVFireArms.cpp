@@ -112,9 +112,12 @@ KVFireArms::~KVFireArms()
     delete soundPart;
     const auto* p = static_cast<world::ObjectTemplate*>(
         projectileTemplate ? projectileTemplate->castTo(world::ObjectTemplate::ClassId) : nullptr);
-    if (p && !p->getNetworkableInfo().empty() && weaponGame().isServer())
-        for (IObject* o : reserve)
-            weaponGame().releaseSpawned(o);
+    // Only the charges still in the world are handed back: a game's end takes the whole world
+    // down, the charges maybe before the weapon.
+    world::IObjectManager* manager = world::objectManager();
+    if (p && !p->getNetworkableInfo().empty() && weaponGame().isServer() && manager)
+        for (u32 id : reserveIds)
+            if (IObject* o = manager->getObjectById(id)) weaponGame().releaseSpawned(o);
     for (IObjectTemplate* kept : keptTemplates())
         if (kept) kept->release();
 }

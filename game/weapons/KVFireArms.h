@@ -221,6 +221,8 @@ protected:
     f32 targetFieldOfView = -1.0f;
     i32 placedTargetId = -1;
     std::vector<IObject*> reserve;
+    // The reserve's object ids: the world may destroy its charges before the weapon.
+    std::vector<u32> reserveIds;
     i32 nextReserveIndex = 0;
     i32 lastReserveIndex = 0;
     u32 pendingShooter = FireArmsMessage::NoPlayer;

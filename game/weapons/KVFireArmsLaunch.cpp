@@ -301,6 +301,7 @@ void KVFireArms::prespawnProjectiles()
         if (i32(reserve.size()) >= count) break;
         if (KVProjectile* p = KVProjectile::from(o)) p->detonate();
         reserve.push_back(o);
+        reserveIds.push_back(o->getObjectId());
     }
     nextReserveIndex = 0;
 }

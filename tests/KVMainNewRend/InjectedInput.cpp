@@ -83,6 +83,7 @@ void InjectedInput::close()
     for (SDL_Scancode code : std::set<SDL_Scancode>(keysDown))
         key(code, false);
     if (leftButtonDown) leftButton(false);
+    if (rightButtonDown) rightButton(false);
     if (setup->window)
     {
         setup->pumpMessages();
@@ -123,14 +124,25 @@ void InjectedInput::key(SDL_Scancode code, bool down)
 
 void InjectedInput::leftButton(bool down)
 {
+    mouseButton(SDL_BUTTON_LEFT, down);
+    leftButtonDown = down;
+}
+
+void InjectedInput::rightButton(bool down)
+{
+    mouseButton(SDL_BUTTON_RIGHT, down);
+    rightButtonDown = down;
+}
+
+void InjectedInput::mouseButton(vesk::tyr3::u8 button, bool down)
+{
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.windowID = setup->window->platformWindow().getId();
-    e.button.button = SDL_BUTTON_LEFT;
+    e.button.button = button;
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.button.clicks = 1;
     SDL_PushEvent(&e);
-    leftButtonDown = down;
 }
 
 void InjectedInput::type(const char* text)

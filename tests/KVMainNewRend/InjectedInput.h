@@ -40,8 +40,9 @@ public:
 
     void key(SDL_Scancode code, bool down);
     void type(const char* text);
-    // The left mouse button.
+    // The left mouse button; the right one.
     void leftButton(bool down);
+    void rightButton(bool down);
     // Moves the clock by that many tick periods (and a little) and runs one frame.
     bool frameAfter(int ticks);
     // Moves the clock without a frame.
@@ -54,7 +55,10 @@ public:
 private:
     kv::Setup* setup = nullptr;
     std::set<SDL_Scancode> keysDown;
+    void mouseButton(vesk::tyr3::u8 button, bool down);
+
     bool leftButtonDown = false;
+    bool rightButtonDown = false;
     bool relativePaths = false;
 };
 } // namespace apptest

@@ -215,17 +215,21 @@ TEST_F(ServerSettingsTest, LoadingAppliesTheLimits)
     }
 }
 
-// More players than the server holds: the setting takes what it holds and says so once.
-TEST_F(ServerSettingsTest, APlayerLimitBeyondWhatTheServerHoldsIsClampedWithOneLine)
+// More players than the server holds: the setting takes what it holds and says so once, in
+// the log file (the level the log file takes).
+TEST_F(ServerSettingsTest, APlayerLimitBeyondWhatTheServerHoldsIsClampedWithOneLogLine)
 {
     testsupport::LogCapture log;
     const auto told = [&]
     {
         const auto lines = log.messages();
-        return std::count_if(
-            lines.begin(), lines.end(),
-            [](const auto& m)
-            { return m.text.find("the server holds at most 64 players") != std::string::npos; });
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const auto& m)
+                             {
+                                 return m.level == vesk::tyr3::LogLog &&
+                                        m.text.find("the server holds at most 64 players") !=
+                                            std::string::npos;
+                             });
     };
     folder.write(File, "game.serverMaxPlayers 100\n");
     EXPECT_EQ(setup.loadServerSettings().maxPlayers, MaxServerPlayers);

@@ -158,13 +158,16 @@ TEST_F(AiDebugView, TheAiMeshesOverTheYardLookLikeTheirReference)
 // The pathfinding tool as a player meets it: switched on from the settings script (typed, the
 // "game." line is refused as privileged), the free camera turned by the mouse to a point on
 // the ground south of the yard and clicked, then to one north of it and clicked: the local
-// search's path (magenta) runs across the yard, with the tool's text lines and its time.
+// search's path (magenta) runs across the yard, with the tool's text lines and its time. The
+// tool is switched on once the spawn screen is up (the death camera's time over): the menus
+// off take it down, and the clicks reach the tool.
 TEST_F(AiDebugView, TwoClicksOnTheGroundDrawAPathAcrossTheYard)
 {
     keepBots();
     placeWaitingView("255/45/200");
     serveWithStartDelay(3600);
     runSteps({
+        {e2etest::WhenSpawnScreenShown, 0},
         {"Debug.showMenus 0\nGame.EnableFreeCamera 1\ngame.aiPathfindingDebuggingActive 1", 10},
         {e2etest::Shot, 3},
         {"Debug.injectMouseMove 0 300", 10},

@@ -256,7 +256,9 @@ protected:
                 ++bodies;
                 seen.bodies.insert(id);
             }
-            if (o.templateName == "kv_assault_kit" || o.templateName == "kv_medic_kit") ++kits;
+            // The sample kits: kv_scout_kit, kv_assault_kit, kv_at_kit, kv_medic_kit, kv_engineer_kit.
+            static const std::regex kit("kv_[a-z]+_kit");
+            if (std::regex_match(o.templateName, kit)) ++kits;
         }
         seen.mostBodies = std::max(seen.mostBodies, bodies);
         seen.mostKits = std::max(seen.mostKits, kits);

@@ -3,18 +3,21 @@
 // keys pushed into the program and turns it with mouse moves, once the in-game menu key has
 // taken his spawn screen down; spawned beside the level's
 // standing tank he strafes, crouches and lies down, and the use key seats him and the
-// throttle drives it. The test hands the running program console lines (keys and mouse moves
-// injected, Debug.logNetworkObjects) and waits for what each step checks in its log and on
-// its screen.
+// throttle drives it; the kit he clicks on the spawn screen is the one his HUD names, and its
+// keys bring its weapons to his hands, the anti-tank kit's rockets breaking the tank. The test
+// hands the running program console lines (keys and mouse moves injected,
+// Debug.logNetworkObjects) and waits for what each step checks in its log and on its screen.
 #include "ReferencePictures.h"
 #include "SampleLevelPeers.h"
+#include "ScreenSpots.h"
 
 #include "KVMainNewRend/ScreenShot.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -27,6 +30,8 @@ namespace
 {
 namespace fs = std::filesystem;
 
+using e2etest::MenuArea;
+using e2etest::MenuPoint;
 using e2etest::Position;
 using e2etest::Snapshot;
 
@@ -53,22 +58,42 @@ int standingTankOf(const Snapshot& s)
     return found;
 }
 
+// A weapon of a kit: the number key that brings it to hand and the reference picture of it
+// there (the bottom right of the view, with the HUD's rounds).
+struct Weapon
+{
+    const char* key;
+    const char* picture;
+};
+
 class HostedPlay : public e2etest::SampleLevelPeers
 {
 protected:
     // Every spawn point of the level's game type stands a metre out from the standing tank's
     // entry (the yard's spawner may make a second tank), and no waiting to spawn once the spawn
     // screen has picked the point.
-    void spawnBesideTheTank()
+    void spawnBesideTheTank() { moveTheSpawnPoints("264.5/21.5/244", ""); }
+    // Every spawn point stands 18 m west of the standing tank, facing it; the yard's tank
+    // spawner is left out, so that no second tank comes between them.
+    void spawnFacingTheTank() { moveTheSpawnPoints("250/21.5/244", "90/0/0", false); }
+    // The spawn points of the level's game type at the place (turned when a rotation is
+    // given), no waiting to spawn once the spawn screen has picked the point.
+    void moveTheSpawnPoints(const std::string& at, const std::string& rotation, bool keepTheSpawner = true)
     {
         const std::string script = "Kv2031/Levels/Sample/conquest.con";
         std::istringstream shipped(read(script));
         std::string changed;
+        bool spawnPoint = false, spawner = false;
         for (std::string line; std::getline(shipped, line);)
         {
-            if (line.rfind("Object.create Team1Spawn ", 0) == 0 ||
-                line.rfind("Object.create Team2Spawn ", 0) == 0)
-                line = line.substr(0, line.rfind(' ')) + " 264.5/21.5/244";
+            if (spawnPoint && !rotation.empty() && line.rfind("Object.rotation ", 0) == 0)
+                line = "Object.rotation " + rotation;
+            if (spawner && line.rfind("Object.setOSId ", 0) == 0) continue;
+            spawnPoint = line.rfind("Object.create Team1Spawn ", 0) == 0 ||
+                         line.rfind("Object.create Team2Spawn ", 0) == 0;
+            spawner = !keepTheSpawner && line.rfind("Object.create TankSpawner ", 0) == 0;
+            if (spawner) continue;
+            if (spawnPoint) line = line.substr(0, line.rfind(' ')) + " " + at;
             changed += line + "\n";
         }
         changed += "if v_arg1 == host\ngame.spawnWaves 0\ngame.spawnDelay 0\nendIf\n";
@@ -98,6 +123,73 @@ protected:
     }
 
     std::string failureText() const { return lastReply + read(folderOf(host) + "stderr.txt") + allLogs(); }
+
+    static fs::path reference(const std::string& name) { return fs::path(KV_TEST_DATA_DIR) / "e2e" / name; }
+    // The part of a screenshot in a rectangle of the 800 x 600 menu space.
+    static kv::ScreenPicture part(const kv::ScreenPicture& shot, const MenuArea& area)
+    {
+        const auto across = [&](float v) { return unsigned(v * float(shot.width) / 800.0f); };
+        const auto down = [&](float v) { return unsigned(v * float(shot.height) / 600.0f); };
+        return levelimages::crop(shot, across(area.left), down(area.top), across(area.right - area.left),
+                                 down(area.bottom - area.top));
+    }
+    // The kit's name on the HUD, over the scene: its bright letters.
+    static kv::ScreenPicture kitName(const kv::ScreenPicture& shot)
+    {
+        return part(shot, {20, 486, 140, 502});
+    }
+    static bool namesKit(const kv::ScreenPicture& shot, const fs::path& picture)
+    {
+        kv::ScreenPicture expected;
+        return levelimages::readPicture(picture, expected) &&
+               levelimages::compare(levelimages::brightOnly(kitName(shot), 160),
+                                    levelimages::brightOnly(expected, 160))
+                       .farShare <= 0.02;
+    }
+    // The HUD names the kit as the reference shows it (screenshots until it does).
+    void expectKitName(const char* name)
+    {
+        SCOPED_TRACE(name);
+        const fs::path picture = reference(name);
+        const kv::ScreenPicture shot = pictureUntil(
+            60, [this] { return screenshotOf(host); },
+            [&](const kv::ScreenPicture& s) { return namesKit(s, picture); });
+        levelimages::expectTextLikeReference(kitName(shot), picture, 160);
+    }
+    // The weapon in his hands and the HUD's rounds beside it: the view's bottom right, shrunk.
+    static kv::ScreenPicture inHand(const kv::ScreenPicture& shot)
+    {
+        return levelimages::shrink(part(shot, {400, 330, 800, 600}));
+    }
+    // Each weapon's key brings it to hand: the bottom right of the view shows it as its
+    // reference does once the key is pressed.
+    void expectWeaponsOnTheirKeys(const std::vector<Weapon>& weapons)
+    {
+        for (const Weapon& w : weapons)
+        {
+            SCOPED_TRACE(w.picture);
+            ASSERT_TRUE(tap(host, w.key));
+            const fs::path picture = reference(w.picture);
+            const kv::ScreenPicture shot = pictureUntil(
+                30, [this] { return screenshotOf(host); },
+                [&](const kv::ScreenPicture& s) { return levelimages::likeReference(inHand(s), picture); });
+            levelimages::expectLikeReference(inHand(shot), picture);
+        }
+    }
+
+    // The share of the rectangle's pixels (of the menu space) in the tank's camouflage: olive
+    // and brown, green above blue and red about as green.
+    static double camouflageShare(const kv::ScreenPicture& shot, const MenuArea& area)
+    {
+        const kv::ScreenPicture p = part(shot, area);
+        std::size_t all = 0, found = 0;
+        for (std::size_t i = 0; i + 3 < p.pixels.size(); i += 4, ++all)
+        {
+            const int b = p.pixels[i], g = p.pixels[i + 1], r = p.pixels[i + 2];
+            found += g - b > 10 && std::abs(r - g) < 30 && r < 150;
+        }
+        return all ? double(found) / double(all) : 0.0;
+    }
 
     // Screenshots of the host until one satisfies the condition (the last one taken when none
     // did within the time).
@@ -176,65 +268,6 @@ int countOf(const Snapshot& s, const std::string& templateName)
     for (const auto& [id, o] : s.objects)
         n += o.templateName == templateName;
     return n;
-}
-
-// The in-game menu key (F10) over his living soldier: the spawn screen with its kit choice comes
-// up and holds his soldier where he stands; a click on a kit gives him that kit at once; the key
-// again takes the screen down, and he walks.
-TEST_F(HostedPlay, TheInGameMenuKeyBringsUpTheKitChoiceWhoseKitHisSoldierTakesAtOnce)
-{
-    spawnBesideTheTank();
-    // He spawns with the first kit (the assault kit); the four below it are medic kits, so
-    // that a click on any of them (the pointer's way from run to run) changes his kit.
-    const std::string script = "Kv2031/Levels/Sample/conquest.con";
-    std::istringstream shipped(read(script));
-    std::string kits;
-    for (std::string line; std::getline(shipped, line);)
-    {
-        int team = 0, kit = 0;
-        if (std::sscanf(line.c_str(), "game.setKit %d %d", &team, &kit) == 2 && kit >= 1 && kit <= 4)
-            line = "game.setKit " + std::to_string(team) + " " + std::to_string(kit) + " kv_medic_kit";
-        kits += line + "\n";
-    }
-    overwrite(script, kits);
-    captureErrors = true;
-    const int player = hostTheLevel();
-    ASSERT_GE(player, 0) << failureText();
-    const int soldier = spawnAtThePoint(host, host, player, "120 -2", "134 2");
-    ASSERT_NE(soldier, 0) << "he did not spawn\n" << failureText();
-    const Snapshot spawned = snapshot(host);
-    const int medicKits = countOf(spawned, "kv_medic_kit");
-    ASSERT_FALSE(showsTheSpawnScreen(host)) << "the spawn screen went with the spawn";
-
-    ASSERT_TRUE(tap(host, "F10"));
-    ASSERT_TRUE(waitForTheSpawnScreen(host, 30)) << "F10 did not bring up the kit choice";
-    // The screen holds the player's input: W does not walk him.
-    const Position held = whereIs(soldier);
-    EXPECT_FALSE(holdKeyUntil(host, "W", host, 3,
-                              [&](const Snapshot& s)
-                              { return e2etest::distanceFrom(s, soldier, held) > 0.3f; }))
-        << "he walked with the kit choice up\n"
-        << lastReply;
-
-    // A medic kit: the kits' column runs from (705, 81) to (705, 245) of the menu space, the
-    // assault kit on top; from the top-right corner, where the pointer stops, to the middle of
-    // the other four.
-    ASSERT_TRUE(clickAfterMoveGroups(host, {{"2000 -2000", "-79 142"}}, 60)) << "the click was not done";
-    const std::optional<Snapshot> changed =
-        waitFor(host, 30, [&](const Snapshot& s) { return countOf(s, "kv_medic_kit") == medicKits + 1; });
-    ASSERT_TRUE(changed) << "his soldier did not take the medic kit\n" << lastReply;
-    EXPECT_EQ(e2etest::soldierOf(*changed, player), soldier) << "the same soldier, a new kit";
-
-    // F10 again: the screen goes and W walks him.
-    ASSERT_TRUE(tap(host, "F10"));
-    const Position standing = whereIs(soldier);
-    EXPECT_TRUE(holdKeyUntil(host, "W", host, 30,
-                             [&](const Snapshot& s)
-                             { return e2etest::distanceFrom(s, soldier, standing) > 0.5f; }))
-        << "W did not walk him once the screen was down\n"
-        << lastReply;
-    EXPECT_FALSE(showsTheSpawnScreen(host));
-    stop(host);
 }
 
 // A chat line he has begun is closed when the round ends: while he types, Escape is a key of
@@ -428,5 +461,92 @@ TEST_F(HostedPlay, TheLakeIsBlueInTheHostedGame)
     const WaterShares lake = waterShares(picture, 0.7, 0.95);
     EXPECT_GT(lake.blue, 0.8) << "the lake is not blue";
     EXPECT_LT(lake.white, 0.02) << "the lake is white";
+}
+
+// Spawned with the first kit, the scout's, his HUD names it and the number keys bring the
+// weapons its tooltip lists to his hands; the in-game menu key (F10) brings up the spawn screen
+// over his living soldier and holds him where he stands, a click on the anti-tank kit gives his
+// soldier that kit at once, and F10 again takes the screen down: the HUD names the new kit, its
+// keys bring its weapons to hand, W walks him, and the rockets of its launcher break the tank
+// ahead of him: it goes from his view. The kit's name and each weapon in hand are read from the
+// screen (reference pictures under tests/data/e2e).
+TEST_F(HostedPlay, TheKitClickedOnTheSpawnScreenIsTheOneTheHudNamesAndItsKeysBringItsWeaponsToHand)
+{
+    spawnFacingTheTank();
+    captureErrors = true; // a sanitizer's report
+    const int player = hostTheLevel();
+    ASSERT_GE(player, 0) << failureText();
+    // The spawn screen's map shows the moved points at (530, 298), left of Spawn on its row.
+    const int soldier = spawnAtThePoint(host, host, player, "108 -2", "146 1");
+    ASSERT_NE(soldier, 0) << "he did not spawn\n" << failureText();
+    const Snapshot spawned = snapshot(host);
+    const int tank = standingTankOf(spawned);
+    ASSERT_NE(tank, 0) << lastReply;
+    EXPECT_EQ(countOf(spawned, "kv_scout_kit"), 1) << "he spawned with the first kit";
+    ASSERT_FALSE(showsTheSpawnScreen(host)) << "the spawn screen went with the spawn";
+
+    // The scout: knife, pistol, rifle, grenades, binoculars, on the keys 1 to 5.
+    expectKitName("HudKitScout.tga");
+    expectWeaponsOnTheirKeys({{"1", "HeldKnife.tga"},
+                              {"2", "HeldPistol.tga"},
+                              {"3", "HeldRifle.tga"},
+                              {"4", "HeldGrenade.tga"},
+                              {"5", "HeldBinoculars.tga"}});
+    if (HasFatalFailure()) return;
+
+    // F10 brings up the spawn screen over his soldier; its kit buttons run down a column on the
+    // right, 34 apart from (705, 95), the scout's on top: the anti-tank kit's is the third.
+    ASSERT_TRUE(tap(host, "F10"));
+    ASSERT_TRUE(waitForTheSpawnScreen(host, 30)) << "F10 did not bring up the kit choice";
+    // The screen holds his soldier where he stands: W does not walk him.
+    const Position held = whereIs(soldier);
+    EXPECT_FALSE(holdKeyUntil(host, "W", host, 3,
+                              [&](const Snapshot& s)
+                              { return e2etest::distanceFrom(s, soldier, held) > 0.3f; }))
+        << "he walked with the kit choice up\n"
+        << lastReply;
+    const MenuPoint antiTankKit{705, 163};
+    ASSERT_TRUE(clickAfterMoveGroups(
+        host, {{e2etest::FromAnywhereToTopRight, e2etest::movesFromTopRightTo(antiTankKit)}}, 60))
+        << "the click was not done";
+    const std::optional<Snapshot> changed =
+        waitFor(host, 30, [&](const Snapshot& s) { return countOf(s, "kv_at_kit") == 1; });
+    ASSERT_TRUE(changed) << "his soldier did not take the anti-tank kit\n" << lastReply;
+    EXPECT_EQ(e2etest::soldierOf(*changed, player), soldier) << "the same soldier, a new kit";
+
+    // F10 again: back in the game, the HUD names the new kit and its keys bring its knife,
+    // pistol, grenades and rocket launcher to hand.
+    ASSERT_TRUE(tap(host, "F10"));
+    expectKitName("HudKitAntiTank.tga");
+    expectWeaponsOnTheirKeys({{"1", "HeldKnife.tga"},
+                              {"2", "HeldPistol.tga"},
+                              {"4", "HeldGrenade.tga"},
+                              {"3", "HeldRocketLauncher.tga"}});
+    if (HasFatalFailure()) return;
+    // The screen is down: W walks him, a step towards the tank.
+    EXPECT_FALSE(showsTheSpawnScreen(host));
+    const Position standing = whereIs(soldier);
+    EXPECT_TRUE(holdKeyUntil(host, "W", host, 30,
+                             [&](const Snapshot& s)
+                             { return e2etest::distanceFrom(s, soldier, standing) > 0.5f; }))
+        << "W did not walk him once the screen was down\n"
+        << lastReply;
+
+    // The tank ahead of him, filling the middle of his view, breaks under the rockets he fires
+    // with the left button and leaves the game: the middle of his view shows the level behind.
+    const MenuArea middle{330, 240, 470, 320};
+    const kv::ScreenPicture before = screenshotOf(host);
+    EXPECT_GT(camouflageShare(before, middle), 0.3) << "the tank in the middle of his view";
+    ASSERT_TRUE(inputHandled(host, e2etest::Press));
+    const std::optional<Snapshot> broken =
+        waitFor(host, 60, [&](const Snapshot& s) { return s.objects.count(tank) == 0; });
+    ASSERT_TRUE(inputHandled(host, e2etest::Release));
+    ASSERT_TRUE(broken) << "the tank did not break\n" << lastReply;
+    const kv::ScreenPicture after = pictureUntil(
+        30, [this] { return screenshotOf(host); },
+        [&](const kv::ScreenPicture& s) { return camouflageShare(s, middle) < 0.05; });
+    EXPECT_LT(camouflageShare(after, middle), 0.05) << "the tank still in his view";
+    stop(host);
+    EXPECT_EQ(read(folderOf(host) + "stderr.txt").find("Sanitizer"), std::string::npos);
 }
 } // namespace

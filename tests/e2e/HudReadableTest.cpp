@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -138,10 +139,25 @@ kv::ScreenPicture besideTheMap(const kv::ScreenPicture& shot)
                                                  shot.height - shot.height * 3 / 10));
 }
 
+// A waiting player's view flies with the mouse where the server allows the free camera; on the
+// spawn screen the pointer takes the mouse and the view stays. The HUD covers the view beside
+// the map with boxes on a clock of its own: this player has switched the tooltips off (their
+// welcome box opens as the round starts), and the view is taken once the round is on.
 TEST_F(HudReadable, MovingThePointerOnTheSpawnScreenLeavesTheViewBehindIt)
 {
+    write("Settings/ServerSettings.con", "\ngame.serverFreeCamera 1\n");
+    // The general page's files in his per-user folder, as its save leaves them.
+    const fs::path settings = fs::path(homeOf(player)) / "Settings";
+    fs::create_directories(settings / "Profiles/Custom");
+    std::ofstream(settings / "GeneralOptions.con")
+        << "rem ** Custom **\nrun Profiles/Custom/GeneralOptions.con\n";
+    std::ofstream(settings / "Profiles/Custom/GeneralOptions.con") << "game.setToolTip 0\n";
     hostToTheSpawnScreen();
     if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitFor(player, 120,
+                        [this](const Snapshot&)
+                        { return lastReply.find("Network game state 1") != std::string::npos; }))
+        << failureText();
     // The view once it stands still: two shots in a row alike.
     kv::ScreenPicture before = besideTheMap(screenshotOf(player));
     const kv::ScreenPicture settled = pictureUntil(

@@ -8,7 +8,7 @@
 // being dedicated, without graphics, the status grade "1". With the shipped broadcast the page
 // lists the server from this machine's own address, whatever that address is.
 #include "LoopbackPeers.h"
-#include "platform/sockets/Sockets.h"
+#include "OwnNetwork.h"
 #include "plugins/LoopbackMaster.h"
 
 #include <gtest/gtest.h>
@@ -143,34 +143,15 @@ TEST_F(LanServerRows, TheRowShowsTheNameTheGameTypeAndServerInfoNamesEachRule)
 }
 // With the shipped broadcast (to every host of the local network) the page lists the server
 // of this machine from the machine's own address, whatever that address is: one outside the
-// private ranges (such as 192.0.2.2) included. Needs a network interface besides loopback.
+// private ranges included. The two programs run in a network of the case's own, whose
+// address is such a one: the broadcast leaves by its interface to nowhere else.
 TEST_F(LanServerRows, TheShippedBroadcastListsThisMachinesServerFromItsOwnAddress)
 {
-    std::vector<platform::sockets::LocalAddress> own;
-    ASSERT_EQ(platform::sockets::localAddresses(own), platform::sockets::Error::None);
-    std::vector<std::string> addresses;
-    for (const auto& local : own)
-        if (local.address.bytes[0] != 127)
-        {
-            const auto& b = local.address.bytes;
-            addresses.push_back(std::to_string(b[0]) + "." + std::to_string(b[1]) + "." +
-                                std::to_string(b[2]) + "." + std::to_string(b[3]));
-        }
-    if (addresses.empty()) GTEST_SKIP() << "no network interface besides loopback";
-    {
-        // A machine without a route for the broadcast cannot send it at all.
-        namespace so = platform::sockets;
-        so::Version granted;
-        const bool started = so::startup({1, 1}, granted) == so::Error::None;
-        so::Handle probe = so::InvalidHandle;
-        std::size_t sent = 0;
-        const bool routed = started && so::createUdp(probe) == so::Error::None &&
-                            so::setBroadcast(probe, true) == so::Error::None &&
-                            so::sendTo(probe, "x", 1, so::Address::broadcast(9), sent) == so::Error::None;
-        if (probe != so::InvalidHandle) so::close(probe);
-        if (started) so::cleanup();
-        if (!routed) GTEST_SKIP() << "no route for a broadcast";
-    }
+    const std::string address = "198.51.100.2";
+    e2etest::OwnNetwork network(address);
+    if (!network.failure().empty()) GTEST_SKIP() << network.failure();
+    launcher = network.launcher();
+    keepShippedBroadcast();
 
     write("RidezurezirServers/MatchmakingSettings.ini", "\nmaster.host=127.0.0.2;\n");
     const std::uint16_t gamePort = e2etest::freeLoopbackPort();
@@ -192,8 +173,7 @@ TEST_F(LanServerRows, TheShippedBroadcastListsThisMachinesServerFromItsOwnAddres
     while (!std::regex_search(errors = errorsOf(client), found, row) && Clock::now() < deadline)
         std::this_thread::sleep_for(200ms);
     ASSERT_FALSE(found.empty()) << errors;
-    EXPECT_NE(std::find(addresses.begin(), addresses.end(), found[1].str()), addresses.end())
-        << found[1].str() << " is none of this machine's addresses";
+    EXPECT_EQ(found[1].str(), address);
     EXPECT_EQ(errors.find("not on the local network"), std::string::npos) << errors;
     stop(client);
     stop(server);

@@ -138,9 +138,9 @@ protected:
         const bool stepped = steppedDedicated &&
                              std::find(arguments.begin(), arguments.end(), "+dedicated") != arguments.end();
         if (stepped) setenv(kv::SteppedFramesVariable, "1", 1);
-        peer.pid =
-            testsupport::startProgram(program, arguments, {root, install, home}, videoDriver,
-                                      (folder + "stderr.txt").c_str(), (folder + "stdout.txt").c_str());
+        peer.pid = testsupport::startProgram(program, arguments, {root, install, home}, videoDriver,
+                                             (folder + "stderr.txt").c_str(), (folder + "stdout.txt").c_str(),
+                                             launcher);
         if (stepped) unsetenv(kv::SteppedFramesVariable);
         if (peer.pid != 0) started.push_back(&peer);
         return peer.pid != 0;
@@ -157,6 +157,8 @@ protected:
     }
     // Settings lines of the peers with a window.
     std::string windowLines;
+    // The command the peers start through (OwnNetwork::launcher); empty: none.
+    std::vector<std::string> launcher;
 
     // Whether the peer's program still runs (an ended one is left for waitFor to collect).
     static bool running(const Peer& peer)

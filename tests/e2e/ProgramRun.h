@@ -85,6 +85,8 @@ inline const std::string WhenPointerShown = "(when the menus show the pointer)";
 inline const std::string WhenMenusDown = "(when the menus are down)";
 // A step of a chain that waits until the menus show a message box the player closes.
 inline const std::string WhenMessageBoxShown = "(when the menus show a message box)";
+// A step of runSteps that waits until the spawn screen is up.
+inline const std::string WhenSpawnScreenShown = "(when the spawn screen is up)";
 
 // A script that looks every frame whether the Debug value `value` is `wanted` and once it is
 // runs `then`; `self` is the script's own file.
@@ -208,7 +210,18 @@ protected:
             init.erase(mark, std::string(AiLevelMark).size());
             overwrite(SampleInit, init);
         }
+        // The copy's LAN listings (a client's LAN page, the menu it comes back to) ask the
+        // loopback network: nothing the programs send leaves this machine. A case of the
+        // shipped broadcast, to every host of the machine's network, calls keepShippedBroadcast()
+        // and runs its programs in a network of its own (OwnNetwork.h).
+        write(MatchmakingSettings, "\nlan.broadcastAddress=127.255.255.255;\n");
     }
+    void keepShippedBroadcast()
+    {
+        fs::copy_file(fs::path(KV_DATA_DIR) / MatchmakingSettings, fs::path(install) / MatchmakingSettings,
+                      fs::copy_options::overwrite_existing);
+    }
+    static constexpr const char* MatchmakingSettings = "RidezurezirServers/MatchmakingSettings.ini";
     // The sample level as shipped, an AI level (before any other change to its Init.con).
     void keepBots()
     {
@@ -309,13 +322,14 @@ protected:
         overwrite(SampleInit, init);
     }
 
-    // The sample level's conquest script of a test: both teams' soldier and assault kit, 100
-    // tickets a team and the host's own lines, then the places (bases, spawn points) given.
+    // The sample level's conquest script of a test: both teams' soldier and the scout kit (the
+    // rifle in hand), 100 tickets a team and the host's own lines, then the places (bases, spawn
+    // points) given.
     void writeConquestScript(const std::string& places, const std::string& hostLines = "")
     {
         std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/conquest.con", std::ios::trunc)
             << "game.setTeamSkin 1 kv_soldier\ngame.setTeamSkin 2 kv_soldier\n"
-               "game.setKit 1 0 kv_assault_kit\ngame.setKit 2 0 kv_assault_kit\n"
+               "game.setKit 1 0 kv_scout_kit\ngame.setKit 2 0 kv_scout_kit\n"
                "if v_arg1 == host\ngame.setNumberOfTickets 1 100\ngame.setNumberOfTickets 2 100\n"
             << hostLines << "endIf\n"
             << places;
@@ -431,8 +445,8 @@ protected:
     }
     // Runs the steps one after the other from the settings script, the first after a few frames.
     // A game hosted from the command line is up by then: it is hosted, its level loaded,
-    // before the first frame. A WhenPointerShown or WhenMenusDown step hands over to the next
-    // its frames after the pointer is up or the menus are down.
+    // before the first frame. A WhenPointerShown, WhenMenusDown or WhenSpawnScreenShown step
+    // hands over to the next its frames after the pointer, the menus' end or the spawn screen.
     void runSteps(const std::vector<ProgramStep>& list)
     {
         write("Settings/Default.con", "\nDebug.runScriptAfterFrames 5 Tests/Step0.con\n");
@@ -447,6 +461,8 @@ protected:
                 write(file, waitScript("menuPointerShown", 1, file, next));
             else if (list[i].lines == WhenMenusDown)
                 write(file, waitScript("showMenus", 0, file, next));
+            else if (list[i].lines == WhenSpawnScreenShown)
+                write(file, waitScript("spawnScreenShown", 1, file, next));
             else
                 write(file, list[i].lines + "\n" + (i + 1 < list.size() ? next + "\n" : std::string()));
         }

@@ -305,14 +305,18 @@ TEST_F(SampleLevelEditRun, ASaveWhileBotsPlayKeepsTheLevelItsVehiclesIncludedAnd
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
     const std::string playLog = logText();
-    const std::size_t kitsCarried = e2etest::placesOf(playLog, "kv_assault_kit").size();
+    // The sample kits, whichever the bots took: kv_scout_kit, kv_assault_kit, kv_at_kit, ...
+    const std::string anyKit = "kv_[a-z]+_kit";
+    const std::size_t kitsCarried = e2etest::placesOf(playLog, anyKit).size();
     ASSERT_GT(kitsCarried, 0u) << "no bot carried a kit when the level was saved";
 
     // The level's own objects (StaticObjects.con less its vehicles, which stay with the level's
     // script), each once; nothing of the game's.
     const std::string objectsText = saved("Objects.con");
     const std::vector<SavedObject> level = savedObjects(objectsText);
-    for (const char* made : {"kv_assault_kit", "kv_soldier", "RidezUrezirFreeCamera"})
+    for (const char* made :
+         {"kv_scout_kit", "kv_assault_kit", "kv_at_kit", "kv_medic_kit", "kv_engineer_kit",
+          "ExpPackProjectile", "LandmineProjectile", "kv_soldier", "RidezUrezirFreeCamera"})
         EXPECT_EQ(countOf(level, made), 0) << made << " saved:\n" << objectsText;
     const std::vector<SavedObject> script = savedObjects(std::regex_replace(
         read("Kv2031/Levels/Sample/StaticObjects.con"), std::regex("Object.create (\\S+) (\\S+)"),
@@ -334,7 +338,7 @@ TEST_F(SampleLevelEditRun, ASaveWhileBotsPlayKeepsTheLevelItsVehiclesIncludedAnd
     EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
     expectSameObjects(level, savedObjects(saved("Reloaded.con")));
     const std::string log = logText();
-    EXPECT_TRUE(e2etest::placesOf(log, "kv_assault_kit").empty()) << "loose kits in the restarted level";
+    EXPECT_TRUE(e2etest::placesOf(log, anyKit).empty()) << "loose kits in the restarted level";
     for (const char* vehicle : {"Tank", "Car", "Boat", "Plane"})
     {
         const std::vector<e2etest::Place> places = e2etest::placesOf(log, vehicle);

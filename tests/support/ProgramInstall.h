@@ -120,10 +120,12 @@ inline void removeProgramInstall(const ProgramInstall& made)
 // Starts the program in the install folder with the home folder and the video driver set
 // (an inherited display or home does not count); 0 when it could not be started. With
 // errorFile (outputFile) set, the program's error output (its output) goes to that file in the
-// install folder.
+// install folder. A launcher (a command found on the PATH, with its arguments) starts the
+// program in its place, as one that execs it (the pid is the program's).
 inline pid_t startProgram(const std::string& program, const std::vector<std::string>& arguments,
                           const ProgramInstall& made, const std::string& videoDriver = "offscreen",
-                          const char* errorFile = nullptr, const char* outputFile = nullptr)
+                          const char* errorFile = nullptr, const char* outputFile = nullptr,
+                          const std::vector<std::string>& launcher = {})
 {
     namespace fs = std::filesystem;
     std::vector<std::string> env;
@@ -145,7 +147,8 @@ inline pid_t startProgram(const std::string& program, const std::vector<std::str
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    std::vector<std::string> args = {program};
+    std::vector<std::string> args = launcher;
+    args.push_back(program);
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& a : args)
@@ -161,7 +164,9 @@ inline pid_t startProgram(const std::string& program, const std::vector<std::str
         posix_spawn_file_actions_addopen(&actions, 2, errorFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (outputFile)
         posix_spawn_file_actions_addopen(&actions, 1, outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = launcher.empty()
+                            ? posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data())
+                            : posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     fs::current_path(previous);
     return spawned == 0 ? pid : 0;

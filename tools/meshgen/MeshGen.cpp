@@ -183,8 +183,9 @@ void addBox(MeshMaterialSpec& material, const Vec3& c, const Vec3& h, u32 divisi
 }
 
 // A mesh of boxes, one material per shader, a second, coarser level of detail, a shadow
-// level of all its boxes that the dynamic shadows draw, and a collision mesh (material 1),
-// which the physics and the aim rays hit: the boxes given, or without them the drawn boxes.
+// level of all its boxes that the dynamic shadows draw, and a collision mesh (of material 1
+// unless another is given), which the physics, the aim rays and the rounds hit: the boxes
+// given, or without them the drawn boxes.
 // Widens lo and hi to hold the box.
 void growBounds(Vec3& lo, Vec3& hi, const PlacedBox& b)
 {
@@ -195,7 +196,7 @@ void growBounds(Vec3& lo, Vec3& hi, const PlacedBox& b)
 }
 
 MeshFileSpec boxesMesh(const std::vector<std::pair<std::string, std::vector<PlacedBox>>>& parts,
-                       std::vector<PlacedBox> collision = {})
+                       std::vector<PlacedBox> collision = {}, u32 collisionMaterial = 1)
 {
     MeshFileSpec spec;
     MeshMaterialSpec shadow;
@@ -227,7 +228,7 @@ MeshFileSpec boxesMesh(const std::vector<std::pair<std::string, std::vector<Plac
     if (collision.empty())
         for (const auto& [shader, boxes] : parts)
             collision.insert(collision.end(), boxes.begin(), boxes.end());
-    spec.collisionMeshes.push_back(collisionBoxes(collision, 1, 1));
+    spec.collisionMeshes.push_back(collisionBoxes(collision, collisionMaterial, collisionMaterial));
     return spec;
 }
 
@@ -279,12 +280,15 @@ LightmappedMesh sampleCrate()
 
 // A tank-like vehicle of boxes: hull, tracks, turret and gun, 7 m long along z. It collides
 // as one box round hull and tracks, its sides in strips of 0.1 m (so that at least two of its
-// vertices' segments cross the thinnest sample trunk, 0.25 m), with the turret and the gun on top.
+// vertices' segments cross the thinnest sample trunk, 0.25 m), with the turret and the gun on top,
+// all of the level's heavy armour (material 21), which the rounds that strike it meet.
+constexpr u32 HeavyArmourMaterial = 21;
+
 MeshFileSpec sampleTank()
 {
     return boxesMesh({{levelShader("Camouflage"), {TankHull, TankTurret}},
                       {levelShader("Steel"), {TankLeftTrack, TankRightTrack, TankGun}}},
-                     {{{0, 0.85f, 0}, {2.15f, 0.85f, 3.5f}, 0.1f}, TankTurret, TankGun});
+                     {{{0, 0.85f, 0}, {2.15f, 0.85f, 3.5f}, 0.1f}, TankTurret, TankGun}, HeavyArmourMaterial);
 }
 
 // A box of the given half extents: one level, its collision box all of material 1.

@@ -213,7 +213,12 @@ void KVMenu::updateWeaponHud(IObject* object)
 
 void KVMenu::updateSoldierWeaponHud(IObject* soldier)
 {
-    if (auto* body = dynamic_cast<kv::game::KVSoldier*>(soldier)) updateWeaponSlots(body->getWeapons());
+    auto* body = dynamic_cast<kv::game::KVSoldier*>(soldier);
+    if (!body) return;
+    // The weapon in his hands, not the first of his kit: a kit begins with the knife, which
+    // never runs out, and its main weapon is what he spawns holding.
+    if (IObject* held = body->getItemContainer()->getItem(body->getActiveItemIndex()))
+        updateWeaponSlots({held});
 }
 
 void KVMenu::updateWeaponSlots(const std::vector<IObject*>& weapons)

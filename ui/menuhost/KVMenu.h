@@ -1011,7 +1011,7 @@ public:
     void updateSeatIcons(vesk::tyr3::world::IObject* object);
     // The primary and secondary weapon data of the controlled object.
     void updateWeaponHud(vesk::tyr3::world::IObject* object);
-    // The soldier's counterpart: the soldier's weapons in their order.
+    // The soldier's counterpart: the weapon the soldier holds.
     void updateSoldierWeaponHud(vesk::tyr3::world::IObject* soldier);
     // The first two firearms of distinct templates become the primary and secondary weapon.
     void updateWeaponSlots(const std::vector<vesk::tyr3::world::IObject*>& weapons);

@@ -209,6 +209,14 @@ KV_CONSOLE_METHOD(menuDebugObject, "logMenuMessageBox",
                       KV_LOG_AT(vesk::tyr3::LogLog) << "Menu message box: " << shown;
                   },
                   {.active = &hasProgramMenuHost});
+// Whether the spawn screen is up (it holds the player's input while it is).
+KV_CONSOLE_READONLY_PROPERTY(menuDebugObject, "spawnScreenShown",
+                             []
+                             {
+                                 KVMenu* menu = programMenuHost();
+                                 return menu && menu->isLoadingMode();
+                             },
+                             {.active = &hasProgramMenuHost});
 
 const bool menuDebugConsoleRegistered =
     vesk::tyr3::io::consoleRegistry().registerMethods(menuDebugConsoleMethods());

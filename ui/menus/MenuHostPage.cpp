@@ -250,13 +250,15 @@ void KVMenu::saveHostPageSettings()
 {
     if (!theSetup) return;
     theSetup->saveServerSettings(hostPageSettings(theSetup->loadServerSettings()));
-    // The page's level rotation becomes the map list with the chosen level current; without a
-    // rotation the chosen level is the list, so that the next start offers it again.
-    theSetup->mapList.clear();
-    const int rotation = selectedLevelsList ? selectedLevelsList->getNumRows() : 0;
-    if (rotation == 0) theSetup->addLevel(chosenLevelKey);
-    for (int row = 0; row < rotation; ++row)
+    // The page's level rotation becomes the map list, the chosen level current; an empty
+    // rotation (or one without the chosen level) gets the chosen level, so that the list
+    // always names the level hosted and the next start does not host another one.
+    std::vector<std::string>& maps = theSetup->mapList;
+    maps.clear();
+    const int rows = selectedLevelsList ? selectedLevelsList->getNumRows() : 0;
+    for (int row = 0; row < rows; ++row)
         theSetup->addLevel(selectedLevelsList->getCellText(LevelNameColumn, row));
+    if (std::find(maps.begin(), maps.end(), chosenLevelKey) == maps.end()) theSetup->addLevel(chosenLevelKey);
     theSetup->saveMapList(chosenLevelKey);
 }
 

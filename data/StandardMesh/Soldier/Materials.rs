@@ -1,4 +1,4 @@
-// Shaders of the sample soldier's body parts, kit and rifle: "StandardMesh/Soldier/Materials/<block>"
+// Shaders of the sample soldier's body parts, kit, weapons and packs: "StandardMesh/Soldier/Materials/<block>"
 // (written by scripts/make-sample-soldier.py).
 
 subshader Uniform StandardMesh/Default {
@@ -52,6 +52,34 @@ subshader Webbing StandardMesh/Default {
 
 subshader GunMetal StandardMesh/Default {
     texture "texture/Soldier/GunMetal.tga";
+    lighting true;
+    lightingSpecular false;
+    materialDiffuse 1 1 1;
+}
+
+subshader BladeSteel StandardMesh/Default {
+    texture "texture/Soldier/BladeSteel.tga";
+    lighting true;
+    lightingSpecular false;
+    materialDiffuse 1 1 1;
+}
+
+subshader Black StandardMesh/Default {
+    texture "texture/Soldier/Black.tga";
+    lighting true;
+    lightingSpecular false;
+    materialDiffuse 1 1 1;
+}
+
+subshader Olive StandardMesh/Default {
+    texture "texture/Soldier/Olive.tga";
+    lighting true;
+    lightingSpecular false;
+    materialDiffuse 1 1 1;
+}
+
+subshader MedPack StandardMesh/Default {
+    texture "texture/Soldier/MedPack.tga";
     lighting true;
     lightingSpecular false;
     materialDiffuse 1 1 1;

@@ -87,13 +87,13 @@ TEST_F(AiBotsHostedTest, ASoldierBotTurnsToFireAtAnEnemyInTheOpen)
     line("AI.botMoveTo 5 240/20/232 " + std::to_string(index));
 
     // The sample rifle is the armament's weapon (the kit came after the soldier was made), in
-    // the slot of the item the soldier holds: item 2, selected by PIMenuSelect2.
+    // the slot of the item the soldier holds: item 3, selected by PIMenuSelect3.
     ai::AiBot* bot = botAt(index);
     ai::fire::OwnView own;
     ASSERT_TRUE(own.read(bot));
-    ASSERT_NE(own.armament->getWeapon(1), nullptr);
-    EXPECT_EQ(own.armament->getWeapon(1)->getObject()->getTemplate()->getName(), "kv_rifle");
-    EXPECT_EQ(own.armament->getSelectedWeaponSlot(), 1);
+    ASSERT_NE(own.armament->getWeapon(2), nullptr);
+    EXPECT_EQ(own.armament->getWeapon(2)->getObject()->getTemplate()->getName(), "kv_rifle");
+    EXPECT_EQ(own.armament->getSelectedWeaponSlot(), 2);
 
     const i32 fire = behaviourId("Fire");
     const std::string info = "AI.getBehaviourInfo " + std::to_string(index) + " " + std::to_string(fire);
@@ -165,8 +165,8 @@ TEST_F(AiBotsHostedTest, ASoldierBotFiresTheRifleInShortBurstsAndReloads)
     ai::AiBot* bot = botAt(index);
     ai::fire::OwnView own;
     ASSERT_TRUE(own.read(bot));
-    ASSERT_NE(own.armament->getWeapon(1), nullptr);
-    world::IObject* rifleObject = own.armament->getWeapon(1)->getObject();
+    ASSERT_NE(own.armament->getWeapon(2), nullptr);
+    world::IObject* rifleObject = own.armament->getWeapon(2)->getObject();
     kv::game::KVFireArms* rifle = kv::game::KVFireArms::from(rifleObject);
     ASSERT_NE(rifle, nullptr);
     ASSERT_NE(bot->getBody(), nullptr);

@@ -124,8 +124,8 @@ TEST_F(AiSupportBehavioursHostedTest, ABotMedicWalksUpToAWoundedTeammateAndHeals
     auto* medic = dynamic_cast<kv::game::KVSoldier*>(medicPlayer->getVehicle());
     world::IObject* mate = matePlayer->getVehicle();
     ASSERT_NE(medic, nullptr);
-    ASSERT_NE(medic->getItemContainer()->getItem(3), nullptr);
-    EXPECT_EQ(medic->getItemContainer()->getItem(3)->getTemplate()->getName(), "MedPack");
+    ASSERT_NE(medic->getItemContainer()->getItem(5), nullptr);
+    EXPECT_EQ(medic->getItemContainer()->getItem(5)->getTemplate()->getName(), "MedPack");
     i32 medicAssist = -1;
     auto* behaviour = behaviourOf<ai::BBMedicAssist>(bot, "MedicAssist", medicAssist);
     ASSERT_NE(behaviour, nullptr) << "the medic kit's soldier gets the behaviour";
@@ -163,7 +163,7 @@ TEST_F(AiSupportBehavioursHostedTest, ABotMedicWalksUpToAWoundedTeammateAndHeals
                                  });
     ASSERT_TRUE(healed) << "health " << armour->getHitPoints() << " of " << full << ", nearest "
                         << nearestWhileHurt << " m, active " << activeBehaviour(index);
-    EXPECT_EQ(medic->getActiveItemIndex(), 3) << "the pack in hand";
+    EXPECT_EQ(medic->getActiveItemIndex(), 5) << "the pack in hand";
     EXPECT_LE(nearestWhileHurt, 5.0f);
     EXPECT_GE(distanceAtFirstHeal, 0.0f);
     EXPECT_LE(distanceAtFirstHeal, 5.0f) << "no healing from afar";

@@ -129,6 +129,11 @@ protected:
             frame();
         return dynamic_cast<kv::game::KVSoldier*>(player->getVehicle());
     }
+    // The weapon in the soldier's hands: the sample kit's rifle when he has just spawned.
+    static world::IObject* heldBy(kv::game::KVSoldier* soldier)
+    {
+        return soldier->getItemContainer()->getItem(soldier->getActiveItemIndex());
+    }
 };
 
 TEST_F(HostedPlayTest, TheLevelsTerrainIsTheGround)
@@ -300,7 +305,7 @@ TEST_F(HostedPlayTest, TheRifleFiredWithTheMouseHurtsAnEnemyAheadAndLogsNothing)
     input.leftButton(false);
     frame();
     // Each round that struck took a rifle bullet's 25 hit points, head on.
-    auto* rifle = dynamic_cast<kv::game::KVFireArms*>(soldier->getWeapons().front());
+    auto* rifle = kv::game::KVFireArms::from(heldBy(soldier));
     ASSERT_NE(rifle, nullptr);
     const int fired = rifle->getFireArmsTemplate()->magSize - rifle->currentRounds();
     EXPECT_GE(fired, 1);
@@ -435,7 +440,7 @@ TEST_F(HostedPlayTest, SeatedInTheTankHisRifleStaysSilentAndOutAgainItFires)
     ASSERT_NE(soldier, nullptr);
     world::IObject* tank = levelTank();
     ASSERT_NE(tank, nullptr);
-    auto* rifle = dynamic_cast<kv::game::KVFireArms*>(soldier->getWeapons().front());
+    auto* rifle = kv::game::KVFireArms::from(heldBy(soldier));
     ASSERT_NE(rifle, nullptr);
     seatIn(soldier, tank);
     if (HasFatalFailure()) return;

@@ -16,6 +16,7 @@
 #include "game/rules/ObjectSpawner.h"
 #include "game/rules/VehicleEntry.h"
 #include "game/soldier/KVSoldier.h"
+#include "io/LexiconTable.h"
 #include "net/SocketLayer.h"
 #include "session/server/GameServer.h"
 #include "ui/menuhost/KVMenu.h"
@@ -26,7 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -42,6 +45,13 @@ protected:
     {
         folder.copyShippedData();
         host("Sample");
+    }
+    // The tank the level's StaticObjects.con stands in the yard.
+    static world::IObject* levelTank()
+    {
+        for (const auto& [id, o] : *world::objectManager()->getPlayerControlObjects())
+            if (o->getTemplate() && o->getTemplate()->getName() == "Tank") return o;
+        return nullptr;
     }
 };
 
@@ -67,12 +77,14 @@ TEST_F(SampleLevelHostedTest, TheGameTypePlacesBasesSpawnPointsTheYardAndTheSpaw
     ASSERT_NE(spawners, nullptr);
     EXPECT_EQ(spawners->size(), 1u);
 
+    // One kit a kind, the same for both teams.
+    const char* const kits[] = {"kv_scout_kit", "kv_assault_kit", "kv_at_kit", "kv_medic_kit",
+                                "kv_engineer_kit"};
     for (i32 team : {1, 2})
     {
         EXPECT_EQ(server->getTeamSkin(team), "kv_soldier");
         for (i32 kind = 0; kind < 5; ++kind)
-            EXPECT_EQ(server->getKitTemplates().at(team * 256 + kind), kind == 3 ? "kv_medic_kit" : "kv_assault_kit")
-                << team << " " << kind;
+            EXPECT_EQ(server->getKitTemplates().at(team * 256 + kind), kits[kind]) << team << " " << kind;
     }
 }
 
@@ -157,7 +169,7 @@ TEST_F(SampleLevelHostedTest, ASoldierBesideTheTankPressesUseAndSitsInIt)
     EXPECT_EQ(seat->getRootParent(), tank) << "he sits in the tank";
 }
 
-// Kit kind 3 is the medic kit: a player who chose it selects his med pack with the 3 key and
+// Kit kind 3 is the medic kit: a player who chose it selects his med pack with the 5 key and
 // heals a wounded teammate beside him while he holds the fire button.
 TEST_F(SampleLevelHostedTest, AMedicOfKitKindThreeHealsAWoundedTeammateWithHisPack)
 {
@@ -166,7 +178,7 @@ TEST_F(SampleLevelHostedTest, AMedicOfKitKindThreeHealsAWoundedTeammateWithHisPa
     ASSERT_TRUE(spawnOnTeamOne());
     auto* medic = dynamic_cast<kv::game::KVSoldier*>(player->getVehicle());
     ASSERT_NE(medic, nullptr);
-    world::IObject* pack = medic->getItemContainer()->getItem(3);
+    world::IObject* pack = medic->getItemContainer()->getItem(5);
     ASSERT_NE(pack, nullptr);
     EXPECT_EQ(pack->getTemplate()->getName(), "MedPack");
 
@@ -181,11 +193,11 @@ TEST_F(SampleLevelHostedTest, AMedicOfKitKindThreeHealsAWoundedTeammateWithHisPa
     kv::game::armorOf(wounded)->setHitPoints(50.0f);
     ASSERT_TRUE(input.frameAfter(1));
 
-    input.key(SDL_SCANCODE_3, true);
+    input.key(SDL_SCANCODE_5, true);
     ASSERT_TRUE(input.frameAfter(1));
-    input.key(SDL_SCANCODE_3, false);
+    input.key(SDL_SCANCODE_5, false);
     ASSERT_TRUE(input.frameAfter(1));
-    EXPECT_EQ(medic->getActiveItemIndex(), 3) << "the pack in hand";
+    EXPECT_EQ(medic->getActiveItemIndex(), 5) << "the pack in hand";
     EXPECT_FLOAT_EQ(kv::game::armorOf(wounded)->getHitPoints(), 50.0f);
     input.leftButton(true);
     for (int frame = 0; frame < 10; ++frame)
@@ -193,6 +205,194 @@ TEST_F(SampleLevelHostedTest, AMedicOfKitKindThreeHealsAWoundedTeammateWithHisPa
     input.leftButton(false);
     ASSERT_TRUE(input.frameAfter(1));
     EXPECT_GT(kv::game::armorOf(wounded)->getHitPoints(), 50.0f) << "healed";
+}
+
+// Each kit kind of the level carries what its tooltip on the spawn screen lists, each line's
+// item under the number key the line names (the engineer's detonator, which alternative fire
+// with his explosive pack takes, in slot 11): the keys select them, a kit taken puts its main
+// weapon in hand, and the HUD names the kind of the kit held.
+TEST_F(SampleLevelHostedTest, EachKitKindCarriesWhatItsTooltipListsUnderTheKeysItNames)
+{
+    struct Item
+    {
+        i32 slot;
+        const char* weapon;
+        const char16_t* line; // the tooltip's line for the slot's key; none for slot 11
+        i32 rounds;           // the HUD's most rounds while it is in hand; -1: it never runs out
+    };
+    struct KitCase
+    {
+        i32 kind;
+        const char* kit;
+        const char* tooltip;
+        std::vector<Item> items;
+    };
+    const Item knife{1, "kv_knife", u"Knife", -1}, pistol{2, "kv_pistol", u"Pistol", 32},
+        rifle{3, "kv_rifle", u"Rifle", 120}, grenade{4, "kv_grenade", u"Grenade", 4};
+    const KitCase kits[] = {
+        {0,
+         "kv_scout_kit",
+         "TOOLTIP_SOLDIER_SCOUT",
+         {knife, pistol, rifle, grenade, {5, "kv_binoculars", u"Binoculars", -1}}},
+        {1,
+         "kv_assault_kit",
+         "TOOLTIP_SOLDIER_ASSAULT",
+         {knife, pistol, {3, "kv_machine_gun", u"Machine gun", 300}, grenade}},
+        {2,
+         "kv_at_kit",
+         "TOOLTIP_SOLDIER_AT",
+         {knife, pistol, {3, "kv_rocket_launcher", u"Rocket launcher", 5}, grenade}},
+        {3,
+         "kv_medic_kit",
+         "TOOLTIP_SOLDIER_MEDIC",
+         {knife, pistol, rifle, grenade, {5, "MedPack", u"Medic kit", 50}}},
+        {4,
+         "kv_engineer_kit",
+         "TOOLTIP_SOLDIER_ENGINEER",
+         {knife,
+          pistol,
+          rifle,
+          {4, "ExpPack", u"Explosives", 2},
+          {5, "Landmine", u"Mines", 2},
+          {6, "RepairPack", u"Wrench", 50},
+          {11, "Detonator", nullptr, -1}}},
+    };
+    const SDL_Scancode keys[] = {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3,
+                                 SDL_SCANCODE_4, SDL_SCANCODE_5, SDL_SCANCODE_6};
+    menu.loadingMode = false;
+    ASSERT_TRUE(spawnOnTeamOne());
+    auto* soldier = dynamic_cast<kv::game::KVSoldier*>(player->getVehicle());
+    ASSERT_NE(soldier, nullptr);
+    kv::ui::KVMenu hud;
+    const vesk::tyr3::Vec3 forward(0.0f, 0.0f, 1.0f);
+    // The tooltips' lines as the shipped lexicon gives them.
+    vesk::tyr3::io::LocaleStringTable lexicon;
+    ASSERT_TRUE(lexicon.load("LexiconAll.dat", "English"));
+    const auto line = [&](const std::string& key)
+    {
+        const char16_t* text = lexicon.lookup(key.c_str());
+        return text ? std::u16string(text) : std::u16string();
+    };
+    for (const KitCase& k : kits)
+    {
+        SCOPED_TRACE(k.kit);
+        server->changeKit(player, vesk::tyr3::u8(k.kind));
+        ASSERT_EQ(player->getVehicle(), soldier) << "the same soldier takes the kit";
+        world::IObject* kit = world::objectManager()->getObjectById(u32(soldier->getKitId()));
+        ASSERT_NE(kit, nullptr);
+        EXPECT_EQ(kit->getTemplate()->getName(), k.kit);
+        EXPECT_EQ(soldier->getActiveItemIndex(), 3) << "the main weapon in hand";
+        hud.updateHud(0.1f, 3.0f, player, &forward);
+        EXPECT_EQ(hud.gameKit, k.kind) << "the HUD's kit";
+
+        std::map<i32, std::string> carried, listed;
+        for (i32 slot = 1; slot < 12; ++slot)
+            if (world::IObject* item = soldier->getItemContainer()->getItem(slot))
+                carried[slot] = item->getTemplate()->getName();
+        std::size_t lines = 0;
+        for (const Item& item : k.items)
+        {
+            listed[item.slot] = item.weapon;
+            if (!item.line) continue;
+            ++lines;
+            const std::string key = std::string(k.tooltip) + "_" + std::to_string(item.slot);
+            EXPECT_EQ(line(key), item.line) << key;
+        }
+        EXPECT_EQ(carried, listed);
+        EXPECT_EQ(line(std::string(k.tooltip) + "_" + std::to_string(lines + 1)), u"")
+            << "the tooltip lists no more";
+
+        for (const Item& item : k.items)
+        {
+            if (!item.line) continue;
+            input.key(keys[item.slot - 1], true);
+            ASSERT_TRUE(input.frameAfter(1));
+            input.key(keys[item.slot - 1], false);
+            ASSERT_TRUE(input.frameAfter(1));
+            EXPECT_EQ(soldier->getActiveItemIndex(), item.slot) << item.weapon << " in hand";
+            // The HUD's rounds are those of the weapon in hand.
+            hud.updateHud(0.1f, 3.0f, player, &forward);
+            EXPECT_EQ(hud.unlimitedPrimaryAmmo, item.rounds == -1) << item.weapon;
+            if (item.rounds != -1)
+            {
+                EXPECT_EQ(hud.maxPrimaryAmmo, item.rounds) << item.weapon;
+            }
+        }
+    }
+}
+
+// The anti-tank kit's rocket breaks the tank's armour where the rifle's rounds hardly scratch
+// it: the level's standing tank, 20 m ahead of the player, loses a little from a burst of the
+// scout's rifle and a rocket's damage each time he fires the launcher with the mouse button;
+// the third rocket breaks it.
+TEST_F(SampleLevelHostedTest, TheAntiTankKitsRocketBreaksTheTanksArmourWhereRifleRoundsHardlyScratchIt)
+{
+    menu.loadingMode = false;
+    ASSERT_TRUE(spawnOnTeamOne());
+    world::IObject* tank = levelTank();
+    ASSERT_NE(tank, nullptr);
+    world::IArmor* armour = kv::game::armorOf(tank);
+    ASSERT_NE(armour, nullptr) << "the tank is armoured";
+    const float full = armour->getHitPoints();
+    EXPECT_FLOAT_EQ(full, armour->getMaxHitPoints());
+    ASSERT_GT(full, 0.0f);
+    for (int frame = 0; frame < 30; ++frame)
+        this->frame();
+
+    // He stands 20 m west of the tank, looking at the middle of its hull.
+    auto* soldier = dynamic_cast<kv::game::KVSoldier*>(player->getVehicle());
+    ASSERT_NE(soldier, nullptr);
+    const vesk::tyr3::Vec3 at = *tank->getAbsolutePosition();
+    vesk::tyr3::Mat4 m = vesk::tyr3::Mat4::identity();
+    m.rows[0] = vesk::tyr3::Vec4(0.0f, 0.0f, -1.0f, 0.0f);
+    m.rows[2] = vesk::tyr3::Vec4(1.0f, 0.0f, 0.0f, 0.0f);
+    m.rows[3] = vesk::tyr3::Vec4(at.x - 20.0f, at.y + 0.2f, at.z, 1.0f);
+    soldier->setAbsoluteMatrix(m);
+    const auto fireOnce = [&](int frames)
+    {
+        input.leftButton(true);
+        for (int frame = 0; frame < frames; ++frame)
+            ASSERT_TRUE(input.frameAfter(1));
+        input.leftButton(false);
+        for (int frame = 0; frame < 30; ++frame)
+            ASSERT_TRUE(input.frameAfter(1));
+    };
+
+    // Ten rounds of the scout's rifle.
+    for (int frame = 0; frame < 30; ++frame)
+        ASSERT_TRUE(input.frameAfter(1));
+    ASSERT_EQ(soldier->getItemContainer()->getItem(3)->getTemplate()->getName(), "kv_rifle");
+    fireOnce(30);
+    const float afterRifle = armour->getHitPoints();
+    EXPECT_LT(afterRifle, full) << "the rounds struck the tank";
+    EXPECT_GT(afterRifle, full - 20.0f) << "and hardly scratched it";
+
+    // A rocket takes more than a hundred hit points; the third breaks it.
+    server->changeKit(player, 2);
+    for (int frame = 0; frame < 30; ++frame)
+        ASSERT_TRUE(input.frameAfter(1));
+    ASSERT_EQ(soldier->getActiveItemIndex(), 3);
+    ASSERT_EQ(soldier->getItemContainer()->getItem(3)->getTemplate()->getName(), "kv_rocket_launcher");
+    fireOnce(3);
+    EXPECT_LT(armour->getHitPoints(), afterRifle - 100.0f) << "a rocket's damage";
+    EXPECT_FALSE(armour->hasBeenDestroyed());
+    // Looked up again after each rocket: a broken tank leaves the world.
+    const u32 tankId = tank->getObjectId();
+    const auto broken = [&]
+    {
+        world::IObject* o = world::objectManager()->getObjectById(tankId);
+        return !o || kv::game::armorOf(o)->hasBeenDestroyed();
+    };
+    int rockets = 1;
+    for (; rockets < 5 && !broken(); ++rockets)
+    {
+        // Three seconds to load the next one.
+        for (int frame = 0; frame < 4 * 30; ++frame)
+            ASSERT_TRUE(input.frameAfter(1));
+        fireOnce(3);
+    }
+    EXPECT_TRUE(broken());
+    EXPECT_EQ(rockets, 3) << "rockets fired";
 }
 
 // Aim rays and bullets ask for objects with collision: rays through the spawned sample soldier
@@ -281,7 +481,146 @@ TEST_F(SampleLevelHostedTest, TheHudCountsDownToSpawnAndTheSpawnScreenSpawnsTheD
     EXPECT_EQ(player->getSpawnGroup(), 0);
     hud.updateHud(0.1f, 3.0f, player, &forward);
     EXPECT_TRUE(hud.isAlive);
+    EXPECT_EQ(hud.gameKit, 2) << "the HUD names the kit picked";
 }
+// The number key, a press and a release over a frame each.
+void pressKey(apptest::InjectedInput& input, SDL_Scancode key)
+{
+    input.key(key, true);
+    ASSERT_TRUE(input.frameAfter(1));
+    input.key(key, false);
+    ASSERT_TRUE(input.frameAfter(1));
+}
+
+// The objects of the template that are in play (not hidden away, as a weapon's reserve of
+// charges waits).
+std::vector<world::IObject*> inPlay(const std::string& templateName)
+{
+    std::vector<world::IObject*> found;
+    for (const auto& [id, o] : *world::objectManager()->getObjects())
+        if (o->getTemplate() && o->getTemplate()->getName() == templateName &&
+            !(o->flags & world::ObjectFlags::IsDisabled))
+            found.push_back(o);
+    return found;
+}
+
+// The scout's grenade, thrown along his view with the fire button, blows up where it lands and
+// wounds the enemy standing there, 8 m ahead of him; the thrower stays unhurt.
+TEST_F(SampleLevelHostedTest, AThrownGrenadeBlowsUpWhereItLandsAndWoundsTheEnemyThere)
+{
+    menu.loadingMode = false;
+    ASSERT_TRUE(spawnOnTeamOne());
+    auto* soldier = dynamic_cast<kv::game::KVSoldier*>(player->getVehicle());
+    ASSERT_NE(soldier, nullptr);
+    const i32 botId = server->createUnspawnedBot("Enemy", 2);
+    KVPlayer* enemy = KVPlayer::from(server->getPlayer(botId));
+    ASSERT_NE(enemy, nullptr);
+    enemy->setSpawnGroup(2);
+    ASSERT_TRUE(server->spawnPlayer(enemy));
+    for (int frame = 0; frame < 40; ++frame)
+        ASSERT_TRUE(input.frameAfter(1));
+    world::IObject* target = enemy->getVehicle();
+    const vesk::tyr3::Vec3 ahead = soldier->getAbsoluteMatrix()->rows[2].xyz();
+    target->setAbsolutePosition(*soldier->getAbsolutePosition() + ahead * 8.0f);
+    pressKey(input, SDL_SCANCODE_4);
+    for (int frame = 0; frame < 10; ++frame)
+        ASSERT_TRUE(input.frameAfter(1));
+    ASSERT_EQ(soldier->getItemContainer()->getItem(soldier->getActiveItemIndex())->getTemplate()->getName(),
+              "kv_grenade");
+
+    input.leftButton(true);
+    ASSERT_TRUE(input.frameAfter(1));
+    input.leftButton(false);
+    ASSERT_TRUE(input.frameAfter(1));
+    EXPECT_EQ(inPlay("kv_thrown_grenade").size(), 1u) << "thrown";
+    for (int frame = 0; frame < 30 && !inPlay("kv_thrown_grenade").empty(); ++frame)
+        ASSERT_TRUE(input.frameAfter(1));
+    EXPECT_TRUE(inPlay("kv_thrown_grenade").empty()) << "it blew up within a second";
+    for (int frame = 0; frame < 5; ++frame)
+        ASSERT_TRUE(input.frameAfter(1));
+    world::IArmor* wounded = kv::game::armorOf(target);
+    ASSERT_NE(wounded, nullptr);
+    EXPECT_LT(wounded->getHitPoints(), 90.0f) << "the enemy where it landed";
+    EXPECT_FLOAT_EQ(kv::game::armorOf(soldier)->getHitPoints(), 100.0f) << "the thrower";
+}
+
+// The engineer lays a landmine (5) and an explosive pack (4) at his feet beside the tank, where
+// they stay; 15 m away, the right button takes his detonator, whose fire sets the pack off: the
+// tank beside it loses hit points and stays where it stands, and the mine, which only a vehicle
+// driven at it sets off, stays laid.
+TEST_F(SampleLevelHostedTest, TheEngineersPackLaidBesideTheTankGoesOffOnHisDetonatorAndHisMineStaysLaid)
+{
+    menu.loadingMode = false;
+    player->setKit(4);
+    ASSERT_TRUE(spawnOnTeamOne());
+    auto* soldier = dynamic_cast<kv::game::KVSoldier*>(player->getVehicle());
+    ASSERT_NE(soldier, nullptr);
+    world::IObject* tank = levelTank();
+    ASSERT_NE(tank, nullptr);
+    world::IArmor* armour = kv::game::armorOf(tank);
+    ASSERT_NE(armour, nullptr);
+    const float full = armour->getHitPoints();
+    // He stands facing the tank, a metre from its side.
+    const vesk::tyr3::Vec3 at = *tank->getAbsolutePosition();
+    const auto standAt = [&](float x)
+    {
+        vesk::tyr3::Mat4 m = vesk::tyr3::Mat4::identity();
+        m.rows[0] = vesk::tyr3::Vec4(0.0f, 0.0f, -1.0f, 0.0f);
+        m.rows[2] = vesk::tyr3::Vec4(1.0f, 0.0f, 0.0f, 0.0f);
+        m.rows[3] = vesk::tyr3::Vec4(x, at.y + 0.2f, at.z, 1.0f);
+        soldier->setAbsoluteMatrix(m);
+    };
+    standAt(at.x - 3.2f);
+    for (int frame = 0; frame < 40; ++frame)
+        ASSERT_TRUE(input.frameAfter(1));
+    const auto lay = [&](SDL_Scancode key, const char* charge)
+    {
+        pressKey(input, key);
+        for (int frame = 0; frame < 10; ++frame)
+            ASSERT_TRUE(input.frameAfter(1));
+        input.leftButton(true);
+        ASSERT_TRUE(input.frameAfter(1));
+        input.leftButton(false);
+        for (int frame = 0; frame < 60; ++frame)
+            ASSERT_TRUE(input.frameAfter(1));
+        const std::vector<world::IObject*> laid = inPlay(charge);
+        ASSERT_EQ(laid.size(), 1u) << charge;
+        const vesk::tyr3::Vec3 where = *laid.front()->getAbsolutePosition();
+        const vesk::tyr3::Vec3 feet = *soldier->getAbsolutePosition();
+        EXPECT_LT(std::hypot(where.x - feet.x, where.z - feet.z), 1.5f) << charge << " at his feet";
+        EXPECT_NEAR(where.y, feet.y - 0.9f, 0.3f) << charge << " on the ground";
+    };
+    lay(SDL_SCANCODE_5, "LandmineProjectile");
+    lay(SDL_SCANCODE_4, "ExpPackProjectile");
+    if (HasFatalFailure()) return;
+    EXPECT_FLOAT_EQ(armour->getHitPoints(), full);
+
+    standAt(at.x - 15.0f);
+    ASSERT_TRUE(input.frameAfter(1));
+    input.rightButton(true);
+    ASSERT_TRUE(input.frameAfter(1));
+    input.rightButton(false);
+    for (int frame = 0; frame < 10; ++frame)
+        ASSERT_TRUE(input.frameAfter(1));
+    ASSERT_EQ(soldier->getActiveItemIndex(), 11) << "the detonator in hand";
+    const vesk::tyr3::Vec3 standing = *tank->getAbsolutePosition();
+    input.leftButton(true);
+    ASSERT_TRUE(input.frameAfter(1));
+    input.leftButton(false);
+    for (int frame = 0; frame < 30; ++frame)
+        ASSERT_TRUE(input.frameAfter(1));
+    EXPECT_TRUE(inPlay("ExpPackProjectile").empty()) << "the pack went off";
+    EXPECT_LT(armour->getHitPoints(), full - 20.0f) << "beside the tank";
+    EXPECT_LT((*tank->getAbsolutePosition() - standing).length(), 0.5f)
+        << "the blast hurt the tank, not threw it";
+    EXPECT_EQ(inPlay("LandmineProjectile").size(), 1u) << "the mine stays laid";
+
+    // The game stops as the program's does when it quits, with the charges in the world: the
+    // world goes first, and the weapons that keep charges in reserve let go of those that went.
+    ASSERT_TRUE(setup->stopGame());
+    server = nullptr; // the stop ended it
+}
+
 // The level's rain: one layer of falling streaks around the camera, in place of the weather an
 // earlier level left behind.
 class SampleLevelRainTest : public apptest::HostedGame

@@ -121,7 +121,7 @@ TEST_F(AiSampleObjectsTest, ThePhysicalPlugInLearnsFromTheFirstTankOnly)
     auto* instance = static_cast<AiPhysicalInstance*>(unit->getInstance(AiPlugInType::Physical));
     ASSERT_NE(instance, nullptr);
     EXPECT_TRUE(physical->physicalLearned) << "learned when the vehicle's init ends";
-    EXPECT_EQ(physical->armourValue, PhysicalPlugIn::NoArmourValue) << "the sample tank has no armour";
+    EXPECT_EQ(physical->armourValue, 300.0f) << "the sample tank's hit points";
     EXPECT_EQ(physical->mass, 1.0f) << "the template's mass";
     EXPECT_FLOAT_EQ(physical->volume, 3.0f * 0.8f * 6.8f) << "the hull's box";
     EXPECT_FLOAT_EQ(physical->boundingRadius, instance->getBoundingRadius());

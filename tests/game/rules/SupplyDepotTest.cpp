@@ -365,7 +365,8 @@ TEST_F(SupplyDepotTest, TheSampleYardsStoreRefillsRiflesAndShellsOfBothTeamsAndH
         shippedTemplate("Kv2031/Levels/Sample/objects/GameRules.con", "ObjectTemplate.create SupplyDepot YardAmmunition");
     ASSERT_FALSE(store.empty());
     lines(store);
-    const i32 rifleType = shippedAmmoType("Objects/Kits/AssaultKit.con", "ObjectTemplate.create HandFireArms kv_rifle");
+    const i32 rifleType =
+        shippedAmmoType("Objects/Kits/Weapons.con", "ObjectTemplate.create HandFireArms kv_rifle");
     const i32 shellType = shippedAmmoType("Kv2031/Levels/Sample/objects/Tank.con", "ObjectTemplate.create FireArms TankCannon");
     EXPECT_NE(rifleType, shellType);
     // One magazine each, emptied by the case.

@@ -311,7 +311,8 @@ TEST_F(KitTest, KitPartsTakenBySoldiersWearTheirPlayersTeam)
 TEST_F(KitTest, SampleKitFillsTheSlotsAndDropsWithItsTeamsHelmet)
 {
     testsupport::LogCapture log;
-    ASSERT_TRUE(runShipped("Objects/Kits/AssaultKit.con"));
+    ASSERT_TRUE(runShipped("Objects/Kits/Weapons.con"));
+    ASSERT_TRUE(runShipped("Objects/Kits/Kits.con"));
     auto* rifle = findTemplate("kv_rifle");
     ASSERT_NE(rifle, nullptr);
     ASSERT_NE(queryInterfaceAs<world::IItemTemplate>(rifle), nullptr) << "hand firearms are items";
@@ -326,10 +327,11 @@ TEST_F(KitTest, SampleKitFillsTheSlotsAndDropsWithItsTeamsHelmet)
     line("Object.addKitByName kv_assault_kit");
     ASSERT_NE(soldier->getKitId(), -1);
     auto* slots = soldier->getItemContainer();
-    IObject* held = slots->getItem(2);
+    // The assault kit's machine gun, its main weapon, in hand.
+    IObject* held = slots->getItem(3);
     ASSERT_NE(held, nullptr);
-    EXPECT_EQ(held->getTemplate()->getName(), "kv_rifle");
-    EXPECT_EQ(soldier->getActiveItemIndex(), 2);
+    EXPECT_EQ(held->getTemplate()->getName(), "kv_machine_gun");
+    EXPECT_EQ(soldier->getActiveItemIndex(), 3);
     EXPECT_EQ(held->getParent(), soldier) << "raised";
     // The helmet and the vest hang on the soldier after his body parts, each in team 2's colours.
     ASSERT_GE(soldier->getPartBindings().size(), 2u);

@@ -153,8 +153,8 @@ TEST_F(SoldierActionsTest, AMedicPackHealsOnlyWhileItHoldsMoreThanItsReloadTime)
 
 TEST_F(SoldierActionsTest, TheSampleMedicKitsPackHealsATeammateWithinReach)
 {
-    ASSERT_TRUE(runShipped("Objects/Kits/AssaultKit.con"));
-    ASSERT_TRUE(runShipped("Objects/Kits/MedicKit.con"));
+    ASSERT_TRUE(runShipped("Objects/Kits/Weapons.con"));
+    ASSERT_TRUE(runShipped("Objects/Kits/Kits.con"));
     KVSoldier* medic = soldier(Vec3(0, 0, 0));
     ASSERT_NE(medic, nullptr);
     KVSoldier* comrade = soldier(Vec3(4, 0, 0));
@@ -167,18 +167,17 @@ TEST_F(SoldierActionsTest, TheSampleMedicKitsPackHealsATeammateWithinReach)
     ASSERT_NE(kit, nullptr);
     EXPECT_EQ(kit->getTemplate()->getName(), "kv_medic_kit");
     world::IItemContainer* slots = medic->getItemContainer();
-    ASSERT_NE(slots->getItem(2), nullptr);
-    EXPECT_EQ(slots->getItem(2)->getTemplate()->getName(), "kv_rifle");
     ASSERT_NE(slots->getItem(3), nullptr);
-    EXPECT_EQ(slots->getItem(3)->getTemplate()->getName(), "MedPack");
+    EXPECT_EQ(slots->getItem(3)->getTemplate()->getName(), "kv_rifle");
+    ASSERT_NE(slots->getItem(5), nullptr);
+    EXPECT_EQ(slots->getItem(5)->getTemplate()->getName(), "MedPack");
 
-    // Fire with the rifle (item 2) heals nobody; with the pack (item 3) it heals the comrade.
-    medic->handleMessage(9 + 1, 0); // select item 2
-    ASSERT_EQ(medic->getActiveItemIndex(), 2);
+    // Fire with the rifle (item 3) heals nobody; with the pack (item 5) it heals the comrade.
+    ASSERT_EQ(medic->getActiveItemIndex(), 3);
     medic->handleMessage(kv::game::FireArmsMessage::Fire, 0);
     EXPECT_FLOAT_EQ(hitPoints(comrade), 50.0f);
-    medic->handleMessage(9 + 2, 0); // select item 3
-    ASSERT_EQ(medic->getActiveItemIndex(), 3);
+    medic->handleMessage(9 + 4, 0); // select item 5
+    ASSERT_EQ(medic->getActiveItemIndex(), 5);
     medic->handleMessage(kv::game::FireArmsMessage::Fire, 0);
     EXPECT_GT(hitPoints(comrade), 50.0f);
     world::objectManager()->removeAllObjects();

@@ -168,6 +168,22 @@ TEST_F(LaunchTest, ServerReservesNetworkedProjectilesAndReusesThemInTurn)
         EXPECT_TRUE(KVProjectile::from(o)->hasEnded());
 }
 
+// A game's end takes the whole world down, a weapon's reserved charges maybe before the weapon:
+// the weapon, destroyed last, hands back only the charges still in the world.
+TEST_F(LaunchTest, AWeaponHandsBackOnlyTheReservedProjectilesStillInTheWorld)
+{
+    game.server = true;
+    KVFireArms* g =
+        gun({"ObjectTemplate.magSize 2", "ObjectTemplate.numOfMag 1"},
+            {"ObjectTemplate.networkableInfo ShellInfo", "ObjectTemplate.timeToLive CRD_NONE/1/0/0"});
+    const std::vector<world::IObject*> reserve = g->getReserve();
+    ASSERT_EQ(reserve.size(), 3u);
+    reserve[0]->destroy();
+    reserve[2]->destroy();
+    g->destroy();
+    EXPECT_EQ(game.released, (std::vector<world::IObject*>{reserve[1]}));
+}
+
 TEST_F(LaunchTest, ReserveCountsAndFailures)
 {
     game.server = true;

@@ -250,6 +250,47 @@ TEST_F(MenuHostPage, TheAddedLevelsBecomeTheMapListInTheirOrder)
     EXPECT_TRUE(menu->RemoveLevel()) << "an empty list: nothing to remove";
 }
 
+// Host with a rotation writes a map list that names the level hosted, whatever list an earlier
+// run wrote: a rotation without the chosen level gets it at its end.
+TEST_F(MenuHostPage, TheMapListHostWritesNamesTheLevelHosted)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> rotation; // display names added to the page's map list
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"RotationWithoutIt",
+         {"Sample"},
+         "game.addLevel Sample\ngame.addLevel Desert_Camp\ngame.setCurrentLevel Desert_Camp\n"},
+        {"RotationWithIt",
+         {"Desert Camp", "Sample"},
+         "game.addLevel Desert_Camp\ngame.addLevel Sample\ngame.setCurrentLevel Desert_Camp\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        folder->write("Settings/maplist.con", "game.addLevel Sample\ngame.setCurrentLevel Sample\n");
+        setup->mapList.clear();
+        ASSERT_TRUE(menu->InitCreateGame());
+        for (auto* rotation = menu->selectedLevelsList; rotation->getNumRows() > 0;)
+        {
+            rotation->setSelectedRow(0);
+            ASSERT_TRUE(menu->RemoveLevel());
+        }
+        for (const std::string& level : c.rotation)
+        {
+            menu->levelsList->setSelectedRow(rowOf(level));
+            ASSERT_TRUE(menu->AddLevel());
+        }
+        menu->levelsList->setSelectedRow(rowOf("Desert Camp"));
+        ASSERT_TRUE(menu->SelectLevel());
+        ASSERT_TRUE(menu->HostLanGame());
+        EXPECT_EQ(folder->read("Settings/maplist.con"), c.expected);
+    }
+}
+
 // With Dedicated set, Host starts the program again as a dedicated server hosting the chosen
 // level; the menus' own process hosts nothing.
 TEST_F(MenuHostPage, ADedicatedHostStartsTheProgramAgainAsADedicatedServer)
