@@ -1,12 +1,20 @@
 // Console interpreter throughput: script lines per second for a loop with variables,
 // conditions and member calls, beside the same loop in Lua 5.4 (the Debian library, the
 // member calls as C functions, the vector as a table, the chunk loaded from its text each
-// run as the console takes its script text) and written in C++.
+// run as the console takes its script text), in the lua5.4 program (the members as Lua
+// functions; the processor time it measures itself) and written in C++.
 #include "console/Console.h"
 #include "console/ConsoleBinding.h"
 #include "console/ConsoleRegistry.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #if KV_BENCH_LUA
 #include <lua5.4/lua.hpp>
@@ -82,8 +90,7 @@ void BM_PlainLoop(benchmark::State& state)
 }
 BENCHMARK(BM_PlainLoop);
 
-#if KV_BENCH_LUA
-// The same loop in Lua: the three members as C functions of a "bench" table.
+// The same loop in Lua, over the three members of a "bench" table.
 const char* const luaLoop = "local i = 0\n"
                             "local sum = 0\n"
                             "while i < 100 do\n"
@@ -94,6 +101,123 @@ const char* const luaLoop = "local i = 0\n"
                             "  end\n"
                             "  i = bench.add(i, 1)\n"
                             "end\n";
+
+// The lua5.4 program, started once: the members as Lua functions, the loop as above. Asked
+// "l <n>" it runs the loop n times loading the chunk from its text each time, asked "c <n>"
+// n times compiled once; it answers the processor seconds the runs took.
+class LuaProgram
+{
+public:
+    explicit LuaProgram(std::string& error)
+    {
+        const std::string driver =
+            "bench = {\n"
+            "  add = function(a, b) return ((a + b + 0x80000000) & 0xffffffff) - 0x80000000 end,\n"
+            "  scale = function(v, s) return {v[1] * s, v[2] * s, v[3] * s} end,\n"
+            "  name = function(s) return s end,\n"
+            "}\n"
+            "local loop = [==[" +
+            std::string(luaLoop) +
+            "]==]\n"
+            "local compiled = assert(load(loop))\n"
+            "for line in io.lines() do\n"
+            "  local mode, n = line:match('^(%a) (%d+)$')\n"
+            "  n = tonumber(n)\n"
+            "  local t0 = os.clock()\n"
+            "  if mode == 'l' then for k = 1, n do assert(load(loop))() end\n"
+            "  else for k = 1, n do compiled() end end\n"
+            "  io.write(string.format('%.9f\\n', os.clock() - t0))\n"
+            "  io.flush()\n"
+            "end\n";
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+        {
+            error = "no pipe for the lua5.4 program";
+            return;
+        }
+        pid = fork();
+        if (pid == 0)
+        {
+            dup2(toChild[0], STDIN_FILENO);
+            dup2(fromChild[1], STDOUT_FILENO);
+            for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
+                close(fd);
+            execlp("lua5.4", "lua5.4", "-e", driver.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        to = fdopen(toChild[1], "w");
+        from = fdopen(fromChild[0], "r");
+        double seconds = 0;
+        if (pid < 0 || !to || !from || !runs('c', 1, seconds))
+            error = "the lua5.4 program does not run (scripts/install-deps.sh installs it)";
+    }
+    ~LuaProgram()
+    {
+        if (to) fclose(to); // the program's input ends: it ends too
+        if (from) fclose(from);
+        if (pid > 0) waitpid(pid, nullptr, 0);
+    }
+    LuaProgram(const LuaProgram&) = delete;
+    LuaProgram& operator=(const LuaProgram&) = delete;
+
+    // Runs the loop count times (mode 'l' or 'c'); false when the program does not answer.
+    bool runs(char mode, int count, double& seconds)
+    {
+        if (!to || !from || std::fprintf(to, "%c %d\n", mode, count) < 0 || std::fflush(to) != 0)
+            return false;
+        return std::fscanf(from, "%lf", &seconds) == 1;
+    }
+
+private:
+    pid_t pid = -1;
+    FILE* to = nullptr;
+    FILE* from = nullptr;
+};
+
+// The program's own processor time for a batch of runs, as the time of each run.
+void luaProgramLoop(benchmark::State& state, char mode)
+{
+    // The bench must survive a program that ends early.
+    signal(SIGPIPE, SIG_IGN);
+    std::string error;
+    LuaProgram program(error);
+    if (!error.empty())
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    constexpr int RunsPerAnswer = 20;
+    double total = 0;
+    for (auto _ : state)
+    {
+        double seconds = 0;
+        if (!program.runs(mode, RunsPerAnswer, seconds))
+        {
+            state.SkipWithError("the lua5.4 program stopped answering");
+            break;
+        }
+        state.SetIterationTime(seconds / RunsPerAnswer);
+        total += seconds;
+    }
+    if (total > 0)
+        state.counters["lines/s"] = double(state.iterations()) * RunsPerAnswer * double(linesPerRun) / total;
+}
+
+void BM_Lua54ProgramLoop(benchmark::State& state)
+{
+    luaProgramLoop(state, 'l');
+}
+BENCHMARK(BM_Lua54ProgramLoop)->UseManualTime();
+
+void BM_Lua54ProgramLoopCompiledOnce(benchmark::State& state)
+{
+    luaProgramLoop(state, 'c');
+}
+BENCHMARK(BM_Lua54ProgramLoopCompiledOnce)->UseManualTime();
+
+#if KV_BENCH_LUA
 
 int luaAdd(lua_State* L)
 {

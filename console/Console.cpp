@@ -8,6 +8,8 @@
 #include "foundation/StringHelpers.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cassert>
 #include <charconv>
 
 namespace vesk::tyr3::io
@@ -32,19 +34,44 @@ struct ProcessConsoles
     }
 };
 ProcessConsoles processConsoles __attribute__((init_priority(1000)));
+
+// Marks of the levels' names, unique among the levels of every console.
+std::atomic<u64> levelMarks{0};
+u64 newLevelMark()
+{
+    return levelMarks.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 } // namespace
 
 void ScriptLevel::reset()
 {
-    while (!variables.empty() && spareVariables.size() < MaxSpareVariables)
-        spareVariables.push_back(variables.extract(variables.begin()));
-    variables.clear();
-    constants.clear();
+    // A loop pass or an "if" block opens and closes a level each time: only what was used is
+    // emptied.
+    if (liveVariables != 0)
+    {
+        variablesMark = newLevelMark();
+        if (variables.size() <= MaxDormantVariables)
+            for (auto& entry : variables)
+                entry.second.live = false;
+        else
+        {
+            while (!variables.empty() && spareVariables.size() < MaxSpareVariables)
+                spareVariables.push_back(variables.extract(variables.begin()));
+            variables.clear();
+        }
+    }
+    variableNames = constantNames = 0;
+    liveVariables = 0;
+    if (!constants.empty())
+    {
+        constantsMark = newLevelMark();
+        constants.clear();
+    }
     recordingLoop = false;
-    loopLines.clear();
+    if (!loopLines.empty()) loopLines.clear();
     nestedLoopCount = 0;
     for (auto& c : loopCondition)
-        c.clear();
+        if (!c.empty()) c.clear();
     remDepth = 0;
     noExecutionDepth = 0;
     skippedIfDepth = 0;
@@ -295,7 +322,9 @@ bool Console::openLevel()
 {
     if (depth >= LevelCount - 1) return false;
     ++depth;
-    levels[depth].reset();
+    // Every level above the current one is reset already: the console starts with all reset,
+    // and only closeLevel, which resets first, leaves one.
+    assert(levels[depth].isReset());
     return true;
 }
 
@@ -313,72 +342,162 @@ void Console::closeLevelsTo(i32 targetDepth)
         closeLevel();
 }
 
-bool ScriptLevel::makeVariable(const std::string& name, const std::string& value)
+bool ScriptLevel::makeVariable(std::string_view name, const std::string& value,
+                               const ConsoleValueCache* cache)
 {
-    const auto at = variables.lower_bound(name);
-    if (at != variables.end() && !variables.key_comp()(name, at->first))
+    // A few entries are walked (as findVariable does), the tree searched beyond them.
+    Values::iterator at = variables.end();
+    bool held = false;
+    if (variables.size() <= MaxWalkedVariables)
     {
-        at->second = value;
+        for (auto it = variables.begin(); it != variables.end(); ++it)
+            if (it->first.size() == name.size() && equalsNoCase(it->first, name))
+            {
+                at = it;
+                held = true;
+                break;
+            }
+        if (!held) at = variables.lower_bound(name);
+    }
+    else
+    {
+        at = variables.lower_bound(name);
+        held = at != variables.end() && !variables.key_comp()(name, at->first);
+    }
+    if (held && at->second.live)
+    {
+        at->second.assign(value, cache);
         return false;
+    }
+    variablesMark = newLevelMark();
+    variableNames |= nameBit(name);
+    ++liveVariables;
+    if (held)
+    {
+        // An entry of an earlier use of the level: the name made again, as now written.
+        if (at->first != name)
+        {
+            Values::node_type entry = variables.extract(at++);
+            entry.key() = name;
+            at = variables.insert(at, std::move(entry));
+        }
+        at->second.assign(value, cache);
+        at->second.live = true;
+        return true;
     }
     if (spareVariables.empty())
     {
-        variables.emplace_hint(at, name, value);
+        variables.emplace_hint(at, std::string(name), ScriptValue())->second.assign(value, cache);
         return true;
     }
     Values::node_type entry = std::move(spareVariables.back());
     spareVariables.pop_back();
     entry.key() = name;
-    entry.mapped() = value;
+    entry.mapped().assign(value, cache);
+    entry.mapped().live = true;
     variables.insert(at, std::move(entry));
     return true;
 }
 
 bool Console::setVariable(const std::string& name, const std::string& value)
 {
-    return levels[depth].makeVariable(name, value);
+    return levels[depth].makeVariable(name, value, nullptr);
 }
 
 bool Console::setConstant(const std::string& name, const std::string& value)
 {
-    return levels[depth].constants.try_emplace(name, value).second;
+    ScriptLevel& level = levels[depth];
+    const auto [entry, made] = level.constants.try_emplace(name);
+    if (!made) return false;
+    entry->second.assign(value, nullptr);
+    level.constantsMark = newLevelMark();
+    level.constantNames |= nameBit(name);
+    return true;
+}
+
+namespace
+{
+template <bool Constant>
+const ScriptValue* findInLevels(const ScriptLevel* top, const ScriptLevel* bottom, std::string_view name,
+                                ScriptWordCache* cache)
+{
+    u64 bit;
+    const ScriptLevel* cachedLevel = nullptr;
+    if (cache)
+    {
+        if (!cache->nameBit) cache->nameBit = nameBit(name);
+        bit = cache->nameBit;
+        cachedLevel = cache->level;
+    }
+    else
+        bit = nameBit(name);
+    for (const ScriptLevel* level = top; level >= bottom; --level)
+    {
+        const u64 mark = Constant ? level->constantsMark : level->variablesMark;
+        if (level == cachedLevel && cache->mark == mark) return cache->value;
+        if (!((Constant ? level->constantNames : level->variableNames) & bit)) continue;
+        const ScriptValue* found = nullptr;
+        if constexpr (Constant)
+        {
+            const auto it = level->constants.find(name);
+            if (it != level->constants.end()) found = &it->second;
+        }
+        else
+            found = level->findVariable(name);
+        if (found)
+        {
+            if (cache)
+            {
+                cache->level = level;
+                cache->mark = mark;
+                cache->value = found;
+            }
+            return found;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+const ScriptValue* Console::findValue(std::string_view name, bool constant, ScriptWordCache* cache) const
+{
+    return constant ? findInLevels<true>(&levels[depth], levels, name, cache)
+                    : findInLevels<false>(&levels[depth], levels, name, cache);
 }
 
 bool Console::getConstant(std::string_view name, std::string& value) const
 {
-    for (i32 d = depth; d >= 0; --d)
+    if (const ScriptValue* found = findValue(name, true, nullptr))
     {
-        if (levels[d].constants.empty()) continue;
-        auto it = levels[d].constants.find(name);
-        if (it != levels[d].constants.end())
-        {
-            value = it->second;
-            return true;
-        }
+        value = found->text();
+        return true;
     }
     return false;
 }
 
 bool Console::findVariable(std::string_view name, std::string& value) const
 {
-    for (i32 d = depth; d >= 0; --d)
-        if (const std::string* found = levels[d].findVariable(name))
-        {
-            value = *found;
-            return true;
-        }
+    if (const ScriptValue* found = findValue(name, false, nullptr))
+    {
+        value = found->text();
+        return true;
+    }
     return false;
+}
+
+bool Console::assignValue(std::string_view name, const std::string& value, const ConsoleValueCache* cache,
+                          ScriptWordCache* wordCache)
+{
+    ScriptValue* found = const_cast<ScriptValue*>(wordCache ? findCached(name, false, *wordCache)
+                                                            : findValue(name, false, nullptr));
+    if (!found) return false;
+    found->assign(value, cache);
+    return true;
 }
 
 bool Console::assignVariable(std::string_view name, const std::string& value)
 {
-    for (i32 d = depth; d >= 0; --d)
-        if (std::string* found = levels[d].findVariable(name))
-        {
-            *found = value;
-            return true;
-        }
-    return false;
+    return assignValue(name, value, nullptr, nullptr);
 }
 
 std::string Console::listValues(bool constants, const std::string& prefix) const
@@ -389,8 +508,8 @@ std::string Console::listValues(bool constants, const std::string& prefix) const
         const ScriptLevel::Values& values = constants ? levels[d].constants : levels[d].variables;
         for (const auto& [name, value] : values)
         {
-            if (!equalsNoCaseN(name, prefix, u32(prefix.size()))) continue;
-            text += name + " " + value;
+            if (!value.live || !equalsNoCaseN(name, prefix, u32(prefix.size()))) continue;
+            text += name + " " + value.text();
             if (d != 0) text += " (" + std::to_string(d) + ")";
             text += "\n";
         }

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace vesk::tyr3::io
@@ -26,6 +27,8 @@ namespace vesk::tyr3::io
 class Console;
 class ConsoleMethod;
 struct ScriptLine;
+struct ScriptLineState;
+struct ScriptValues;
 
 enum class LineResult : i32
 {
@@ -177,15 +180,50 @@ public:
 private:
     bool runScriptFile(ScriptFileMode mode, const std::string& file, const ScriptArguments& arguments,
                        std::string& result);
-    LineResult runLine(const ScriptLine& line, std::string& result, u32 accessMask);
+    // answerWanted false: the caller drops a Done line's result (a loop body's lines), so an
+    // int result that a variable takes need not be written as text.
+    LineResult runLine(const ScriptLine& line, std::string& result, u32 accessMask, bool answerWanted = true);
     LineResult runLoop(ScriptLevel& level, std::string& result);
-    LineResult runCommand(const ScriptLine& line, std::string* values, i32 n, std::string& result,
-                          u32 accessMask);
+    // The lines of the block keywords (while to const) once their words are resolved.
+    LineResult runBlockLine(const ScriptLine& line, ScriptLevel& level, ScriptValues& values, i32 n,
+                            std::string& result);
+    LineResult runCommand(const ScriptLine& line, ScriptValues& values, ScriptLineState* kept, i32 n,
+                          std::string& result, u32 accessMask, bool answerWanted);
     // Resolves the argument words of line into values (from index firstResolved on; the
-    // words before stand as written). Answers the count, or -1 with the message in error
-    // and the index of the word that failed in failedWord (-1: an unclosed quote).
-    i32 resolveWords(const ScriptLine& line, i32 firstResolved, std::string* values, std::string& error,
-                     i32* failedWord = nullptr);
+    // words before stand as written). kept (or null): the state of a line run again, whose
+    // values are then resolved in place. Answers the count, or -1 with the message in error
+    // and the index of the word that failed in failedWord (-1: an unclosed quote); bytes (or
+    // null) receives the size of the values' texts.
+    i32 resolveWords(const ScriptLine& line, i32 firstResolved, ScriptValues& values, ScriptLineState* kept,
+                     std::string& error, i32* failedWord = nullptr, std::size_t* bytes = nullptr);
+    // The entry of variable or constant name, from the current level down, or null; cache (or
+    // null) remembers where it was found, to find it again without a search while the levels
+    // above it and its own have no new name.
+    const ScriptValue* findValue(std::string_view name, bool constant, ScriptWordCache* cache) const;
+    // findValue through a word's cache, without a call when the level it found the value in
+    // is unchanged and the levels above it lack the name's bit.
+    const ScriptValue* findCached(std::string_view name, bool constant, ScriptWordCache& cache) const
+    {
+        const ScriptLevel* found = cache.level;
+        const ScriptLevel* level = &levels[depth];
+        if (found && found <= level && (constant ? found->constantsMark : found->variablesMark) == cache.mark)
+        {
+            while (level != found &&
+                   !((constant ? level->constantNames : level->variableNames) & cache.nameBit))
+                --level;
+            if (level == found) return cache.value;
+        }
+        return findValue(name, constant, &cache);
+    }
+    ScriptValue* findValue(std::string_view name, bool constant, ScriptWordCache* cache)
+    {
+        return const_cast<ScriptValue*>(std::as_const(*this).findValue(name, constant, cache));
+    }
+    // resolveValue into an entry: null with the message in error.
+    const ScriptValue* resolveEntry(std::string_view name, std::string& error, ScriptWordCache* cache) const;
+    // assignVariable with the value's cache (or null), found through wordCache (or null).
+    bool assignValue(std::string_view name, const std::string& value, const ConsoleValueCache* cache,
+                     ScriptWordCache* wordCache);
     // The access bits of a line run by execute.
     u32 lineAccess(bool countLines) const
     {
@@ -244,9 +282,9 @@ private:
     std::unordered_set<std::string> loggedFaultLines;
     ScriptLevel levels[LevelCount];
     i32 depth = 0;
-    // Argument values of the lines being run, one frame of ScriptLine::MaxWords strings
-    // per line running inside another; kept, so that their room is reused.
-    std::vector<std::unique_ptr<std::string[]>> valueFrames;
+    // Argument values of the lines being run, one frame per line running inside another;
+    // kept, so that their room is reused.
+    std::vector<std::unique_ptr<ScriptValues>> valueFrames;
     i32 valueFramesInUse = 0;
     friend class ScriptValueFrame;
     // Access bits that lines of the script files started from script lines may use: an

@@ -149,8 +149,16 @@ public:
     {
     }
 
+    void invokeInto(std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
+                    std::string& result, ConsoleValueCache* resultCache, bool resultTextWanted) override
+    {
+        invokeIntoDirect([this](ConsoleCall& call) { execute(call); }, argumentTexts, argumentCaches, count,
+                         result, resultCache, resultTextWanted);
+    }
+
 protected:
     bool checkActive() override { return !active || active(); }
+    bool isAlwaysActive() const override { return !active; }
     void execute(ConsoleCall& call) override { run(call, std::index_sequence_for<Args...>{}); }
 
 private:
@@ -195,8 +203,16 @@ public:
     {
     }
 
+    void invokeInto(std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
+                    std::string& result, ConsoleValueCache* resultCache, bool resultTextWanted) override
+    {
+        invokeIntoDirect([this](ConsoleCall& call) { execute(call); }, argumentTexts, argumentCaches, count,
+                         result, resultCache, resultTextWanted);
+    }
+
 protected:
     bool checkActive() override { return !active || active(); }
+    bool isAlwaysActive() const override { return !active; }
     void execute(ConsoleCall& call) override
     {
         if (call.argumentCount == 0)
@@ -235,8 +251,16 @@ public:
     {
     }
 
+    void invokeInto(std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
+                    std::string& result, ConsoleValueCache* resultCache, bool resultTextWanted) override
+    {
+        invokeIntoDirect([this](ConsoleCall& call) { execute(call); }, argumentTexts, argumentCaches, count,
+                         result, resultCache, resultTextWanted);
+    }
+
 protected:
     bool checkActive() override { return !active || active(); }
+    bool isAlwaysActive() const override { return !active; }
     void execute(ConsoleCall& call) override
     {
         if (call.argumentCount == 0)

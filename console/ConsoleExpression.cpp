@@ -83,6 +83,22 @@ Comparison comparisonOf(std::string_view op)
         {"||", Comparison::Or},
         {"or", Comparison::Or},
     };
+    // The signs first, without a walk of the table.
+    if (op.size() == 1) switch (op[0])
+        {
+        case '=':
+            return Comparison::Equal;
+        case '>':
+            return Comparison::Greater;
+        case '<':
+            return Comparison::Less;
+        case '&':
+            return Comparison::And;
+        case '|':
+            return Comparison::Or;
+        default:
+            return Comparison::Unknown;
+        }
     for (const Name& n : names)
         if (n.text.size() == op.size() && n.text[0] == op[0] && n.text == op) return n.kind;
     return Comparison::Unknown;
@@ -130,41 +146,65 @@ bool expressionTruth(const std::string& text)
     return i32(u32(u64(v))) != 0;
 }
 
-bool evaluateExpression(const std::string& a, const std::string& opText, const std::string& b,
-                        std::string& error)
+bool evaluateExpression(const std::string& a, const std::string& op, const std::string& b, std::string& error)
 {
-    const std::string_view op = opText;
+    return evaluateExpression(ExpressionOperand{a}, ExpressionOperand{op}, ExpressionOperand{b}, error);
+}
+
+namespace
+{
+// The text's number and truth: an int's digits give them as the readers would.
+f32 operandNumber(const ExpressionOperand& operand)
+{
+    if (const i32* value = operand.cache ? operand.cache->decimalInt() : nullptr) return f32(*value);
+    return expressionNumber(operand.upToDate());
+}
+bool operandTruth(const ExpressionOperand& operand)
+{
+    if (const i32* value = operand.cache ? operand.cache->decimalInt() : nullptr) return *value != 0;
+    return expressionTruth(operand.upToDate());
+}
+} // namespace
+
+bool evaluateExpression(const ExpressionOperand& first, const ExpressionOperand& second,
+                        const ExpressionOperand& third, std::string& error)
+{
     error.clear();
-    if (a.empty())
+    if (first.empty())
     {
         error = "Error: Syntax error in expression!";
         return false;
     }
-    if (op.empty()) return expressionTruth(a);
-    if ((a == "!" || a == "not") && b.empty()) return !expressionTruth(opText);
-    if (b.empty())
+    if (second.empty()) return operandTruth(first);
+    // An int's digits are neither negation word nor an operator: their texts stay pending.
+    const bool firstPending = first.cache && first.cache->textPending;
+    const std::string& a = first.text;
+    const bool negation = !firstPending && ((a.size() == 1 && a[0] == '!') || (a.size() == 3 && a == "not"));
+    if (negation && third.empty()) return !operandTruth(second);
+    if (third.empty())
     {
         error = "Error: Syntax error in expression!";
         return false;
     }
-    switch (comparisonOf(op))
+    const std::string& opText = second.upToDate();
+    switch (comparisonOf(opText))
     {
     case Comparison::Equal:
-        return a == b;
+        return first.upToDate() == third.upToDate();
     case Comparison::NotEqual:
-        return a != b;
+        return first.upToDate() != third.upToDate();
     case Comparison::Greater:
-        return expressionNumber(a) > expressionNumber(b);
+        return operandNumber(first) > operandNumber(third);
     case Comparison::GreaterOrEqual:
-        return expressionNumber(a) >= expressionNumber(b);
+        return operandNumber(first) >= operandNumber(third);
     case Comparison::Less:
-        return expressionNumber(a) < expressionNumber(b);
+        return operandNumber(first) < operandNumber(third);
     case Comparison::LessOrEqual:
-        return expressionNumber(a) <= expressionNumber(b);
+        return operandNumber(first) <= operandNumber(third);
     case Comparison::And:
-        return expressionTruth(a) && expressionTruth(b);
+        return operandTruth(first) && operandTruth(third);
     case Comparison::Or:
-        return expressionTruth(a) || expressionTruth(b);
+        return operandTruth(first) || operandTruth(third);
     case Comparison::Unknown:
         break;
     }

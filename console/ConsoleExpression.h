@@ -9,6 +9,7 @@
 // "add", "sub", "mul", "div"); the vector forms add and subtract only.
 #pragma once
 
+#include "console/ConsoleTypes.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 
@@ -17,6 +18,24 @@
 namespace vesk::tyr3::io
 {
 bool evaluateExpression(const std::string& a, const std::string& op, const std::string& b,
+                        std::string& error);
+
+// An operand with what a reader took from its text (or null): an int whose digits the text
+// is gives its number and truth without the text being read, and a text still pending is
+// written only when the expression compares texts.
+struct ExpressionOperand
+{
+    const std::string& text; // the operand's own text, not written yet while cache->textPending
+    ConsoleValueCache* cache = nullptr;
+
+    const std::string& upToDate() const
+    {
+        if (cache) cache->writePendingText(const_cast<std::string&>(text));
+        return text;
+    }
+    bool empty() const { return text.empty() && !(cache && cache->textPending); }
+};
+bool evaluateExpression(const ExpressionOperand& a, const ExpressionOperand& op, const ExpressionOperand& b,
                         std::string& error);
 
 // Wrapping 32-bit arithmetic, division truncated toward zero; division by 0 and the

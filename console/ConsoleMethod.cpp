@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vesk::tyr3::io
 {
@@ -23,49 +24,53 @@ const char* ConsoleMethodBase::getArgumentType(i32 index) const
 
 namespace
 {
-// The innermost console call running on this thread, for refuseConsoleCall.
-struct CallInProgress
+// The pending argument texts written, for a member that reads its texts itself.
+void writePendingTexts(std::string* texts, ConsoleValueCache* caches, i32 count)
 {
-    ConsoleCall* call = nullptr;
-    const ConsoleMethod* method = nullptr;
-};
-thread_local CallInProgress callInProgress;
+    if (texts && caches)
+        for (i32 i = 0; i < count; ++i)
+            caches[i].writePendingText(texts[i]);
+}
 } // namespace
+
+void ConsoleMethod::invokeInto(std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
+                               std::string& result, ConsoleValueCache* resultCache, bool)
+{
+    writePendingTexts(argumentTexts, argumentCaches, count);
+    result = invoke(argumentTexts, count);
+    if (resultCache) resultCache->clear();
+}
 
 std::string ConsoleMethodBase::invoke(const std::string* argumentTexts, i32 count)
 {
-    ConsoleCall call;
+    std::string text;
+    ConsoleCall call(text);
     call.argumentCount = std::clamp(count, 0, MaxConsoleArguments);
     call.argumentTexts = argumentTexts;
     if (!argumentTexts) call.argumentCount = 0;
-    beginCall(1);
-    {
-        // A member may run lines that call other members: each call restores the outer one.
-        struct Scope
-        {
-            CallInProgress outer;
-            Scope(ConsoleCall& call, const ConsoleMethod& method) : outer(callInProgress)
-            {
-                callInProgress = {&call, &method};
-            }
-            ~Scope() { callInProgress = outer; }
-        } scope(call, *this);
-        execute(call);
-    }
-    lastHadResult = call.hasResult && !call.refused;
-    lastRefused = call.refused;
-    if (call.refused) return std::move(call.refusal);
-    std::string text;
-    formatResult(call, text);
+    run(call, text);
     return text;
 }
 
-void ConsoleMethodBase::formatResult(ConsoleCall& call, std::string& text)
+void ConsoleMethodBase::invokeInto(std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
+                                   std::string& result, ConsoleValueCache* resultCache, bool resultTextWanted)
 {
-    if (call.hasResult)
-        text = std::move(call.result);
-    else
-        text.clear();
+    // execute may read the texts itself (a member of another binding).
+    writePendingTexts(argumentTexts, argumentCaches, count);
+    ConsoleCall call(result); // written in place, in the room it has
+    prepareInto(call, argumentTexts, argumentCaches, count, resultCache, resultTextWanted);
+    run(call, result);
+    if (resultCache && (call.refused || !call.hasResult)) resultCache->clear();
+}
+
+void ConsoleMethodBase::run(ConsoleCall& call, std::string& text)
+{
+    beginCall(1);
+    {
+        detail::ConsoleCallScope scope(call, *this);
+        execute(call);
+    }
+    if (finishCall(call, text)) formatResult(call, text);
 }
 
 void ConsoleMethodBase::makeRangeTexts(std::pair<std::string, std::string>& texts)
@@ -98,25 +103,28 @@ bool ConsoleMethodBase::parseArgument(ConsoleCall& call, i32 index, const std::s
 {
     if (index < 1 || index > MaxConsoleArguments || !call.argumentValues[index]) return true;
     const ConsoleType* type = converter(index);
-    if (type && (decl.exactArguments ? type->readExact : type->read)(text, call.argumentValues[index]))
-        return true;
+    if (type)
+    {
+        // The cache belongs to the call's own text of the argument.
+        ConsoleValueCache* cache =
+            call.argumentCaches && index <= call.argumentCount && &text == &call.argumentTexts[index - 1]
+                ? &call.argumentCaches[index - 1]
+                : nullptr;
+        const bool exact = decl.exactArguments;
+        if (cache && cache->holds(type, exact))
+        {
+            cache->copyTo(call.argumentValues[index]);
+            return true;
+        }
+        if (cache && call.pendingTexts) cache->writePendingText(call.pendingTexts[index - 1]);
+        if ((exact ? type->readExact : type->read)(text, call.argumentValues[index]))
+        {
+            if (cache && type->cachedSize) cache->keepRead(type, exact, call.argumentValues[index]);
+            return true;
+        }
+    }
     refuseArgument(call, *this, index, text);
     return false;
-}
-
-bool ConsoleMethodBase::parseArguments(ConsoleCall& call, i32 bound)
-{
-    i32 n = std::min(call.argumentCount, bound);
-    for (i32 i = 1; i <= n; ++i)
-        if (!parseArgument(call, i, call.argumentTexts[i - 1])) return false;
-    return true;
-}
-
-void ConsoleMethodBase::storeResult(ConsoleCall& call, const void* value)
-{
-    call.hasResult = true;
-    call.result.clear();
-    if (const ConsoleType* type = converter(0)) type->write(value, call.result);
 }
 
 void refuseArgument(ConsoleCall& call, const ConsoleMethod& method, i32 index, const std::string& text)
@@ -130,15 +138,16 @@ void refuseArgument(ConsoleCall& call, const ConsoleMethod& method, i32 index, c
 
 bool refuseConsoleCall(const std::string& reason)
 {
-    if (!callInProgress.call)
+    const detail::ConsoleCallInProgress& inProgress = detail::consoleCallInProgress;
+    if (!inProgress.call)
     {
         KV_LOG_AT(LogLog) << reason;
         return false;
     }
-    ConsoleCall& call = *callInProgress.call;
+    ConsoleCall& call = *inProgress.call;
     call.refused = true;
-    call.refusal = std::string(callInProgress.method->getObjectName()) + "." +
-                   callInProgress.method->getMethodName() + ": " + reason;
+    call.refusal = std::string(inProgress.method->getObjectName()) + "." +
+                   inProgress.method->getMethodName() + ": " + reason;
     return true;
 }
 

@@ -10,6 +10,7 @@
 // entered into the registry by the module's start-up hook.
 #pragma once
 
+#include "console/ConsoleTypes.h"
 #include "foundation/Types.h"
 
 #include <string>
@@ -24,7 +25,6 @@ class IBase;
 
 namespace vesk::tyr3::io
 {
-struct ConsoleType;
 
 enum class ConsoleMethodKind : i32
 {
@@ -69,6 +69,8 @@ public:
     virtual i32 getMaxArguments() const = 0;
     // Whether the member's target exists now.
     virtual bool isActive() = 0;
+    // Whether isActive is true whatever happens (a member without a changing target).
+    virtual bool isAlwaysActive() const { return false; }
     virtual bool hasRange() = 0;
     virtual ConsoleRange getRange() = 0;
     virtual void getRangeTexts(std::pair<std::string, std::string>& texts) = 0;
@@ -82,12 +84,22 @@ public:
     // Converts the count argument texts, calls the member and answers its result text, or
     // the text of its refusal ("object.member: why").
     virtual std::string invoke(const std::string* argumentTexts, i32 count) = 0;
+    // invoke for the interpreter: the answer goes into result (whose room it reuses). The
+    // argument texts' caches (one a text, or null) give the values of texts read before and
+    // keep those read now, and say which texts are still to be written (writePendingText);
+    // resultCache (or null) receives the value of a result whose text reads back as it, and
+    // without resultTextWanted an int result's text is left pending there.
+    virtual void invokeInto(std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
+                            std::string& result, ConsoleValueCache* resultCache, bool resultTextWanted);
 };
 
 // One call in progress. The converted values live in the call's own frame, never in the
 // descriptor, so that a member called again while an earlier call runs keeps both apart.
 struct ConsoleCall
 {
+    // result: where the member's result text is written (the caller's own text).
+    explicit ConsoleCall(std::string& result) : result(result) {}
+
     i32 argumentCount = 0;
     const std::string* argumentTexts = nullptr;
     void* argumentValues[MaxConsoleArguments + 1] = {}; // 1-based
@@ -95,8 +107,40 @@ struct ConsoleCall
     // An argument did not read (the target is not called), or the target refused the call.
     bool refused = false;
     std::string refusal; // "object.member: why"
-    std::string result;
+    std::string& result;
+    // From invokeInto: the caches of the argument texts (the texts themselves, writable, for
+    // those still pending), and where a result value goes.
+    ConsoleValueCache* argumentCaches = nullptr;
+    std::string* pendingTexts = nullptr;
+    ConsoleValueCache* resultCache = nullptr;
+    bool resultTextWanted = true;
 };
+
+namespace detail
+{
+// The innermost console call running on this thread, for refuseConsoleCall; a member may
+// run lines that call other members, so each call restores the outer one when it ends.
+struct ConsoleCallInProgress
+{
+    ConsoleCall* call = nullptr;
+    const ConsoleMethod* method = nullptr;
+};
+[[gnu::tls_model("initial-exec")]] inline thread_local ConsoleCallInProgress consoleCallInProgress;
+class ConsoleCallScope
+{
+public:
+    ConsoleCallScope(ConsoleCall& call, const ConsoleMethod& method) : outer(consoleCallInProgress)
+    {
+        consoleCallInProgress = {&call, &method};
+    }
+    ~ConsoleCallScope() { consoleCallInProgress = outer; }
+    ConsoleCallScope(const ConsoleCallScope&) = delete;
+    ConsoleCallScope& operator=(const ConsoleCallScope&) = delete;
+
+private:
+    ConsoleCallInProgress outer;
+};
+} // namespace detail
 
 // What a registration declares about its member.
 struct ConsoleMemberDeclaration
@@ -139,30 +183,117 @@ public:
     bool wasRefused() const override { return lastRefused; }
     bool isDynamic() const override { return decl.dynamic; }
     std::string invoke(const std::string* argumentTexts, i32 count) override;
+    void invokeInto(std::string* argumentTexts, ConsoleValueCache* argumentCaches, i32 count,
+                    std::string& result, ConsoleValueCache* resultCache, bool resultTextWanted) override;
 
 protected:
     virtual bool checkActive() { return true; }
     // Performs the call: binds the argument storage, converts with parseArguments, calls,
     // stores the result with storeResult.
     virtual void execute(ConsoleCall& call) = 0;
-    // Moves the call's result text out (empty without a result).
-    virtual void formatResult(ConsoleCall& call, std::string& text);
+    // The call's result text into text (empty without a result); text may be call.result.
+    virtual void formatResult(ConsoleCall& call, std::string& text)
+    {
+        if (!call.hasResult)
+            text.clear();
+        else if (&text != &call.result)
+            text = call.result;
+    }
     // Converts argument text number index (from 1) into call.argumentValues[index] by the
     // argument's type name. Text that does not convert refuses the call: false, and the
     // refusal names the object, the member and the argument (refuseArgument).
-    virtual bool parseArgument(ConsoleCall& call, i32 index, const std::string& text);
+    // Final: parseArguments copies the values kept with the texts in its place.
+    virtual bool parseArgument(ConsoleCall& call, i32 index, const std::string& text) final;
     virtual bool checkRange() { return false; }
     virtual ConsoleRange makeRange() { return {}; }
     virtual void makeRangeTexts(std::pair<std::string, std::string>& texts);
     virtual bool beginCall(i32) { return false; }
 
     // parseArgument for arguments 1 .. min(count, bound) whose storage is bound; false when
-    // one of them refused the call.
-    bool parseArguments(ConsoleCall& call, i32 bound);
+    // one of them refused the call. Inline: in a binding of a final class the calls are direct.
+    bool parseArguments(ConsoleCall& call, i32 bound)
+    {
+        const i32 n = call.argumentCount < bound ? call.argumentCount : bound;
+        for (i32 i = 1; i <= n; ++i)
+        {
+            // A value kept with its text, as parseArgument would take it.
+            const ConsoleType* type = converters[i];
+            if (call.argumentCaches && type && call.argumentValues[i] &&
+                call.argumentCaches[i - 1].holds(type, decl.exactArguments))
+            {
+                call.argumentCaches[i - 1].copyTo(call.argumentValues[i]);
+                continue;
+            }
+            if (!parseArgument(call, i, call.argumentTexts[i - 1])) return false;
+        }
+        return true;
+    }
     // Writes *value with the result type's writer and marks the call as having a result.
-    void storeResult(ConsoleCall& call, const void* value);
+    void storeResult(ConsoleCall& call, const void* value)
+    {
+        call.hasResult = true;
+        call.result.clear();
+        const ConsoleType* type = converter(0);
+        if (!type) return;
+        if (type->writesDecimalInt && !call.resultTextWanted)
+        {
+            // The caller keeps the int: its text is written when someone reads it.
+            call.resultCache->keepWritten(type, value);
+            call.resultCache->textPending = true;
+            return;
+        }
+        if (type->writesDecimalInt)
+            // Without the call through the table.
+            writeConsoleInt(*static_cast<const i32*>(value), call.result);
+        else
+            type->write(value, call.result);
+        if (call.resultCache && type->writtenTextReads) call.resultCache->keepWritten(type, value);
+    }
+
+    // invokeInto for a final binding that keeps this class's beginCall and formatResult: its
+    // execute (called as execute(call)) is called directly.
+    // Its texts are read only by parseArgument, which writes a pending one first.
+    template <class Execute>
+    void invokeIntoDirect(Execute execute, std::string* argumentTexts, ConsoleValueCache* argumentCaches,
+                          i32 count, std::string& result, ConsoleValueCache* resultCache,
+                          bool resultTextWanted)
+    {
+        ConsoleCall call(result); // written in place, in the room it has
+        prepareInto(call, argumentTexts, argumentCaches, count, resultCache, resultTextWanted);
+        ConsoleMethodBase::beginCall(1);
+        {
+            detail::ConsoleCallScope scope(call, *this);
+            execute(call);
+        }
+        if (finishCall(call, result)) ConsoleMethodBase::formatResult(call, result);
+        if (resultCache && (call.refused || !call.hasResult)) resultCache->clear();
+    }
 
 private:
+    void prepareInto(ConsoleCall& call, std::string* argumentTexts, ConsoleValueCache* argumentCaches,
+                     i32 count, ConsoleValueCache* resultCache, bool resultTextWanted)
+    {
+        call.argumentCount = count < 0 ? 0 : (count > MaxConsoleArguments ? MaxConsoleArguments : count);
+        call.argumentTexts = argumentTexts;
+        if (!argumentTexts) call.argumentCount = 0;
+        call.argumentCaches = argumentTexts ? argumentCaches : nullptr;
+        call.pendingTexts = call.argumentCaches ? argumentTexts : nullptr;
+        call.resultCache = resultCache;
+        call.resultTextWanted = resultTextWanted || !resultCache;
+        if (resultCache) resultCache->clear();
+    }
+    // After execute: the call's outcome noted, a refusal's text in text; true when the result
+    // is still to be formatted.
+    bool finishCall(ConsoleCall& call, std::string& text)
+    {
+        lastHadResult = call.hasResult && !call.refused;
+        lastRefused = call.refused;
+        if (!call.refused) return true;
+        text = std::move(call.refusal);
+        return false;
+    }
+    // invoke and invokeInto: runs the call and leaves its answer in text.
+    void run(ConsoleCall& call, std::string& text);
     const ConsoleType* converter(i32 slot) { return converters[slot] ? converters[slot] : findConverter(slot); }
     const ConsoleType* findConverter(i32 slot);
 

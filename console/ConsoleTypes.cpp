@@ -8,6 +8,7 @@
 #include <charconv>
 #include <deque>
 #include <limits>
+#include <type_traits>
 #include <unordered_map>
 
 namespace vesk::tyr3::io
@@ -126,12 +127,18 @@ void writeBool(const bool& v, std::string& text)
 template <class I> void writeInteger(I v, std::string& text)
 {
     char digits[16];
-    text.assign(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+    text.clear();
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
 }
-void writeInt(const i32& v, std::string& text)
+} // namespace
+
+void writeConsoleInt(const i32& v, std::string& text)
 {
     writeInteger(v, text);
 }
+
+namespace
+{
 void writeUint(const u32& v, std::string& text)
 {
     writeInteger(v, text);
@@ -159,7 +166,8 @@ template <class V> bool readVector(const std::string& text, V& value)
 }
 template <class V> void writeVector(const V& value, std::string& text)
 {
-    text = Math::toString(value);
+    text.clear();
+    Math::appendText(text, value);
 }
 bool readPos2(const std::string& text, Pos2& value)
 {
@@ -171,11 +179,11 @@ bool readPos3(const std::string& text, Pos3& value)
 }
 void writePos2(const Pos2& value, std::string& text)
 {
-    text = Math::toString(static_cast<const Vec2&>(value));
+    writeVector(static_cast<const Vec2&>(value), text);
 }
 void writePos3(const Pos3& value, std::string& text)
 {
-    text = Math::toString(static_cast<const Vec3&>(value));
+    writeVector(static_cast<const Vec3&>(value), text);
 }
 
 TypeTable& storage()
@@ -184,19 +192,19 @@ TypeTable& storage()
     return *t;
 }
 
-bool addType(const std::string& name, const std::type_info& type, ConsoleReadFn read, ConsoleWriteFn write,
-             ConsoleReadFn readExact = nullptr)
+ConsoleType* addType(const std::string& name, const std::type_info& type, ConsoleReadFn read,
+                     ConsoleWriteFn write, ConsoleReadFn readExact = nullptr)
 {
     TypeTable& t = storage();
     if (name.empty() || !read || !write)
     {
         KV_LOG_AT(LogWarning) << "console type \"" << name << "\" refused: name or conversion missing";
-        return false;
+        return nullptr;
     }
     if (t.byName.count(name))
     {
         KV_LOG_AT(LogWarning) << "console type \"" << name << "\" has a conversion already";
-        return false;
+        return nullptr;
     }
     ConsoleType& entry = t.entries.emplace_back();
     entry.name = name;
@@ -205,24 +213,35 @@ bool addType(const std::string& name, const std::type_info& type, ConsoleReadFn 
     entry.write = write;
     entry.readExact = readExact ? readExact : read;
     t.byName.emplace(name, &entry);
-    return true;
+    return &entry;
 }
 
+// The built-in readers read the text alone; writtenTextReads: their writer's texts read back.
 template <class T, bool (*Read)(const std::string&, T&), void (*Write)(const T&, std::string&),
           bool (*ReadExact)(const std::string&, T&) = nullptr>
-void addBuiltin(const char* name)
+ConsoleType* addBuiltin(const char* name, bool writtenTextReads = false)
 {
     ConsoleReadFn exact = nullptr;
     if constexpr (ReadExact != nullptr) exact = &detail::readThunk<T, ReadExact>;
-    addType(name, typeid(T), &detail::readThunk<T, Read>, &detail::writeThunk<T, Write>, exact);
+    ConsoleType* entry =
+        addType(name, typeid(T), &detail::readThunk<T, Read>, &detail::writeThunk<T, Write>, exact);
+    if (!entry) return nullptr;
+    if constexpr (std::is_trivially_copyable_v<T> && sizeof(T) <= ConsoleValueCache::MaxBytes)
+    {
+        entry->cachedSize = u8(sizeof(T));
+        entry->writtenTextReads = writtenTextReads;
+    }
+    return entry;
 }
 
 void registerBuiltins()
 {
-    addBuiltin<bool, &readConsoleBool, &writeBool, &readConsoleBoolExact>("bool");
-    addBuiltin<i32, &readConsoleInt, &writeInt, &readConsoleIntExact>("int");
+    addBuiltin<bool, &readConsoleBool, &writeBool, &readConsoleBoolExact>("bool", true);
+    if (ConsoleType* integer =
+            addBuiltin<i32, &readConsoleInt, &writeConsoleInt, &readConsoleIntExact>("int", true))
+        integer->writesDecimalInt = true;
     for (const char* name : {"uint", "unsigned int", "unsigned", "U32", "tyr3::uint"})
-        addBuiltin<u32, &readConsoleUint, &writeUint, &readConsoleUintExact>(name);
+        addBuiltin<u32, &readConsoleUint, &writeUint, &readConsoleUintExact>(name, true);
     addBuiltin<u8, &readConsoleChar, &writeChar>("U8");
     addBuiltin<f32, &readConsoleFloat, &writeFloat, &readConsoleFloatExact>("float");
     addBuiltin<f64, &readConsoleDouble, &writeDouble, &readConsoleDoubleExact>("double");
@@ -254,7 +273,29 @@ bool registerConsoleTypeRaw(const std::string& name, const std::type_info& type,
                             ConsoleWriteFn write)
 {
     table();
-    return addType(name, type, read, write);
+    return addType(name, type, read, write) != nullptr;
+}
+
+const ConsoleType* consoleIntType()
+{
+    static const ConsoleType* const type = findConsoleType("int");
+    return type;
+}
+
+void cacheDecimalInt(const std::string& text, ConsoleValueCache& cache)
+{
+    cache.clear();
+    const char* first = text.data();
+    const char* last = first + text.size();
+    // At most "-2147483648"; a leading zero only in "0".
+    if (text.empty() || text.size() > 11) return;
+    const char* digits = first + (*first == '-' ? 1 : 0);
+    if (digits == last || *digits < '0' || *digits > '9' || (*digits == '0' && last - digits > 1)) return;
+    if (*digits == '0' && digits != first) return; // "-0"
+    i32 value = 0;
+    auto [next, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || next != last) return;
+    if (const ConsoleType* type = consoleIntType()) cache.keepWritten(type, &value);
 }
 
 const ConsoleType* findConsoleType(const std::string& name)

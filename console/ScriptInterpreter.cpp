@@ -11,10 +11,26 @@
 #include "foundation/StringHelpers.h"
 #include "platform/win32/StopSignals.h"
 
+#include <bit>
+
 namespace vesk::tyr3::io
 {
 namespace
 {
+// A variable's value into argument slot i of values; a pending text stays pending.
+void copyValue(const ScriptValue& value, ScriptValues& values, i32 i)
+{
+    if (!value.cache.textPending) values.texts[i] = value.storedText;
+    values.caches[i] = value.cache;
+}
+
+// Slot i's text, written first when it is pending.
+const std::string& slotText(ScriptValues& values, i32 i)
+{
+    values.caches[i].writePendingText(values.texts[i]);
+    return values.texts[i];
+}
+
 // "v_" or "c_" in any case.
 bool hasPrefix(std::string_view word, char letter)
 {
@@ -53,25 +69,35 @@ std::size_t skipBlanksFrom(std::string_view text, std::size_t p)
 }
 } // namespace
 
-// A frame of argument value strings for one line, taken from the console's kept frames.
+// The argument values of one line: those the line keeps when it runs again, else a frame
+// taken from the console's kept frames.
 class ScriptValueFrame
 {
 public:
-    explicit ScriptValueFrame(Console& console) : console(console)
+    ScriptValueFrame(Console& console, ScriptLineState* kept)
+        : values(kept ? &kept->values : take(console)), console(console), taken(!kept)
     {
-        auto& frames = console.valueFrames;
-        if (std::size_t(console.valueFramesInUse) == frames.size())
-            frames.push_back(std::make_unique<std::string[]>(ScriptLine::MaxWords));
-        values = frames[std::size_t(console.valueFramesInUse++)].get();
     }
-    ~ScriptValueFrame() { --console.valueFramesInUse; }
+    ~ScriptValueFrame()
+    {
+        if (taken) --console.valueFramesInUse;
+    }
     ScriptValueFrame(const ScriptValueFrame&) = delete;
     ScriptValueFrame& operator=(const ScriptValueFrame&) = delete;
 
-    std::string* values;
+    ScriptValues* values;
 
 private:
+    static ScriptValues* take(Console& console)
+    {
+        auto& frames = console.valueFrames;
+        if (std::size_t(console.valueFramesInUse) == frames.size())
+            frames.push_back(std::make_unique<ScriptValues>());
+        return frames[std::size_t(console.valueFramesInUse++)].get();
+    }
+
     Console& console;
+    bool taken;
 };
 
 ScriptKeyword scriptKeywordOf(std::string_view word)
@@ -126,6 +152,10 @@ ScriptKeyword scriptKeywordOf(std::string_view word)
 
 void ScriptLine::cut(std::string_view line)
 {
+    state.reset();
+    runs = 0;
+    methodCandidates = nullptr;
+    methodGeneration = ~u64(0);
     std::size_t p = skipBlanksFrom(line, 0);
     std::size_t q = p;
     while (q < line.size() && !isAsciiBlank(line[q]))
@@ -183,38 +213,84 @@ void ScriptLine::cutArguments(std::string_view line, std::size_t start, i32 maxC
     }
 }
 
-i32 Console::resolveWords(const ScriptLine& line, i32 firstResolved, std::string* values, std::string& error,
-                          i32* failedWord)
+i32 Console::resolveWords(const ScriptLine& line, i32 firstResolved, ScriptValues& values,
+                          ScriptLineState* kept, std::string& error, i32* failedWord, std::size_t* bytes)
 {
     if (failedWord) *failedWord = -1;
+    std::size_t size = 0;
+    // The words that stand for themselves hold their texts from the line's first kept run on:
+    // only its variables and constants are found again.
+    if (kept && kept->literalsFilled)
+    {
+        size = kept->literalBytes;
+        for (u32 named = kept->namedWords; named; named &= named - 1)
+        {
+            const i32 i = std::countr_zero(named);
+            const std::string_view name = line.words[i].text;
+            const ScriptValue* found = findCached(name, (kept->constantWords >> i) & 1, kept->words[i]);
+            if (!found)
+            {
+                error = (kept->constantWords >> i) & 1 ? "Unknown constant " : "Unknown variable ";
+                error.append(name).append("!");
+                if (failedWord) *failedWord = i;
+                return -1;
+            }
+            copyValue(*found, values, i);
+            size += found->textSize();
+        }
+        if (line.unclosedQuote)
+        {
+            error = "no closing '\"'!";
+            return -1;
+        }
+        if (bytes) *bytes = size;
+        return line.count;
+    }
+    if (kept) kept->namedWords = kept->constantWords = 0;
+    std::size_t literalBytes = 0;
     for (i32 i = 0; i < line.count; ++i)
     {
         const ScriptWord& word = line.words[i];
-        bool ok = true;
-        if (word.quoted)
+        if (word.quoted && i < firstResolved)
         {
-            values[i].assign(word.text);
-            if (i < firstResolved)
-            {
-                error = "'\"' not allowed in arg " + std::to_string(i) + "!";
-                ok = false;
-            }
-        }
-        else if (i < firstResolved)
-            values[i].assign(word.text);
-        else
-            ok = resolveValue(word.text, values[i], error);
-        if (!ok)
-        {
+            error = "'\"' not allowed in arg " + std::to_string(i) + "!";
             if (failedWord) *failedWord = i;
             return -1;
         }
+        if (!word.quoted && i >= firstResolved && (hasPrefix(word.text, 'v') || hasPrefix(word.text, 'c')))
+        {
+            const ScriptValue* found = resolveEntry(word.text, error, kept ? &kept->words[i] : nullptr);
+            if (!found)
+            {
+                if (failedWord) *failedWord = i;
+                return -1;
+            }
+            copyValue(*found, values, i);
+            size += found->textSize();
+            if (kept)
+            {
+                kept->namedWords |= 1u << i;
+                if (!hasPrefix(word.text, 'v')) kept->constantWords |= 1u << i;
+            }
+        }
+        else
+        {
+            values.texts[i].assign(word.text);
+            cacheDecimalInt(values.texts[i], values.caches[i]);
+            literalBytes += word.text.size();
+        }
+    }
+    if (kept)
+    {
+        kept->literalsFilled = true;
+        kept->literalBytes = literalBytes;
     }
     if (line.unclosedQuote)
     {
         error = "no closing '\"'!";
         return -1;
     }
+    if (bytes) *bytes = size + literalBytes;
     return line.count;
 }
 
@@ -226,34 +302,37 @@ i32 Console::splitArguments(const std::string& text, std::size_t start, std::vec
     resolved.clear();
     ScriptLine line;
     line.cutArguments(text, start, maxCount);
-    std::string values[ScriptLine::MaxWords];
+    ScriptValues values;
     i32 failed = -1;
-    const i32 n = resolveWords(line, firstResolved, values, error, &failed);
+    const i32 n = resolveWords(line, firstResolved, values, nullptr, error, &failed);
     const i32 taken = failed >= 0 ? failed + 1 : line.count;
     for (i32 i = 0; i < taken; ++i)
     {
         raw.emplace_back(line.words[i].text);
         // A word that failed to resolve stands as written.
-        resolved.push_back(i == failed ? raw.back() : values[i]);
+        resolved.push_back(i == failed ? raw.back() : slotText(values, i));
     }
     return n;
 }
 
+const ScriptValue* Console::resolveEntry(std::string_view name, std::string& error,
+                                         ScriptWordCache* cache) const
+{
+    const bool constant = !hasPrefix(name, 'v');
+    if (const ScriptValue* found = findValue(name, constant, cache)) return found;
+    error = constant ? "Unknown constant " : "Unknown variable ";
+    error.append(name).append("!");
+    return nullptr;
+}
+
 bool Console::resolveValue(std::string_view name, std::string& value, std::string& error) const
 {
-    if (hasPrefix(name, 'v'))
+    if (hasPrefix(name, 'v') || hasPrefix(name, 'c'))
     {
-        if (findVariable(name, value)) return true;
-        error = "Unknown variable ";
-        error.append(name).append("!");
-        return false;
-    }
-    if (hasPrefix(name, 'c'))
-    {
-        if (getConstant(name, value)) return true;
-        error = "Unknown constant ";
-        error.append(name).append("!");
-        return false;
+        const ScriptValue* found = resolveEntry(name, error, nullptr);
+        if (!found) return false;
+        value = found->text();
+        return true;
     }
     value.assign(name);
     return true;
@@ -267,7 +346,7 @@ LineResult Console::executeLine(const std::string& line, std::string& result, u3
     return runLine(cut, result, accessMask);
 }
 
-LineResult Console::runLine(const ScriptLine& line, std::string& result, u32 accessMask)
+LineResult Console::runLine(const ScriptLine& line, std::string& result, u32 accessMask, bool answerWanted)
 {
     using K = ScriptKeyword;
     if (line.command.empty()) return LineResult::Quiet;
@@ -281,22 +360,26 @@ LineResult Console::runLine(const ScriptLine& line, std::string& result, u32 acc
     if (repeated && !chargeRepeatedWork(1, result))
         return result.empty() ? LineResult::Quiet : LineResult::Failed;
     if (level.returned) return LineResult::Quiet;
-    if (keyword == K::Rem) return LineResult::Quiet;
-    if (keyword == K::BeginRem)
+    // The rem and no-execution words come first in the keywords: most lines pass them at once.
+    static_assert(u8(K::Rem) == 1 && u8(K::BeginRem) == 2 && u8(K::EndRem) == 3 &&
+                  u8(K::BeginNoExecution) == 4 && u8(K::EndNoExecution) == 5);
+    const bool blockWord = u8(u8(keyword) - 1) < 5;
+    if (blockWord && keyword == K::Rem) return LineResult::Quiet;
+    if (blockWord && keyword == K::BeginRem)
     {
         if (depth == 0) return fail(result, "\"beginRem\" not allowed on the highest level!");
         if (level.remDepth >= MaxBlockDepth) return fail(result, "\"beginRem\" max depth has been reached!");
         ++level.remDepth;
         return LineResult::Quiet;
     }
-    if (keyword == K::EndRem)
+    if (blockWord && keyword == K::EndRem)
     {
         if (level.remDepth == 0) return fail(result, "Can not have a \"endRem\" without a \"beginRem\"!");
         --level.remDepth;
         return LineResult::Quiet;
     }
     if (level.remDepth > 0) return LineResult::Quiet;
-    if (keyword == K::BeginNoExecution)
+    if (blockWord && keyword == K::BeginNoExecution)
     {
         if (depth == 0) return fail(result, "\"beginNoExecution\" not allowed on the highest level!");
         if (level.noExecutionDepth >= MaxBlockDepth)
@@ -304,7 +387,7 @@ LineResult Console::runLine(const ScriptLine& line, std::string& result, u32 acc
         ++level.noExecutionDepth;
         return LineResult::Quiet;
     }
-    if (keyword == K::EndNoExecution)
+    if (blockWord && keyword == K::EndNoExecution)
     {
         if (level.noExecutionDepth == 0)
             return fail(result, "Can not have a \"endNoExecution\" without a \"beginNoExecution\"!");
@@ -363,24 +446,58 @@ LineResult Console::runLine(const ScriptLine& line, std::string& result, u32 acc
         return LineResult::Done;
     }
 
-    const bool isVar = keyword == K::Var, isConst = keyword == K::Const;
-    i32 firstResolved = (isVar || isConst ? 1 : 0) + (level.recordingLoop ? 10 : 0);
-    ScriptValueFrame frame(*this);
-    std::string* const values = frame.values;
-    std::string error;
-    const i32 n = resolveWords(line, firstResolved, values, error);
-    if (n < 0) return fail(result, error);
-    if (repeated)
+    const i32 firstResolved =
+        (keyword == K::Var || keyword == K::Const ? 1 : 0) + (level.recordingLoop ? 10 : 0);
+    // The line that ends a recorded loop resolves nothing: it keeps no state.
+    ScriptLineState* const kept = level.recordingLoop ? nullptr : line.keptState();
+    ScriptValueFrame frame(*this, kept);
+    ScriptValues& values = *frame.values;
+    // A word that does not resolve fails the line with its message in result.
+    std::size_t bytes = 0;
+    const i32 n = resolveWords(line, firstResolved, values, kept, result, nullptr, &bytes);
+    if (n < 0) return LineResult::Failed;
+    if (repeated && !chargeRepeatedWork(bytes / 1024, result))
+        return result.empty() ? LineResult::Quiet : LineResult::Failed;
+    if (keyword != K::None && keyword < K::Run) return runBlockLine(line, level, values, n, result);
+
+    const std::string_view word = line.command;
+    ScriptWordCache* const commandCache = kept ? &kept->words[ScriptLine::MaxWords] : nullptr;
+    if (hasPrefix(word, 'v'))
     {
-        std::size_t bytes = 0;
-        for (i32 i = 0; i < n; ++i)
-            bytes += values[i].size();
-        if (!chargeRepeatedWork(bytes / 1024, result))
-            return result.empty() ? LineResult::Quiet : LineResult::Failed;
+        const ScriptValue* found = resolveEntry(word, result, commandCache);
+        if (!found) return LineResult::Failed;
+        result = found->text();
+        if (n == 0 || slotText(values, 0).empty()) return LineResult::Done;
+        if (n == 2 && values.texts[0] == "=")
+        {
+            assignValue(word, values.texts[1], &values.caches[1], commandCache);
+            return LineResult::Quiet;
+        }
+        return fail(result, "Wrong syntax!");
     }
-    const std::string none;
+    if (hasPrefix(word, 'c'))
+    {
+        if (n > 0) return fail(result, "Wrong syntax!");
+        const ScriptValue* found = resolveEntry(word, result, commandCache);
+        if (!found) return LineResult::Failed;
+        result = found->text();
+        return LineResult::Done;
+    }
+    return runCommand(line, values, kept, n, result, accessMask, answerWanted);
+}
+
+LineResult Console::runBlockLine(const ScriptLine& line, ScriptLevel& level, ScriptValues& values, i32 n,
+                                 std::string& result)
+{
+    using K = ScriptKeyword;
+    const K keyword = line.keyword;
+    static const std::string none;
+    std::string error;
     auto rawAt = [&](i32 i) -> std::string_view { return i < n ? line.words[i].text : std::string_view(); };
-    auto valueAt = [&](i32 i) -> const std::string& { return i < n ? values[i] : none; };
+    auto valueAt = [&](i32 i) -> const std::string& { return i < n ? values.texts[i] : none; };
+    auto operandAt = [&](i32 i) -> ExpressionOperand {
+        return i < n ? ExpressionOperand{values.texts[i], &values.caches[i]} : ExpressionOperand{none};
+    };
 
     if (keyword == K::While)
     {
@@ -406,21 +523,21 @@ LineResult Console::runLine(const ScriptLine& line, std::string& result, u32 acc
         level.loopLines.pop_back();
         return runLoop(level, result);
     }
-    if (isVar)
+    if (keyword == K::Var)
     {
         if (!(n == 1 || (n == 3 && rawAt(1) == "=")))
             return fail(result, "\"var\" syntax: (variableName [= initValue])!");
         if (!hasPrefix(rawAt(0), 'v')) return fail(result, "The variable name must begin with \"v_\"!");
-        if (!setVariable(values[0], valueAt(2)))
-            return fail(result, "Variable redefinition \"" + values[0] + "\"!");
+        if (!levels[depth].makeVariable(values.texts[0], valueAt(2), n == 3 ? &values.caches[2] : nullptr))
+            return fail(result, "Variable redefinition \"" + values.texts[0] + "\"!");
         return LineResult::Quiet;
     }
-    if (isConst)
+    if (keyword == K::Const)
     {
         if (!(n == 3 && rawAt(1) == "=")) return fail(result, "\"const\" syntax: (constName = value)!");
         if (!hasPrefix(rawAt(0), 'c')) return fail(result, "The constant name must begin with \"c_\"!");
-        if (!setConstant(values[0], values[2]))
-            return fail(result, "Constant redefinition \"" + values[0] + "\"!");
+        if (!setConstant(values.texts[0], slotText(values, 2)))
+            return fail(result, "Constant redefinition \"" + values.texts[0] + "\"!");
         return LineResult::Quiet;
     }
     if (keyword == K::If)
@@ -434,7 +551,7 @@ LineResult Console::runLine(const ScriptLine& line, std::string& result, u32 acc
             level.refusedIfDepth = 1;
             return fail(result, "\"if\" max depth has been reached!");
         }
-        bool r = evaluateExpression(valueAt(0), valueAt(1), valueAt(2), error);
+        bool r = evaluateExpression(operandAt(0), operandAt(1), operandAt(2), error);
         if (!error.empty()) return fail(result, error);
         openLevel();
         ScriptLevel& block = levels[depth];
@@ -459,46 +576,25 @@ LineResult Console::runLine(const ScriptLine& line, std::string& result, u32 acc
         level.elseSeen = true;
         return LineResult::Quiet;
     }
-    if (keyword == K::ElseIf)
+    // elseIf: the keywords before "run" that the line may still be are handled above.
+    if (!level.insideIf) return fail(result, "Can not have an \"elseIf\" without an \"if\"!");
+    if (level.elseSeen) return fail(result, "Can not have an \"elseIf\" after an \"else\"!");
+    if (n == 0) return fail(result, "\"elseIf\" requires a expression!");
+    if (n > 3) return fail(result, "Syntax error in boolean expression!");
+    if (level.branchTaken)
     {
-        if (!level.insideIf) return fail(result, "Can not have an \"elseIf\" without an \"if\"!");
-        if (level.elseSeen) return fail(result, "Can not have an \"elseIf\" after an \"else\"!");
-        if (n == 0) return fail(result, "\"elseIf\" requires a expression!");
-        if (n > 3) return fail(result, "Syntax error in boolean expression!");
-        if (level.branchTaken)
-        {
-            level.branchActive = false;
-            return LineResult::Quiet;
-        }
-        bool r = evaluateExpression(valueAt(0), valueAt(1), valueAt(2), error);
-        if (!error.empty()) return fail(result, error);
-        level.branchActive = r;
-        level.branchTaken = r;
+        level.branchActive = false;
         return LineResult::Quiet;
     }
-    const std::string_view word = line.command;
-    if (hasPrefix(word, 'v'))
-    {
-        if (!resolveValue(word, result, error)) return fail(result, error);
-        if (valueAt(0).empty()) return LineResult::Done;
-        if (n == 2 && values[0] == "=")
-        {
-            assignVariable(word, values[1]);
-            return LineResult::Quiet;
-        }
-        return fail(result, "Wrong syntax!");
-    }
-    if (hasPrefix(word, 'c'))
-    {
-        if (n > 0) return fail(result, "Wrong syntax!");
-        if (!resolveValue(word, result, error)) return fail(result, error);
-        return LineResult::Done;
-    }
-    return runCommand(line, values, n, result, accessMask);
+    bool r = evaluateExpression(operandAt(0), operandAt(1), operandAt(2), error);
+    if (!error.empty()) return fail(result, error);
+    level.branchActive = r;
+    level.branchTaken = r;
+    return LineResult::Quiet;
 }
 
-LineResult Console::runCommand(const ScriptLine& line, std::string* values, i32 n, std::string& result,
-                               u32 accessMask)
+LineResult Console::runCommand(const ScriptLine& line, ScriptValues& values, ScriptLineState* kept, i32 n,
+                               std::string& result, u32 accessMask, bool answerWanted)
 {
     const ScriptKeyword keyword = line.keyword;
     const bool isRun = keyword == ScriptKeyword::Run, isInclude = keyword == ScriptKeyword::Include,
@@ -508,27 +604,44 @@ LineResult Console::runCommand(const ScriptLine& line, std::string* values, i32 
     if (isRun && !(accessMask & 2))
         return levels[depth].noExecutionDepth > 0 ? LineResult::Quiet : fail(result, "Unauthorised method!");
 
+    // The dot and the arrow depend on the words alone: a line run again finds them once.
+    ScriptCallShape* const shape = kept ? &kept->call : nullptr;
     std::string_view object, member;
     if (!isRun && !isInclude && !isEcho)
     {
-        const std::size_t dot = line.command.find('.');
+        const std::size_t dot = shape && shape->known ? shape->dot : line.command.find('.');
         if (dot == std::string_view::npos) return fail(result, "Wrong syntax!");
         object = line.command.substr(0, dot);
         member = line.command.substr(dot + 1);
+        if (shape) shape->dot = dot;
     }
 
-    std::string_view resultVariable;
-    for (i32 i = 0; i < n; ++i)
+    i32 arrow = shape && shape->known ? shape->arrow : -1;
+    if (!shape || !shape->known)
+        for (i32 i = 0; i < n; ++i)
+        {
+            if (line.words[i].text != "->") continue;
+            if (n < i + 2) return fail(result, "A variable is required after \"->\"!");
+            if (n > i + 2) return fail(result, "There can only be one variable after \"->\"!");
+            if (!hasPrefix(line.words[i + 1].text, 'v'))
+                return fail(result, "The variable after \"->\" must have a name that begins with \"v_\"!");
+            arrow = i;
+            break;
+        }
+    if (shape)
     {
-        if (line.words[i].text != "->") continue;
-        if (n < i + 2) return fail(result, "A variable is required after \"->\"!");
-        if (n > i + 2) return fail(result, "There can only be one variable after \"->\"!");
-        if (!hasPrefix(line.words[i + 1].text, 'v'))
-            return fail(result, "The variable after \"->\" must have a name that begins with \"v_\"!");
-        resultVariable = line.words[i + 1].text;
-        n = i;
-        break;
+        shape->arrow = arrow;
+        shape->known = true;
     }
+    std::string_view resultVariable;
+    ScriptWordCache* resultVariableCache = nullptr;
+    if (arrow >= 0)
+    {
+        resultVariable = line.words[arrow + 1].text;
+        if (kept) resultVariableCache = &kept->words[arrow + 1]; // where the word found its variable
+        n = arrow;
+    }
+    ConsoleValueCache resultCache;
 
     const ScriptLevel& level = levels[depth];
     if (!isRun && !isInclude && !isEcho)
@@ -539,27 +652,45 @@ LineResult Console::runCommand(const ScriptLine& line, std::string* values, i32 
             line.methodCandidates = registry.findCandidates(object, member);
             line.methodGeneration = registry.getGeneration();
         }
-        ConsoleMethod* method =
-            line.methodCandidates ? ConsoleRegistry::firstActive(*line.methodCandidates) : nullptr;
+        // The first candidate found always active stays the member until the registry changes.
+        ConsoleMethod* method = shape && shape->alwaysActiveGeneration == line.methodGeneration
+                                    ? line.methodCandidates->front()
+                                : line.methodCandidates ? ConsoleRegistry::firstActive(*line.methodCandidates)
+                                                        : nullptr;
+        if (shape && method && method == line.methodCandidates->front() && method->isAlwaysActive())
+            shape->alwaysActiveGeneration = line.methodGeneration;
         if (!method) method = registry.findMethod(object, member);
         if (!method) return fail(result, "Unknown object or method!");
-        if (!(method->getAccess() & accessMask)) return fail(result, "Unauthorised method!");
-        ConsoleMethodKind kind = method->getKind();
-        if (kind == ConsoleMethodKind::ReadOnlyProperty && n > 0)
-            return fail(result, "Property is only readable!");
-        if (kind == ConsoleMethodKind::WriteOnlyProperty && n == 0)
-            return fail(result, "Property is only setable!");
-        if ((kind == ConsoleMethodKind::Property || kind == ConsoleMethodKind::WriteOnlyProperty) && n > 1)
-            return fail(result, "Properties only takes one argument!");
-        if (n < method->getMinArguments())
-            return fail(result, "Too few arguments, the min no of arguments is " +
-                                    std::to_string(method->getMinArguments()) + "!");
-        if (n > method->getMaxArguments())
-            return fail(result, "Too many arguments, the max no of arguments is " +
-                                    std::to_string(method->getMaxArguments()) + "!");
+        // A descriptor's access, kind and argument limits never change: a line run again
+        // checks them once for its argument count.
+        if (!shape || shape->checkedMethod != method)
+        {
+            if (!(method->getAccess() & accessMask)) return fail(result, "Unauthorised method!");
+            ConsoleMethodKind kind = method->getKind();
+            if (kind == ConsoleMethodKind::ReadOnlyProperty && n > 0)
+                return fail(result, "Property is only readable!");
+            if (kind == ConsoleMethodKind::WriteOnlyProperty && n == 0)
+                return fail(result, "Property is only setable!");
+            if ((kind == ConsoleMethodKind::Property || kind == ConsoleMethodKind::WriteOnlyProperty) &&
+                n > 1)
+                return fail(result, "Properties only takes one argument!");
+            if (n < method->getMinArguments())
+                return fail(result, "Too few arguments, the min no of arguments is " +
+                                        std::to_string(method->getMinArguments()) + "!");
+            if (n > method->getMaxArguments())
+                return fail(result, "Too many arguments, the max no of arguments is " +
+                                        std::to_string(method->getMaxArguments()) + "!");
+            if (shape)
+            {
+                shape->checkedMethod = method;
+                shape->checkedAccess = method->getAccess();
+            }
+        }
+        else if (!(shape->checkedAccess & accessMask))
+            return fail(result, "Unauthorised method!");
         if (level.noExecutionDepth > 0) return LineResult::Quiet;
         currentConsole = this;
-        result = method->invoke(values, n);
+        method->invokeInto(values.texts, values.caches, n, result, &resultCache, answerWanted);
         if (method->wasRefused())
         {
             // The refusal answers the line; a script's failed line is logged with its position.
@@ -585,10 +716,12 @@ LineResult Console::runCommand(const ScriptLine& line, std::string* values, i32 
     {
         result.clear();
         for (i32 i = 0; i < n; ++i)
-            result += values[i];
+            result += slotText(values, i);
     }
     else
     {
+        for (i32 i = 0; i < n; ++i)
+            slotText(values, i);
         if (n < 1)
             return fail(result,
                         "\"run/include\" requires atleast 1 argument (filename [arg1 arg2 arg3 arg4])!");
@@ -597,7 +730,7 @@ LineResult Console::runCommand(const ScriptLine& line, std::string* values, i32 
         {
             if (!nestingToldThisCall)
                 KV_LOG_AT(LogWarning) << "script files nested deeper than " << MaxScriptNesting << "; "
-                                      << values[0] << " not run (told once a call)";
+                                      << values.texts[0] << " not run (told once a call)";
             nestingToldThisCall = true;
             return fail(result, "Script files nested too deep!");
         }
@@ -606,18 +739,19 @@ LineResult Console::runCommand(const ScriptLine& line, std::string* values, i32 
             if (scriptFilesThisCall == MaxScriptFilesPerCall + 1)
                 KV_LOG_AT(LogWarning)
                     << "more than " << MaxScriptFilesPerCall << " script files run for one call; "
-                    << values[0] << " and later ones not run";
+                    << values.texts[0] << " and later ones not run";
             return fail(result, "Too many script files run for one call!");
         }
         ScriptArguments arguments;
         for (i32 i = 1; i < n; ++i)
-            arguments[std::size_t(i - 1)] = values[i];
+            arguments[std::size_t(i - 1)] = values.texts[i];
         // The file's lines get no more access than the line that started it.
         u32 savedCap = accessCap;
         accessCap &= accessMask;
         ++scriptNesting;
         std::string fileResult;
-        bool ok = isRun ? run(values[0], arguments, fileResult) : include(values[0], arguments, fileResult);
+        bool ok = isRun ? run(values.texts[0], arguments, fileResult)
+                        : include(values.texts[0], arguments, fileResult);
         --scriptNesting;
         accessCap = savedCap;
         result = fileResult;
@@ -630,7 +764,8 @@ LineResult Console::runCommand(const ScriptLine& line, std::string* values, i32 
             return fail(result, "A value of " + std::to_string(result.size()) +
                                     " characters is too long for " + std::string(resultVariable) +
                                     " (at most " + std::to_string(MaxValueLength) + ")!");
-        if (!assignVariable(resultVariable, result)) setVariable(std::string(resultVariable), result);
+        if (!assignValue(resultVariable, result, &resultCache, resultVariableCache))
+            levels[depth].makeVariable(resultVariable, result, &resultCache);
         return LineResult::Done;
     }
     return isEcho ? LineResult::Echo : LineResult::Done;
@@ -660,11 +795,31 @@ LineResult Console::runLoop(ScriptLevel& level, std::string& result)
     // Owned here: the body runs lines that may touch any level. Cut once, resolved per pass.
     const std::vector<std::string> lines = std::move(level.loopLines);
     level.loopLines.clear();
-    const std::string condition[3] = {level.loopCondition[0], level.loopCondition[1], level.loopCondition[2]};
+    // The condition's words: those that stand for themselves hold their text (and the int it
+    // is the digits of) once, variables and constants are found again before each pass.
+    struct ConditionWord
+    {
+        std::string word;
+        bool named = false;
+        std::string literal;
+        ConsoleValueCache literalCache;
+        ScriptWordCache found;
+    } condition[3];
+    for (i32 i = 0; i < 3; ++i)
+    {
+        ConditionWord& c = condition[i];
+        c.word = level.loopCondition[i];
+        c.named = hasPrefix(c.word, 'v') || hasPrefix(c.word, 'c');
+        if (!c.named)
+        {
+            c.literal = c.word;
+            cacheDecimalInt(c.literal, c.literalCache);
+        }
+    }
     std::vector<ScriptLine> body(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i)
         body[i].cut(lines[i]);
-    std::string value[3], error, lineResult;
+    std::string error, lineResult;
     struct Nesting
     {
         i32& count;
@@ -679,10 +834,22 @@ LineResult Console::runLoop(ScriptLevel& level, std::string& result)
         if (repeatedLinesThisCall >= MaxRepeatedLinesPerCall)
             return fail(result, "Lines run again for one call exceeded " +
                                     std::to_string(MaxRepeatedLinesPerCall) + ", breaking!!");
+        // The entries stay put while the condition is evaluated: nothing runs meanwhile.
+        const ScriptValue* values[3] = {};
         for (i32 i = 0; i < 3; ++i)
-            if (!condition[i].empty() && !resolveValue(condition[i], value[i], error))
+            if (condition[i].named &&
+                !(values[i] =
+                      findCached(condition[i].word, !hasPrefix(condition[i].word, 'v'), condition[i].found)))
+            {
+                resolveEntry(condition[i].word, error, nullptr); // its message
                 return fail(result, error);
-        bool r = evaluateExpression(value[0], value[1], value[2], error);
+            }
+        auto operand = [&](i32 i)
+        {
+            return values[i] ? ExpressionOperand{values[i]->storedText, &values[i]->cache}
+                             : ExpressionOperand{condition[i].literal, &condition[i].literalCache};
+        };
+        bool r = evaluateExpression(operand(0), operand(1), operand(2), error);
         if (!error.empty()) return fail(result, error);
         if (!r) return LineResult::Quiet;
 
@@ -691,8 +858,10 @@ LineResult Console::runLoop(ScriptLevel& level, std::string& result)
         for (const ScriptLine& bodyLine : body)
         {
             lineResult.clear();
-            finishLine(runLine(bodyLine, lineResult, lineAccess(false)), bodyLine.text, lineResult, false,
-                       false);
+            // Neither printed nor kept: what a body line answers shows only when it fails or echoes.
+            const LineResult answer = runLine(bodyLine, lineResult, lineAccess(false), false);
+            if (answer == LineResult::Failed || answer == LineResult::Echo)
+                finishLine(answer, bodyLine.text, lineResult, false, false);
         }
         closeLevelsTo(savedDepth); // also blocks the body left open
         if (--passes == 0) return fail(result, "Number of loops in while loop exceeded 1000, breaking!!");

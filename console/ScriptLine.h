@@ -4,8 +4,10 @@
 // is cut when its "endWhile" arrives and only resolved again on each pass.
 #pragma once
 
+#include "console/ScriptLevel.h"
 #include "foundation/Types.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,9 +49,46 @@ struct ScriptWord
     bool quoted = false;
 };
 
-struct ScriptLine
+// The values of a line's argument words, each text with what a reader took from it.
+struct ScriptValues
 {
     static constexpr i32 MaxWords = 13;
+    std::string texts[MaxWords];
+    ConsoleValueCache caches[MaxWords];
+};
+
+// A member call line's shape, found on its first kept run: the dot, the arrow's place (-1:
+// none), and the descriptor whose checks of the line's argument count passed, with its
+// access bits.
+struct ScriptCallShape
+{
+    bool known = false;
+    std::size_t dot = 0;
+    i32 arrow = -1;
+    const ConsoleMethod* checkedMethod = nullptr;
+    u32 checkedAccess = 0;
+    // The registry generation in which the first candidate was always active.
+    u64 alwaysActiveGeneration = ~u64(0);
+};
+
+// What a line run again keeps from one run to the next: its words' values (the words that
+// stand for themselves are filled once, with the values read from them), and where its
+// variable and constant words found theirs (the command word last).
+struct ScriptLineState
+{
+    ScriptValues values;
+    ScriptWordCache words[ScriptValues::MaxWords + 1];
+    bool literalsFilled = false;
+    // The argument words that name variables and constants, a bit each.
+    u32 namedWords = 0;
+    u32 constantWords = 0;
+    std::size_t literalBytes = 0; // the size of the other words' texts
+    ScriptCallShape call;
+};
+
+struct ScriptLine
+{
+    static constexpr i32 MaxWords = ScriptValues::MaxWords;
 
     std::string_view text;    // the whole line
     std::string_view command; // its first word
@@ -65,6 +104,9 @@ struct ScriptLine
     // they were found in (lines of a loop body find them once).
     mutable const std::vector<ConsoleMethod*>* methodCandidates = nullptr;
     mutable u64 methodGeneration = ~u64(0);
+    // Made on the line's second run (a line of a loop body), for the runs after it.
+    mutable std::unique_ptr<ScriptLineState> state;
+    mutable u32 runs = 0;
 
     ScriptLine() = default;
     ScriptLine(const ScriptLine&) = delete; // the words point into the line and the copies
@@ -74,5 +116,13 @@ struct ScriptLine
     void cut(std::string_view line);
     // Cuts up to maxCount argument words from position start of text.
     void cutArguments(std::string_view line, std::size_t start, i32 maxCount);
+    // The state kept between runs: null on the line's first run.
+    ScriptLineState* keptState() const
+    {
+        if (state) return state.get();
+        if (runs++ == 0) return nullptr;
+        state = std::make_unique<ScriptLineState>();
+        return state.get();
+    }
 };
 } // namespace vesk::tyr3::io

@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "foundation/MemoryPool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -25,6 +26,8 @@ constinit SmallObjectAllocator programAllocator{};
 
 namespace
 {
+// Heap counter slots handed to threads (slot 0 is the shared one).
+std::atomic<u32> heapCounterSlotsGiven{1};
 
 void* loadLink(const void* block)
 {
@@ -66,7 +69,9 @@ void SmallObjectAllocator::stop()
     drainDeferred();
     StandardMemoryPool* a = poolA.exchange(nullptr, std::memory_order_acq_rel);
     StandardMemoryPool* b = poolB.exchange(nullptr, std::memory_order_acq_rel);
-    mainThreadId.store(0, std::memory_order_relaxed);
+    mainThreadId.store(NoThread, std::memory_order_relaxed);
+    chunksLow.store(~std::uintptr_t(0), std::memory_order_relaxed);
+    chunksHigh.store(0, std::memory_order_relaxed);
     currentA = currentB = nullptr;
     for (RegionSlot& slot : regions)
         slot = RegionSlot();
@@ -81,6 +86,10 @@ void SmallObjectAllocator::addChunkRegions(StandardMemoryPool* chunk)
     const auto first = reinterpret_cast<std::uintptr_t>(chunk->getBuffer());
     const std::size_t bytes = std::size_t(chunk->getElementCount()) * chunk->getElementSize();
     if (bytes == 0) return;
+    // Published before any block of the chunk is handed out.
+    if (first < chunksLow.load(std::memory_order_relaxed)) chunksLow.store(first, std::memory_order_relaxed);
+    if (first + bytes > chunksHigh.load(std::memory_order_relaxed))
+        chunksHigh.store(first + bytes, std::memory_order_relaxed);
     for (std::uintptr_t region = first >> RegionShift; region <= (first + bytes - 1) >> RegionShift; ++region)
     {
         // Half the slots at most, so that every search meets an empty slot.
@@ -108,41 +117,96 @@ void SmallObjectAllocator::addChunkRegions(StandardMemoryPool* chunk)
     }
 }
 
-void* SmallObjectAllocator::heapAlloc(std::size_t size)
+namespace
 {
-    heapBytes.fetch_add(size, std::memory_order_relaxed);
-    heapCalls.fetch_add(1, std::memory_order_relaxed);
+// The calling thread's heap counter slot, given on its first heap allocation;
+// HeapCounterSlots stands for the shared one.
+[[gnu::noinline]] u32 giveHeapCounterSlot(u32 slotCount)
+{
+    u32 slot = heapCounterSlotsGiven.load(std::memory_order_relaxed) < slotCount
+                   ? heapCounterSlotsGiven.fetch_add(1, std::memory_order_relaxed)
+                   : slotCount;
+    return allocator_detail::heapCounterSlot = std::min(slot, slotCount);
+}
+} // namespace
+
+inline void SmallObjectAllocator::countHeapAllocation(std::size_t size)
+{
+    u32 slot = allocator_detail::heapCounterSlot;
+    if (slot == 0) [[unlikely]]
+        slot = giveHeapCounterSlot(HeapCounterSlots);
+    if (slot < HeapCounterSlots) [[likely]]
+    {
+        HeapCounters& own = heapCounters[slot];
+        own.bytes.store(own.bytes.load(std::memory_order_relaxed) + size, std::memory_order_relaxed);
+        own.calls.store(own.calls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return;
+    }
+    heapCounters[0].bytes.fetch_add(size, std::memory_order_relaxed);
+    heapCounters[0].calls.fetch_add(1, std::memory_order_relaxed);
+}
+
+u64 SmallObjectAllocator::getHeapBytes() const
+{
+    u64 sum = 0;
+    for (const HeapCounters& slot : heapCounters)
+        sum += slot.bytes.load(std::memory_order_relaxed);
+    return sum;
+}
+
+u64 SmallObjectAllocator::getHeapCalls() const
+{
+    u64 sum = 0;
+    for (const HeapCounters& slot : heapCounters)
+        sum += slot.calls.load(std::memory_order_relaxed);
+    return sum;
+}
+
+inline void* SmallObjectAllocator::heapAlloc(std::size_t size)
+{
+    countHeapAllocation(size);
     std::size_t bytes = size ? size : 1; // malloc (0) may answer null
     return heapAllocate ? heapAllocate(bytes) : systemMalloc(bytes);
 }
 
 void* SmallObjectAllocator::allocateSlow(std::size_t size)
 {
-    if (size <= PoolBLimit && isMainThread())
-    {
-        if (deferred.load(std::memory_order_relaxed)) drainDeferred();
-        const bool small = size <= PoolALimit;
-        StandardMemoryPool*& current = small ? currentA : currentB;
-        if (current)
-            if (void* p = current->popElement()) return p;
-        if (StandardMemoryPool* pool = (small ? poolA : poolB).load(std::memory_order_relaxed))
-        {
-            const u32 chunksBefore = pool->getChunkCount();
-            StandardMemoryPool* chunk = pool->chunkWithRoom();
-            if (!chunk) return nullptr;
-            if (pool->getChunkCount() != chunksBefore) addChunkRegions(chunk);
-            current = chunk;
-            return chunk->popElement();
-        }
-    }
+    if (size <= PoolBLimit && isMainThread()) return allocateOnMainThread(size);
     return heapAlloc(size);
+}
+
+void* SmallObjectAllocator::allocateOnMainThread(std::size_t size)
+{
+    if (deferred.load(std::memory_order_relaxed)) drainDeferred();
+    const bool small = size <= PoolALimit;
+    StandardMemoryPool*& current = small ? currentA : currentB;
+    if (current)
+        if (void* p = current->popElementAhead()) return p;
+    if (StandardMemoryPool* pool = (small ? poolA : poolB).load(std::memory_order_relaxed))
+    {
+        const u32 chunksBefore = pool->getChunkCount();
+        StandardMemoryPool* chunk = pool->chunkWithRoom();
+        if (!chunk) return nullptr;
+        if (pool->getChunkCount() != chunksBefore) addChunkRegions(chunk);
+        current = chunk;
+        return chunk->popElementAhead();
+    }
+    return heapAlloc(size); // not started
+}
+
+void* SmallObjectAllocator::allocateSlowOrAbort(std::size_t size)
+{
+    void* p = size <= PoolBLimit && isMainThread() ? allocateOnMainThread(size) : heapAlloc(size);
+    if (!p) [[unlikely]]
+        memoryErrorAbort(size);
+    return p;
 }
 
 bool SmallObjectAllocator::takeBackPooled(void* p)
 {
     if (StandardMemoryPool* chunk = chunkOf(p))
     {
-        chunk->pushElement(p);
+        chunk->pushElementAhead(p);
         return true;
     }
     if (!regionsFull) return false;
@@ -155,12 +219,7 @@ bool SmallObjectAllocator::takeBackPooled(void* p)
 void SmallObjectAllocator::freeSlow(void* p)
 {
     if (!p) return;
-    if (isMainThread())
-    {
-        if (deferred.load(std::memory_order_relaxed)) drainDeferred();
-        if (!takeBackPooled(p)) systemFree(p);
-        return;
-    }
+    if (isMainThread()) return freeOnMainThread(p);
     if (ownsBlock(p))
     {
         // Only the main thread may touch the pools: queue the block for it.
@@ -174,8 +233,18 @@ void SmallObjectAllocator::freeSlow(void* p)
     systemFree(p);
 }
 
+void SmallObjectAllocator::freeOnMainThread(void* p)
+{
+    if (deferred.load(std::memory_order_relaxed)) drainDeferred();
+    if (!takeBackPooled(p)) systemFree(p);
+}
+
 bool SmallObjectAllocator::ownsBlock(const void* p) const
 {
+    const auto address = reinterpret_cast<std::uintptr_t>(p);
+    if (address < chunksLow.load(std::memory_order_relaxed) ||
+        address >= chunksHigh.load(std::memory_order_relaxed))
+        return false;
     StandardMemoryPool* a = getPoolA();
     if (a && a->ownsAddress(p)) return true;
     StandardMemoryPool* b = getPoolB();

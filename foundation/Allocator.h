@@ -31,13 +31,17 @@ namespace vesk::tyr3
 namespace allocator_detail
 {
 // The calling thread's id, cached; zero-initialised, so it may be read inside operator new.
-inline thread_local u32 cachedThreadId = 0;
+// Zero until the thread's first slow-path allocation or delete caches it. Initial-exec: the
+// program links its libraries statically, and the fast paths then read it without a call.
+[[gnu::tls_model("initial-exec")]] inline thread_local u32 cachedThreadId = 0;
 inline u32 currentThreadId()
 {
     u32 id = cachedThreadId;
     if (id == 0) cachedThreadId = id = platform::win32::getCurrentThreadId();
     return id;
 }
+// The calling thread's slot of the heap counters: 0 until its first heap allocation.
+[[gnu::tls_model("initial-exec")]] inline thread_local u32 heapCounterSlot = 0;
 } // namespace allocator_detail
 
 // The C heap, nothing else.
@@ -69,18 +73,19 @@ public:
     // A block of at least size bytes, or null when the heap fails.
     void* allocate(std::size_t size)
     {
-        if (size <= PoolBLimit && isMainThread() && !deferred.load(std::memory_order_relaxed))
-        {
-            StandardMemoryPool* chunk = size <= PoolALimit ? currentA : currentB;
-            if (chunk)
-                if (void* p = chunk->popElement()) return p;
-        }
+        if (void* p = popPooled(size)) return p;
         return allocateSlow(size);
+    }
+    // allocate, or "mem err" and the end of the process when the heap fails.
+    void* allocateOrAbort(std::size_t size)
+    {
+        if (void* p = popPooled(size)) return p;
+        return allocateSlowOrAbort(size);
     }
     // Null is ignored; any heap block or block of this allocator is accepted on any thread.
     void free(void* p)
     {
-        if (p && isMainThread() && !deferred.load(std::memory_order_relaxed))
+        if (p && onMainThreadCached() && !deferred.load(std::memory_order_relaxed))
         {
             // Most blocks go back to a chunk allocation is serving from.
             StandardMemoryPool* chunk = currentA && currentA->holdsElement(p)   ? currentA
@@ -88,7 +93,7 @@ public:
                                                                                 : chunkOf(p);
             if (chunk)
             {
-                chunk->pushElement(p);
+                chunk->pushElementAhead(p);
                 return;
             }
         }
@@ -104,13 +109,36 @@ public:
 
     StandardMemoryPool* getPoolA() const { return poolA.load(std::memory_order_acquire); }
     StandardMemoryPool* getPoolB() const { return poolB.load(std::memory_order_acquire); }
-    // Sizes and number of the allocations handed to the heap; never decreased.
-    u64 getHeapBytes() const { return heapBytes.load(std::memory_order_relaxed); }
-    u64 getHeapCalls() const { return heapCalls.load(std::memory_order_relaxed); }
+    // Sizes and number of the allocations handed to the heap, by every thread; never
+    // decreased. Safe from any thread: what a thread counted is read once that thread's
+    // allocation is known to have happened (a join, a lock, ...).
+    u64 getHeapBytes() const;
+    u64 getHeapCalls() const;
     // Pool blocks deleted on other threads, not yet given back.
     std::size_t getDeferredCount() const;
 
 private:
+    // No thread's id: thread ids are never 0 (the cache's empty value) nor this.
+    static constexpr u32 NoThread = ~0u;
+
+    // The main thread's pop from the chunk that served last: null when the request is not
+    // the main thread's or too large, or that chunk is full (the slow path then decides).
+    void* popPooled(std::size_t size)
+    {
+        if (size <= PoolBLimit && onMainThreadCached() && !deferred.load(std::memory_order_relaxed))
+        {
+            StandardMemoryPool* chunk = size <= PoolALimit ? currentA : currentB;
+            if (chunk) return chunk->popElementAhead();
+        }
+        return nullptr;
+    }
+    // isMainThread without caching the id: false for a thread whose id is not cached yet,
+    // whose requests then take the slow path, which caches it.
+    bool onMainThreadCached() const
+    {
+        return allocator_detail::cachedThreadId == mainThreadId.load(std::memory_order_relaxed);
+    }
+
     // The chunks that meet one region of RegionBytes addresses (chunks are larger than a
     // region, so at most two do). Key: region number + 1; 0 marks an empty slot.
     struct RegionSlot
@@ -144,26 +172,45 @@ private:
         }
     }
     void addChunkRegions(StandardMemoryPool* chunk);
+    // The requests the inline paths leave: other threads' (the heap), the main thread's
+    // beyond its current chunks, and the main thread's deletes of blocks of other chunks.
     void* allocateSlow(std::size_t size);
+    [[gnu::noinline]] void* allocateSlowOrAbort(std::size_t size);
     void freeSlow(void* p);
+    [[gnu::noinline]] void* allocateOnMainThread(std::size_t size);
+    [[gnu::noinline]] void freeOnMainThread(void* p);
     // Gives a pool block back on the main thread; false when p is no pool block.
     bool takeBackPooled(void* p);
     void drainDeferred();
     void* heapAlloc(std::size_t size);
+    void countHeapAllocation(std::size_t size);
 
+    // Read by every thread, written when the pools start, stop or grow.
     HeapAllocate heapAllocate;
-    std::atomic<u32> mainThreadId{0};
+    std::atomic<u32> mainThreadId{NoThread};
+    std::atomic<StandardMemoryPool*> poolA{nullptr};
+    std::atomic<StandardMemoryPool*> poolB{nullptr};
+    // The addresses every chunk of both pools lies within: a delete off the main thread of a
+    // block outside them needs no look at the chunks (which the main thread keeps writing).
+    std::atomic<std::uintptr_t> chunksLow{~std::uintptr_t(0)};
+    std::atomic<std::uintptr_t> chunksHigh{0};
     // Main thread only: the chunks allocation pops from, and the region table.
-    StandardMemoryPool* currentA = nullptr;
+    alignas(64) StandardMemoryPool* currentA = nullptr;
     StandardMemoryPool* currentB = nullptr;
     u32 regionsUsed = 0;
     bool regionsFull = false;
     RegionSlot regions[RegionSlotCount] = {};
-    std::atomic<StandardMemoryPool*> poolA{nullptr};
-    std::atomic<StandardMemoryPool*> poolB{nullptr};
-    std::atomic<void*> deferred{nullptr}; // a stack threaded through the blocks
-    std::atomic<u64> heapBytes{0};
-    std::atomic<u64> heapCalls{0};
+    alignas(64) std::atomic<void*> deferred{nullptr}; // a stack threaded through the blocks
+    // The heap counters, a slot a thread: a slot other than the first is written by its one
+    // thread alone, without a locked instruction or a cache line shared with other writers;
+    // the threads beyond the slots share the first with atomic additions.
+    struct alignas(64) HeapCounters
+    {
+        std::atomic<u64> bytes{0};
+        std::atomic<u64> calls{0};
+    };
+    static constexpr u32 HeapCounterSlots = 64;
+    HeapCounters heapCounters[HeapCounterSlots];
 };
 
 namespace allocator_detail
@@ -183,10 +230,7 @@ inline SmallObjectAllocator& globalAllocator()
 // operator new's path: allocate, or log "mem err" and abort.
 inline void* allocateOrAbort(SmallObjectAllocator& allocator, std::size_t size)
 {
-    void* p = allocator.allocate(size);
-    if (!p) [[unlikely]]
-        memoryErrorAbort(size);
-    return p;
+    return allocator.allocateOrAbort(size);
 }
 
 // The memory module: registers the memory-pool classes (Standard 40051, Indexable 40050,

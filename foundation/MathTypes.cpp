@@ -209,15 +209,17 @@ template <class V> bool parseVectorText(const std::string& text, V& out, int n)
     return true;
 }
 
-template <class V> std::string vectorText(const V& v, int n)
+template <class V> void appendVectorText(std::string& text, const V& v, int n)
 {
-    std::string text;
+    // The components and their slashes formatted in one buffer, appended at once.
+    char buffer[4 * (FloatTextCapacity + 1)];
+    std::size_t size = 0;
     for (int i = 0; i < n; ++i)
     {
-        if (i > 0) text += '/';
-        appendFloatText(text, v[i]);
+        if (i > 0) buffer[size++] = '/';
+        size += formatFloatText(buffer + size, v[i]);
     }
-    return text;
+    text.append(buffer, size);
 }
 } // namespace
 
@@ -234,16 +236,35 @@ bool fromString(const std::string& text, Vec4& out)
     return parseVectorText(text, out, 4);
 }
 
+void appendText(std::string& text, const Vec2& v)
+{
+    appendVectorText(text, v, 2);
+}
+void appendText(std::string& text, const Vec3& v)
+{
+    appendVectorText(text, v, 3);
+}
+void appendText(std::string& text, const Vec4& v)
+{
+    appendVectorText(text, v, 4);
+}
+
 std::string toString(const Vec2& v)
 {
-    return vectorText(v, 2);
+    std::string text;
+    appendText(text, v);
+    return text;
 }
 std::string toString(const Vec3& v)
 {
-    return vectorText(v, 3);
+    std::string text;
+    appendText(text, v);
+    return text;
 }
 std::string toString(const Vec4& v)
 {
-    return vectorText(v, 4);
+    std::string text;
+    appendText(text, v);
+    return text;
 }
 } // namespace vesk::tyr3::Math

@@ -495,6 +495,10 @@ bool fromString(const std::string& text, Vec4& out);
 std::string toString(const Vec2& v);
 std::string toString(const Vec3& v);
 std::string toString(const Vec4& v);
+// toString appended to text.
+void appendText(std::string& text, const Vec2& v);
+void appendText(std::string& text, const Vec3& v);
+void appendText(std::string& text, const Vec4& v);
 } // namespace vesk::tyr3::Math
 
 namespace vesk::tyr3

@@ -94,6 +94,30 @@ public:
         freeHead = p;
         --used;
     }
+    // popElement and pushElement for chunks whose elements hold two pointers (the
+    // small-object allocator's): a free element's second word keeps the element two places
+    // down the free list, which a pop fetches ahead, so that a long free list scattered over
+    // the chunk is not walked one cache miss at a time. The list below an element never
+    // changes while the element is on it, so the word stays right; an element given back by
+    // pushElement leaves a stale one, which only that prefetch reads.
+    void* popElementAhead()
+    {
+        void* element = freeHead;
+        if (!element) return popElement();
+        void* afterNext;
+        std::memcpy(&freeHead, element, sizeof freeHead);
+        std::memcpy(&afterNext, static_cast<char*>(element) + sizeof(void*), sizeof afterNext);
+        __builtin_prefetch(afterNext);
+        ++used;
+        return element;
+    }
+    void pushElementAhead(void* p)
+    {
+        void* afterNext = nullptr;
+        if (freeHead) std::memcpy(&afterNext, freeHead, sizeof afterNext);
+        std::memcpy(static_cast<char*>(p) + sizeof(void*), &afterNext, sizeof afterNext);
+        pushElement(p);
+    }
     // True when this chunk alone holds p.
     bool holdsElement(const void* p) const
     {

@@ -10,7 +10,7 @@ packages=(
   libopenal-dev
   libcurl4-openssl-dev libssl-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
-  liblua5.4-dev libtcmalloc-minimal4
+  liblua5.4-dev lua5.4 libtcmalloc-minimal4
   iproute2
 )
 

@@ -97,7 +97,7 @@ v_result = v_sum
 struct ScriptCase
 {
     const char* name;
-    const char* script;
+    std::string script;
     Lines expected;
 };
 
@@ -391,6 +391,92 @@ TEST_F(ScriptTest, TheWorkOfOneCallIsBounded)
         consoletest::recorded().clear();
         runAndCollect("include once");
         EXPECT_EQ(consoletest::recorded(), Lines{"once"});
+    }
+}
+
+// Members for the loops below: one switches testObj.toggled on and off, one registers a
+// member of a name no earlier run of the test registered.
+KV_CONSOLE_METHOD_LIST(loopTestMethods)
+KV_CONSOLE_OBJECT(loopTestObject, loopTestMethods, "LoopTest", ConsoleAccess::EndUser);
+KV_CONSOLE_METHOD(loopTestObject, "flip",
+                  [] { consoletest::toggledActive() = !consoletest::toggledActive(); });
+ConsoleMethodList* lateMethods = nullptr;
+KV_CONSOLE_METHOD(loopTestObject, "appear",
+                  []
+                  {
+                      if (lateMethods) consoleRegistry().registerMethods(*lateMethods);
+                      lateMethods = nullptr;
+                  });
+
+// A loop's lines keep what they found on one pass for the next: the values of their words,
+// the entries of their variables, their members. Each case changes one of those between
+// passes, or inside one.
+TEST_F(ScriptTest, LoopLinesSeeWhatChangedSinceTheLastPass)
+{
+    static bool registered = consoleRegistry().registerMethods(loopTestMethods());
+    (void)registered;
+    // A member no run of the test has registered yet.
+    static int runs = 0;
+    const std::string late = "Late" + std::to_string(++runs);
+    static std::vector<std::unique_ptr<ConsoleMethodList>> lists;
+    static std::vector<std::unique_ptr<ConsoleObjectLink>> objects;
+    lists.push_back(std::make_unique<ConsoleMethodList>());
+    objects.push_back(std::make_unique<ConsoleObjectLink>(*lists.back(), late.c_str(), ConsoleAccess::EndUser,
+                                                          ConsoleObjectLink::AsNamed));
+    static std::vector<std::unique_ptr<ConsoleMethodLink>> members;
+    members.push_back(std::make_unique<ConsoleMethodLink>(
+        *objects.back(), "value", +[] { return 7; }));
+    lateMethods = lists.back().get();
+
+    consoletest::scriptFiles()["step.inc"] = "testObj.add v_k 1 -> v_k\nvar v_fromInclude = v_k";
+    consoletest::scriptFiles()["report.con"] = "v_result = v_arg1";
+    console.setAccessLevel(2); // loop bodies may run files
+    const ScriptCase cases[] = {
+        {"a variable changed on every pass",
+         "var v_k = 0\nvar v_sum = 0\nwhile v_k < 4\ntestObj.add v_sum v_k -> v_sum\n"
+         "testObj.add v_k 1 -> v_k\necho v_sum\nendWhile\necho v_k v_sum\nif v_sum == 6\necho six\nendIf\nv_k",
+         {"0", "1", "3", "6", "46", "six"}},
+        {"names in any case; a pass's variable hides the outer one in its own pass only",
+         "var V_Total = 1\nvar v_k = 0\nwhile V_K < 3\necho v_total\ntestObj.add v_k 1 -> V_k\n"
+         "var v_TOTAL = pass\necho V_TOTAL\nendWhile\necho v_Total",
+         {"1", "pass", "1", "pass", "1", "pass", "1"}},
+        {"a number in one pass, a text in the next, a number again",
+         "var v_x = 1\nvar v_k = 0\nwhile v_k < 4\ntestObj.add v_x 1 -> v_x\necho v_x\nif v_k = 1\n"
+         "v_x = abc\nendIf\nif v_k = 2\nv_x = 10\nendIf\ntestObj.add v_k 1 -> v_k\nendWhile\n"
+         "testObj.join v_x v_k -> v_x\necho v_x",
+         {"2", "3", "E:testObj.add: argument 1 \"abc\" is not a int; the call is refused", "abc", "11",
+          "11+4"}},
+        {"a member gone and back between passes",
+         "var v_k = 0\nwhile v_k < 3\ntestObj.toggled -> \"v_got\"\necho v_got\nLoopTest.flip\n"
+         "testObj.add v_k 1 -> v_k\nendWhile",
+         {"E:Unknown object or method!", "E:Unknown variable v_got!", "1", "E:Unknown object or method!",
+          "E:Unknown variable v_got!"}},
+        {"a member registered while the loop runs",
+         "var v_k = 0\nwhile v_k < 2\n" + late + ".value -> \"v_late\"\necho v_late\n" +
+             "LoopTest.appear\ntestObj.add v_k 1 -> v_k\nendWhile",
+         {"E:Unknown object or method!", "E:Unknown variable v_late!", "7"}},
+        {"nested loops, the inner one run anew on every outer pass",
+         "var v_i = 0\nvar v_n = 0\nwhile v_i < 3\nvar v_j = 0\nwhile v_j < v_i\ntestObj.add v_n 1 -> v_n\n"
+         "testObj.add v_j 1 -> v_j\nendWhile\ntestObj.add v_i 1 -> v_i\necho v_n\nendWhile",
+         {"0", "1", "3"}},
+        {"include and run in a loop see and change its variables",
+         "var v_k = 0\nwhile v_k < 3\ninclude step\necho v_fromInclude\nrun report v_k -> \"v_r\"\necho v_r\n"
+         "endWhile",
+         {"1", "1", "2", "2", "3", "3"}},
+        {"a line that fails in one pass runs in the next; the loop goes on",
+         "var v_k = 0\nvar v_text = none\nwhile v_k < 3\ntestObj.add v_text 1 -> v_text\n"
+         "echo v_text v_missing\necho v_text\nv_text = v_k\ntestObj.add v_k 1 -> v_k\nendWhile",
+         {"E:testObj.add: argument 1 \"none\" is not a int; the call is refused",
+          "E:Unknown variable v_missing!", "none", "E:Unknown variable v_missing!", "1",
+          "E:Unknown variable v_missing!", "2"}},
+        {"a failed line's values are not the next line's",
+         "if 0 or c_missing\nif 12abc\necho yes\nendIf\nvar v_n = 5\nif v_n x\nif 0abc\necho no\nendIf",
+         {"E:Unknown constant c_missing!", "yes", "E:Error: Syntax error in expression!"}},
+    };
+    for (const auto& c : cases)
+    {
+        consoletest::toggledActive() = false;
+        EXPECT_EQ(runAndCollect(c.script), c.expected) << c.name;
     }
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -26,6 +28,13 @@ protected:
     bool inA(const void* p) const { return allocator.getPoolA()->ownsAddress(p); }
     bool inB(const void* p) const { return allocator.getPoolB()->ownsAddress(p); }
 
+    SmallObjectAllocator allocator;
+};
+
+// An allocator of the test's own that is never started: every request is the heap's.
+class SmallObjectAllocatorCounters : public ::testing::Test
+{
+protected:
     SmallObjectAllocator allocator;
 };
 
@@ -221,6 +230,73 @@ TEST_F(SmallObjects, ManyThreadsFreeingPoolBlocksKeepThePoolsWhole)
     EXPECT_EQ(allocator.getPoolA()->getChunkCount(), 1u);
     for (void* p : all)
         allocator.free(p);
+}
+
+// Each thread counts its heap requests in a slot of its own, the threads beyond the slots in
+// a shared one: the sums are exact once the threads are done, and never go back while they
+// count, as read from yet another thread.
+TEST_F(SmallObjectAllocatorCounters, AddUpOverMoreThreadsThanSlots)
+{
+    constexpr int threads = 100, perThread = 50;
+    constexpr std::size_t size = 300; // beyond the pools
+    const u64 calls = allocator.getHeapCalls(), bytes = allocator.getHeapBytes();
+    std::atomic<bool> done{false};
+    bool monotonic = true;
+    std::thread reader(
+        [&]
+        {
+            u64 last = allocator.getHeapCalls();
+            while (!done.load())
+            {
+                const u64 now = allocator.getHeapCalls();
+                if (now < last) monotonic = false;
+                last = now;
+            }
+        });
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < perThread; ++i)
+                    allocator.free(allocator.allocate(size));
+            });
+    for (auto& w : workers)
+        w.join();
+    done = true;
+    reader.join();
+    EXPECT_TRUE(monotonic);
+    EXPECT_EQ(allocator.getHeapCalls(), calls + u64(threads) * perThread);
+    EXPECT_EQ(allocator.getHeapBytes(), bytes + u64(threads) * perThread * size);
+}
+
+// A delete off the main thread gives a pool's block to the pool (through the queue) and any
+// other to the heap: the test of whose a block is holds to the chunks' first and last bytes.
+TEST_F(SmallObjects, OwnershipHoldsToTheChunksEdgesOnEveryThread)
+{
+    const StandardMemoryPool* a = allocator.getPoolA();
+    const auto* first = static_cast<const char*>(a->getBuffer());
+    const std::size_t bytes = std::size_t(a->getElementCount()) * a->getElementSize();
+    void* heapBlock = std::malloc(24);
+    bool owns[5] = {};
+    std::thread t(
+        [&]
+        {
+            owns[0] = allocator.ownsBlock(first);
+            owns[1] = allocator.ownsBlock(first + bytes - a->getElementSize());
+            owns[2] = allocator.ownsBlock(first + bytes);
+            owns[3] = allocator.ownsBlock(first - 1);
+            owns[4] = allocator.ownsBlock(heapBlock);
+            // The heap's block goes back to the heap at once, queued for nobody.
+            allocator.free(heapBlock);
+        });
+    t.join();
+    EXPECT_TRUE(owns[0]);
+    EXPECT_TRUE(owns[1]);
+    EXPECT_FALSE(owns[2]);
+    EXPECT_FALSE(owns[3]);
+    EXPECT_FALSE(owns[4]);
+    EXPECT_EQ(allocator.getDeferredCount(), 0u);
 }
 
 TEST(SmallObjectAllocatorDeathTest, ThrowingAllocationNeverAnswersNull)
