@@ -339,7 +339,7 @@ void AIMain::drawBotStatus(kv::IFont* font, AiBot* bot, bool inWorld, rend::IRen
     AiUnit* own = vehicle->getUnit();
     s << "LodLevel: " << lodWord(bot->getControlMode());
     auto* physical = own && (own->getPlugInMask() & (1u << u32(AiPlugInType::Physical)))
-                         ? dynamic_cast<AiPhysicalInstance*>(own->getInstance(AiPlugInType::Physical))
+                         ? instanceAs<AiPhysicalInstance>(own->getInstance(AiPlugInType::Physical))
                          : nullptr;
     if (physical)
         s << (physical->isPhysicsAwake() ? "enabled" : "disabled");

@@ -286,7 +286,9 @@ void AIEventSink::onKill(world::IObject* victim, u32, u32 killerId, i32 weaponTe
     world::IPlayerManager* players = world::playerManager();
     IPlayer* killer = players ? players->getPlayer(i32(killerId)) : nullptr;
     AiUnit* killerUnit = killer ? unitOf(killer->getVehicle()) : nullptr;
-    auto* armament = killerUnit ? dynamic_cast<AiArmamentInstance*>(killerUnit->getInstance(AiPlugInType::Armament)) : nullptr;
+    auto* armament = killerUnit
+                         ? instanceAs<AiArmamentInstance>(killerUnit->getInstance(AiPlugInType::Armament))
+                         : nullptr;
     IBot* bot = armament ? botOf(killerUnit) : nullptr;
     if (!bot) return;
 

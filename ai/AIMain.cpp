@@ -84,6 +84,54 @@ f64 aiThreadCpuSeconds()
     return f64(units) * 1e-7;
 }
 
+void AiCpuStopwatch::start()
+{
+    // The bounding clock first: its interval then holds the CPU clock's.
+    bounded = platform::win32::readCpuBoundingClock(boundStart);
+    cpuStart = aiThreadCpuSeconds();
+    IAIMainCore* core = cpuStart < 0.0 ? aiMainCore() : nullptr;
+    realStart = core ? core->getRealTime() : 0.0;
+}
+
+f64 AiCpuStopwatch::elapsed() const
+{
+    if (cpuStart >= 0.0)
+    {
+        const f64 now = aiThreadCpuSeconds();
+        return now >= 0.0 ? now - cpuStart : 0.0;
+    }
+    IAIMainCore* core = aiMainCore();
+    return core ? core->getRealTime() - realStart : 0.0;
+}
+
+f64 AiCpuStopwatch::boundElapsed() const
+{
+    std::uint64_t now = 0;
+    if (!bounded || cpuStart < 0.0 || !platform::win32::readCpuBoundingClock(now) || now < boundStart)
+        return -1.0;
+    // Both clocks are read in 100 ns units, each reading rounded down: the CPU clock's
+    // interval can show one unit more than the bounding clock's.
+    return f64(now - boundStart + 1) * 1e-7;
+}
+
+bool AiCpuStopwatch::below(f64 seconds) const
+{
+    const f64 bound = boundElapsed();
+    return (bound >= 0.0 && bound < seconds) || elapsed() < seconds;
+}
+
+bool AiCpuStopwatch::beyond(f64 seconds) const
+{
+    const f64 bound = boundElapsed();
+    return !(bound >= 0.0 && bound <= seconds) && elapsed() > seconds;
+}
+
+f64 AiCpuStopwatch::upperBound() const
+{
+    const f64 bound = boundElapsed();
+    return bound >= 0.0 ? bound : elapsed();
+}
+
 AiCounterSource setAiCounterSource(AiCounterSource source)
 {
     AiCounterSource previous = counterSource();
@@ -329,7 +377,8 @@ void AIMain::updateBots(f32 dt)
         const u32 index = bot->getIndex();
         // The steps' budgets are real time; the account books the processor time they took,
         // so that a process kept waiting by the machine owes nothing for it.
-        const f64 before = aiThreadCpuSeconds();
+        AiCpuStopwatch watch;
+        watch.start();
         f64 allowed = stepBudgets.allowance(index, BotStepBudgets::Sensing);
         bot->sense(&allowed);
         allowed = stepBudgets.allowance(index, BotStepBudgets::Memory);
@@ -342,7 +391,13 @@ void AIMain::updateBots(f32 dt)
                       ? BotStepBudgets::FullDecisionAllowance
                       : stepBudgets.allowance(index, BotStepBudgets::Decision);
         bot->decide(&allowed);
-        if (before >= 0.0) stepBudgets.charge(index, aiThreadCpuSeconds() - before);
+        // A bot whose steps, at the most they can have taken, leave it owing nothing owes
+        // nothing: its CPU clock is not read.
+        if (watch.onCpuClock())
+        {
+            const f64 most = watch.upperBound();
+            stepBudgets.charge(index, stepBudgets.owes(index, most) ? watch.elapsed() : most);
+        }
         bot->executePlan(0);
         bot->applyInputs(false);
     }
@@ -388,7 +443,7 @@ void AIMain::stampAITime(AiUnit* unit)
     // The unit's last use, which keeps its side's bots from taking it over at once: for an
     // object its template marks as a unit (the unit bit, of value 8, of its information types).
     if (!unit || !unit->hasInformationType(ITUnit)) return;
-    auto* instance = dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit));
+    auto* instance = instanceAs<AiUnitInstanceBase>(unit->getInstance(AiPlugInType::Unit));
     if (instance) instance->setLastUseTime(clock);
 }
 

@@ -81,6 +81,39 @@ AiCounterSource setAiCounterSource(AiCounterSource source);
 // The processor seconds the calling thread has used; negative when they cannot be read.
 f64 aiThreadCpuSeconds();
 
+// A budget of the calling thread's processor time since start(). The thread's CPU clock is a
+// system call; a clock that is not (platform::win32::readCpuBoundingClock) moves at least as
+// much, so while that one shows less than the budget passed the answer is known without the
+// CPU clock, which is read only past that. Without a CPU clock the AI's real time stands in.
+//
+//   AiCpuStopwatch watch;
+//   watch.start();
+//   while (watch.below(budget)) work();
+class AiCpuStopwatch
+{
+public:
+    void start();
+    // Processor seconds since start (the CPU clock is read).
+    f64 elapsed() const;
+    // elapsed() < seconds, elapsed() > seconds.
+    bool below(f64 seconds) const;
+    bool beyond(f64 seconds) const;
+    // At least elapsed(), read without the CPU clock where it can be.
+    f64 upperBound() const;
+    // False when the CPU clock could not be read at the start.
+    bool onCpuClock() const { return cpuStart >= 0.0; }
+
+private:
+    // The bounding clock's seconds since start, at least the CPU clock's as read in its
+    // units; negative when that clock cannot be read.
+    f64 boundElapsed() const;
+
+    f64 cpuStart = -1.0;
+    f64 realStart = 0.0;
+    u64 boundStart = 0;
+    bool bounded = false;
+};
+
 class AIMain final : public IAIMainCore, public IAIMain
 {
 public:

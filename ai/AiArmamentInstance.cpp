@@ -114,7 +114,7 @@ void AiArmamentInstance::initialize()
     collectWeapons(object);
     if (plugIn && !plugIn->weaponTemplatesLearned) plugIn->learnWeaponTemplates(object);
     if (!unit || !((unit->getPlugInMask() >> u32(AiPlugInType::Unit)) & 1u)) return;
-    auto* unitInstance = dynamic_cast<AiUnitInstance*>(unit->getInstance(AiPlugInType::Unit));
+    auto* unitInstance = instanceAs<AiUnitInstance>(unit->getInstance(AiPlugInType::Unit));
     if (!unitInstance) return;
     std::array<i32, CSTNumberOfTypes> strengths{};
     for (AiWeapon* weapon : weapons)
@@ -141,7 +141,7 @@ void AiArmamentInstance::reset()
             it = entries.erase(it);
             continue;
         }
-        if (auto* component = dynamic_cast<AiArmamentComponentBase*>(
+        if (auto* component = componentAs<AiArmamentComponentBase>(
                 entry->getComponent(componentSlot(AiPlugInType::Armament))))
             component->markDirty();
         ++it;
@@ -203,7 +203,7 @@ AiWeapon* AiArmamentInstance::getLastFiredWeapon() const
 AiArmamentInstance* AiArmamentComponentBase::instance() const
 {
     AiUnit* unit = entry ? entry->getUnit() : nullptr;
-    return unit ? dynamic_cast<AiArmamentInstance*>(unit->getInstance(AiPlugInType::Armament)) : nullptr;
+    return unit ? instanceAs<AiArmamentInstance>(unit->getInstance(AiPlugInType::Armament)) : nullptr;
 }
 
 void AiArmamentComponentBase::setSelectedWeaponSlot(i32 slot, i32 side)

@@ -84,6 +84,7 @@ class AiArmamentComponentBase : public AiPlugInComponent
 {
 public:
     using AiPlugInComponent::AiPlugInComponent;
+    AiArmamentComponentBase* asArmamentBase() final { return this; }
     i32 getType() const override { return componentSlot(AiPlugInType::Armament); }
 
     virtual i32 getSelectedWeaponSlot() = 0;

@@ -211,7 +211,7 @@ bool AiBot::refreshVehicle(bool* changed)
     constexpr u32 leaveBits = AiUnitEntry::MovingUnitFlag | (1u << 10);
     if (old && body && body->isAlive() && old->isVehicle() && (old->getViewFlags() & leaveBits) == leaveBits)
         if (AiUnit* oldUnit = old->getUnit())
-            if (auto* physical = dynamic_cast<AiPhysicalInstance*>(oldUnit->getInstance(AiPlugInType::Physical));
+            if (auto* physical = instanceAs<AiPhysicalInstance>(oldUnit->getInstance(AiPlugInType::Physical));
                 physical && !physical->isPhysicsAwake())
                 physical->wakeForSide(oldUnit->getSide());
     lastVehicleChange = aiClockTime();
@@ -223,7 +223,7 @@ bool AiBot::refreshVehicle(bool* changed)
         vehicleHandle = NoAiHandle;
         return true;
     }
-    if (auto* physical = dynamic_cast<AiPhysicalInstance*>(unit->getInstance(AiPlugInType::Physical));
+    if (auto* physical = instanceAs<AiPhysicalInstance>(unit->getInstance(AiPlugInType::Physical));
         physical && !physical->isPhysicsAwake())
         physical->wakeForSide(i32(side));
     vehicleHandle = h;
@@ -470,8 +470,9 @@ IBAPInterpreter* AiBot::getInterpreter() const
 
 bool AiBot::getLatestEventTime(u32 key, f32* time)
 {
-    auto it = latestEventByKey.find(key);
-    if (it == latestEventByKey.end() || !it->second)
+    auto it = std::lower_bound(latestEventByKey.begin(), latestEventByKey.end(), key,
+                               [](const auto& filed, u32 wanted) { return filed.first < wanted; });
+    if (it == latestEventByKey.end() || it->first != key || !it->second)
     {
         *time = -1000.0f;
         return false;

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace vesk::tyr3::world
@@ -435,7 +436,7 @@ private:
     AiObjectHandle* body;
     Vec3 auxPoint;
     std::list<Vec3> debugPoints;
-    std::map<AiHandle, KnownEntryList::iterator> knownObjects;
+    std::unordered_map<AiHandle, KnownEntryList::iterator> knownObjects;
     KnownEntryList knownOrder;
     KnownEntryList::iterator knownCursor = knownOrder.end();
     Frustum viewFrustum;
@@ -446,6 +447,8 @@ private:
     std::vector<AiHandle> senseQueryResults;
     KnownEntryList enemyKnown;
     KnownEntryList neutralKnown;
+    // Nodes the two lists gave back at their last rebuild, for the next one.
+    KnownEntryList knownSpare;
     std::set<AiHandle> trackedSet;
     // {time of the last change, record} in checking order.
     std::deque<std::pair<f32, ContactRecord*>> trackedPairs;
@@ -457,7 +460,8 @@ private:
     f32 dangerAll = 0.0f;
     f32 dangerToVehicle = 0.0f;
     f32 dangerRecent = 0.0f;
-    std::map<u32, DangerEvent*> latestEventByKey;
+    // The newest event of each key, by ascending key.
+    std::vector<std::pair<u32, DangerEvent*>> latestEventByKey;
     AiHandleList auxList;
     u32 routeMode = 0;
     std::array<std::unique_ptr<BotPathRequest>, 4> pathRequests;

@@ -42,6 +42,27 @@ void nextPartPoint(IAiWorld& world, AiUnit* unit, i32& index, Vec3& point, const
     point = centre;
 }
 
+// The slot of a key among the latest events (ascending keys); end() when it has none.
+using LatestEvents = std::vector<std::pair<u32, DangerEvent*>>;
+LatestEvents::iterator latestSlot(LatestEvents& latest, u32 key)
+{
+    auto it = std::lower_bound(latest.begin(), latest.end(), key,
+                               [](const auto& filed, u32 wanted) { return filed.first < wanted; });
+    return it != latest.end() && it->first == key ? it : latest.end();
+}
+
+// Appends an entry to a list through a node the spare list holds, when it holds one.
+void appendThroughSpare(KnownEntryList& list, KnownEntryList& spare, KnownEntry* entry)
+{
+    if (spare.empty())
+    {
+        list.push_back(entry);
+        return;
+    }
+    spare.front() = entry;
+    list.splice(list.end(), spare, spare.begin());
+}
+
 // The world object of an entry's unit; null for an entry without one.
 world::IObject* worldObjectOf(AiUnitEntry* entry)
 {
@@ -132,6 +153,7 @@ void AiBot::clearMemory()
     knownCursor = knownOrder.end();
     enemyKnown.clear();
     neutralKnown.clear();
+    knownSpare.clear();
     for (const auto& [time, record] : trackedPairs) delete record;
     trackedPairs.clear();
     trackedSet.clear();
@@ -195,7 +217,7 @@ void AiBot::checkKnownObjects(f64 start, f64 budget)
             IBot* driver = bots ? bots->getBotByObject(w) : nullptr;
             const bool lowDetail = driver && driver->getControlMode() >= 1;
             ignore.assign({ownUnit, unit});
-            if (AiUnitInstance* u = dynamic_cast<AiUnitInstance*>(unit->getInstance(AiPlugInType::Unit)))
+            if (AiUnitInstance* u = instanceAs<AiUnitInstance>(unit->getInstance(AiPlugInType::Unit)))
                 ignore.push_back(u->getVehicleUnit());
             // flag: the cheap test by chance, for a target at a low level of detail.
             auto clear = [&](const Vec3& target, bool flag)
@@ -262,8 +284,9 @@ void AiBot::checkKnownObjects(f64 start, f64 budget)
 
 void AiBot::sortKnownObjects()
 {
-    enemyKnown.clear();
-    neutralKnown.clear();
+    // Rebuilt every update: the lists' nodes are kept for the next rebuild.
+    knownSpare.splice(knownSpare.end(), enemyKnown);
+    knownSpare.splice(knownSpare.end(), neutralKnown);
     for (auto it = knownOrder.begin(); it != knownOrder.end();)
     {
         const auto place = it++;
@@ -273,9 +296,9 @@ void AiBot::sortKnownObjects()
         if (objectSide == i32(side))
             forgetEntry(place);
         else if (objectSide == 0)
-            neutralKnown.push_back(*place);
+            appendThroughSpare(neutralKnown, knownSpare, *place);
         else
-            enemyKnown.push_back(*place);
+            appendThroughSpare(enemyKnown, knownSpare, *place);
     }
 }
 
@@ -295,12 +318,16 @@ void AiBot::sumDanger()
         if (physical) dangerToVehicle += event->values[size_t(k)] / attenuation * factor;
         if (now - event->time <= shortWindow)
         {
-            DangerEvent*& latest = latestEventByKey[it->key];
-            if (!latest || latest->time < event->time) latest = event;
+            auto slot = std::lower_bound(latestEventByKey.begin(), latestEventByKey.end(), it->key,
+                                         [](const auto& filed, u32 key) { return filed.first < key; });
+            if (slot == latestEventByKey.end() || slot->first != it->key)
+                latestEventByKey.insert(slot, {it->key, event});
+            else if (!slot->second || slot->second->time < event->time)
+                slot->second = event;
             ++it;
             continue;
         }
-        auto latest = latestEventByKey.find(it->key);
+        auto latest = latestSlot(latestEventByKey, it->key);
         if (latest != latestEventByKey.end() && latest->second == event)
         {
             ++it;
@@ -399,8 +426,10 @@ bool AiBot::rollDetection(AiUnitEntry* object)
     const f32 m = std::min(ratio, 1.0f);
     const f32 now = aiClockTime();
     if (now - lastStamp < 3.0f) return false;
-    auto* heardMobile = dynamic_cast<AiMobileInstance*>(object->getUnit() ? object->getUnit()->getInstance(AiPlugInType::Mobile) : nullptr);
-    auto* listenerMobile = dynamic_cast<AiMobileInstance*>(vehicle->getUnit() ? vehicle->getUnit()->getInstance(AiPlugInType::Mobile) : nullptr);
+    auto* heardMobile = instanceAs<AiMobileInstance>(
+        object->getUnit() ? object->getUnit()->getInstance(AiPlugInType::Mobile) : nullptr);
+    auto* listenerMobile = instanceAs<AiMobileInstance>(
+        vehicle->getUnit() ? vehicle->getUnit()->getInstance(AiPlugInType::Mobile) : nullptr);
     if (!heardMobile || !listenerMobile) return false;
     f32 r2 = 0.0f;
     if (AiWeapon* weapon = armament->getLastFiredWeapon(); weapon && weapon->getLastFireTime() >= 0.0f &&

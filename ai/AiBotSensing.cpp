@@ -34,15 +34,6 @@ constexpr u32 ClearSightColour = 0x00FF0000u;
 constexpr u32 BlockedSightColour = 0x000000FFu;
 constexpr f32 SightLineDuration = 0.0333333f;
 
-// The budget counts the processor time the sensing takes: time the process waited for the
-// processor on a loaded machine would otherwise leave the sweep no time to test a candidate.
-f64 sensingClock()
-{
-    if (const f64 cpu = aiThreadCpuSeconds(); cpu >= 0.0) return cpu;
-    IAIMainCore* core = aiMainCore();
-    return core ? core->getRealTime() : 0.0;
-}
-
 // The other sides' own entries of units not on the bot's side within range: how the bot's
 // side comes to know a unit it has no entry of yet. Only the owner refreshes those entries.
 class OtherSideUnitFilter final : public AiObjectFilter
@@ -100,7 +91,10 @@ bool SensingQueryFilter::accept(AiUnitEntry* entry)
 
 void AiBot::sense(const f64* budget)
 {
-    const f64 start = sensingClock();
+    // The budget counts the processor time the sensing takes: time the process waited for the
+    // processor on a loaded machine would otherwise leave the sweep no time to test a candidate.
+    AiCpuStopwatch watch;
+    watch.start();
     const f64 allowed = budget ? *budget : 0.0;
     AiUnitEntry* vehicle = lookupAiHandle(vehicleHandle);
     if (!vehicle) return;
@@ -121,7 +115,6 @@ void AiBot::sense(const f64* budget)
     const f32 range = settings ? settings->getViewDistance() : 0.0f;
     viewFrustum.setPerspective(sensingAngle(viewCategory, 0), 1.0f, 0.01f, range);
     viewFrustum.transform(t);
-    auto elapsed = [&] { return sensingClock() - start; };
 
     if (sensePhase == 0)
     {
@@ -135,7 +128,7 @@ void AiBot::sense(const f64* budget)
         senseCursor = 0;
         lastSenseSweep = aiClockTime();
         sensePhase = 1;
-        if (elapsed() > allowed) return;
+        if (watch.beyond(allowed)) return;
     }
     if (sensePhase == 1)
     {
@@ -143,13 +136,13 @@ void AiBot::sense(const f64* budget)
         std::sort(senseCandidates.begin(), senseCandidates.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         sensePhase = 2;
-        if (elapsed() > allowed) return;
+        if (watch.beyond(allowed)) return;
     }
     if (sensePhase == 2)
     {
         profileMark("Sns2");
         const Vec3 eye = t.rows[3].xyz();
-        while (senseCursor < senseCandidates.size() && elapsed() < allowed)
+        while (senseCursor < senseCandidates.size() && watch.below(allowed))
         {
             testSenseCandidate(senseCandidates[senseCursor].second, vehicle, eye);
             profileMark("SnsForEnd2");
@@ -192,7 +185,7 @@ void AiBot::collectSenseCandidates(AiUnitEntry* vehicle)
     // Whoever sits in a crewable unit is a candidate of his own, at his own distance.
     auto appendDriver = [&](AiUnit* unit)
     {
-        auto* crew = dynamic_cast<AiUnitInstance*>(unit->getInstance(AiPlugInType::Unit));
+        auto* crew = instanceAs<AiUnitInstance>(unit->getInstance(AiPlugInType::Unit));
         AiUnit* driver = crew ? crew->getOccupantUnit() : nullptr;
         if (driver && driver->getSide() != i32(side)) append(driver);
     };
@@ -251,7 +244,7 @@ void AiBot::testSenseCandidate(AiHandle handle, AiUnitEntry* vehicle, const Vec3
     const bool lowDetail = driver && driver->getControlMode() >= 1;
 
     std::vector<AiUnit*> ignore{vehicle->getUnit(), unit};
-    if (auto* crew = dynamic_cast<AiUnitInstance*>(unit->getInstance(AiPlugInType::Unit)))
+    if (auto* crew = instanceAs<AiUnitInstance>(unit->getInstance(AiPlugInType::Unit)))
         if (AiUnit* carrier = crew->getVehicleUnit()) ignore.push_back(carrier);
 
     const u32 samples = sensingSampleCount(radius, (centre - eye).length());

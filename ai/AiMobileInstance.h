@@ -83,6 +83,7 @@ class AiMobileComponentBase : public AiPlugInComponent
 {
 public:
     using AiPlugInComponent::AiPlugInComponent;
+    AiMobileComponentBase* asMobileBase() final { return this; }
 
     i32 getType() const override { return componentSlot(AiPlugInType::Mobile); }
     virtual Vec3 getVelocity() = 0;

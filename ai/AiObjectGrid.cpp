@@ -6,6 +6,7 @@
 #include "foundation/Log.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -43,14 +44,22 @@ i32 cellIndex(f32 coordinate, f32 origin, i32 cells, f32 size)
 f32 physicalRadiusOf(AiUnitEntry* entry)
 {
     auto* physical =
-        dynamic_cast<AiPhysicalComponentBase*>(entry->getComponent(componentSlot(AiPlugInType::Physical)));
+        componentAs<AiPhysicalComponentBase>(entry->getComponent(componentSlot(AiPlugInType::Physical)));
     return physical ? physical->getBoundingRadius() : 0.0f;
 }
 
 AiObjectGrid::AiObjectGrid(i32 side, i32 nx, i32 ny, f32 ox, f32 oy, f32 sx, f32 sy)
     : sideIndex(side), cellsX(clampCells(nx, "x")), cellsY(clampCells(ny, "z")), originX(ox), originY(oy),
-      sizeX(checkSize(sx, "x")), sizeY(checkSize(sy, "z")), cells(size_t(cellsX * cellsY + 1))
+      sizeX(checkSize(sx, "x")), sizeY(checkSize(sy, "z")), cells(size_t(cellsX * cellsY + 1)),
+      wordsPerRow((cellsX + 63) / 64), occupied(size_t(wordsPerRow) * size_t(cellsY), 0)
 {
+}
+
+void AiObjectGrid::markCell(i32 ix, i32 iy, bool filled)
+{
+    u64& word = occupiedRow(iy)[ix / 64];
+    const u64 bit = u64(1) << (ix % 64);
+    word = filled ? word | bit : word & ~bit;
 }
 
 AiObjectGrid::~AiObjectGrid()
@@ -75,7 +84,10 @@ void AiObjectGrid::addToCells(AiHandle handle, GridEntry* entry)
     const CellRange r = rangeOf(*entry);
     for (i32 iy = r.y0; iy <= r.y1; ++iy)
         for (i32 ix = r.x0; ix <= r.x1; ++ix)
+        {
             cell(ix, iy).push_back({handle, entry});
+            markCell(ix, iy, true);
+        }
 }
 
 void AiObjectGrid::removeFromCells(AiHandle handle, GridEntry* entry)
@@ -87,6 +99,7 @@ void AiObjectGrid::removeFromCells(AiHandle handle, GridEntry* entry)
             Cell& c = cell(ix, iy);
             auto it = std::find_if(c.begin(), c.end(), [&](const Node& n) { return n.handle == handle; });
             if (it != c.end()) c.erase(it);
+            if (c.empty()) markCell(ix, iy, false);
         }
 }
 
@@ -138,7 +151,14 @@ void AiObjectGrid::update(AiHandle handle)
 void AiObjectGrid::purge(std::map<AiHandle, GridEntry*>::iterator it)
 {
     removeFromCells(it->first, it->second);
-    delete it->second;
+    // A query's walk still holds the entry: it goes when the query ends.
+    if (querying)
+    {
+        it->second->removed = true;
+        retired.push_back(it->second);
+    }
+    else
+        delete it->second;
     entries.erase(it);
 }
 
@@ -170,30 +190,48 @@ void AiObjectGrid::walk(i32 y0, i32 y1, Columns columns, std::vector<AiHandle>& 
     walked.clear();
     for (i32 iy = y0; iy <= y1; ++iy)
     {
+        const u64* row = occupiedRow(iy);
+        if (std::all_of(row, row + wordsPerRow, [](u64 word) { return word == 0; })) continue;
         i32 x0 = 0, x1 = -1;
         columns(iy, x0, x1);
-        for (i32 ix = x0; ix <= x1; ++ix)
-            for (const Node& n : cell(ix, iy))
-            {
-                if (n.entry->visited) continue;
-                n.entry->visited = true;
-                visited.push_back(n.entry);
-                walked.push_back(n.handle);
-            }
+        // The row's filled cells from x0 to x1, in column order.
+        for (i32 word = x0 / 64; x0 <= x1 && word <= x1 / 64; ++word)
+        {
+            u64 bits = row[word];
+            if (word == x0 / 64) bits &= ~u64(0) << (x0 % 64);
+            if (word == x1 / 64 && x1 % 64 != 63) bits &= (u64(1) << (x1 % 64 + 1)) - 1;
+            for (; bits != 0; bits &= bits - 1)
+                for (const Node& n : cell(word * 64 + std::countr_zero(bits), iy))
+                {
+                    if (n.entry->visited) continue;
+                    n.entry->visited = true;
+                    visited.push_back(n.entry);
+                    walked.push_back(n);
+                }
+        }
     }
     for (GridEntry* e : visited)
         e->visited = false;
     visited.clear();
     // A filter may refresh an entry, which re-files it in these cells: it runs after the walk,
-    // and the test reads the entry as filed then.
-    for (AiHandle handle : walked)
+    // and the test reads the entry as filed then (a filed entry keeps its record; one the filter
+    // took out, and perhaps filed anew, is looked up).
+    for (const Node& n : walked)
     {
-        AiUnitEntry* object = lookupAiHandle(handle);
+        AiUnitEntry* object = lookupAiHandle(n.handle);
         if (!object || (filter && !filter->accept(object))) continue;
-        auto filed = entries.find(handle);
-        if (filed != entries.end() && test(*filed->second)) out.push_back(handle);
+        const GridEntry* filed = n.entry;
+        if (filed->removed)
+        {
+            auto again = entries.find(n.handle);
+            filed = again != entries.end() ? again->second : nullptr;
+        }
+        if (filed && test(*filed)) out.push_back(n.handle);
     }
     querying = false;
+    for (GridEntry* e : retired)
+        delete e;
+    retired.clear();
 }
 
 void AiObjectGrid::circleColumns(Vec2 c, f32 r, i32 iy, i32& x0, i32& x1) const

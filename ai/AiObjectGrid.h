@@ -17,7 +17,6 @@
 
 #include "foundation/MathTypes.h"
 
-#include <list>
 #include <map>
 #include <vector>
 
@@ -89,13 +88,15 @@ private:
         f32 z = 0.0f;
         f32 radius = 0.0f;
         bool visited = false;
+        // Taken out of the grid while a query ran: deleted when the query ends.
+        bool removed = false;
     };
     struct Node
     {
         AiHandle handle;
         GridEntry* entry;
     };
-    using Cell = std::list<Node>;
+    using Cell = std::vector<Node>;
 
     CellRange rangeOf(const GridEntry& e) const;
     void addToCells(AiHandle handle, GridEntry* entry);
@@ -103,6 +104,9 @@ private:
     void moveEntry(AiHandle handle, const GridEntry& old, GridEntry* entry);
     void purge(std::map<AiHandle, GridEntry*>::iterator it);
     Cell& cell(i32 ix, i32 iy) { return cells[size_t(cellsX * iy + ix)]; }
+    // The bits of the cells of row iy that hold a node, 64 cells a word.
+    u64* occupiedRow(i32 iy) { return occupied.data() + size_t(iy) * size_t(wordsPerRow); }
+    void markCell(i32 ix, i32 iy, bool filled);
     // Walks rows y0..y1, in each the cells columns(iy, x0, x1) names, once per entry; test
     // decides whether a live, accepted entry is appended.
     template <class Columns, class Test>
@@ -118,9 +122,12 @@ private:
     f32 sizeX;
     f32 sizeY;
     std::vector<Cell> cells;
+    i32 wordsPerRow;
+    std::vector<u64> occupied;
     std::map<AiHandle, GridEntry*> entries;
     std::vector<GridEntry*> visited;
-    std::vector<AiHandle> walked;
+    std::vector<Node> walked;
+    std::vector<GridEntry*> retired;
     bool querying = false;
 };
 

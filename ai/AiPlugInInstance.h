@@ -20,10 +20,18 @@
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 
+#include <type_traits>
+#include <typeinfo>
+
 namespace vesk::tyr3::ai
 {
 class AiUnit;
 class AiUnitEntry;
+class AiPhysicalComponentBase;
+class AiMobileComponentBase;
+class AiArmamentComponentBase;
+class AiUnitComponentBase;
+class AiUnitInstanceBase;
 
 // Place of a kind's components in an entry's component table.
 constexpr i32 componentSlot(AiPlugInType kind)
@@ -59,6 +67,12 @@ public:
     virtual void update(f32 time) = 0;
     // update at the AI clock's time.
     virtual void updateNow();
+    // The component as the common base of its kind's components, null when it is none: what
+    // dynamic_cast answers, by one call (entryComponent reads these).
+    virtual AiPhysicalComponentBase* asPhysicalBase() { return nullptr; }
+    virtual AiMobileComponentBase* asMobileBase() { return nullptr; }
+    virtual AiArmamentComponentBase* asArmamentBase() { return nullptr; }
+    virtual AiUnitComponentBase* asUnitBase() { return nullptr; }
 
     AiUnitEntry* getEntry() const { return entry; }
 
@@ -71,6 +85,7 @@ class AiPhysicalComponentBase : public AiPlugInComponent
 {
 public:
     using AiPlugInComponent::AiPlugInComponent;
+    AiPhysicalComponentBase* asPhysicalBase() final { return this; }
     i32 getType() const override { return componentSlot(AiPlugInType::Physical); }
     virtual f32 getBoundingRadius() = 0;
     // Hit points over the template's armour value (AiPhysicalInstance.h); whole by default.
@@ -104,6 +119,8 @@ public:
     virtual void initialize() = 0;
     virtual void reset() {}
     virtual void update() {}
+    // The instance as the unit kind's base, null when it is none (dynamic_cast's answer).
+    virtual AiUnitInstanceBase* asUnitInstanceBase() { return nullptr; }
 
     AiUnit* getUnit() const { return unit; }
 
@@ -117,6 +134,7 @@ class AiUnitInstanceBase : public AiPlugInInstance
 public:
     using AiPlugInInstance::AiPlugInInstance;
     AiPlugInType getType() const override { return AiPlugInType::Unit; }
+    AiUnitInstanceBase* asUnitInstanceBase() final { return this; }
     virtual bool getRootPcoFlag() const = 0;
 
     // When the unit was last used by a bot (AI time); far in the past after a side change.
@@ -134,6 +152,7 @@ class AiUnitComponentBase : public AiPlugInComponent
 {
 public:
     using AiPlugInComponent::AiPlugInComponent;
+    AiUnitComponentBase* asUnitBase() final { return this; }
     i32 getType() const override { return componentSlot(AiPlugInType::Unit); }
     // The strength against a combat strength type; 0 for a type outside the six.
     virtual f32 getBattleStrength(i32 type) const = 0;
@@ -147,10 +166,43 @@ public:
     virtual f32 getLastUseTime() const;
 };
 
+// A component as the given class, null when it is another: dynamic_cast's answer, for the
+// kinds' common bases by one call.
+template <typename Component> Component* componentAs(AiPlugInComponent* c)
+{
+    if (!c) return nullptr;
+    if constexpr (std::is_same_v<Component, AiPlugInComponent>)
+        return c;
+    else if constexpr (std::is_same_v<Component, AiPhysicalComponentBase>)
+        return c->asPhysicalBase();
+    else if constexpr (std::is_same_v<Component, AiMobileComponentBase>)
+        return c->asMobileBase();
+    else if constexpr (std::is_same_v<Component, AiArmamentComponentBase>)
+        return c->asArmamentBase();
+    else if constexpr (std::is_same_v<Component, AiUnitComponentBase>)
+        return c->asUnitBase();
+    else
+        return dynamic_cast<Component*>(c);
+}
+
 // The entry's component of the kind as the given class; null when it has none or another.
 template <typename Component>
 Component* entryComponent(AiUnitEntry* entry, AiPlugInType kind)
 {
-    return entry ? dynamic_cast<Component*>(entry->getComponent(componentSlot(kind))) : nullptr;
+    return entry ? componentAs<Component>(entry->getComponent(componentSlot(kind))) : nullptr;
+}
+
+// An instance as T, the unit kind's base or a final class (compared by its dynamic type):
+// dynamic_cast's answer without the search through the hierarchy.
+template <typename T> T* instanceAs(AiPlugInInstance* instance)
+{
+    if (!instance) return nullptr;
+    if constexpr (std::is_same_v<T, AiUnitInstanceBase>)
+        return instance->asUnitInstanceBase();
+    else
+    {
+        static_assert(std::is_final_v<T>);
+        return typeid(*instance) == typeid(T) ? static_cast<T*>(instance) : nullptr;
+    }
 }
 } // namespace vesk::tyr3::ai

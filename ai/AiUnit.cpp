@@ -406,7 +406,7 @@ void AiUnit::baseSetSide(i32 s)
         }
     }
     // A unit that changed hands counts as long unused.
-    if (auto* unitInstance = dynamic_cast<AiUnitInstanceBase*>(getInstance(AiPlugInType::Unit)))
+    if (auto* unitInstance = instanceAs<AiUnitInstanceBase>(getInstance(AiPlugInType::Unit)))
         unitInstance->setLastUseTime(AiUnitInstanceBase::NeverUsed);
 }
 

@@ -264,7 +264,7 @@ bool unitFlagOf(AiUnitEntry* entry)
         auto* component = entryComponent<AiUnitComponentBase>(entry, AiPlugInType::Unit);
         return component && component->getRootPcoFlag();
     }
-    auto* instance = dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit));
+    auto* instance = instanceAs<AiUnitInstanceBase>(unit->getInstance(AiPlugInType::Unit));
     return instance && instance->getRootPcoFlag();
 }
 } // namespace
@@ -299,7 +299,7 @@ namespace
 {
 MobilePlugIn* mobilePlugInOf(const AiUnit* unit)
 {
-    auto* mobile = unit ? dynamic_cast<AiMobileInstance*>(unit->getInstance(AiPlugInType::Mobile)) : nullptr;
+    auto* mobile = unit ? instanceAs<AiMobileInstance>(unit->getInstance(AiPlugInType::Mobile)) : nullptr;
     return mobile ? mobile->getPlugIn() : nullptr;
 }
 } // namespace
@@ -332,8 +332,9 @@ f32 AiUnitEntryBase::UnitShape::getOutline(std::vector<Vec2>& out)
 
 void AiUnitEntryBase::UnitShape::getLocalBox(Vec3& min, Vec3& max)
 {
-    auto* physical =
-        entry.unit ? dynamic_cast<AiPhysicalInstance*>(entry.unit->getInstance(AiPlugInType::Physical)) : nullptr;
+    auto* physical = entry.unit
+                         ? instanceAs<AiPhysicalInstance>(entry.unit->getInstance(AiPlugInType::Physical))
+                         : nullptr;
     if (!physical)
     {
         AiShapePart::getLocalBox(min, max);

@@ -116,16 +116,17 @@ AiUnitComponent::AiUnitComponent(AiUnitEntry* entry) : AiUnitComponentBase(entry
 AiUnitInstance* AiUnitComponent::instance() const
 {
     AiUnit* unit = entry ? entry->getUnit() : nullptr;
-    return unit ? dynamic_cast<AiUnitInstance*>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
+    return unit ? instanceAs<AiUnitInstance>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
 }
 
 f32 AiUnitComponent::computeAmmoRating(f32 time)
 {
     if (!(time > ammoRatingTime)) return ammoRating;
     ammoRatingTime = time;
-    auto* armament = entry ? dynamic_cast<AiArmamentComponentBase*>(
-                                 entry->getComponent(componentSlot(AiPlugInType::Armament)))
-                           : nullptr;
+    auto* armament =
+        entry
+            ? componentAs<AiArmamentComponentBase>(entry->getComponent(componentSlot(AiPlugInType::Armament)))
+            : nullptr;
     if (!armament) return 1.0f;
     i32 total = 0;
     for (AiWeapon* weapon : armament->getWeapons())
@@ -147,9 +148,10 @@ void AiUnitComponent::update(f32 time)
 {
     computeAmmoRating(time);
     // Without a physical component the unit counts as intact.
-    auto* physical = entry ? dynamic_cast<AiPhysicalComponentBase*>(
-                                 entry->getComponent(componentSlot(AiPlugInType::Physical)))
-                           : nullptr;
+    auto* physical =
+        entry
+            ? componentAs<AiPhysicalComponentBase>(entry->getComponent(componentSlot(AiPlugInType::Physical)))
+            : nullptr;
     const f32 h = physical ? physical->getHitPointFraction() : 1.0f;
     rating =
         std::clamp(0.25f * sigmoidCurveLookup(h) + 0.5f * sigmoidCurveLookup(ammoRating) + 0.25f, 0.0f, 1.0f);
@@ -176,14 +178,16 @@ AiHandle AiUnitComponent::getOccupantEntry(i32 side) const
 bool AiUnitComponent::getRootPcoFlag() const
 {
     AiUnit* unit = entry ? entry->getUnit() : nullptr;
-    auto* unitInstance = unit ? dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
+    auto* unitInstance =
+        unit ? instanceAs<AiUnitInstanceBase>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
     return unitInstance && unitInstance->getRootPcoFlag();
 }
 
 f32 AiUnitComponentBase::getLastUseTime() const
 {
     AiUnit* unit = entry ? entry->getUnit() : nullptr;
-    auto* unitInstance = unit ? dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
+    auto* unitInstance =
+        unit ? instanceAs<AiUnitInstanceBase>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
     return unitInstance ? unitInstance->getLastUseTime() : AiUnitInstanceBase::NeverUsed;
 }
 

@@ -338,7 +338,7 @@ bool AiWorld::probeSupportBelow(IBot* bot, f32 x, f32 z, f32& height, Vec3& norm
     AiUnitEntry* own = bot ? lookupAiHandle(bot->getVehicleHandle()) : nullptr;
     if (!own) return false;
     auto* physical =
-        dynamic_cast<AiPhysicalComponentBase*>(own->getComponent(componentSlot(AiPlugInType::Physical)));
+        componentAs<AiPhysicalComponentBase>(own->getComponent(componentSlot(AiPlugInType::Physical)));
     const f32 r = physical ? physical->getBoundingRadius() : 0.0f;
     radius = r;
     const Vec3 position = own->getPosition();

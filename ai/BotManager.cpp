@@ -343,7 +343,8 @@ void BotManager::onPlayerEnteredObject(u32 playerId, world::IObject* object)
     if (position < 0) return;
     // A visible object's physics wakes for its side as the bot takes it.
     AiUnit* unit = object && (object->flags & world::ObjectFlags::IsVisible) ? AiUnit::of(object) : nullptr;
-    if (auto* physical = unit ? dynamic_cast<AiPhysicalInstance*>(unit->getInstance(AiPlugInType::Physical)) : nullptr)
+    if (auto* physical =
+            unit ? instanceAs<AiPhysicalInstance>(unit->getInstance(AiPlugInType::Physical)) : nullptr)
         physical->wakeForSide(unit->getSide());
     rememberObjects(u32(position));
     AiBot& bot = *records[u32(position)]->slot->bot;

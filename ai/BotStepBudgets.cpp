@@ -32,6 +32,11 @@ void BotStepBudgets::charge(u32 bot, f64 spent)
     a.debt = std::clamp(a.debt + std::max(spent, 0.0) - whole, 0.0, whole * DebtCapFrames);
 }
 
+bool BotStepBudgets::owes(u32 bot, f64 spent) const
+{
+    return debt(bot) + std::max(spent, 0.0) - whole > 0.0;
+}
+
 bool BotStepBudgets::takeFullDecision(u32 bot, f64 now)
 {
     Account& a = account(bot);

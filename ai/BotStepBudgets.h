@@ -48,6 +48,9 @@ public:
     f64 allowance(u32 bot, Step step) const;
     // Books the processor time the bot's steps took in this frame against its shares.
     void charge(u32 bot, f64 spent);
+    // True when charging spent would leave the bot in debt; when false, any smaller time
+    // charged leaves it without debt as well.
+    bool owes(u32 bot, f64 spent) const;
     // True when the bot is owed a full decision pass at AI time now; books it as given. A
     // bot's first question staggers its passes by its index.
     bool takeFullDecision(u32 bot, f64 now);

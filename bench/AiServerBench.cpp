@@ -7,8 +7,10 @@
 // memory; beside them the shares of the frame the AI's budgets give it (AI.aiSystemQuotient)
 // and its bots (that times the bot manager's part, AI.setAISystemComponentsQuotient), which
 // the copy's AI settings set to their defaults after AI.init. The bots' share also holds what
-// their soldiers cost the game. The goal: 64 bots within the bots' budget share, and within
-// a quarter of a core, the cost growing no faster than the bot count.
+// their soldiers cost the game. The last run reads 64 bots over 150 s, by the end of which the
+// two sides have met and fight over the yard. The goal: 64 bots within 0.15 of a core over
+// 30 s and within 0.20 over the 150 s, the cost growing no faster than the bot count.
+// KV_BENCH_PROGRAM=<path> measures another build (the one before a change) the same way.
 #include "ProgramBench.h"
 #include "support/ProgramInstall.h"
 #include "support/TestPaths.h"
@@ -33,6 +35,7 @@ namespace fs = std::filesystem;
 
 constexpr auto Settle = std::chrono::seconds(15);
 constexpr auto Stretch = std::chrono::seconds(30);
+constexpr auto FightStretch = std::chrono::seconds(150);
 constexpr double FrameMs = 1000.0 / 30.0;
 const char* const AiSettings = "Kv2031/Levels/Sample/objects/ai/AISettings.con";
 const std::string ShippedLimit = "aiSettings.setMaxNBots 8\n";
@@ -90,7 +93,7 @@ struct Measured
 };
 
 // One run: the server's CPU seconds per wall second over the stretch.
-Measured measure(int bots, std::string& error)
+Measured measure(int bots, std::chrono::seconds stretch, std::string& error)
 {
     Measured m;
     testsupport::ProgramInstall made;
@@ -113,14 +116,14 @@ Measured measure(int bots, std::string& error)
         const std::uint16_t port = testsupport::freeLoopbackPort();
         std::ofstream(fs::path(made.install) / "Settings/ServerSettings.con", std::ios::app)
             << "game.setServerIP 127.0.0.1\ngame.setServerPort " << port << "\n";
-        const pid_t server = testsupport::startProgram(KV2031_PROGRAM, {"+restart", "1", "+dedicated", "1"},
-                                                       made, "kv2031-no-video");
+        const pid_t server = testsupport::startProgram(
+            benchsupport::programUnderTest(), {"+restart", "1", "+dedicated", "1"}, made, "kv2031-no-video");
         if (server == 0)
             error = "the server did not start";
         else
         {
             std::this_thread::sleep_for(Settle);
-            const double share = benchsupport::cpuShareOver(server, Stretch);
+            const double share = benchsupport::cpuShareOver(server, stretch);
             m.mib = residentMiB(server);
             if (share < 0 || waitpid(server, nullptr, WNOHANG) != 0)
                 error = "the server ended: " + benchsupport::linesWith(benchsupport::allLogs(made), "Error");
@@ -137,15 +140,18 @@ Measured measure(int bots, std::string& error)
 void BM_DedicatedServerBots(benchmark::State& state)
 {
     const int bots = int(state.range(0));
+    const std::chrono::seconds stretch(state.range(1));
     Measured m;
-    if (!benchsupport::measureOnce(state, Stretch, m, [&](std::string& error) { return measure(bots, error); })) return;
+    if (!benchsupport::measureOnce(state, stretch, m,
+                                   [&](std::string& error) { return measure(bots, stretch, error); }))
+        return;
     state.counters["cpu_share"] = m.share;
     state.counters["resident_MiB"] = m.mib;
-    state.counters["goal_share_64_bots"] = 0.25;
+    state.counters["goal_share_64_bots"] = stretch == FightStretch ? 0.20 : 0.15;
     state.counters["budget_share_ai"] = AiSystemQuotient;
     state.counters["budget_share_bots"] =
         AiSystemQuotient * BotManagerPart / (BotManagerPart + StrategicPart);
-    if (bots == 0)
+    if (bots == 0 && stretch == Stretch)
     {
         noBotShare = m.share;
         return;
@@ -157,11 +163,12 @@ void BM_DedicatedServerBots(benchmark::State& state)
     state.counters["ms_per_bot_per_frame"] = added * FrameMs / bots;
 }
 BENCHMARK(BM_DedicatedServerBots)
-    ->Arg(0)
-    ->Arg(8)
-    ->Arg(16)
-    ->Arg(32)
-    ->Arg(64)
+    ->Args({0, Stretch.count()})
+    ->Args({8, Stretch.count()})
+    ->Args({16, Stretch.count()})
+    ->Args({32, Stretch.count()})
+    ->Args({64, Stretch.count()})
+    ->Args({64, FightStretch.count()})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

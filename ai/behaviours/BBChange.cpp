@@ -53,7 +53,7 @@ f32 stayFactor(IBot* bot, AiUnitEntry* E)
 bool usesNoPathfinding(AiUnitEntry* e)
 {
     AiUnit* unit = e->getUnit();
-    auto* instance = unit ? dynamic_cast<AiUnitInstance*>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
+    auto* instance = unit ? instanceAs<AiUnitInstance>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
     return instance && instance->getPlugIn() && instance->getPlugIn()->useNoPathfindingToGetToObject;
 }
 bool nearScaleRendered(IBot* bot)
@@ -439,7 +439,8 @@ bool isTiltedCraft(AiUnitEntry* S, AiUnitEntry* E)
 void freezeCraft(AiUnitEntry* S, i32 s)
 {
     AiUnit* unit = S->getUnit();
-    auto* physical = unit ? dynamic_cast<AiPhysicalInstance*>(unit->getInstance(AiPlugInType::Physical)) : nullptr;
+    auto* physical =
+        unit ? instanceAs<AiPhysicalInstance>(unit->getInstance(AiPlugInType::Physical)) : nullptr;
     if (physical && physical->isPhysicsAwake()) physical->freezeForSide(s);
 }
 } // namespace

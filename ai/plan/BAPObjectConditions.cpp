@@ -46,8 +46,7 @@ bool BAPConObjectOccupied::evaluate(IBot*)
     AiUnitEntry* object = lookupAiHandle(handle);
     if (!object || !object->getComponent(componentSlot(AiPlugInType::Unit))) return false;
     AiUnit* unit = object->getUnit();
-    auto* instance =
-        unit ? dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
+    auto* instance = unit ? instanceAs<AiUnitInstanceBase>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
     return instance && instance->getRootPcoFlag();
 }
 

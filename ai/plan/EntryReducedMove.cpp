@@ -92,7 +92,7 @@ struct MobileSettings
 
 MobileSettings mobileSettingsOf(const AiUnit& unit)
 {
-    auto* mobile = dynamic_cast<AiMobileInstance*>(unit.getInstance(AiPlugInType::Mobile));
+    auto* mobile = instanceAs<AiMobileInstance>(unit.getInstance(AiPlugInType::Mobile));
     const MobilePlugIn* p = mobile ? mobile->getPlugIn() : nullptr;
     if (!p) return {};
     return {p->maxSpeed, p->turnRadius, p->lodHeight, p->vehicleNumber};
@@ -100,7 +100,7 @@ MobileSettings mobileSettingsOf(const AiUnit& unit)
 
 AiPhysicalInstance* physicalOf(const AiUnit& unit)
 {
-    return dynamic_cast<AiPhysicalInstance*>(unit.getInstance(AiPlugInType::Physical));
+    return instanceAs<AiPhysicalInstance>(unit.getInstance(AiPlugInType::Physical));
 }
 
 void freezePhysics(const AiUnit& unit)

@@ -39,7 +39,7 @@ void wakeObjectPhysics(AiUnitEntry& object)
 {
     AiUnit* unit = object.getUnit();
     auto* physical =
-        unit ? dynamic_cast<AiPhysicalInstance*>(unit->getInstance(AiPlugInType::Physical)) : nullptr;
+        unit ? instanceAs<AiPhysicalInstance>(unit->getInstance(AiPlugInType::Physical)) : nullptr;
     if (physical && !physical->isPhysicsAwake()) physical->wakeForSide(object.getSide());
 }
 

@@ -164,7 +164,7 @@ void BBPFireInfantery::setTarget(IBot* bot, AiHandle target, i32 slot, u8, u8)
 AiHandle BBPFireInfantery::targetSoldierHandle(AiUnitEntry* target, i32 team)
 {
     AiUnit* unit = target->getUnit();
-    auto* instance = unit ? dynamic_cast<AiUnitInstance*>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
+    auto* instance = unit ? instanceAs<AiUnitInstance>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
     AiUnit* soldier = instance ? instance->getOccupantUnit() : nullptr;
     return soldier ? soldier->getEntryHandle(team) : NoAiHandle;
 }

@@ -71,7 +71,7 @@ bool AiWorldMapObjects::read(AiHandle handle, StrategicMapObject& out)
     {
         out.mobile = true;
         AiUnit* unit = entry->getUnit();
-        auto* mobile = unit ? dynamic_cast<AiMobileInstance*>(unit->getInstance(AiPlugInType::Mobile)) : nullptr;
+        auto* mobile = unit ? instanceAs<AiMobileInstance>(unit->getInstance(AiPlugInType::Mobile)) : nullptr;
         out.maxSpeed = mobile && mobile->getPlugIn() ? mobile->getPlugIn()->maxSpeed : 0.0f;
     }
     if (auto* component = entryComponent<AiUnitComponent>(entry, AiPlugInType::Unit))
@@ -82,7 +82,7 @@ bool AiWorldMapObjects::read(AiHandle handle, StrategicMapObject& out)
         const auto& strategic = component->getScaledStrategicStrengths();
         std::copy(strategic.begin(), strategic.end(), out.strategicStrengths.begin());
         AiUnit* unit = entry->getUnit();
-        auto* instance = unit ? dynamic_cast<AiUnitInstance*>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
+        auto* instance = unit ? instanceAs<AiUnitInstance>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
         out.rootPlayerControl = instance && instance->getRootPcoFlag();
     }
     return true;

@@ -92,6 +92,14 @@ bool getCurrentThreadCpuTime(std::uint64_t& units)
     return true;
 }
 
+bool readCpuBoundingClock(std::uint64_t& units)
+{
+    timespec t{};
+    if (clock_gettime(CLOCK_MONOTONIC_RAW, &t) != 0) return false;
+    units = std::uint64_t(t.tv_sec) * UnitsPerSecond + std::uint64_t(t.tv_nsec) / 100;
+    return true;
+}
+
 bool isThreadActive(ThreadHandle thread)
 {
     if (thread == 0) return false;

@@ -36,6 +36,11 @@ bool getThreadTimes(ThreadHandle thread, CpuTimes& times);
 // moves with every nanosecond the thread runs: getThreadTimes of a running thread moves only
 // when the scheduler books its time, at a switch or a tick (4 ms here). False when unreadable.
 bool getCurrentThreadCpuTime(std::uint64_t& units);
+// A clock, in the same units, whose every interval is at least as long as the calling thread's
+// CPU clock moves in it (the kernel's monotonic clock without rate corrections: a thread runs
+// no faster than real time), read without a system call. Below such an interval the thread's
+// CPU time is below it too: a time budget of CPU time reads this first. False when unreadable.
+bool readCpuBoundingClock(std::uint64_t& units);
 // True while the thread runs (GetExitCodeThread answering STILL_ACTIVE); false once it
 // has ended or when it never belonged to this process.
 bool isThreadActive(ThreadHandle thread);

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::ai;
 
@@ -147,6 +150,28 @@ TEST_F(AiMainTest, OwnsTheSearchMapManagerAndMakesANewOneOnReset)
     }
     EXPECT_EQ(searchMapQueries(), nullptr);
     EXPECT_EQ(searchMapConfig(), nullptr);
+}
+
+// The stopwatch counts the thread's processor time: a wait costs nothing, work counts, and the
+// bound it reads without the CPU clock is never below what that clock says.
+TEST_F(AiMainTest, TheStepStopwatchCountsProcessorTimeAndNotAWait)
+{
+    AiCpuStopwatch watch;
+    watch.start();
+    ASSERT_TRUE(watch.onCpuClock());
+    EXPECT_TRUE(watch.below(1.0));
+    EXPECT_FALSE(watch.beyond(1.0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_GE(watch.upperBound(), 0.03);
+    EXPECT_TRUE(watch.below(0.02)) << "asleep, the thread used no processor time";
+    EXPECT_FALSE(watch.beyond(0.02));
+    while (watch.elapsed() < 0.005)
+    {
+    }
+    EXPECT_TRUE(watch.beyond(0.004));
+    EXPECT_FALSE(watch.below(0.004));
+    const f64 bound = watch.upperBound();
+    EXPECT_GE(bound, watch.elapsed() - 1e-7);
 }
 
 u64 fakeCounter = 0;

@@ -42,6 +42,18 @@ struct SideFilter final : AiObjectFilter
     bool accept(AiUnitEntry* e) override { return e->getSide() == side; }
 };
 
+// Accepts every entry after doing to it what the test asks: a filter that changes the grid
+// while its query runs.
+struct ActingFilter final : AiObjectFilter
+{
+    std::function<void(AiUnitEntry*)> act;
+    bool accept(AiUnitEntry* e) override
+    {
+        act(e);
+        return true;
+    }
+};
+
 // A 4 x 4 grid over 400 x 400 m: cells of 100 m.
 class AiObjectGridTest : public ::testing::Test
 {
@@ -238,16 +250,8 @@ TEST_F(AiObjectGridTest, AFilterMayRefileOrRemoveEntriesDuringItsQuery)
     const AiHandle moves = add(Vec3(20, 0, 10));
     const AiHandle leaves = add(Vec3(30, 0, 10));
     const AiHandle gone = add(Vec3(40, 0, 10));
-    struct Refreshing final : AiObjectFilter
-    {
-        std::function<void(AiUnitEntry*)> refresh;
-        bool accept(AiUnitEntry* e) override
-        {
-            refresh(e);
-            return true;
-        }
-    } filter;
-    filter.refresh = [&](AiUnitEntry* e)
+    ActingFilter filter;
+    filter.act = [&](AiUnitEntry* e)
     {
         if (e == entry(moves))
         {
@@ -267,6 +271,124 @@ TEST_F(AiObjectGridTest, AFilterMayRefileOrRemoveEntriesDuringItsQuery)
     EXPECT_EQ(out, (std::vector<AiHandle>{stays, moves}));
     EXPECT_EQ(grid->getCellHandles(1, 1), std::vector<AiHandle>{moves});
     EXPECT_FALSE(grid->isFiled(gone));
+}
+
+// The walk keeps the records of the entries it met: one the filter takes out of the grid (and
+// perhaps files again, as a new record) must neither be read after it went nor hide the new one.
+// A grid wider than a word of cells (130 x 3, cells of 1 m): the walk skips the cells that
+// hold nothing and must still meet every entry as entries move from cell to cell, leave the
+// grid and come back, across the words' borders.
+TEST_F(AiObjectGridTest, EntriesThatMoveLeaveAndComeBackAreFoundAcrossAWideGrid)
+{
+    grid = std::make_unique<AiObjectGrid>(1, 130, 3, 0.0f, 0.0f, 130.0f, 3.0f);
+    u32 s = 777;
+    const auto draw = [&](f32 lo, f32 hi)
+    {
+        s = s * 1103515245u + 12345u;
+        return lo + (hi - lo) * f32((s >> 8) & 0xFFFF) / 65535.0f;
+    };
+    std::vector<AiHandle> placed;
+    for (int i = 0; i < 40; ++i)
+        placed.push_back(add(Vec3(draw(0, 130), 0, draw(0, 3)), i % 4 == 0 ? 1.5f : 0.0f));
+    std::vector<bool> filed(placed.size(), true);
+    for (int step = 0; step < 300; ++step)
+    {
+        const size_t k = size_t(draw(0, f32(placed.size()) - 0.01f));
+        if (step % 5 == 0 && filed[k])
+        {
+            grid->remove(placed[k]);
+            filed[k] = false;
+        }
+        else
+        {
+            entry(placed[k])->position = Vec3(draw(-5, 135), 0, draw(0, 3));
+            grid->insertOrUpdate(placed[k]);
+            filed[k] = true;
+        }
+        const f32 x0 = draw(-5, 135), x1 = x0 + draw(0, 70);
+        std::vector<AiHandle> found;
+        grid->queryRect(Vec2(x0, 0), Vec2(x1, 3), found, nullptr);
+        std::vector<AiHandle> plain;
+        for (size_t i = 0; i < placed.size(); ++i)
+        {
+            if (!filed[i]) continue;
+            // The grid's own test on the positions (outside it, entries sit in its border cells).
+            PlacedEntry* e = entry(placed[i]);
+            const f32 r = e->physical ? e->physical->radius : 0.0f;
+            if (e->position.x - r <= x1 && x0 <= e->position.x + r) plain.push_back(placed[i]);
+        }
+        std::sort(found.begin(), found.end());
+        std::sort(plain.begin(), plain.end());
+        ASSERT_EQ(found, plain) << "step " << step << ", " << x0 << " to " << x1;
+    }
+}
+
+TEST_F(AiObjectGridTest, AnEntryTheFilterTakesOutOrFilesAnewIsReadAsFiledThen)
+{
+    enum Action
+    {
+        RemoveItself,
+        RefileItselfInside,
+        RefileItselfOutside,
+        RemoveTheNextThenRefileItInside,
+        RemoveTheNext,
+    };
+    const struct
+    {
+        const char* what;
+        Action action;
+        bool firstListed, nextListed;
+    } cases[] = {
+        {"taken out", RemoveItself, false, true},
+        {"taken out, filed again in the circle", RefileItselfInside, true, true},
+        {"taken out, filed again outside", RefileItselfOutside, false, true},
+        {"the next taken out and filed again", RemoveTheNextThenRefileItInside, true, true},
+        {"the next taken out", RemoveTheNext, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        grid = std::make_unique<AiObjectGrid>(1, 4, 4, 0.0f, 0.0f, 400.0f, 400.0f);
+        const AiHandle first = add(Vec3(10, 0, 10), 5.0f);
+        const AiHandle next = add(Vec3(20, 0, 10));
+        ActingFilter filter;
+        filter.act = [&](AiUnitEntry* e)
+        {
+            if (e != entry(first)) return;
+            switch (c.action)
+            {
+            case RemoveItself:
+                grid->remove(first);
+                break;
+            case RefileItselfInside:
+                grid->remove(first);
+                entry(first)->position = Vec3(160, 0, 160);
+                grid->insertOrUpdate(first);
+                break;
+            case RefileItselfOutside:
+                grid->remove(first);
+                entry(first)->position = Vec3(390, 0, 390);
+                grid->insertOrUpdate(first);
+                break;
+            case RemoveTheNextThenRefileItInside:
+                grid->remove(next);
+                entry(next)->position = Vec3(30, 0, 30);
+                grid->insertOrUpdate(next);
+                break;
+            case RemoveTheNext:
+                grid->remove(next);
+                break;
+            }
+        };
+        std::vector<AiHandle> out;
+        grid->queryCircle(Vec2(10, 10), 250.0f, out, &filter);
+        EXPECT_EQ(std::count(out.begin(), out.end(), first), c.firstListed ? 1 : 0);
+        EXPECT_EQ(std::count(out.begin(), out.end(), next), c.nextListed ? 1 : 0);
+        // The grid answers as before once the query is over.
+        out.clear();
+        grid->queryRect(Vec2(0, 0), Vec2(400, 400), out, nullptr);
+        EXPECT_EQ(out.size(), grid->getEntryCount());
+    }
 }
 
 namespace

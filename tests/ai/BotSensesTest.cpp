@@ -246,6 +246,55 @@ TEST_F(BotMemoryTest, EnemiesAndNeutralsAreListedAndOwnSideObjectsForgotten)
     EXPECT_EQ(bot->getNeutralKnown().size(), 1u);
 }
 
+// The enemy and neutral lists of every update follow the memory as it is then: an object that
+// joins the bot's side leaves the memory, one that vanishes leaves both lists, new ones join, in
+// memory order, however often the lists were rebuilt before.
+TEST_F(BotMemoryTest, TheEnemyAndNeutralListsFollowSideChangesDeathsAndNewSightings)
+{
+    const auto handles = [](const KnownEntryList& list)
+    {
+        std::vector<AiHandle> out;
+        for (const KnownEntry* e : list)
+            out.push_back(e->handle);
+        return out;
+    };
+    using H = std::vector<AiHandle>;
+    const AiHandle e1 = place(Vec3(0, 0, 20), 2);
+    const AiHandle e2 = place(Vec3(3, 0, 20), 2);
+    const AiHandle e3 = place(Vec3(6, 0, 20), 2);
+    const AiHandle n1 = place(Vec3(-3, 0, 25), 0);
+    const AiHandle n2 = place(Vec3(-6, 0, 25), 0);
+    for (AiHandle h : {e1, n1, e2, n2, e3})
+        sense(h);
+    update();
+    EXPECT_EQ(handles(bot->getEnemyKnown()), (H{e1, e2, e3}));
+    EXPECT_EQ(handles(bot->getNeutralKnown()), (H{n1, n2}));
+
+    units[2]->setSide(1); // e3 joins the bot's side
+    update();
+    EXPECT_EQ(bot->findKnown(e3), 0u);
+    EXPECT_EQ(handles(bot->getEnemyKnown()), (H{e1, e2}));
+    EXPECT_EQ(handles(bot->getNeutralKnown()), (H{n1, n2}));
+
+    units[3]->removeAllEntries(); // n1 is gone
+    units[0]->removeAllEntries(); // and e1
+    update();
+    EXPECT_EQ(bot->findKnown(n1), 0u);
+    EXPECT_EQ(handles(bot->getEnemyKnown()), (H{e2}));
+    EXPECT_EQ(handles(bot->getNeutralKnown()), (H{n2}));
+
+    const AiHandle e4 = place(Vec3(9, 0, 20), 2);
+    const AiHandle n3 = place(Vec3(-9, 0, 25), 0);
+    const AiHandle e5 = place(Vec3(12, 0, 20), 2);
+    for (AiHandle h : {e4, n3, e5})
+        sense(h);
+    update();
+    EXPECT_EQ(handles(bot->getEnemyKnown()), (H{e2, e4, e5}));
+    EXPECT_EQ(handles(bot->getNeutralKnown()), (H{n2, n3}));
+    for (const KnownEntry* e : bot->getEnemyKnown())
+        EXPECT_EQ(bot->findKnownEntry(e->handle), e);
+}
+
 TEST_F(BotMemoryTest, UnseenObjectsAreForgottenAfterTwoChecksOrSixtySecondsForARoot)
 {
     // Both behind the bot: out of view.

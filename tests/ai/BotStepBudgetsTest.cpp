@@ -58,6 +58,33 @@ TEST(BotStepBudgets, AnOverrunIsDebtThatShrinksLaterSharesDownToAQuarterAndIsRep
     EXPECT_EQ(frames, 11) << "repaid at three quarters of a share a frame";
 }
 
+// owes tells whether the exact time matters: when charging an upper bound of it leaves no
+// debt, charging any smaller time leaves none either, and a bot that owes is charged exactly.
+TEST(BotStepBudgets, ABotOwesOnlyWhatItsDebtAndSpendingGoBeyondItsShares)
+{
+    const struct
+    {
+        f64 debtBefore, bound;
+        bool owes;
+    } cases[] = {{0.0, 0.004, false},    {0.0, 0.005, false},   {0.0, 0.0051, true},
+                 {0.001, 0.0039, false}, {0.001, 0.0041, true}, {0.0, -1.0, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.debtBefore << " + " << c.bound);
+        B budgets;
+        budgets.beginFrame(FrameShares, 4); // 5 ms a frame
+        budgets.charge(0, 0.005 + c.debtBefore);
+        ASSERT_NEAR(budgets.debt(0), c.debtBefore, 1e-12);
+        EXPECT_EQ(budgets.owes(0, c.bound), c.owes);
+        if (c.owes) continue;
+        B smaller = budgets;
+        budgets.charge(0, c.bound);
+        smaller.charge(0, c.bound * 0.5);
+        EXPECT_EQ(budgets.debt(0), 0.0);
+        EXPECT_EQ(smaller.debt(0), 0.0);
+    }
+}
+
 TEST(BotStepBudgets, EveryBotHasAFullDecisionPassEveryIntervalWhateverItsDebt)
 {
     B budgets;

@@ -75,6 +75,29 @@ TEST(ProcessTimes, TheCallingThreadsCpuClockResolvesWorkShorterThanATick)
     }
 }
 
+// The bounding clock's interval around a piece of work, busy or asleep, is never shorter than
+// what the thread's CPU clock moves in it (one 100 ns unit for the two roundings).
+TEST(ProcessTimes, TheBoundingClockMovesAtLeastAsMuchAsTheThreadsCpuClock)
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        std::uint64_t b0 = 0, c0 = 0, c1 = 0, b1 = 0;
+        ASSERT_TRUE(readCpuBoundingClock(b0));
+        ASSERT_TRUE(getCurrentThreadCpuTime(c0));
+        if (i % 4 == 3)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        else
+        {
+            volatile double sink = 0;
+            for (int k = 0; k < 20'000 * (i + 1); ++k)
+                sink = sink + k * 0.5;
+        }
+        ASSERT_TRUE(getCurrentThreadCpuTime(c1));
+        ASSERT_TRUE(readCpuBoundingClock(b1));
+        EXPECT_GE(b1 - b0 + 1, c1 - c0) << "try " << i;
+    }
+}
+
 TEST(ProcessTimes, AnotherThreadIsActiveUntilItEnds)
 {
     std::atomic<ThreadHandle> handle{0};
