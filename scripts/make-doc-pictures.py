@@ -242,6 +242,12 @@ def spawn(program):
     program.wait(lambda: program.player() is not None, 180, "the player to be in the game")
     program.ask("game.setTeam 1")
     for attempt in range(4):
+        # Dead, a player whose spawn screen does not come back opens it with F10.
+        try:
+            program.wait(lambda: program.holds("Debug.spawnScreenShown"), 20, "the spawn screen")
+        except RuntimeError:
+            program.ask("Debug.injectKey F10 1")
+            program.ask("Debug.injectKey F10 0")
         program.wait(lambda: shows_spawn_screen(program.screenshot()), 120, "the spawn screen")
         for move in ("78 23", "176 -24"):
             program.ask("Debug.injectMouseMove " + move)
@@ -345,7 +351,7 @@ def sample_level(build):
         else:
             raise RuntimeError("the player died on every try")
         # Until a bot comes into view (the bots of both teams make for the yard).
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
             bots = [bearing(bx - x, bz - z) for bot, alive, bx, bz in program.players()
                     if bot and alive and 9 < math.hypot(bx - x, bz - z) < 25]
