@@ -2,6 +2,7 @@
 // keys and pages, the rate limit, and on the menu host the sending, the received team and
 // local radio lines, the markers and the guards.
 #include "HudRadioFixture.h"
+#include "support/TestPaths.h"
 
 #include "console/ConsoleRegistry.h"
 #include "session/client/ClientServices.h"
@@ -9,6 +10,13 @@
 #include "ui/hud/RadioTables.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -120,6 +128,33 @@ TEST(RadioTables, RateLimitAllowsSevenThenWantsFourQuietSeconds)
     for (int i = 0; i < 45; ++i)
         limit.advance(0.1f);
     EXPECT_TRUE(limit.admit()) << "4.5 s after that";
+}
+
+// A team call's line ends in the "!" it is given (onRadioMessage): no shipped text of a team
+// call ends in one of its own, in either language, or the line would read "Roger!!".
+TEST(RadioTables, NoShippedTeamCallTextEndsInTheExclamationItsLineAdds)
+{
+    std::ifstream table(std::filesystem::path(KV_DATA_DIR) / "Menu/source/Lexicon.txt");
+    ASSERT_TRUE(table) << "no shipped lexicon table";
+    std::map<std::string, std::vector<std::string>> texts;
+    for (std::string line; std::getline(table, line);)
+    {
+        std::vector<std::string> fields;
+        std::stringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');)
+            fields.push_back(cell);
+        if (fields.size() > 1) texts[fields[0]] = {fields.begin() + 1, fields.end()};
+    }
+    std::vector<const char*> keys{DefendEntry.key, AttackEntry.key};
+    for (i32 id = 0; id < 64; ++id)
+        if (const TeamRadioEntry* entry = teamRadioEntry(id)) keys.push_back(entry->key);
+    ASSERT_GT(keys.size(), 10u);
+    for (const char* key : keys)
+    {
+        ASSERT_TRUE(texts.count(key)) << key << " is not in the table";
+        for (const std::string& text : texts[key])
+            EXPECT_FALSE(!text.empty() && text.back() == '!') << key << ": \"" << text << "\"";
+    }
 }
 
 // ---- on the menu host
