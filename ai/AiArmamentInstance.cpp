@@ -141,8 +141,7 @@ void AiArmamentInstance::reset()
             it = entries.erase(it);
             continue;
         }
-        if (auto* component = componentAs<AiArmamentComponentBase>(
-                entry->getComponent(componentSlot(AiPlugInType::Armament))))
+        if (auto* component = entryComponent<AiArmamentComponentBase>(entry, AiPlugInType::Armament))
             component->markDirty();
         ++it;
     }

@@ -43,8 +43,7 @@ i32 cellIndex(f32 coordinate, f32 origin, i32 cells, f32 size)
 
 f32 physicalRadiusOf(AiUnitEntry* entry)
 {
-    auto* physical =
-        componentAs<AiPhysicalComponentBase>(entry->getComponent(componentSlot(AiPlugInType::Physical)));
+    auto* physical = entryComponent<AiPhysicalComponentBase>(entry, AiPlugInType::Physical);
     return physical ? physical->getBoundingRadius() : 0.0f;
 }
 

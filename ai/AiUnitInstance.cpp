@@ -123,10 +123,7 @@ f32 AiUnitComponent::computeAmmoRating(f32 time)
 {
     if (!(time > ammoRatingTime)) return ammoRating;
     ammoRatingTime = time;
-    auto* armament =
-        entry
-            ? componentAs<AiArmamentComponentBase>(entry->getComponent(componentSlot(AiPlugInType::Armament)))
-            : nullptr;
+    auto* armament = entryComponent<AiArmamentComponentBase>(entry, AiPlugInType::Armament);
     if (!armament) return 1.0f;
     i32 total = 0;
     for (AiWeapon* weapon : armament->getWeapons())
@@ -148,10 +145,7 @@ void AiUnitComponent::update(f32 time)
 {
     computeAmmoRating(time);
     // Without a physical component the unit counts as intact.
-    auto* physical =
-        entry
-            ? componentAs<AiPhysicalComponentBase>(entry->getComponent(componentSlot(AiPlugInType::Physical)))
-            : nullptr;
+    auto* physical = entryComponent<AiPhysicalComponentBase>(entry, AiPlugInType::Physical);
     const f32 h = physical ? physical->getHitPointFraction() : 1.0f;
     rating =
         std::clamp(0.25f * sigmoidCurveLookup(h) + 0.5f * sigmoidCurveLookup(ammoRating) + 0.25f, 0.0f, 1.0f);

@@ -337,8 +337,7 @@ bool AiWorld::probeSupportBelow(IBot* bot, f32 x, f32 z, f32& height, Vec3& norm
 {
     AiUnitEntry* own = bot ? lookupAiHandle(bot->getVehicleHandle()) : nullptr;
     if (!own) return false;
-    auto* physical =
-        componentAs<AiPhysicalComponentBase>(own->getComponent(componentSlot(AiPlugInType::Physical)));
+    auto* physical = entryComponent<AiPhysicalComponentBase>(own, AiPlugInType::Physical);
     const f32 r = physical ? physical->getBoundingRadius() : 0.0f;
     radius = r;
     const Vec3 position = own->getPosition();

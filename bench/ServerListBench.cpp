@@ -55,8 +55,8 @@ struct Progress
 void onMessage(ServerList&, int message, void* instance, ServerRecord*, int progress)
 {
     auto* p = static_cast<Progress*>(instance);
-    if (message != ListMessageServer && message != ListMessageProgress) return;
-    if (message == ListMessageServer) ++p->answered;
+    if (message != ListMessageServer) return;
+    ++p->answered;
     if (progress == 100) p->full = true;
 }
 

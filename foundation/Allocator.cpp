@@ -196,7 +196,7 @@ void* SmallObjectAllocator::allocateOnMainThread(std::size_t size)
 
 void* SmallObjectAllocator::allocateSlowOrAbort(std::size_t size)
 {
-    void* p = size <= PoolBLimit && isMainThread() ? allocateOnMainThread(size) : heapAlloc(size);
+    void* p = allocateSlow(size);
     if (!p) [[unlikely]]
         memoryErrorAbort(size);
     return p;

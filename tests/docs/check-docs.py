@@ -62,7 +62,6 @@ SHELL_SECONDS = 60
 WRITTEN_SECONDS = 60
 CONSOLE_LINES = 60
 DEFAULT_PORT = "14567"
-REMOTE_CONSOLE_PORT = "4711"
 REGISTRY_KEY = "[HKEY_CURRENT_USER\\SOFTWARE\\Korvath 2031]"
 CODE_SPAN = re.compile(r"`([^`\n]+)`")
 LINK = re.compile(r"\]\(([^)\s]+)\)")
@@ -347,9 +346,8 @@ class Session:
     def close(self):
         shutil.rmtree(self.home, ignore_errors=True)
 
-    def shell(self, block, line, stdout=None):
-        """Runs a line in bash; answers what it printed (nothing when its output goes to the
-        stream given)."""
+    def shell(self, block, line):
+        """Runs a line in bash; answers what it printed."""
         try:
             run = subprocess.run(["bash", "-euo", "pipefail", "-c", line], cwd=self.root, env=self.environment,
                                  capture_output=True, text=True, timeout=SHELL_SECONDS)

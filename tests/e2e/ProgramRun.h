@@ -216,18 +216,16 @@ protected:
         // and runs its programs in a network of its own (OwnNetwork.h).
         write(MatchmakingSettings, "\nlan.broadcastAddress=127.255.255.255;\n");
     }
-    void keepShippedBroadcast()
+    // The shipped file of the data, relative to data/, over the copy's.
+    void keepShipped(const char* relative)
     {
-        fs::copy_file(fs::path(KV_DATA_DIR) / MatchmakingSettings, fs::path(install) / MatchmakingSettings,
+        fs::copy_file(fs::path(KV_DATA_DIR) / relative, fs::path(install) / relative,
                       fs::copy_options::overwrite_existing);
     }
+    void keepShippedBroadcast() { keepShipped(MatchmakingSettings); }
     static constexpr const char* MatchmakingSettings = "RidezurezirServers/MatchmakingSettings.ini";
     // The sample level as shipped, an AI level (before any other change to its Init.con).
-    void keepBots()
-    {
-        fs::copy_file(fs::path(KV_DATA_DIR) / SampleInit, fs::path(install) / SampleInit,
-                      fs::copy_options::overwrite_existing);
-    }
+    void keepBots() { keepShipped(SampleInit); }
     // The copy's sides get no strategies: their strategic AI still chooses the bots' spawn
     // groups but sends no bot anywhere, so that the bots stay where they spawn.
     void keepBotsWithoutStrategies()
@@ -272,11 +270,7 @@ protected:
     static constexpr const char* SampleInit = "Kv2031/Levels/Sample/Init.con";
     static constexpr const char* AiLevelMark = "game.isAiLevel 1\n";
     static constexpr const char* ServerAutoexec = "Settings/ServerAutoexec.con";
-    void keepRain()
-    {
-        fs::copy_file(fs::path(KV_DATA_DIR) / SampleWeather, fs::path(install) / SampleWeather,
-                      fs::copy_options::overwrite_existing);
-    }
+    void keepRain() { keepShipped(SampleWeather); }
     static constexpr const char* SampleWeather = "Kv2031/Levels/Sample/Weather.con";
     // The games of the copy's new profiles run in a window of 640 x 480 (the low level's mode)
     // instead of the machine's level's: for a case that reads the game's state, not its
