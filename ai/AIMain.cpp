@@ -363,6 +363,7 @@ void AIMain::updateBots(f32 dt)
     shares[BotStepBudgets::Path] = frame * botManager->getSystemPathfindingQuotient();
     shares[BotStepBudgets::Decision] = frame * botManager->getSystemDecisionMakingQuotient();
     stepBudgets.beginFrame(shares, playing);
+    ++decisionFrame;
     // The players' spheres set each bot's level of detail: full near a player, lower far away.
     LODManager* lod = LODManager::getInstance();
     if (lod) lod->step();
@@ -375,32 +376,61 @@ void AIMain::updateBots(f32 dt)
         bot->beginUpdate();
         bot->updateMorale(dt);
         const u32 index = bot->getIndex();
-        // The steps' budgets are real time; the account books the processor time they took,
+        // The steps' budgets are real time; the accounts book the processor time they took,
         // so that a process kept waiting by the machine owes nothing for it.
         AiCpuStopwatch watch;
         watch.start();
+        BotStepBudgets::Shares spent{};
+        f64 lapStart = 0.0;
+        const auto lap = [&](BotStepBudgets::Step step)
+        {
+            const f64 now = watch.upperBound();
+            spent[step] = std::max(now - lapStart, 0.0);
+            lapStart = std::max(now, lapStart);
+        };
         f64 allowed = stepBudgets.allowance(index, BotStepBudgets::Sensing);
         bot->sense(&allowed);
+        lap(BotStepBudgets::Sensing);
         allowed = stepBudgets.allowance(index, BotStepBudgets::Memory);
         bot->updateMemory(&allowed);
+        lap(BotStepBudgets::Memory);
         allowed = stepBudgets.allowance(index, BotStepBudgets::Path);
         bool pending = false;
         bot->updatePathSearch(&allowed, &pending, nullptr);
-        // Never starved: a full pass every interval whatever the account.
-        allowed = stepBudgets.takeFullDecision(index, f64(clock))
-                      ? BotStepBudgets::FullDecisionAllowance
-                      : stepBudgets.allowance(index, BotStepBudgets::Decision);
-        bot->decide(&allowed);
-        // A bot whose steps, at the most they can have taken, leave it owing nothing owes
-        // nothing: its CPU clock is not read.
+        lap(BotStepBudgets::Path);
+        if (decidesNow(*bot, index))
+        {
+            // Never starved: a full pass every interval whatever the account.
+            allowed = stepBudgets.takeFullDecision(index, f64(clock))
+                          ? BotStepBudgets::FullDecisionAllowance
+                          : stepBudgets.allowance(index, BotStepBudgets::Decision);
+            bot->decide(&allowed);
+            lap(BotStepBudgets::Decision);
+        }
+        // Steps that, at the most they can have taken, leave the bot owing nothing owe
+        // nothing: its CPU clock is not read. Otherwise the bot's processor time is shared
+        // out among its steps as their upper bounds are.
         if (watch.onCpuClock())
         {
-            const f64 most = watch.upperBound();
-            stepBudgets.charge(index, stepBudgets.owes(index, most) ? watch.elapsed() : most);
+            if (stepBudgets.owes(index, spent) && lapStart > 0.0)
+            {
+                const f64 part = std::min(watch.elapsed() / lapStart, 1.0);
+                for (f64& s : spent) s *= part;
+            }
+            stepBudgets.charge(index, spent);
         }
         bot->executePlan(0);
         bot->applyInputs(false);
     }
+}
+
+bool AIMain::decidesNow(AiBot& bot, u32 index) const
+{
+    // The bot manager's interleaves spread the decisions: the planned one holds for a bot
+    // following the plan it chose, the unplanned one for a bot on its vehicle's default plan.
+    const u32 interleave = bot.isUsingDefaultPlan() ? botManager->getUnplannedDecisionMakingInterleave()
+                                                    : botManager->getPlannedDecisionMakingInterleave();
+    return BotStepBudgets::decidesInFrame(decisionFrame, index, !bot.isPlanRunning(), interleave);
 }
 
 void AIMain::setAStarResourcesForBots(bool unspawned)

@@ -189,9 +189,10 @@ public:
     // As addBot for a player not yet spawned; refused at the settings' bot limit.
     bool addUnspawnedBot(IPlayer* player, i32 team, MoralAdmin* moraleModel, const std::vector<f32>* weights);
     // Every bot in play, in index order: morale, sensing, memory, its path search, decision
-    // and plan step, then its inputs to its player. Each of the bot manager's parts of the
-    // AI's frame is shared equally by the bots in play, with each bot's overrun repaid from
-    // its later frames (BotStepBudgets).
+    // (on the frames the bot manager's interleaves give it) and plan step, then its inputs to
+    // its player. Each of the bot manager's parts of the AI's frame is shared equally by the
+    // bots in play, with each step's overrun repaid from the bot's later frames
+    // (BotStepBudgets).
     void updateBots(f32 dt);
     // The search-map manager's A* resource count for the bots there are now.
     void setAStarResourcesForBots(bool unspawned);
@@ -244,6 +245,8 @@ private:
     void dropBot(AiBot* bot);
     // The statistics refresh of the text pass, every botStatisticUpdateSpeed seconds.
     void refreshBotStatistics();
+    // True when the bot's decision step runs in this frame.
+    bool decidesNow(AiBot& bot, u32 index) const;
 
     f32 clock = 0.0f;
     f32 frameTime = 0.0f;
@@ -276,6 +279,8 @@ private:
     std::unique_ptr<SearchMapManager> searchMaps;
     std::unique_ptr<BotManager> botManager;
     BotStepBudgets stepBudgets;
+    // The frames updateBots ran: the decisions' interleave counts them.
+    u64 decisionFrame = 0;
     std::unique_ptr<AIEventSink> eventSink;
     std::unique_ptr<AiWorld> aiWorldOwned;
     std::unique_ptr<AiDebugDraw> debugDraw;

@@ -6,12 +6,8 @@ namespace vesk::tyr3::ai
 {
 void BotStepBudgets::beginFrame(const Shares& frameShares, u32 playing)
 {
-    whole = 0.0;
     for (u32 s = 0; s < StepCount; ++s)
-    {
         shares[s] = playing ? std::max(frameShares[s], 0.0) / f64(playing) : 0.0;
-        whole += shares[s];
-    }
 }
 
 BotStepBudgets::Account& BotStepBudgets::account(u32 bot)
@@ -22,19 +18,24 @@ BotStepBudgets::Account& BotStepBudgets::account(u32 bot)
 
 f64 BotStepBudgets::allowance(u32 bot, Step step) const
 {
-    const f64 part = whole > 0.0 ? std::max(1.0 - debt(bot) / whole, MinimumPart) : 1.0;
-    return shares[step] * part;
+    const f64 share = shares[step];
+    if (share <= 0.0) return 0.0;
+    return share * std::max(1.0 - debt(bot, step) / share, MinimumPart);
 }
 
-void BotStepBudgets::charge(u32 bot, f64 spent)
+void BotStepBudgets::charge(u32 bot, const Shares& spent)
 {
     Account& a = account(bot);
-    a.debt = std::clamp(a.debt + std::max(spent, 0.0) - whole, 0.0, whole * DebtCapFrames);
+    for (u32 s = 0; s < StepCount; ++s)
+        a.debt[s] =
+            std::clamp(a.debt[s] + std::max(spent[s], 0.0) - shares[s], 0.0, shares[s] * DebtCapFrames);
 }
 
-bool BotStepBudgets::owes(u32 bot, f64 spent) const
+bool BotStepBudgets::owes(u32 bot, const Shares& spent) const
 {
-    return debt(bot) + std::max(spent, 0.0) - whole > 0.0;
+    for (u32 s = 0; s < StepCount; ++s)
+        if (debt(bot, Step(s)) + std::max(spent[s], 0.0) - shares[s] > 0.0) return true;
+    return false;
 }
 
 bool BotStepBudgets::takeFullDecision(u32 bot, f64 now)

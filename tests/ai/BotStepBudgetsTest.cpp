@@ -1,6 +1,6 @@
 // Each bot's allowances in an AI frame: the frame's shares divided among the bots in play,
-// overruns carried as debt into later frames, and a full decision pass every interval
-// whatever the debt.
+// each step's overruns carried as its debt into later frames, a full decision pass every
+// interval whatever the debt, and the frames a bot decides in.
 #include "ai/BotStepBudgets.h"
 
 #include <gtest/gtest.h>
@@ -34,54 +34,105 @@ TEST(BotStepBudgets, TheFramesSharesAreDividedAmongTheBotsInPlay)
     EXPECT_EQ(budgets.allowance(0, B::Sensing), 0.0);
 }
 
-TEST(BotStepBudgets, AnOverrunIsDebtThatShrinksLaterSharesDownToAQuarterAndIsRepaid)
+B::Shares only(B::Step step, f64 seconds)
 {
-    B budgets;
-    budgets.beginFrame(FrameShares, 4); // shares 1, 1, 2, 1 ms: 5 ms a frame
-    budgets.charge(0, 0.007);           // 2 ms beyond its 5 ms
-    EXPECT_NEAR(budgets.debt(0), 0.002, 1e-12);
-    EXPECT_NEAR(budgets.allowance(0, B::Path), 0.002 * 0.6, 1e-12) << "the debt takes 2 of 5 ms";
-    EXPECT_NEAR(budgets.allowance(1, B::Path), 0.002, 1e-12) << "another bot's account";
-    // A frame spent within the smaller shares repays the rest.
-    budgets.charge(0, 0.003);
-    EXPECT_EQ(budgets.debt(0), 0.0);
-    // Spending less than the shares leaves no credit.
-    budgets.charge(0, 0.0);
-    EXPECT_NEAR(budgets.allowance(0, B::Decision), 0.001, 1e-12);
-    // A second's stall costs a few frames, and no step gets less than a quarter of its share.
-    budgets.charge(2, 1.0);
-    EXPECT_NEAR(budgets.debt(2), B::DebtCapFrames * 0.005, 1e-12);
-    for (B::Step step : {B::Sensing, B::Memory, B::Path, B::Decision})
-        EXPECT_NEAR(budgets.allowance(2, step), budgets.share(step) * B::MinimumPart, 1e-12);
-    int frames = 0;
-    for (; budgets.debt(2) > 0.0 && frames < 100; ++frames) budgets.charge(2, 0.005 * B::MinimumPart);
-    EXPECT_EQ(frames, 11) << "repaid at three quarters of a share a frame";
+    B::Shares spent{};
+    spent[step] = seconds;
+    return spent;
 }
 
-// owes tells whether the exact time matters: when charging an upper bound of it leaves no
-// debt, charging any smaller time leaves none either, and a bot that owes is charged exactly.
-TEST(BotStepBudgets, ABotOwesOnlyWhatItsDebtAndSpendingGoBeyondItsShares)
+TEST(BotStepBudgets, AStepsOverrunIsItsOwnDebtThatShrinksItsLaterSharesDownToAQuarterAndIsRepaid)
+{
+    B budgets;
+    budgets.beginFrame(FrameShares, 4);          // shares 1, 1, 2, 1 ms
+    budgets.charge(0, only(B::Sensing, 0.0016)); // 0.6 ms beyond its 1 ms
+    EXPECT_NEAR(budgets.debt(0, B::Sensing), 0.0006, 1e-12);
+    EXPECT_NEAR(budgets.allowance(0, B::Sensing), 0.001 * 0.4, 1e-12) << "the debt takes 0.6 of 1 ms";
+    EXPECT_NEAR(budgets.allowance(0, B::Path), 0.002, 1e-12) << "another step's account";
+    EXPECT_NEAR(budgets.allowance(1, B::Sensing), 0.001, 1e-12) << "another bot's account";
+    // The path search's unspent share pays for nothing else: sensing owes as much as before.
+    budgets.charge(0, only(B::Sensing, 0.001));
+    EXPECT_NEAR(budgets.debt(0, B::Sensing), 0.0006, 1e-12);
+    // A frame spent within the smaller share repays the rest.
+    budgets.charge(0, only(B::Sensing, 0.0003));
+    EXPECT_EQ(budgets.debt(0, B::Sensing), 0.0);
+    // Spending less than the shares leaves no credit.
+    budgets.charge(0, {});
+    EXPECT_NEAR(budgets.allowance(0, B::Sensing), 0.001, 1e-12);
+    // A second's stall costs a few frames, and no step gets less than a quarter of its share.
+    budgets.charge(2, {1.0, 1.0, 1.0, 1.0});
+    for (B::Step step : {B::Sensing, B::Memory, B::Path, B::Decision})
+    {
+        EXPECT_NEAR(budgets.debt(2, step), B::DebtCapFrames * budgets.share(step), 1e-12);
+        EXPECT_NEAR(budgets.allowance(2, step), budgets.share(step) * B::MinimumPart, 1e-12);
+    }
+    int frames = 0;
+    for (; budgets.debt(2, B::Path) > 0.0 && frames < 100; ++frames)
+        budgets.charge(2, only(B::Path, 0.002 * B::MinimumPart));
+    EXPECT_EQ(frames, 11) << "repaid at three quarters of a share a frame";
+    EXPECT_EQ(budgets.debt(2, B::Sensing), 0.0) << "a step that spent nothing repaid a share a frame";
+}
+
+// owes tells whether the exact times matter: when charging upper bounds of them leaves no
+// debt, charging any smaller times leaves none either, and a bot that owes is charged exactly.
+TEST(BotStepBudgets, ABotOwesOnlyWhereAStepsDebtAndSpendingGoBeyondItsShare)
 {
     const struct
     {
-        f64 debtBefore, bound;
+        f64 debtBefore;
+        B::Shares bound;
         bool owes;
-    } cases[] = {{0.0, 0.004, false},    {0.0, 0.005, false},   {0.0, 0.0051, true},
-                 {0.001, 0.0039, false}, {0.001, 0.0041, true}, {0.0, -1.0, false}};
+    } cases[] = {{0.0, {0.001, 0.001, 0.002, 0.001}, false}, {0.0, {0.0011, 0.0, 0.0, 0.0}, true},
+                 {0.0, {0.0, 0.0, 0.0, 0.0011}, true},       {0.0, {0.0, 0.0, 0.0029, 0.0}, true},
+                 {0.0003, {0.0006, 0.0, 0.0, 0.0}, false},   {0.0003, {0.0008, 0.0, 0.0, 0.0}, true},
+                 {0.0, {-1.0, -1.0, -1.0, -1.0}, false}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.debtBefore << " + " << c.bound);
+        SCOPED_TRACE(testing::Message() << c.debtBefore << " + " << c.bound[0] << ", " << c.bound[1] << ", "
+                                        << c.bound[2] << ", " << c.bound[3]);
         B budgets;
-        budgets.beginFrame(FrameShares, 4); // 5 ms a frame
-        budgets.charge(0, 0.005 + c.debtBefore);
-        ASSERT_NEAR(budgets.debt(0), c.debtBefore, 1e-12);
+        budgets.beginFrame(FrameShares, 4); // 1, 1, 2, 1 ms
+        budgets.charge(0, only(B::Sensing, 0.001 + c.debtBefore));
+        ASSERT_NEAR(budgets.debt(0, B::Sensing), c.debtBefore, 1e-12);
         EXPECT_EQ(budgets.owes(0, c.bound), c.owes);
         if (c.owes) continue;
         B smaller = budgets;
         budgets.charge(0, c.bound);
-        smaller.charge(0, c.bound * 0.5);
-        EXPECT_EQ(budgets.debt(0), 0.0);
-        EXPECT_EQ(smaller.debt(0), 0.0);
+        B::Shares half = c.bound;
+        for (f64& s : half)
+            s *= 0.5;
+        smaller.charge(0, half);
+        for (B::Step step : {B::Sensing, B::Memory, B::Path, B::Decision})
+        {
+            EXPECT_EQ(budgets.debt(0, step), 0.0);
+            EXPECT_EQ(smaller.debt(0, step), 0.0);
+        }
+    }
+}
+
+TEST(BotStepBudgets, ABotDecidesOnEveryInterleaveThFrameInTurnByIndexAndAtOnceWhenItNeedsAPlan)
+{
+    const struct
+    {
+        u32 interleave;
+        bool needsPlan;
+        const char* framesOfBots0To3; // 'x': decides in frames 0 to 5, one row per bot
+    } cases[] = {{2, false, "x.x.x. .x.x.x x.x.x. .x.x.x"},
+                 {3, false, "x..x.. ..x..x .x..x. x..x.."},
+                 {1, false, "xxxxxx xxxxxx xxxxxx xxxxxx"},
+                 {0, false, "xxxxxx xxxxxx xxxxxx xxxxxx"},
+                 {2, true, "xxxxxx xxxxxx xxxxxx xxxxxx"}};
+    for (const auto& c : cases)
+    {
+        std::string got;
+        for (u32 bot = 0; bot < 4; ++bot)
+        {
+            if (bot) got += ' ';
+            for (u64 frame = 0; frame < 6; ++frame)
+                got += B::decidesInFrame(frame, bot, c.needsPlan, c.interleave) ? 'x' : '.';
+        }
+        EXPECT_EQ(got, c.framesOfBots0To3)
+            << "interleave " << c.interleave << (c.needsPlan ? ", needs a plan" : "");
     }
 }
 
@@ -89,7 +140,8 @@ TEST(BotStepBudgets, EveryBotHasAFullDecisionPassEveryIntervalWhateverItsDebt)
 {
     B budgets;
     budgets.beginFrame(FrameShares, 8);
-    for (u32 bot = 0; bot < 8; ++bot) budgets.charge(bot, 10.0);
+    for (u32 bot = 0; bot < 8; ++bot)
+        budgets.charge(bot, {10.0, 10.0, 10.0, 10.0});
     const f64 frame = 1.0 / 30.0;
     std::vector<int> passes(8, 0);
     std::vector<f64> last(8, -1.0);
@@ -115,7 +167,8 @@ TEST(BotStepBudgets, EveryBotHasAFullDecisionPassEveryIntervalWhateverItsDebt)
     // The first passes are spread: not every bot in the first frame.
     B fresh;
     int first = 0;
-    for (u32 bot = 0; bot < 8; ++bot) first += fresh.takeFullDecision(bot, 5.0) ? 1 : 0;
+    for (u32 bot = 0; bot < 8; ++bot)
+        first += fresh.takeFullDecision(bot, 5.0) ? 1 : 0;
     EXPECT_EQ(first, 1);
     // A clock set back (a new game) makes a pass due at once.
     EXPECT_TRUE(budgets.takeFullDecision(0, 1.0));
