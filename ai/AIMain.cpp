@@ -405,7 +405,7 @@ void AIMain::updateBots(f32 dt)
         if (decidesNow(*bot, index))
         {
             // Never starved: a full pass every interval whatever the account.
-            allowed = stepBudgets.takeFullDecision(index, f64(clock))
+            allowed = stepBudgets.takeFullDecision(index, f64(clock), fullDecisionInterval(*bot))
                           ? BotStepBudgets::FullDecisionAllowance
                           : stepBudgets.allowance(index, BotStepBudgets::Decision);
             bot->decide(&allowed);
@@ -431,6 +431,24 @@ bool AIMain::decidesNow(AiBot& bot, u32 index) const
     const u32 interleave = bot.isUsingDefaultPlan() ? botManager->getUnplannedDecisionMakingInterleave()
                                                     : botManager->getPlannedDecisionMakingInterleave();
     return BotStepBudgets::decidesInFrame(decisionFrame, index, !bot.isPlanRunning(), interleave);
+}
+
+f64 AIMain::fullDecisionInterval(AiBot& bot) const
+{
+    // The bot manager's decision-making thresholds: the longest AI time between two full
+    // passes at the bot's level of detail, the planned ones for a bot following the plan it
+    // chose, the unplanned ones otherwise.
+    BotManager& m = *botManager;
+    const bool planned = bot.isPlanRunning() && !bot.isUsingDefaultPlan();
+    switch (bot.getControlMode())
+    {
+    case BLLFull:
+        return planned ? m.getPlannedDecisionMakingThresholdFull() : m.getUnplannedDecisionMakingThresholdFull();
+    case BLLMedium:
+        return planned ? m.getPlannedDecisionMakingThresholdMedium() : m.getUnplannedDecisionMakingThresholdMedium();
+    default:
+        return planned ? m.getPlannedDecisionMakingThresholdLight() : m.getUnplannedDecisionMakingThresholdLight();
+    }
 }
 
 void AIMain::setAStarResourcesForBots(bool unspawned)

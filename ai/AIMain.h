@@ -247,6 +247,8 @@ private:
     void refreshBotStatistics();
     // True when the bot's decision step runs in this frame.
     bool decidesNow(AiBot& bot, u32 index) const;
+    // The longest AI time between two full decision passes of the bot.
+    f64 fullDecisionInterval(AiBot& bot) const;
 
     f32 clock = 0.0f;
     f32 frameTime = 0.0f;

@@ -31,16 +31,16 @@ void BotStepBudgets::charge(u32 bot, const Shares& spent)
             std::clamp(a.debt[s] + std::max(spent[s], 0.0) - shares[s], 0.0, shares[s] * DebtCapFrames);
 }
 
-bool BotStepBudgets::takeFullDecision(u32 bot, f64 now)
+bool BotStepBudgets::takeFullDecision(u32 bot, f64 now, f64 interval)
 {
     Account& a = account(bot);
     if (!a.decided)
     {
         // Spread over the interval: bot i's first pass comes i / 8 of it (mod 1) from now.
         a.decided = true;
-        a.lastFullDecision = now - FullDecisionInterval * (1.0 - f64(bot % 8) / 8.0);
+        a.lastFullDecision = now - interval * (1.0 - f64(bot % 8) / 8.0);
     }
-    if (now - a.lastFullDecision < FullDecisionInterval && now >= a.lastFullDecision) return false;
+    if (now - a.lastFullDecision < interval && now >= a.lastFullDecision) return false;
     a.lastFullDecision = now;
     return true;
 }

@@ -3,9 +3,9 @@
 // one account per step, which carries the processor time the step spent beyond its share as
 // debt, repaid in later frames: a step in debt gets a part of its share (never less than
 // MinimumPart), so that no step starves, and no step lives on a share another step left
-// unspent. The decision is never starved either: a bot that had no full decision pass for
-// FullDecisionInterval seconds of AI time gets one, whatever its account says, and its cost
-// is booked as the decision's debt, which the bot's later frames repay.
+// unspent. The decision is never starved either: a bot that had no full decision pass for an
+// interval of AI time (the caller's) gets one, whatever its account says, and its cost is
+// booked as the decision's debt, which the bot's later frames repay.
 //
 //   budgets.beginFrame(shares, playing);
 //   const f64 allowed = budgets.allowance(index, BotStepBudgets::Sensing);
@@ -33,8 +33,6 @@ public:
         StepCount
     };
     using Shares = std::array<f64, StepCount>;
-    // AI seconds between two full decision passes of a bot at the latest.
-    static constexpr f64 FullDecisionInterval = 0.2;
     // The least part of its shares a bot in debt still gets.
     static constexpr f64 MinimumPart = 0.25;
     // The largest debt, in frames of the step's share: a costly frame costs the bot a few
@@ -49,9 +47,9 @@ public:
     f64 allowance(u32 bot, Step step) const;
     // Books the processor time each of the bot's steps took in this frame against its share.
     void charge(u32 bot, const Shares& spent);
-    // True when the bot is owed a full decision pass at AI time now; books it as given. A
-    // bot's first question staggers its passes by its index.
-    bool takeFullDecision(u32 bot, f64 now);
+    // True when the bot had no full decision pass for interval AI seconds at AI time now;
+    // books it as given. A bot's first question staggers its passes by its index.
+    bool takeFullDecision(u32 bot, f64 now, f64 interval);
     // True when the bot decides in the frame: a bot that needs a plan at once, otherwise on
     // every interleave-th frame, the bots in turn by index (0 or 1: every frame).
     static bool decidesInFrame(u64 frame, u32 bot, bool needsPlan, u32 interleave)

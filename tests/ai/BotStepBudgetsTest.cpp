@@ -101,39 +101,50 @@ TEST(BotStepBudgets, ABotDecidesOnEveryInterleaveThFrameInTurnByIndexAndAtOnceWh
 
 TEST(BotStepBudgets, EveryBotHasAFullDecisionPassEveryIntervalWhateverItsDebt)
 {
-    B budgets;
-    budgets.beginFrame(FrameShares, 8);
-    for (u32 bot = 0; bot < 8; ++bot)
-        budgets.charge(bot, {10.0, 10.0, 10.0, 10.0});
     const f64 frame = 1.0 / 30.0;
-    std::vector<int> passes(8, 0);
-    std::vector<f64> last(8, -1.0);
-    for (int f = 0; f < 60; ++f)
+    // Over 2 s: an interval (the bot manager's thresholds at full detail, and the 0.2 s of a
+    // shorter one) and the passes each bot has in that time.
+    const struct
     {
-        const f64 now = 100.0 + f * frame;
+        f64 interval;
+        int least, most;
+    } cases[] = {{0.2, 8, 11}, {0.3, 5, 8}, {0.5, 3, 5}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "every " << c.interval << " s");
+        B budgets;
+        budgets.beginFrame(FrameShares, 8);
+        for (u32 bot = 0; bot < 8; ++bot)
+            budgets.charge(bot, {10.0, 10.0, 10.0, 10.0});
+        std::vector<int> passes(8, 0);
+        std::vector<f64> last(8, -1.0);
+        for (int f = 0; f < 60; ++f)
+        {
+            const f64 now = 100.0 + f * frame;
+            for (u32 bot = 0; bot < 8; ++bot)
+            {
+                if (!budgets.takeFullDecision(bot, now, c.interval)) continue;
+                if (last[bot] >= 0.0)
+                {
+                    EXPECT_LE(now - last[bot], c.interval + frame + 1e-9) << "bot " << bot;
+                }
+                last[bot] = now;
+                ++passes[bot];
+            }
+        }
         for (u32 bot = 0; bot < 8; ++bot)
         {
-            if (!budgets.takeFullDecision(bot, now)) continue;
-            if (last[bot] >= 0.0)
-            {
-                EXPECT_LE(now - last[bot], B::FullDecisionInterval + frame + 1e-9) << "bot " << bot;
-            }
-            last[bot] = now;
-            ++passes[bot];
+            EXPECT_GE(passes[bot], c.least) << "bot " << bot;
+            EXPECT_LE(passes[bot], c.most) << "bot " << bot;
         }
-    }
-    for (u32 bot = 0; bot < 8; ++bot)
-    {
-        EXPECT_GE(passes[bot], 8) << "bot " << bot << " in 2 s";
-        EXPECT_LE(passes[bot], 11) << "bot " << bot << " in 2 s";
+        // A clock set back (a new game) makes a pass due at once.
+        EXPECT_TRUE(budgets.takeFullDecision(0, 1.0, c.interval));
     }
     // The first passes are spread: not every bot in the first frame.
     B fresh;
     int first = 0;
     for (u32 bot = 0; bot < 8; ++bot)
-        first += fresh.takeFullDecision(bot, 5.0) ? 1 : 0;
+        first += fresh.takeFullDecision(bot, 5.0, 0.5) ? 1 : 0;
     EXPECT_EQ(first, 1);
-    // A clock set back (a new game) makes a pass due at once.
-    EXPECT_TRUE(budgets.takeFullDecision(0, 1.0));
 }
 } // namespace
