@@ -367,6 +367,14 @@ void AIMain::updateBots(f32 dt)
     // The players' spheres set each bot's level of detail: full near a player, lower far away.
     LODManager* lod = LODManager::getInstance();
     if (lod) lod->step();
+    // The steps' budgets are real time; the accounts book the processor time they took, so
+    // that a process kept waiting by the machine owes nothing for it. The steps are timed by
+    // the bounding clock, and the frame's processor time is shared out among them as their
+    // times are: the CPU clock is read twice a frame, not twice a bot.
+    AiCpuStopwatch watch;
+    watch.start();
+    f64 lapStart = 0.0;
+    stepsSpent.clear();
     for (u32 i = 0; i < count; ++i)
     {
         AiBot* bot = inPlay(i);
@@ -376,12 +384,8 @@ void AIMain::updateBots(f32 dt)
         bot->beginUpdate();
         bot->updateMorale(dt);
         const u32 index = bot->getIndex();
-        // The steps' budgets are real time; the accounts book the processor time they took,
-        // so that a process kept waiting by the machine owes nothing for it.
-        AiCpuStopwatch watch;
-        watch.start();
-        BotStepBudgets::Shares spent{};
-        f64 lapStart = 0.0;
+        BotStepBudgets::Shares& spent = stepsSpent.emplace_back(index, BotStepBudgets::Shares{}).second;
+        lapStart = watch.upperBound();
         const auto lap = [&](BotStepBudgets::Step step)
         {
             const f64 now = watch.upperBound();
@@ -407,20 +411,16 @@ void AIMain::updateBots(f32 dt)
             bot->decide(&allowed);
             lap(BotStepBudgets::Decision);
         }
-        // Steps that, at the most they can have taken, leave the bot owing nothing owe
-        // nothing: its CPU clock is not read. Otherwise the bot's processor time is shared
-        // out among its steps as their upper bounds are.
-        if (watch.onCpuClock())
-        {
-            if (stepBudgets.owes(index, spent) && lapStart > 0.0)
-            {
-                const f64 part = std::min(watch.elapsed() / lapStart, 1.0);
-                for (f64& s : spent) s *= part;
-            }
-            stepBudgets.charge(index, spent);
-        }
         bot->executePlan(0);
         bot->applyInputs(false);
+    }
+    if (stepsSpent.empty() || !watch.onCpuClock()) return;
+    const f64 bound = watch.upperBound();
+    const f64 part = bound > 0.0 ? std::min(watch.elapsed() / bound, 1.0) : 1.0;
+    for (auto& [index, spent] : stepsSpent)
+    {
+        for (f64& s : spent) s *= part;
+        stepBudgets.charge(index, spent);
     }
 }
 

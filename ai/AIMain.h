@@ -281,6 +281,8 @@ private:
     BotStepBudgets stepBudgets;
     // The frames updateBots ran: the decisions' interleave counts them.
     u64 decisionFrame = 0;
+    // The bots' step times of the frame, booked once the frame's processor time is known.
+    std::vector<std::pair<u32, BotStepBudgets::Shares>> stepsSpent;
     std::unique_ptr<AIEventSink> eventSink;
     std::unique_ptr<AiWorld> aiWorldOwned;
     std::unique_ptr<AiDebugDraw> debugDraw;

@@ -31,13 +31,6 @@ void BotStepBudgets::charge(u32 bot, const Shares& spent)
             std::clamp(a.debt[s] + std::max(spent[s], 0.0) - shares[s], 0.0, shares[s] * DebtCapFrames);
 }
 
-bool BotStepBudgets::owes(u32 bot, const Shares& spent) const
-{
-    for (u32 s = 0; s < StepCount; ++s)
-        if (debt(bot, Step(s)) + std::max(spent[s], 0.0) - shares[s] > 0.0) return true;
-    return false;
-}
-
 bool BotStepBudgets::takeFullDecision(u32 bot, f64 now)
 {
     Account& a = account(bot);

@@ -49,9 +49,6 @@ public:
     f64 allowance(u32 bot, Step step) const;
     // Books the processor time each of the bot's steps took in this frame against its share.
     void charge(u32 bot, const Shares& spent);
-    // True when charging spent would leave any of the bot's steps in debt; when false, any
-    // smaller times charged leave them all without debt as well.
-    bool owes(u32 bot, const Shares& spent) const;
     // True when the bot is owed a full decision pass at AI time now; books it as given. A
     // bot's first question staggers its passes by its index.
     bool takeFullDecision(u32 bot, f64 now);

@@ -73,43 +73,6 @@ TEST(BotStepBudgets, AStepsOverrunIsItsOwnDebtThatShrinksItsLaterSharesDownToAQu
     EXPECT_EQ(budgets.debt(2, B::Sensing), 0.0) << "a step that spent nothing repaid a share a frame";
 }
 
-// owes tells whether the exact times matter: when charging upper bounds of them leaves no
-// debt, charging any smaller times leaves none either, and a bot that owes is charged exactly.
-TEST(BotStepBudgets, ABotOwesOnlyWhereAStepsDebtAndSpendingGoBeyondItsShare)
-{
-    const struct
-    {
-        f64 debtBefore;
-        B::Shares bound;
-        bool owes;
-    } cases[] = {{0.0, {0.001, 0.001, 0.002, 0.001}, false}, {0.0, {0.0011, 0.0, 0.0, 0.0}, true},
-                 {0.0, {0.0, 0.0, 0.0, 0.0011}, true},       {0.0, {0.0, 0.0, 0.0029, 0.0}, true},
-                 {0.0003, {0.0006, 0.0, 0.0, 0.0}, false},   {0.0003, {0.0008, 0.0, 0.0, 0.0}, true},
-                 {0.0, {-1.0, -1.0, -1.0, -1.0}, false}};
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.debtBefore << " + " << c.bound[0] << ", " << c.bound[1] << ", "
-                                        << c.bound[2] << ", " << c.bound[3]);
-        B budgets;
-        budgets.beginFrame(FrameShares, 4); // 1, 1, 2, 1 ms
-        budgets.charge(0, only(B::Sensing, 0.001 + c.debtBefore));
-        ASSERT_NEAR(budgets.debt(0, B::Sensing), c.debtBefore, 1e-12);
-        EXPECT_EQ(budgets.owes(0, c.bound), c.owes);
-        if (c.owes) continue;
-        B smaller = budgets;
-        budgets.charge(0, c.bound);
-        B::Shares half = c.bound;
-        for (f64& s : half)
-            s *= 0.5;
-        smaller.charge(0, half);
-        for (B::Step step : {B::Sensing, B::Memory, B::Path, B::Decision})
-        {
-            EXPECT_EQ(budgets.debt(0, step), 0.0);
-            EXPECT_EQ(smaller.debt(0, step), 0.0);
-        }
-    }
-}
-
 TEST(BotStepBudgets, ABotDecidesOnEveryInterleaveThFrameInTurnByIndexAndAtOnceWhenItNeedsAPlan)
 {
     const struct
