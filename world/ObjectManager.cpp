@@ -159,23 +159,39 @@ void ObjectManager::removeNamedObject(IObject* o)
 template <class Step> void ObjectManager::walkUpdateList(Step step)
 {
     // Entries are not erased while the list is walked (removals wait in
-    // pendingUpdateRemovals; a destroyed object's entry is emptied), so the iterator
-    // stays valid unless removeAllObjects ran inside a call.
+    // pendingUpdateRemovals; a destroyed object's entry is emptied). An object that joins
+    // at the end leaves the others where they are; one that joins before the end, or
+    // removeAllObjects inside a call, moves them, and the walk finds its place again by id.
     iteratingUpdateList = true;
-    const u32 epoch = updateListEpoch;
-    for (auto it = updateList.begin(); it != updateList.end();)
+    u32 shifts = updateListShifts;
+    for (std::size_t i = 0; i < updateList.size();)
     {
-        const u32 id = it->first;
-        IObject* o = it->second;
+        const u32 id = updateList[i].id;
+        IObject* o = updateList[i].object;
         // An object taken off the list earlier in this walk is not called either.
         if (o && (o->flags & ObjectFlags::HasUpdate) && !(o->flags & ObjectFlags::IsDisabled)) step(o);
-        it = epoch == updateListEpoch ? std::next(it) : updateList.upper_bound(id);
+        if (shifts == updateListShifts)
+        {
+            ++i;
+            continue;
+        }
+        shifts = updateListShifts;
+        i = std::size_t(std::upper_bound(updateList.begin(), updateList.end(), id,
+                                         [](u32 key, const UpdateEntry& e) { return key < e.id; }) -
+                        updateList.begin());
     }
     iteratingUpdateList = false;
     std::vector<u32> pending;
     pending.swap(pendingUpdateRemovals);
     for (u32 id : pending)
-        updateList.erase(id);
+        if (auto it = findUpdateEntry(id); it != updateList.end()) updateList.erase(it);
+}
+
+std::vector<ObjectManager::UpdateEntry>::iterator ObjectManager::findUpdateEntry(u32 id)
+{
+    auto it = std::lower_bound(updateList.begin(), updateList.end(), id,
+                               [](const UpdateEntry& e, u32 key) { return e.id < key; });
+    return it != updateList.end() && it->id == id ? it : updateList.end();
 }
 
 void ObjectManager::update(float dt, i32 updateGroup, u32 mode)
@@ -399,8 +415,8 @@ void ObjectManager::unregisterObject(IObject* o)
     if (it != objects.end() && it->second == o) objects.erase(it);
     grid->forget(o);
     if (activeObject == o) activeObject = nullptr;
-    if (auto entry = updateList.find(id); entry != updateList.end() && entry->second == o)
-        entry->second = nullptr;
+    if (auto entry = findUpdateEntry(id); entry != updateList.end() && entry->object == o)
+        entry->object = nullptr;
     // The per-kind lists hold pointers: a destroyed object must not stay in them.
     std::erase(controlPoints, o);
     std::erase(flagObjects, o);
@@ -454,7 +470,7 @@ void ObjectManager::removeAllObjects()
         objectsByName[b].clear();
     grid->clear();
     updateList.clear();
-    ++updateListEpoch;
+    ++updateListShifts;
     pendingUpdateRemovals.clear();
     // Ids start again: a message left for an old id must not reach its successor.
     messageQueue.clear();
@@ -466,7 +482,18 @@ void ObjectManager::removeAllObjects()
 
 void ObjectManager::addUpdateObject(IObject* o)
 {
-    if (o) updateList.emplace(o->getObjectId(), o);
+    if (!o) return;
+    const u32 id = o->getObjectId();
+    if (updateList.empty() || updateList.back().id < id)
+    {
+        updateList.push_back({id, o});
+        return;
+    }
+    auto it = std::lower_bound(updateList.begin(), updateList.end(), id,
+                               [](const UpdateEntry& e, u32 key) { return e.id < key; });
+    if (it != updateList.end() && it->id == id) return; // an id already present keeps its entry
+    updateList.insert(it, {id, o});
+    ++updateListShifts;
 }
 
 void ObjectManager::removeUpdateObject(IObject* o)
@@ -474,14 +501,14 @@ void ObjectManager::removeUpdateObject(IObject* o)
     if (!o) return;
     if (iteratingUpdateList)
         pendingUpdateRemovals.push_back(o->getObjectId());
-    else
-        updateList.erase(o->getObjectId());
+    else if (auto it = findUpdateEntry(o->getObjectId()); it != updateList.end())
+        updateList.erase(it);
 }
 
 bool ObjectManager::isInUpdateList(const IObject* o) const
 {
-    for (const auto& [id, entry] : updateList)
-        if (entry == o) return true;
+    for (const UpdateEntry& entry : updateList)
+        if (entry.object == o) return true;
     return false;
 }
 

@@ -132,8 +132,16 @@ private:
     std::unique_ptr<std::vector<NameNode>[]> objectsByName;
     bool iteratingUpdateList = false;
     std::vector<u32> pendingUpdateRemovals;
-    std::map<u32, IObject*> updateList;
-    u32 updateListEpoch = 0; // changes when the update list is emptied
+    // The update list, ordered by id: ids are handed out rising, so an object usually
+    // joins at the end, and the walk reads the entries in one run of memory.
+    struct UpdateEntry
+    {
+        u32 id;
+        IObject* object;
+    };
+    std::vector<UpdateEntry> updateList;
+    std::vector<UpdateEntry>::iterator findUpdateEntry(u32 id);
+    u32 updateListShifts = 0; // changes when entries move within the list (insert before the end, clear)
     std::map<u32, IObject*> objects;
     std::map<u32, IObject*> idIndex;
     std::vector<u32> removalQueues[2];

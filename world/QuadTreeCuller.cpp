@@ -7,11 +7,48 @@
 #include "world/Object.h"
 #include "world/ObjectFlagFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
 namespace vesk::tyr3::world
 {
+// A node's entries, newest first. They are kept newest last in one block, so that a query
+// reads them in a run of memory; walking by position from the back, an entry stored during
+// a walk is not reached, as with a list that takes new entries at its front.
+class QuadTreeNodeEntries
+{
+public:
+    class Iterator
+    {
+    public:
+        Iterator(const std::vector<QuadTreeEntry*>* stored, std::size_t left) : stored(stored), left(left) {}
+        QuadTreeEntry* operator*() const { return (*stored)[left - 1]; }
+        Iterator& operator++()
+        {
+            --left;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return left != other.left; }
+
+    private:
+        const std::vector<QuadTreeEntry*>* stored;
+        std::size_t left;
+    };
+    Iterator begin() const { return {&stored, stored.size()}; }
+    Iterator end() const { return {&stored, 0}; }
+    void pushFront(QuadTreeEntry* e) { stored.push_back(e); }
+    // An entry is stored once per node; the newest are the likeliest to go.
+    void erase(const QuadTreeEntry* e)
+    {
+        auto it = std::find(stored.rbegin(), stored.rend(), e);
+        if (it != stored.rend()) stored.erase(std::next(it).base());
+    }
+
+private:
+    std::vector<QuadTreeEntry*> stored;
+};
+
 struct QuadTreeNode
 {
     u32 count = 0; // memberships stored here and below
@@ -19,7 +56,7 @@ struct QuadTreeNode
     QuadTreeNode* children[4] = {};
     Vec3 centre;
     float radius = 0.0f;
-    std::list<QuadTreeEntry*> entries;
+    QuadTreeNodeEntries entries;
 };
 
 struct QuadTreeEntry : CullerEntry
@@ -27,7 +64,6 @@ struct QuadTreeEntry : CullerEntry
     struct Membership
     {
         QuadTreeNode* node;
-        std::list<QuadTreeEntry*>::iterator position;
     };
     Vec3 position;
     IObject* object = nullptr;
@@ -233,8 +269,8 @@ u32 QuadTreeCuller::insert(QuadTreeNode* node, QuadTreeEntry* entry, float x, fl
         node->count += made;
         return made;
     }
-    node->entries.push_front(entry);
-    entry->memberships.push_back({node, node->entries.begin()});
+    node->entries.pushFront(entry);
+    entry->memberships.push_back({node});
     ++node->count;
     return 1;
 }
@@ -272,7 +308,7 @@ void QuadTreeCuller::unlinkEntry(QuadTreeEntry* entry)
 {
     for (const QuadTreeEntry::Membership& m : entry->memberships)
     {
-        m.node->entries.erase(m.position);
+        m.node->entries.erase(entry);
         for (QuadTreeNode* n = m.node; n; n = n->parent)
             --n->count;
     }

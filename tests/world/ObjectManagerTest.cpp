@@ -3,6 +3,7 @@
 #include "support/LogCapture.h"
 #include "world/IObject.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -119,6 +120,57 @@ TEST_F(ObjectManagerTest, ObjectDestroyedByAnEarlierOneIsNotReachedInTheSameStep
     manager().update(0.1f, 0, 3);
     EXPECT_EQ(take(), (Journal{u(a), u(c)}));
     EXPECT_EQ(manager().getObjectById(bId), nullptr);
+}
+
+// Objects joining the update list in the update of object 1: one with a higher id than 1
+// is reached in the same walk, one with a lower id only in the next; every other object is
+// called once, in id order.
+TEST_F(ObjectManagerTest, ObjectsJoiningDuringTheWalkAreReachedByTheirIds)
+{
+    constexpr int NewObject = 5; // made in object 1's update: the highest id
+    struct Case
+    {
+        const char* what;
+        std::vector<int> listed; // of objects 0 to 4 (ids rising), those in the list at the start
+        int joiner;
+        std::vector<int> walked;
+    };
+    const Case cases[] = {
+        {"a new object", {0, 1, 2, 3}, NewObject, {0, 1, 2, 3, NewObject}},
+        {"a waiting object between listed ones", {1, 2, 4}, 3, {1, 2, 3, 4}},
+        {"a waiting object past the last one", {1, 2}, 4, {1, 2, 4}},
+        {"a waiting object before the walk's place", {1, 2, 4}, 0, {1, 2, 4}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Recorder* r[6] = {};
+        for (int i = 0; i < 5; ++i)
+            r[i] = make(0);
+        for (int i : c.listed)
+            r[i]->setFlags(ObjectFlags::HasUpdate, 0);
+        r[1]->onUpdate = [&](Recorder* self)
+        {
+            if (c.joiner == NewObject)
+                r[NewObject] = make();
+            else
+                r[c.joiner]->setFlags(ObjectFlags::HasUpdate, 0);
+            self->onUpdate = nullptr; // last: it ends this closure
+        };
+        manager().update(0.1f, 0, 3);
+        Journal expected;
+        for (int i : c.walked)
+            expected.push_back(u(r[i]));
+        EXPECT_EQ(take(), expected);
+        // The joiner is listed for good: the next walk reaches it in its place.
+        manager().update(0.1f, 0, 3);
+        Journal all = take();
+        EXPECT_NE(std::find(all.begin(), all.end(), u(r[c.joiner])), all.end());
+        EXPECT_TRUE(std::is_sorted(all.begin(), all.end(),
+                                   [](const std::string& x, const std::string& y)
+                                   { return std::stoul(x.substr(1)) < std::stoul(y.substr(1)); }));
+        manager().removeAllObjects();
+    }
 }
 
 TEST_F(ObjectManagerTest, FrameUpdateVisitsUpdateListObjectsWithFrameUpdate)

@@ -167,7 +167,8 @@ TEST_F(QuadTreeCullerTest, QueriesReadThePositionAsItIsAndTheRadiusAsLastUpdated
 {
     layOut();
     Ball* b = add({100, 5, 100}, 1.0f);
-    const auto segmentHits = [&](const Vec3& start, const Vec3& delta) {
+    const auto segmentHits = [&](const Vec3& start, const Vec3& delta)
+    {
         std::vector<SegmentHit> hits;
         culler->querySegment(&start, &delta, &hits);
         return hits.size();
@@ -346,6 +347,32 @@ TEST_F(QuadTreeCullerTest, SegmentQueryReportsTheSpheresOnTheSegment)
     ASSERT_EQ(hits.size(), 1u) << "a vertical segment through one sphere";
     EXPECT_EQ(hits[0].object, onPath);
     EXPECT_FLOAT_EQ(hits[0].t, 45.0f);
+}
+
+// Objects of one place are reported newest first (the sight test draws a number per
+// candidate in this order): one placed again counts as new, one taken out leaves the others'
+// order as it was.
+TEST_F(QuadTreeCullerTest, ObjectsOfOnePlaceAreReportedNewestFirst)
+{
+    layOut();
+    Ball* b[6] = {};
+    for (int i = 0; i < 5; ++i)
+        b[i] = add({100, 5, 100 + 0.01f * float(i)}, 1.0f);
+    culler->removeObject(entryOf(b[1]));
+    entryOf(b[1]) = nullptr;
+    const Vec3 raised(100, 6, 100);
+    b[0]->setAbsolutePosition(raised);
+    entryOf(b[0]) = culler->updateObject(entryOf(b[0]), &raised, -1.0f);
+    b[5] = add({100, 5, 100.05f}, 1.0f);
+
+    std::vector<SegmentHit> hits;
+    const Vec3 start(100, 5.5f, 90), delta(0, 0, 20);
+    culler->querySegment(&start, &delta, &hits);
+    std::vector<IObject*> order;
+    for (const SegmentHit& h : hits)
+        order.push_back(h.object);
+    EXPECT_EQ(order, (std::vector<IObject*>{b[5], b[0], b[4], b[3], b[2]}));
+    EXPECT_EQ(sphere({100, 5, 100}, 2.0f), order);
 }
 
 TEST_F(QuadTreeCullerTest, SecondInitPlacesTheStoredObjectsAgain)
