@@ -373,7 +373,6 @@ void AIMain::updateBots(f32 dt)
     // times are: the CPU clock is read twice a frame, not twice a bot.
     AiCpuStopwatch watch;
     watch.start();
-    f64 lapStart = 0.0;
     stepsSpent.clear();
     for (u32 i = 0; i < count; ++i)
     {
@@ -385,7 +384,7 @@ void AIMain::updateBots(f32 dt)
         bot->updateMorale(dt);
         const u32 index = bot->getIndex();
         BotStepBudgets::Shares& spent = stepsSpent.emplace_back(index, BotStepBudgets::Shares{}).second;
-        lapStart = watch.upperBound();
+        f64 lapStart = watch.upperBound();
         const auto lap = [&](BotStepBudgets::Step step)
         {
             const f64 now = watch.upperBound();

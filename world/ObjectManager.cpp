@@ -187,10 +187,15 @@ template <class Step> void ObjectManager::walkUpdateList(Step step)
         if (auto it = findUpdateEntry(id); it != updateList.end()) updateList.erase(it);
 }
 
+std::vector<ObjectManager::UpdateEntry>::iterator ObjectManager::firstUpdateEntryFrom(u32 id)
+{
+    return std::lower_bound(updateList.begin(), updateList.end(), id,
+                            [](const UpdateEntry& e, u32 key) { return e.id < key; });
+}
+
 std::vector<ObjectManager::UpdateEntry>::iterator ObjectManager::findUpdateEntry(u32 id)
 {
-    auto it = std::lower_bound(updateList.begin(), updateList.end(), id,
-                               [](const UpdateEntry& e, u32 key) { return e.id < key; });
+    auto it = firstUpdateEntryFrom(id);
     return it != updateList.end() && it->id == id ? it : updateList.end();
 }
 
@@ -489,8 +494,7 @@ void ObjectManager::addUpdateObject(IObject* o)
         updateList.push_back({id, o});
         return;
     }
-    auto it = std::lower_bound(updateList.begin(), updateList.end(), id,
-                               [](const UpdateEntry& e, u32 key) { return e.id < key; });
+    auto it = firstUpdateEntryFrom(id);
     if (it != updateList.end() && it->id == id) return; // an id already present keeps its entry
     updateList.insert(it, {id, o});
     ++updateListShifts;

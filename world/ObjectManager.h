@@ -140,6 +140,8 @@ private:
         IObject* object;
     };
     std::vector<UpdateEntry> updateList;
+    // The first entry whose id is not below id; the entry of id itself, or end.
+    std::vector<UpdateEntry>::iterator firstUpdateEntryFrom(u32 id);
     std::vector<UpdateEntry>::iterator findUpdateEntry(u32 id);
     u32 updateListShifts = 0; // changes when entries move within the list (insert before the end, clear)
     std::map<u32, IObject*> objects;
