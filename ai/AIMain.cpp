@@ -88,8 +88,20 @@ void AiCpuStopwatch::start()
 {
     // The bounding clock first: its interval then holds the CPU clock's.
     bounded = platform::win32::readCpuBoundingClock(boundStart);
+    boundReached = false;
+    realTimed = false;
     cpuStart = aiThreadCpuSeconds();
     IAIMainCore* core = cpuStart < 0.0 ? aiMainCore() : nullptr;
+    realStart = core ? core->getRealTime() : 0.0;
+}
+
+void AiCpuStopwatch::startOnRealTime()
+{
+    bounded = platform::win32::readCpuBoundingClock(boundStart);
+    boundReached = false;
+    realTimed = true;
+    cpuStart = -1.0;
+    IAIMainCore* core = aiMainCore();
     realStart = core ? core->getRealTime() : 0.0;
 }
 
@@ -107,7 +119,8 @@ f64 AiCpuStopwatch::elapsed() const
 f64 AiCpuStopwatch::boundElapsed() const
 {
     std::uint64_t now = 0;
-    if (!bounded || cpuStart < 0.0 || !platform::win32::readCpuBoundingClock(now) || now < boundStart)
+    if (!bounded || (cpuStart < 0.0 && !realTimed) || !platform::win32::readCpuBoundingClock(now) ||
+        now < boundStart)
         return -1.0;
     // Both clocks are read in 100 ns units, each reading rounded down: the CPU clock's
     // interval can show one unit more than the bounding clock's.
@@ -117,13 +130,20 @@ f64 AiCpuStopwatch::boundElapsed() const
 bool AiCpuStopwatch::below(f64 seconds) const
 {
     const f64 bound = boundElapsed();
-    return (bound >= 0.0 && bound < seconds) || elapsed() < seconds;
+    if (bound >= 0.0 && bound < seconds) return true;
+    boundReached = true;
+    // Timed on real time: the bounding clock is that time.
+    if (realTimed && bound >= 0.0) return false;
+    return elapsed() < seconds;
 }
 
 bool AiCpuStopwatch::beyond(f64 seconds) const
 {
     const f64 bound = boundElapsed();
-    return !(bound >= 0.0 && bound <= seconds) && elapsed() > seconds;
+    if (bound >= 0.0 && bound <= seconds) return false;
+    boundReached = true;
+    if (realTimed && bound >= 0.0) return true;
+    return elapsed() > seconds;
 }
 
 f64 AiCpuStopwatch::upperBound() const
@@ -391,23 +411,37 @@ void AIMain::updateBots(f32 dt)
             spent[step] = std::max(now - lapStart, 0.0);
             lapStart = std::max(now, lapStart);
         };
-        f64 allowed = stepBudgets.allowance(index, BotStepBudgets::Sensing);
-        bot->sense(&allowed);
+        f64 allowed = 0.0;
+        if (!stepBudgets.sitsOut(index, BotStepBudgets::Sensing))
+        {
+            allowed = stepBudgets.allowance(index, BotStepBudgets::Sensing);
+            bot->sense(&allowed);
+        }
         lap(BotStepBudgets::Sensing);
-        allowed = stepBudgets.allowance(index, BotStepBudgets::Memory);
-        bot->updateMemory(&allowed);
+        if (!stepBudgets.sitsOut(index, BotStepBudgets::Memory))
+        {
+            allowed = stepBudgets.allowance(index, BotStepBudgets::Memory);
+            bot->updateMemory(&allowed);
+        }
         lap(BotStepBudgets::Memory);
-        allowed = stepBudgets.allowance(index, BotStepBudgets::Path);
-        bool pending = false;
-        bot->updatePathSearch(&allowed, &pending, nullptr);
+        if (!stepBudgets.sitsOut(index, BotStepBudgets::Path))
+        {
+            allowed = stepBudgets.allowance(index, BotStepBudgets::Path);
+            bool pending = false;
+            bot->updatePathSearch(&allowed, &pending, nullptr);
+        }
         lap(BotStepBudgets::Path);
         if (decidesNow(*bot, index))
         {
-            // Never starved: a full pass every interval whatever the account.
-            allowed = stepBudgets.takeFullDecision(index, f64(clock), fullDecisionInterval(*bot))
-                          ? BotStepBudgets::FullDecisionAllowance
-                          : stepBudgets.allowance(index, BotStepBudgets::Decision);
-            bot->decide(&allowed);
+            // Never starved: a full pass every interval whatever the account, and a bot that
+            // needs a plan decides whatever it owes.
+            const bool full = stepBudgets.takeFullDecision(index, f64(clock), fullDecisionInterval(*bot));
+            if (full || !bot->isPlanRunning() || !stepBudgets.sitsOut(index, BotStepBudgets::Decision))
+            {
+                allowed = full ? BotStepBudgets::FullDecisionAllowance
+                               : stepBudgets.allowance(index, BotStepBudgets::Decision);
+                bot->decide(&allowed);
+            }
             lap(BotStepBudgets::Decision);
         }
         bot->executePlan(0);

@@ -93,6 +93,12 @@ class AiCpuStopwatch
 {
 public:
     void start();
+    // Starts without the CPU clock: the checks then measure real time (the bounding clock,
+    // never less than the processor time), with no system call at all.
+    void startOnRealTime();
+    // True once a check found the bounding clock at or past the seconds it asked about: the
+    // work reached its budget, and the CPU clock was (or would have been) read.
+    bool reachedBound() const { return boundReached; }
     // Processor seconds since start (the CPU clock is read).
     f64 elapsed() const;
     // elapsed() < seconds, elapsed() > seconds.
@@ -112,6 +118,8 @@ private:
     f64 realStart = 0.0;
     u64 boundStart = 0;
     bool bounded = false;
+    bool realTimed = false;
+    mutable bool boundReached = false;
 };
 
 class AIMain final : public IAIMainCore, public IAIMain

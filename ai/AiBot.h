@@ -455,6 +455,8 @@ private:
     ContactList trackedSnapshot;
     f64 lastSenseSweep = -1000000.0;
     u32 senseStep = 0, sensePhase = 0, senseCursor = 0;
+    // The last sensing call ran into its budget: the next one counts processor time.
+    bool senseReachedBudget = false;
     f32 lastStamp = 0.0f;
     DangerEventList dangerEvents;
     f32 dangerAll = 0.0f;

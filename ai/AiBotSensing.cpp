@@ -93,8 +93,19 @@ void AiBot::sense(const f64* budget)
 {
     // The budget counts the processor time the sensing takes: time the process waited for the
     // processor on a loaded machine would otherwise leave the sweep no time to test a candidate.
+    // A call that ended within its budget last time is timed on real time (no system call for
+    // the CPU clock); one that ran into its budget, and the next call, count processor time.
     AiCpuStopwatch watch;
-    watch.start();
+    if (senseReachedBudget)
+        watch.start();
+    else
+        watch.startOnRealTime();
+    struct Note
+    {
+        const AiCpuStopwatch& watch;
+        bool& reached;
+        ~Note() { reached = watch.reachedBound(); }
+    } note{watch, senseReachedBudget};
     const f64 allowed = budget ? *budget : 0.0;
     AiUnitEntry* vehicle = lookupAiHandle(vehicleHandle);
     if (!vehicle) return;

@@ -28,6 +28,11 @@ StreamedSound::~StreamedSound()
 bool StreamedSound::load(std::string fileName)
 {
     release();
+    // Without a device there is nothing to play the stream on: no file is opened nor decoded
+    // (a dedicated server arms every soldier it spawns with sounds).
+    ISoundDevice* device = getSoundDevice();
+    platform::dsound::Device* out = device ? device->getDirectSound() : nullptr;
+    if (!out) return false;
     io::FileManager* files = io::fileManager();
     io::Stream* file = files ? files->open(fileName, io::OpenExisting, io::Read, 0) : nullptr;
     if (!file)
@@ -40,13 +45,6 @@ bool StreamedSound::load(std::string fileName)
     if (!decoder)
     {
         KV_LOG_AT(LogWarning) << "streamed sound " << fileName << ": " << error;
-        return false;
-    }
-    ISoundDevice* device = getSoundDevice();
-    platform::dsound::Device* out = device ? device->getDirectSound() : nullptr;
-    if (!out)
-    {
-        release();
         return false;
     }
     platform::dsound::WaveFormat format;

@@ -4,6 +4,7 @@
 // taking a seat.
 #include "foundation/Log.h"
 #include "foundation/Random.h"
+#include "foundation/StringHelpers.h"
 #include "game/Game.h"
 #include "game/animated/AnimatedBundle.h"
 #include "game/classes/GameObjectHelpers.h"
@@ -649,6 +650,12 @@ void KVSoldier::landThrown(const Vec3& normal)
     geom::AnimationStateMachine* machine = geom::AnimationStateMachine::get();
     const i32 state = channels[0].getCurrentState();
     if (!machine || state < 0) return;
+    // Every landing of every soldier comes here: the state's own name rules out the usual
+    // case before a look-up by name.
+    const geom::AsmState* current = machine->getState(state);
+    if (!current || !(equalsNoCase(current->name, "Lb_ExplosionForward") ||
+                      equalsNoCase(current->name, "Lb_ExplosionBackward")))
+        return;
     const bool forward = state == machine->getStateId("Lb_ExplosionForward");
     if (!forward && state != machine->getStateId("Lb_ExplosionBackward")) return;
     if (!isDead)

@@ -152,26 +152,39 @@ TEST_F(AiMainTest, OwnsTheSearchMapManagerAndMakesANewOneOnReset)
     EXPECT_EQ(searchMapConfig(), nullptr);
 }
 
-// The stopwatch counts the thread's processor time: a wait costs nothing, work counts, and the
-// bound it reads without the CPU clock is never below what that clock says.
-TEST_F(AiMainTest, TheStepStopwatchCountsProcessorTimeAndNotAWait)
+// Started on the CPU clock, the stopwatch counts the thread's processor time: a wait costs
+// nothing, work counts, and the bound it reads without the CPU clock is never below what that
+// clock says. Started on real time it never reads the CPU clock: a wait counts. Either way a
+// check the bounding clock could not answer says the work reached its budget.
+TEST_F(AiMainTest, TheStepStopwatchCountsProcessorTimeOrRealTime)
 {
-    AiCpuStopwatch watch;
-    watch.start();
-    ASSERT_TRUE(watch.onCpuClock());
-    EXPECT_TRUE(watch.below(1.0));
-    EXPECT_FALSE(watch.beyond(1.0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_GE(watch.upperBound(), 0.03);
-    EXPECT_TRUE(watch.below(0.02)) << "asleep, the thread used no processor time";
-    EXPECT_FALSE(watch.beyond(0.02));
-    while (watch.elapsed() < 0.005)
+    for (const bool cpu : {true, false})
     {
+        SCOPED_TRACE(cpu ? "CPU clock" : "real time");
+        AiCpuStopwatch watch;
+        cpu ? watch.start() : watch.startOnRealTime();
+        ASSERT_EQ(watch.onCpuClock(), cpu);
+        EXPECT_TRUE(watch.below(1.0));
+        EXPECT_FALSE(watch.beyond(1.0));
+        EXPECT_FALSE(watch.reachedBound()) << "the bounding clock answered";
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_GE(watch.upperBound(), 0.03);
+        EXPECT_EQ(watch.below(0.02), cpu) << "asleep, the thread used no processor time";
+        EXPECT_EQ(watch.beyond(0.02), !cpu);
+        EXPECT_TRUE(watch.reachedBound());
+        if (cpu)
+        {
+            while (watch.elapsed() < 0.005)
+            {
+            }
+            EXPECT_TRUE(watch.beyond(0.004));
+            EXPECT_FALSE(watch.below(0.004));
+            const f64 bound = watch.upperBound();
+            EXPECT_GE(bound, watch.elapsed() - 1e-7);
+        }
+        cpu ? watch.start() : watch.startOnRealTime();
+        EXPECT_FALSE(watch.reachedBound()) << "a new start";
     }
-    EXPECT_TRUE(watch.beyond(0.004));
-    EXPECT_FALSE(watch.below(0.004));
-    const f64 bound = watch.upperBound();
-    EXPECT_GE(bound, watch.elapsed() - 1e-7);
 }
 
 u64 fakeCounter = 0;
