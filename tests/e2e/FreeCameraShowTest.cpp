@@ -107,10 +107,13 @@ double brightness(const kv::ScreenPicture& p)
 }
 
 // The level's rain falls around the viewer: light streaks over the view that move from frame
-// to frame, and a still, darker view once the layer is switched off.
+// to frame, and a still, darker view once the layer is switched off. The frames are stepped:
+// on a loaded machine a frame of the wall clock's length let the trees sway as far between
+// two shots as the rain fell.
 TEST_F(FreeCameraShow, RainFallsOverTheSampleLevel)
 {
     keepRain();
+    steppedFrames = true;
     write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n");
     runSteps({{"", 60}, {Shot, 6}, {Shot, 2}, {"WPart.active 0", 6}, {Shot, 6}, {Shot, 2}, {"quit"}});
     const RunResult result = run({"+restart", "1"}, 150);
