@@ -93,8 +93,8 @@ void AiBot::sense(const f64* budget)
 {
     // The budget counts the processor time the sensing takes: time the process waited for the
     // processor on a loaded machine would otherwise leave the sweep no time to test a candidate.
-    // A call that ended within its budget last time is timed on real time (no system call for
-    // the CPU clock); one that ran into its budget, and the next call, count processor time.
+    // A call after one that ended within its budget is timed on real time (no system call for
+    // the CPU clock); a call after one that ran into its budget counts processor time.
     AiCpuStopwatch watch;
     if (senseReachedBudget)
         watch.start();
