@@ -489,6 +489,8 @@ void ObjectManager::addUpdateObject(IObject* o)
 {
     if (!o) return;
     const u32 id = o->getObjectId();
+    // Taken off earlier in this walk and back now: its entry stays when the walk ends.
+    std::erase(pendingUpdateRemovals, id);
     if (updateList.empty() || updateList.back().id < id)
     {
         updateList.push_back({id, o});

@@ -173,6 +173,44 @@ TEST_F(ObjectManagerTest, ObjectsJoiningDuringTheWalkAreReachedByTheirIds)
     }
 }
 
+// Taken off the update list during a walk, an object leaves it once the walk ends; put back
+// in the same walk, it stays. Object 1's update changes object `target` (itself or 3).
+TEST_F(ObjectManagerTest, AnObjectTakenOffAndPutBackInOneWalkStaysListed)
+{
+    const struct
+    {
+        const char* what;
+        int target;
+        std::vector<bool> flagChanges; // true: HasUpdate set, false: cleared
+        bool listedAfter;
+    } cases[] = {
+        {"another, off", 3, {false}, false},
+        {"another, off and back", 3, {false, true}, true},
+        {"itself, off and back", 1, {false, true}, true},
+        {"another, off, back and off", 3, {false, true, false}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Recorder* r[5] = {};
+        for (Recorder*& o : r)
+            o = make();
+        r[1]->onUpdate = [&](Recorder* self)
+        {
+            for (bool on : c.flagChanges)
+                r[c.target]->setFlags(on ? ObjectFlags::HasUpdate : 0, on ? 0 : ObjectFlags::HasUpdate);
+            self->onUpdate = nullptr; // last: it ends this closure
+        };
+        manager().update(0.1f, 0, 3);
+        take();
+        EXPECT_EQ(manager().isInUpdateList(r[c.target]), c.listedAfter);
+        manager().update(0.1f, 0, 3);
+        const Journal next = take();
+        EXPECT_EQ(std::find(next.begin(), next.end(), u(r[c.target])) != next.end(), c.listedAfter);
+        manager().removeAllObjects();
+    }
+}
+
 TEST_F(ObjectManagerTest, FrameUpdateVisitsUpdateListObjectsWithFrameUpdate)
 {
     Recorder* a = make(ObjectFlags::HasUpdate | ObjectFlags::HasFrameUpdate);
