@@ -4,6 +4,7 @@
 // yard, by injected keys, to about 30 m in front of the bot, and within two seconds the bot's
 // fire behaviour scores and takes over. With the bot looking away from the yard he walks out
 // unseen, and his own shot, passing 5 m beside the bot, makes its take-cover behaviour score.
+// With the share of a bot on a full server of 64 bots the bot still fires in time.
 // The AI console's answers and the plans the bot takes up (its plan traces) are read from the
 // server's log.
 #include "SampleLevelPeers.h"
@@ -225,6 +226,7 @@ protected:
         takeCoverId = behaviourId("TakeCover");
         ASSERT_GE(fireId, 0);
         ASSERT_GE(takeCoverId, 0);
+        if (aiQuotient > 0.0) ASSERT_TRUE(ask(server, "AI.aiSystemQuotient " + std::to_string(aiQuotient)));
         // The bot holds its place.
         ASSERT_TRUE(ask(server, "AI.botMoveTo 5 " + std::to_string(BotPlace.x) + "/20/" +
                                     std::to_string(BotPlace.z) + " 0"));
@@ -282,6 +284,8 @@ protected:
         return heads;
     }
 
+    // The AI's part of a frame, when set: a smaller one gives the bot's steps smaller shares.
+    double aiQuotient = 0.0;
     int fireId = -1, takeCoverId = -1, readings = 0;
     std::string botName;
     int botIndex = 0;
@@ -294,6 +298,18 @@ TEST_F(AiBotsSenseAPlayer, TheBotFiresAtAPlayerInTheOpenButNotBehindTheHouse)
     playerStepsOutInFrontOfTheBot();
     if (HasFatalFailure()) return;
     EXPECT_EQ(allLogs().find("AI::Allocation failed"), std::string::npos);
+    stop(client);
+    stop(server);
+}
+
+// On a server of 64 bots each bot's steps get a 64th of the AI's part of a frame, less than one
+// memory check or sweep costs: the steps then sit frames out. The bot here gets that share
+// (the AI's part cut from 0.2 to 0.2 / 64) and still turns to fire in time.
+TEST_F(AiBotsSenseAPlayer, WithTheShareOfABotOnAFullServerTheBotStillFiresAtAPlayerInTheOpen)
+{
+    aiQuotient = 0.2 / 64;
+    playerStepsOutInFrontOfTheBot();
+    if (HasFatalFailure()) return;
     stop(client);
     stop(server);
 }
