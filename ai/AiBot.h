@@ -37,6 +37,7 @@ class IObject;
 
 namespace vesk::tyr3::ai
 {
+class AiCpuStopwatch;
 class AiObjectHandle;
 class AiUnit;
 class BAPInterpreter;
@@ -360,6 +361,8 @@ private:
     void updateTrackedContacts(f64 budget);
     bool rollDetection(AiUnitEntry* object);
     void clearMemory();
+    // The sensing phases of one call, checked against allowed seconds on watch.
+    void senseWithin(const AiCpuStopwatch& watch, f64 allowed);
     // Sensing phases: the shell's candidates, and the sight test of one candidate.
     void collectSenseCandidates(AiUnitEntry* vehicle);
     void testSenseCandidate(AiHandle handle, AiUnitEntry* vehicle, const Vec3& eye);

@@ -100,13 +100,12 @@ void AiBot::sense(const f64* budget)
         watch.start();
     else
         watch.startOnRealTime();
-    struct Note
-    {
-        const AiCpuStopwatch& watch;
-        bool& reached;
-        ~Note() { reached = watch.reachedBound(); }
-    } note{watch, senseReachedBudget};
-    const f64 allowed = budget ? *budget : 0.0;
+    senseWithin(watch, budget ? *budget : 0.0);
+    senseReachedBudget = watch.reachedBound();
+}
+
+void AiBot::senseWithin(const AiCpuStopwatch& watch, f64 allowed)
+{
     AiUnitEntry* vehicle = lookupAiHandle(vehicleHandle);
     if (!vehicle) return;
     world::IObject* controlled = controlledObject();
