@@ -411,39 +411,24 @@ void AIMain::updateBots(f32 dt)
             spent[step] = std::max(now - lapStart, 0.0);
             lapStart = std::max(now, lapStart);
         };
-        // A step owing a whole share sits the frame out; one that runs gets its allowance.
-        const auto run = [&](BotStepBudgets::Step step, auto&& call)
+        f64 allowed = stepBudgets.allowance(index, BotStepBudgets::Sensing);
+        bot->sense(&allowed);
+        lap(BotStepBudgets::Sensing);
+        allowed = stepBudgets.allowance(index, BotStepBudgets::Memory);
+        bot->updateMemory(&allowed);
+        lap(BotStepBudgets::Memory);
+        allowed = stepBudgets.allowance(index, BotStepBudgets::Path);
+        bool pending = false;
+        bot->updatePathSearch(&allowed, &pending, nullptr);
+        lap(BotStepBudgets::Path);
+        if (decidesNow(*bot, index))
         {
-            if (!stepBudgets.sitsOut(index, step))
-            {
-                const f64 allowed = stepBudgets.allowance(index, step);
-                call(&allowed);
-            }
-            lap(step);
-        };
-        run(BotStepBudgets::Sensing, [&](const f64* allowed) { bot->sense(allowed); });
-        run(BotStepBudgets::Memory, [&](const f64* allowed) { bot->updateMemory(allowed); });
-        run(BotStepBudgets::Path,
-            [&](const f64* allowed)
-            {
-                bool pending = false;
-                bot->updatePathSearch(allowed, &pending, nullptr);
-            });
-        const bool needsPlan = !bot->isPlanRunning();
-        if (decidesNow(*bot, index, needsPlan))
-        {
-            // Never starved: a full pass every interval whatever the account, and a bot that
-            // needs a plan decides whatever it owes.
-            const bool full = stepBudgets.takeFullDecision(index, f64(clock), fullDecisionInterval(*bot));
-            if (full || needsPlan)
-            {
-                const f64 allowed = full ? BotStepBudgets::FullDecisionAllowance
-                                         : stepBudgets.allowance(index, BotStepBudgets::Decision);
-                bot->decide(&allowed);
-                lap(BotStepBudgets::Decision);
-            }
-            else
-                run(BotStepBudgets::Decision, [&](const f64* allowed) { bot->decide(allowed); });
+            // Never starved: a full pass every interval whatever the account.
+            allowed = stepBudgets.takeFullDecision(index, f64(clock), fullDecisionInterval(*bot))
+                          ? BotStepBudgets::FullDecisionAllowance
+                          : stepBudgets.allowance(index, BotStepBudgets::Decision);
+            bot->decide(&allowed);
+            lap(BotStepBudgets::Decision);
         }
         bot->executePlan(0);
         bot->applyInputs(false);
@@ -458,13 +443,13 @@ void AIMain::updateBots(f32 dt)
     }
 }
 
-bool AIMain::decidesNow(AiBot& bot, u32 index, bool needsPlan) const
+bool AIMain::decidesNow(AiBot& bot, u32 index) const
 {
     // The bot manager's interleaves spread the decisions: the planned one holds for a bot
     // following the plan it chose, the unplanned one for a bot on its vehicle's default plan.
     const u32 interleave = bot.isUsingDefaultPlan() ? botManager->getUnplannedDecisionMakingInterleave()
                                                     : botManager->getPlannedDecisionMakingInterleave();
-    return BotStepBudgets::decidesInFrame(decisionFrame, index, needsPlan, interleave);
+    return BotStepBudgets::decidesInFrame(decisionFrame, index, !bot.isPlanRunning(), interleave);
 }
 
 f64 AIMain::fullDecisionInterval(AiBot& bot) const

@@ -253,8 +253,8 @@ private:
     void dropBot(AiBot* bot);
     // The statistics refresh of the text pass, every botStatisticUpdateSpeed seconds.
     void refreshBotStatistics();
-    // True when the bot's decision step runs in this frame (at once when it needs a plan).
-    bool decidesNow(AiBot& bot, u32 index, bool needsPlan) const;
+    // True when the bot's decision step runs in this frame.
+    bool decidesNow(AiBot& bot, u32 index) const;
     // The longest AI time between two full decision passes of the bot.
     f64 fullDecisionInterval(AiBot& bot) const;
 

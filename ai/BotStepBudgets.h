@@ -1,20 +1,15 @@
 // Each bot's real-time allowance for its steps in one AI frame. The frame's share of a step
 // (sensing, memory, path search, decision) is divided among the bots in play; each bot keeps
 // one account per step, which carries the processor time the step spent beyond its share as
-// debt, repaid in later frames: a step owing less than its share gets what is left of it
-// (never less than MinimumPart), a step owing a whole share or more sits the frame out (its
-// first unit of work would overrun any part of the share again), and no step lives on a share
-// another step left unspent. The debt is capped, so no step sits out more than a few frames.
-// The decision is never starved either: a bot that had no full decision pass for an interval
-// of AI time (the caller's) gets one, whatever its account says, and its cost is booked as
-// the decision's debt, which the bot's later frames repay.
+// debt, repaid in later frames: a step in debt gets a part of its share (never less than
+// MinimumPart), so that no step starves, and no step lives on a share another step left
+// unspent. The decision is never starved either: a bot that had no full decision pass for an
+// interval of AI time (the caller's) gets one, whatever its account says, and its cost is
+// booked as the decision's debt, which the bot's later frames repay.
 //
 //   budgets.beginFrame(shares, playing);
-//   if (!budgets.sitsOut(index, BotStepBudgets::Sensing))
-//   {
-//       const f64 allowed = budgets.allowance(index, BotStepBudgets::Sensing);
-//       bot->sense(&allowed);
-//   }
+//   const f64 allowed = budgets.allowance(index, BotStepBudgets::Sensing);
+//   bot->sense(&allowed);
 //   ...
 //   budgets.charge(index, cpuSecondsSpentOnEachStep);
 #pragma once
@@ -50,8 +45,6 @@ public:
     void beginFrame(const Shares& frameShares, u32 playing);
     // What the bot may spend on the step now: its share, less the part the step's debt takes.
     f64 allowance(u32 bot, Step step) const;
-    // True when the step owes at least its share: it does not run this frame.
-    bool sitsOut(u32 bot, Step step) const { return shares[step] > 0.0 && debt(bot, step) >= shares[step]; }
     // Books the processor time each of the bot's steps took in this frame against its share.
     void charge(u32 bot, const Shares& spent);
     // True when the bot had no full decision pass for interval AI seconds at AI time now;

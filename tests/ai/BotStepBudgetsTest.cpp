@@ -1,7 +1,6 @@
 // Each bot's allowances in an AI frame: the frame's shares divided among the bots in play,
-// each step's overruns carried as its debt into later frames (a step owing a whole share
-// sitting the frame out), a full decision pass every interval whatever the debt, and the
-// frames a bot decides in.
+// each step's overruns carried as its debt into later frames, a full decision pass every
+// interval whatever the debt, and the frames a bot decides in.
 #include "ai/BotStepBudgets.h"
 
 #include <gtest/gtest.h>
@@ -72,55 +71,6 @@ TEST(BotStepBudgets, AStepsOverrunIsItsOwnDebtThatShrinksItsLaterSharesDownToAQu
         budgets.charge(2, only(B::Path, 0.002 * B::MinimumPart));
     EXPECT_EQ(frames, 11) << "repaid at three quarters of a share a frame";
     EXPECT_EQ(budgets.debt(2, B::Sensing), 0.0) << "a step that spent nothing repaid a share a frame";
-}
-
-// A step whose smallest unit of work costs more than its share (a memory check's lines of
-// sight) sits frames out: over many frames it spends its share and no more, whatever the
-// minimum part would let it start.
-TEST(BotStepBudgets, AStepOwingAWholeShareSitsTheFrameOutSoThatItSpendsItsShare)
-{
-    B budgets;
-    budgets.beginFrame(FrameShares, 4); // memory's share 1 ms
-    EXPECT_FALSE(budgets.sitsOut(0, B::Memory));
-    budgets.charge(0, only(B::Memory, 0.0019));
-    EXPECT_FALSE(budgets.sitsOut(0, B::Memory)) << "owes 0.9 of a share";
-    budgets.charge(0, only(B::Memory, 0.0019));
-    EXPECT_TRUE(budgets.sitsOut(0, B::Memory)) << "owes 1.8 shares";
-    EXPECT_FALSE(budgets.sitsOut(0, B::Sensing)) << "another step's account";
-    EXPECT_FALSE(budgets.sitsOut(1, B::Memory)) << "another bot's account";
-
-    const struct
-    {
-        f64 unit;        // what one run costs, in shares
-        int least, most; // runs in 100 frames
-    } cases[] = {
-        {0.5, 100, 100},
-        {1.0, 100, 100},
-        {1.5, 66, 68},
-        {3.0, 33, 35},
-        // Beyond the debt's cap the rest of a run is forgiven: a run every ninth frame.
-        {20.0, 11, 13},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.unit << " shares a run");
-        B b;
-        b.beginFrame(FrameShares, 4);
-        int runs = 0;
-        for (int f = 0; f < 100; ++f)
-        {
-            const bool run = !b.sitsOut(0, B::Memory);
-            runs += run ? 1 : 0;
-            b.charge(0, only(B::Memory, run ? c.unit * b.share(B::Memory) : 0.0));
-        }
-        EXPECT_GE(runs, c.least);
-        EXPECT_LE(runs, c.most);
-    }
-    // A zero share never sits out (nothing would ever be repaid).
-    B none;
-    none.beginFrame({}, 4);
-    none.charge(0, only(B::Memory, 1.0));
-    EXPECT_FALSE(none.sitsOut(0, B::Memory));
 }
 
 TEST(BotStepBudgets, ABotDecidesOnEveryInterleaveThFrameInTurnByIndexAndAtOnceWhenItNeedsAPlan)

@@ -303,8 +303,8 @@ TEST_F(AiBotsSenseAPlayer, TheBotFiresAtAPlayerInTheOpenButNotBehindTheHouse)
 }
 
 // On a server of 64 bots each bot's steps get a 64th of the AI's part of a frame, less than one
-// memory check or sweep costs: the steps then sit frames out. The bot here gets that share
-// (the AI's part cut from 0.2 to 0.2 / 64) and still turns to fire in time.
+// memory check costs, so the steps run on their smallest allowances. The bot here gets that
+// share (the AI's part cut from 0.2 to 0.2 / 64) and still turns to fire in time.
 TEST_F(AiBotsSenseAPlayer, WithTheShareOfABotOnAFullServerTheBotStillFiresAtAPlayerInTheOpen)
 {
     aiQuotient = 0.2 / 64;
