@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -59,6 +61,29 @@ protected:
         return chainDone(player, "Clicked.txt", 60);
     }
 
+    // Whether the soldier's height stayed the same in every snapshot over a second of the host's
+    // game time, within the wall time: he stands on the ground.
+    bool standsForASecond(int soldier)
+    {
+        std::optional<double> since;
+        float height = 0.0f;
+        return waitFor(player, 30,
+                       [&](const Snapshot& s)
+                       {
+                           const std::optional<double> now = gameTimeOf(lastReply);
+                           if (!now || !s.objects.count(soldier)) return false;
+                           const float y = s.objects.at(soldier).at.y;
+                           if (!since || std::fabs(y - height) > 0.01f)
+                           {
+                               since = now;
+                               height = y;
+                           }
+                           return *now - *since >= 1.0;
+                       },
+                       std::chrono::milliseconds(100))
+            .has_value();
+    }
+
     Peer player{"player", "Hosting level"};
     int asked = 0;
 };
@@ -84,6 +109,10 @@ TEST_F(ObjectEditorAsASoldier, AClickPicksTheCrateUnderTheCursorNotHisOwnSoldier
     // He looks down at the crates, then the mouse goes to the editor's cursor (at the centre).
     ASSERT_TRUE(inputHandled(player, "Debug.injectMouseMove 0 40"));
     ASSERT_TRUE(tap(player, "Space"));
+    // While the mouse still turned the view the space reached him too: he may have jumped, and
+    // in the air his view rises off the crates. He clicks once he has stood on the ground for a
+    // second of the game (a jump is over within one).
+    ASSERT_TRUE(standsForASecond(soldierOf(*spawned, HostPlayer))) << lastReply;
     ASSERT_TRUE(click()) << failureText();
     std::string picked;
     EXPECT_EQ(activeTemplate(picked), "Crate") << "the click picked something else\n" << failureText();
