@@ -43,6 +43,9 @@ struct Route
     Position target;
     float within = 0.0f;
     bool seatedOnSpawn = false;
+    // Where the player who called the bot in walks once he is out: away from the vehicle's
+    // turning circle (none: he stays where he got out).
+    std::optional<Position> aside;
 };
 
 // A vehicle the bot spawns into: team 1's base and its spawn point as the shipped level has
@@ -67,7 +70,8 @@ Route seatedOnSpawn(const std::string& vehicle, const std::vector<std::string>& 
             "176 -24",
             target,
             within,
-            true};
+            true,
+            std::nullopt};
 }
 
 // The order's reach; the move ends within it of the vehicle's edge (the vehicle's radius and
@@ -186,6 +190,13 @@ protected:
                 << lastReply;
             ASSERT_TRUE(callTheBotIn(route, playerId)) << "the bot did not get in\n"
                                                        << lastReply << allLogs();
+            if (route.aside)
+            {
+                const std::optional<e2etest::NetPlayer> player = snapshot(server).player(playerId);
+                ASSERT_TRUE(player && walkTo(client, server, player->controls, *route.aside, 2.0f))
+                    << "he did not step aside\n"
+                    << lastReply;
+            }
         }
         botName = listed(true)->name;
     }
@@ -332,13 +343,17 @@ TEST_F(BotVehicleRoute, ABotCalledIntoTheCarDrivesItUpTheHillAndAJoinedClientSee
                        "-128 6",
                        "128 -6",
                        {265.0f, 24.0f, 180.0f},
-                       11.0f});
+                       11.0f,
+                       false,
+                       std::nullopt});
 }
 
 // The tank in the yard, its entry beside it (see SampleLevelDrive): turned round and up the
 // southern hill, between the car and the house at (232, 236), on the level as shipped: the tank's
 // search map leaves out the gap between the house and the birch at (244, 230), which it does not
-// fit through.
+// fit through. The player steps 9 m north once he is out: where he got out, the tank turning
+// round catches him and shoves him before it down the yard, and where it jams him at the foot of
+// the hill it crawls for minutes.
 TEST_F(BotVehicleRoute, ABotCalledIntoTheTankDrivesItUpTheHillAndAJoinedClientSeesItGo)
 {
     botDrivesTheRoute({"Tank",
@@ -352,7 +367,9 @@ TEST_F(BotVehicleRoute, ABotCalledIntoTheTankDrivesItUpTheHillAndAJoinedClientSe
                        "-133 0",
                        "133 0",
                        {252.0f, 24.0f, 180.0f},
-                       13.0f});
+                       13.0f,
+                       false,
+                       Position{266.0f, 0.0f, 254.0f}});
 }
 
 // The boat out on the lake, heading west: a bot of the player's team spawns into it, and sails

@@ -102,6 +102,12 @@ struct Peer
     pid_t pid = 0;
 };
 
+// How far apart two places are on the ground.
+inline float across(const Position& a, const Position& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
 class LoopbackPeers : public ProgramRun
 {
 protected:
@@ -459,6 +465,122 @@ protected:
                 (*it)->pid = 0;
             }
         ProgramRun::TearDown();
+    }
+
+    // Holds the key down until the peer's snapshot satisfies the condition, then lets it go.
+    bool holdKeyUntil(Peer& keys, const std::string& key, Peer& watched, int seconds,
+                      const std::function<bool(const Snapshot&)>& ok,
+                      std::chrono::milliseconds pause = std::chrono::milliseconds(500))
+    {
+        return holdKeysUntil(keys, {key}, watched, seconds, ok, pause);
+    }
+    // The same for keys held together (W and D: a walk at a slant).
+    bool holdKeysUntil(Peer& keys, const std::vector<std::string>& held, Peer& watched, int seconds,
+                       const std::function<bool(const Snapshot&)>& ok,
+                       std::chrono::milliseconds pause = std::chrono::milliseconds(500))
+    {
+        const auto lines = [&](const char* state)
+        {
+            std::string text;
+            for (const std::string& key : held)
+                text += "Debug.injectKey " + key + " " + state + "\n";
+            return text;
+        };
+        ask(keys, lines("1"));
+        const bool reached = waitFor(watched, seconds, ok, pause).has_value();
+        ask(keys, lines("0"));
+        return reached;
+    }
+
+    // Where the object stands in the watched peer's snapshot; none when it is not there.
+    std::optional<Position> placeOn(Peer& watched, int id)
+    {
+        const Snapshot s = snapshot(watched);
+        if (!s.objects.count(id)) return std::nullopt;
+        return s.objects.at(id).at;
+    }
+
+    // The way on the ground a key moves the soldier: tapped until he moved half a metre.
+    std::optional<Position> wayOf(Peer& keys, Peer& watched, const std::string& key, int soldier)
+    {
+        const std::optional<Position> from = placeOn(watched, soldier);
+        for (int taps = 0; from && taps < 60; ++taps)
+        {
+            tap(keys, key);
+            const std::optional<Position> at = placeOn(watched, soldier);
+            if (!at) return std::nullopt;
+            const float moved = across(*at, *from);
+            if (moved > 0.5f) return Position{(at->x - from->x) / moved, 0.0f, (at->z - from->z) / moved};
+        }
+        return std::nullopt;
+    }
+
+    // Walks the soldier to within `within` metres of the place on the ground, as a player walks
+    // without turning: W and S along his facing, D and A across it. The longer way goes first,
+    // held until it is no longer than the other, then both at once (at a slant) until one of
+    // them is within two metres, then the other; the last two metres of each in taps. The
+    // watched peer's snapshots tell where he stands. False when he could not get there.
+    bool walkTo(Peer& keys, Peer& watched, int soldier, const Position& place, float within)
+    {
+        const std::optional<Position> forward = wayOf(keys, watched, "W", soldier);
+        const std::optional<Position> right = wayOf(keys, watched, "D", soldier);
+        if (!forward || !right) return false;
+        // What is left of the way along a direction.
+        const auto left = [&](const Position& at, const Position& way)
+        { return (place.x - at.x) * way.x + (place.z - at.z) * way.z; };
+        constexpr float Tapped = 2.0f;
+        struct Way
+        {
+            Position direction;
+            float remaining = 0.0f, until = 0.0f;
+            std::string key;
+        };
+        std::optional<Position> before;
+        int stuck = 0;
+        for (int leg = 0; leg < 300 && stuck < 20; ++leg)
+        {
+            const std::optional<Position> at = placeOn(watched, soldier);
+            if (!at) return false;
+            if (across(*at, place) <= within) return true;
+            stuck = before && across(*at, *before) < 0.05f ? stuck + 1 : 0;
+            before = at;
+            const float ahead = left(*at, *forward), aside = left(*at, *right);
+            Way longer{*forward, ahead, 0.0f, ahead > 0 ? "W" : "S"};
+            Way shorter{*right, aside, 0.0f, aside > 0 ? "D" : "A"};
+            if (std::fabs(aside) > std::fabs(ahead)) std::swap(longer, shorter);
+            if (std::fabs(longer.remaining) <= Tapped)
+            {
+                tap(keys, longer.key);
+                continue;
+            }
+            std::vector<Way> held{longer};
+            if (std::fabs(shorter.remaining) <= Tapped ||
+                std::fabs(longer.remaining) > std::fabs(shorter.remaining) + Tapped)
+                held.back().until = std::max(std::fabs(shorter.remaining), Tapped);
+            else
+            {
+                held.back().until = Tapped;
+                held.push_back(shorter);
+                held.back().until = Tapped;
+            }
+            std::vector<std::string> heldKeys;
+            for (const Way& way : held)
+                heldKeys.push_back(way.key);
+            holdKeysUntil(
+                keys, heldKeys, watched, 10,
+                [&](const Snapshot& s)
+                {
+                    if (!s.objects.count(soldier)) return true;
+                    for (const Way& way : held)
+                    {
+                        const float now = left(s.objects.at(soldier).at, way.direction);
+                        if (std::fabs(now) <= way.until || (now > 0) != (way.remaining > 0)) return true;
+                    }
+                    return false;
+                },
+                std::chrono::milliseconds(50));
+        }
+        return false;
     }
 
     // The last answer to Debug.logNetworkObjects, for the failure messages.
