@@ -226,7 +226,8 @@ protected:
         takeCoverId = behaviourId("TakeCover");
         ASSERT_GE(fireId, 0);
         ASSERT_GE(takeCoverId, 0);
-        if (aiQuotient > 0.0) {
+        if (aiQuotient > 0.0)
+        {
             ASSERT_TRUE(ask(server, "AI.aiSystemQuotient " + std::to_string(aiQuotient)));
         }
         // The bot holds its place.
