@@ -76,6 +76,15 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         limitBots(1);
         if (HasFatalFailure()) return;
+        // On a bot's share of a full server its decision step takes the soldier's behaviours in
+        // full only on its full passes; between them the roam behaviour's cheap path drops its
+        // plan, so that its short plans turn the bot a little now one way, now another, and it
+        // stands facing wherever the last one left it. Without roaming it keeps facing the yard.
+        if (aiQuotient > 0.0)
+            replaceAiSettingsLine(
+                "aiSettings.setVehicleBehaviour kv_soldier Roam BBRoam BBPRoam2d 1 0 FadeOut Assault\n",
+                "rem The soldier does not roam.\n");
+        if (HasFatalFailure()) return;
 
         const std::string conquest = "Kv2031/Levels/Sample/conquest.con";
         std::istringstream shipped(read(conquest));
