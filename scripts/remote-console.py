@@ -123,7 +123,8 @@ def main():
         print("remote-console.py: %s:%d: %s" % (arguments.address, arguments.port, error), file=sys.stderr)
         return 1
     for answer in answers:
-        print(answer)
+        # An answer of several lines ends with its own line break (a list, one entry a line).
+        print(answer[:-1] if answer.endswith("\n") else answer)
     return 0
 
 
