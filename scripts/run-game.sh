@@ -20,10 +20,11 @@ set +m
 trap 'kill -INT -- "-$group" 2>/dev/null' INT
 trap 'kill -TERM -- "-$group" 2>/dev/null' TERM HUP
 
-# The first program's exit status (a wait cut short by a signal is waited again).
+# The first program's exit status (a wait cut short by a signal is waited again, while the
+# program is still this shell's job: once reaped, its number may be another process's).
 wait "$group"
 status=$?
-while kill -0 "$group" 2>/dev/null; do
+while [ -n "$(jobs -pr)" ]; do
   wait "$group"
   status=$?
 done

@@ -25,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -333,17 +334,25 @@ protected:
     // A screenshot of the peer, empty when none was written in time.
     kv::ScreenPicture screenshotOf(Peer& peer)
     {
-        // The shot is taken at the next frame's end; written, it is the newest file there.
-        const std::filesystem::path folder = std::filesystem::path(homeOf(peer)) / "ScreenShots";
-        const auto asked = std::filesystem::file_time_type::clock::now();
+        // The shot is taken at the next frame's end under a name the folder did not hold: the
+        // program numbers its shots past the files there. (A file's time tells nothing here:
+        // the kernel dates a write by its coarse clock, up to a tick before the moment asked.)
+        namespace fs = std::filesystem;
+        const fs::path folder = fs::path(homeOf(peer)) / "ScreenShots";
+        std::set<fs::path> before;
+        std::error_code listed;
+        for (fs::directory_iterator entry(folder, listed), end; !listed && entry != end;
+             entry.increment(listed))
+            before.insert(entry->path());
         ask(peer, e2etest::Shot);
         kv::ScreenPicture shot;
         for (int look = 0; look < 30 && shot.width == 0; ++look)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (!std::filesystem::exists(folder)) continue;
-            for (const auto& entry : std::filesystem::directory_iterator(folder))
-                if (entry.last_write_time() >= asked && levelimages::readPicture(entry.path(), shot)) break;
+            std::error_code error;
+            for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+                 entry.increment(error))
+                if (!before.count(entry->path()) && levelimages::readPicture(entry->path(), shot)) break;
         }
         return shot;
     }
@@ -365,8 +374,14 @@ protected:
     // button stands on the right, a light frame around a dark flat fill.
     bool showsTheSpawnScreen(Peer& peer)
     {
-        const kv::ScreenPicture shot = screenshotOf(peer);
-        if (shot.width == 0) return false;
+        // A shot not written in time is no screen without it: the peer is asked again.
+        const kv::ScreenPicture shot = pictureUntil(
+            60, [&] { return screenshotOf(peer); }, [](const kv::ScreenPicture&) { return true; });
+        if (shot.width == 0)
+        {
+            ADD_FAILURE() << "no screenshot of " << peer.name;
+            return false;
+        }
         // Down a column through Spawn: its light frame above and below its dark fill (blue,
         // green, red); under the pointer both are lighter. The button's label crosses some
         // columns (where depends on the font's size at the screen's size): one clear of it is
@@ -380,7 +395,7 @@ protected:
             {
                 const kv::u8* p = &shot.pixels[(y * shot.width + shot.width * column / 100) * 4];
                 frame += near(p, 89, 133, 115, 16) || near(p, 153, 230, 217, 16); // lit under the pointer
-                fill += near(p, 38, 54, 43, 10) || near(p, 66, 117, 97, 10); // lit under the pointer
+                fill += near(p, 38, 54, 43, 10) || near(p, 66, 117, 97, 10);      // lit under the pointer
             }
             if (frame >= 2 && fill * 100 >= int(shot.height) * 3) return true;
         }
@@ -592,8 +607,7 @@ private:
 
 // A case of `Peers` that reads what its game windows hold from their logs alone: its windows
 // are small and paced (smallPacedWindows).
-template <typename Peers>
-class WithSmallPacedWindows : public Peers
+template <typename Peers> class WithSmallPacedWindows : public Peers
 {
 protected:
     void SetUp() override
