@@ -161,7 +161,7 @@ void NetServer::stop()
     freeIds.clear();
     probeWindows.clear();
     pendingSince.clear();
-    lapseRecords.clear();
+    unconfirmedHistory.clear();
     closeSocket();
     started = false;
     threaded = false;
@@ -312,7 +312,7 @@ void NetServer::timeoutPass(i32& connectionId)
             const auto since = pendingSince.find(id);
             const u32 held = since != pendingSince.end() ? now - since->second : silence;
             if (held > std::min(timeoutMs, PendingTimeoutMs) && disconnectLocked(id, NetTimeOut) == NetDone)
-                noteLapse(channel->getAddress());
+                unconfirmedHistory.noteLapse(endpoint->getAddressBytes(channel->getAddress()), now);
         }
     }
     for (i32 id : pendingRemoval)
@@ -507,48 +507,6 @@ bool NetServer::isLeaving(i32 connectionId) const
     return std::find(pendingRemoval.begin(), pendingRemoval.end(), connectionId) != pendingRemoval.end();
 }
 
-u32 NetServer::recentLapses(u32 host, u32 now) const
-{
-    const auto found = lapseRecords.find(host);
-    if (found == lapseRecords.end() || now - found->second.last > LapseMemoryMs) return 0;
-    return found->second.lapses;
-}
-
-bool NetServer::isBarred(u32 host, u32 now) const
-{
-    const auto found = lapseRecords.find(host);
-    return found != lapseRecords.end() && i32(found->second.barredUntil - now) > 0;
-}
-
-void NetServer::noteLapse(const NetAddress& address)
-{
-    const u32 now = clock.now();
-    const u32 host = endpoint->getAddressBytes(address);
-    auto found = lapseRecords.find(host);
-    if (found == lapseRecords.end())
-    {
-        // A bounded table: the hosts neither barred nor lately lapsed go first, then the
-        // longest quiet one.
-        if (lapseRecords.size() >= MaxLapseRecords)
-            std::erase_if(lapseRecords,
-                          [&](const auto& entry) {
-                              return now - entry.second.last > LapseMemoryMs &&
-                                     i32(entry.second.barredUntil - now) <= 0;
-                          });
-        if (lapseRecords.size() >= MaxLapseRecords)
-            lapseRecords.erase(std::min_element(lapseRecords.begin(), lapseRecords.end(),
-                                                [now](const auto& a, const auto& b)
-                                                { return now - a.second.last > now - b.second.last; }));
-        found = lapseRecords.emplace(host, LapseRecord{}).first;
-    }
-    LapseRecord& record = found->second;
-    record.lapses = recentLapses(host, now) + 1;
-    record.last = now;
-    if (record.lapses < 2) return;
-    const u32 bar = std::min(FirstLapseBarMs << std::min(record.lapses - 2, 16u), LongestLapseBarMs);
-    if (i32(now + bar - record.barredUntil) > 0) record.barredUntil = now + bar;
-}
-
 bool NetServer::makeRoomFor(const NetAddress& from)
 {
     const u32 now = clock.now();
@@ -556,10 +514,11 @@ bool NetServer::makeRoomFor(const NetAddress& from)
     for (const auto& [id, channel] : connections)
         if (channel->getState() == NetChannel::Connecting && !isLeaving(id))
             ++heldByHost[endpoint->getAddressBytes(channel->getAddress())];
-    // The place that gives way: by lapses of its host, then places its host holds, then age.
+    // The place that gives way: by how long its host's places have gone on ending unconfirmed,
+    // then places its host holds, then age.
     struct Rank
     {
-        u32 lapses = 0, held = 0, age = 0;
+        u32 standing = 0, held = 0, age = 0;
         auto operator<=>(const Rank&) const = default;
     };
     i32 chosen = -1;
@@ -569,7 +528,7 @@ bool NetServer::makeRoomFor(const NetAddress& from)
         if (channel->getState() != NetChannel::Connecting || isLeaving(id)) continue;
         const u32 host = endpoint->getAddressBytes(channel->getAddress());
         const auto since = pendingSince.find(id);
-        const Rank rank{recentLapses(host, now), heldByHost[host],
+        const Rank rank{unconfirmedHistory.standing(host, now), heldByHost[host],
                         since != pendingSince.end() ? now - since->second : 0};
         if (chosen >= 0 && rank <= best) continue;
         chosen = id;
@@ -582,10 +541,15 @@ bool NetServer::makeRoomFor(const NetAddress& from)
     if (givenWay.allow() && endpoint->addressToString(victim, victimText) &&
         endpoint->addressToString(from, newcomerText))
         KV_LOG_AT(LogLog) << "The unconfirmed connection of " << victimText << " (its address holds "
-                          << best.held << ", lapsed " << best.lapses << " times lately) gave its place to "
-                          << newcomerText;
+                          << best.held << "; "
+                          << (best.standing > 0
+                                  ? "its places have ended unconfirmed for " +
+                                        std::to_string((best.standing - 1) / 1000) + " s without a break"
+                                  : std::string("no place of it ended unconfirmed lately"))
+                          << ") gave its place to " << newcomerText;
     if (disconnectLocked(chosen, NetServerFull) != NetDone) return false;
-    noteLapse(victim);
+    // Giving way was not the host's choice: it is history, but no lapse.
+    unconfirmedHistory.noteGivenWay(endpoint->getAddressBytes(victim), now);
     // Nobody above the transport knows an unconfirmed connection: it goes at once, and its id
     // with it, so that a burst of newcomers does not use up the ids.
     std::erase(pendingRemoval, chosen);
@@ -612,13 +576,14 @@ u32 NetServer::admissionReason(const NetAddress& from)
     if (connected >= maxConnections) return NetServerFull;
     const u32 now = clock.now();
     const u32 host = endpoint->getAddressBytes(from);
-    if (isBarred(host, now))
+    if (unconfirmedHistory.isBarred(host, now))
     {
         static LogRateLimit barredHosts("connects refused after lapses");
         std::string text;
         if (barredHosts.allow() && endpoint->addressToString(from, text))
             KV_LOG_AT(LogLog) << "Connect from " << text << " refused: its address let "
-                              << recentLapses(host, now) << " unconfirmed connections lapse lately";
+                              << unconfirmedHistory.recentLapses(host, now)
+                              << " unconfirmed connections lapse lately";
         return NetServerFull;
     }
     if (pendingFromHost >= MaxPendingPerHost) return NetServerFull;

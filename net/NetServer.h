@@ -15,6 +15,7 @@
 
 #include "foundation/IBase.h"
 #include "net/NetChannel.h"
+#include "net/UnconfirmedHistory.h"
 
 #include <atomic>
 #include <deque>
@@ -96,13 +97,16 @@ public:
     static constexpr u32 MaxPendingPerHost = 4;
     static constexpr u32 MaxPendingConnections = 32;
     // When every unconfirmed place is taken, a newcomer still gets one: the place of the host
-    // that let the most of its places lapse gives way, else that of the host holding the
-    // most, else the oldest. A host whose places lapse again (time out or give way) gets none
-    // for a while that doubles with each lapse; its lapses are forgotten a while after the last.
-    static constexpr u32 FirstLapseBarMs = 1000;
-    static constexpr u32 LongestLapseBarMs = 60000;
-    static constexpr u32 LapseMemoryMs = 120000;
-    static constexpr std::size_t MaxLapseRecords = 4096;
+    // whose places have gone on ending unconfirmed the longest without a break gives way,
+    // else that of the host holding the most, else the oldest. A place that gives way bars
+    // nobody; a host whose places lapse again (time out) gets none for a while that doubles
+    // with each lapse. What a host did is forgotten a while after the last.
+    static constexpr u32 FirstLapseBarMs = UnconfirmedHistory::FirstBarMs;
+    static constexpr u32 LongestLapseBarMs = UnconfirmedHistory::LongestBarMs;
+    static constexpr u32 LapseMemoryMs = UnconfirmedHistory::MemoryMs;
+    // Hosts remembered: a crowd of many thousand addresses that keep coming back is told from
+    // a newcomer by its history (about 48 bytes a host, 0.8 MB in all).
+    static constexpr std::size_t MaxHostRecords = 16384;
     // A connect request takes a place only with the cookie of a challenge sent to its
     // address within the last one or two of these periods.
     static constexpr u32 CookiePeriodMs = 10000;
@@ -189,14 +193,6 @@ private:
         u32 start = 0;
         u32 replies = 0;
     };
-    // The unconfirmed places a host let lapse lately.
-    struct LapseRecord
-    {
-        u32 lapses = 0;
-        u32 last = 0;
-        u32 barredUntil = 0;
-    };
-
     NetChannel* find(i32 connectionId);
     void threadMain();
     void timeoutPass(i32& connectionId);
@@ -211,11 +207,6 @@ private:
     u32 admissionReason(const NetAddress& from);
     // Makes an unconfirmed place give way to a newcomer from the address; false when none can.
     bool makeRoomFor(const NetAddress& from);
-    // An unconfirmed place of the address ended unconfirmed.
-    void noteLapse(const NetAddress& address);
-    // The lapses of the host that still count now (0 when forgotten).
-    u32 recentLapses(u32 host, u32 now) const;
-    bool isBarred(u32 host, u32 now) const;
     bool isLeaving(i32 connectionId) const;
     void handleConnected(NetChannel& channel, const PacketHeader& header, u32 length);
     bool probeAllowed(const NetAddress& from);
@@ -263,7 +254,7 @@ private:
     std::map<u32, ProbeWindow> probeWindows;
     // When each unconfirmed connection got its place.
     std::map<i32, u32> pendingSince;
-    std::map<u32, LapseRecord> lapseRecords;
+    UnconfirmedHistory unconfirmedHistory{MaxHostRecords};
     u8 cookieSecret[16] = {};
     u32 maxConnectionsPerHost = 0;
     bool exemptLocalHosts = false;

@@ -9,9 +9,10 @@
 # Usage: scripts/churn-server.sh [--tree build-test|build-release] [--linger SECONDS]
 #        [driver options: --rounds N --minutes M --clients 64 --addresses 16 --join-gap 0.12 --play 5 ...]
 # With --attack-seconds S (and --attack-addresses, --attack-sockets, --attack-every,
-# --newcomer-every) the driver runs the attack of strangers who hold unconfirmed connections
-# instead of rounds, and reports how many newcomers joined meanwhile. KV_KEEP_CHURN=1 keeps
-# the run's folder (the server's log) even when it went well.
+# --newcomer-every, --newcomer-step-gap, --newcomer-from, --newcomers-must-join) the driver
+# runs the attack of strangers who hold unconfirmed connections instead of rounds, and reports
+# how many newcomers joined meanwhile. KV_KEEP_CHURN=1 keeps the run's folder (the server's
+# log) even when it went well.
 # Each round line ends with the server's resident memory (rss) at the round's end.
 # The server comes from <tree>/KV2031 (default build-test: the sanitizer build), the driver
 # from build-test/tests/session/kv2031_churn. Exit status 0 when the server survived every

@@ -13,6 +13,13 @@ namespace vesk::tyr3::net
 {
 namespace
 {
+// The dotted form of a host address kept as its bytes in memory order.
+std::string addressText(u32 address)
+{
+    return std::to_string(address & 0xFF) + "." + std::to_string(address >> 8 & 0xFF) + "." +
+           std::to_string(address >> 16 & 0xFF) + "." + std::to_string(address >> 24);
+}
+
 // "object.member" with a plain member name, the object being admin or game.
 bool isAdminCall(const std::string& word)
 {
@@ -46,32 +53,66 @@ std::string adminCommandLine(const char* command, u32 size, std::string* refused
     return line + "\n";
 }
 
-void RemoteAdminGate::noteRefusal(const std::string& why, f64 now)
+bool RemoteAdminGate::lineDue(const Refusals& refusals, f64 now)
 {
-    if (refusalSaid && now - lastRefusalLine < RefusalLineSeconds && now >= lastRefusalLine)
+    // A clock that went back ends the second too.
+    return now - refusals.lastLine >= RefusalLineSeconds || now < refusals.lastLine;
+}
+
+void RemoteAdminGate::noteRefusal(u32 address, const std::string& why, f64 now)
+{
+    auto found = refusals.find(address);
+    if (found != refusals.end() && !lineDue(found->second, now))
     {
-        ++unsaidRefusals;
-        lastUnsaid = why;
+        ++found->second.unsaid;
+        found->second.lastUnsaid = why;
         return;
     }
-    KV_LOG_AT(LogLog) << "Remote admin command refused: " << why
-                      << (unsaidRefusals > 0 ? " (after " + std::to_string(unsaidRefusals) +
-                                                   " more refused since the last line)"
-                                             : std::string());
-    unsaidRefusals = 0;
-    lastUnsaid.clear();
-    refusalSaid = true;
-    lastRefusalLine = now;
+    if (found == refusals.end())
+    {
+        if (refusals.size() >= MaxAddresses) reportRefusals(now);
+        if (refusals.size() >= MaxAddresses)
+        {
+            // The address whose line is oldest is forgotten, its count said first.
+            auto oldest = std::min_element(refusals.begin(), refusals.end(),
+                                           [](const auto& a, const auto& b)
+                                           { return a.second.lastLine < b.second.lastLine; });
+            sayUnsaid(oldest->first, oldest->second, now);
+            refusals.erase(oldest);
+        }
+        found = refusals.emplace(address, Refusals{}).first;
+    }
+    Refusals& r = found->second;
+    KV_LOG_AT(LogLog) << "Remote admin command from " << addressText(address) << " refused: " << why
+                      << (r.unsaid > 0
+                              ? " (after " + std::to_string(r.unsaid) + " more refused since the last line)"
+                              : std::string());
+    r = Refusals{now, 0, {}};
+}
+
+void RemoteAdminGate::sayUnsaid(u32 address, Refusals& r, f64 now)
+{
+    if (r.unsaid == 0) return;
+    KV_LOG_AT(LogLog) << "Remote admin: " << r.unsaid << " more commands from " << addressText(address)
+                      << " refused since the last line, the last: " << r.lastUnsaid;
+    r = Refusals{now, 0, {}};
 }
 
 void RemoteAdminGate::reportRefusals(f64 now)
 {
-    if (unsaidRefusals == 0 || (now - lastRefusalLine < RefusalLineSeconds && now >= lastRefusalLine)) return;
-    KV_LOG_AT(LogLog) << "Remote admin: " << unsaidRefusals << " more commands refused since the last line, "
-                      << "the last: " << lastUnsaid;
-    unsaidRefusals = 0;
-    lastUnsaid.clear();
-    lastRefusalLine = now;
+    for (auto it = refusals.begin(); it != refusals.end();)
+    {
+        if (!lineDue(it->second, now))
+            ++it;
+        else if (it->second.unsaid > 0)
+        {
+            sayUnsaid(it->first, it->second, now);
+            ++it;
+        }
+        else
+            // Its second is over with nothing unsaid: its next refusal is said at once anyway.
+            it = refusals.erase(it);
+    }
 }
 
 bool RemoteAdminGate::isLockedOut(u32 address, f64 now) const
@@ -100,7 +141,7 @@ std::string RemoteAdminGate::admit(u32 address, const AdminCommandMessage& messa
         std::string refused;
         std::string line = adminCommandLine(message.command, AdminCommandMessage::CommandBytes, &refused);
         if (line.empty() && !refused.empty())
-            noteRefusal("\"" + refused + "\" is no admin or game call", now);
+            noteRefusal(address, "\"" + refused + "\" is no admin or game call", now);
         return line;
     }
     if (!records.count(address)) makeRoom(now);
@@ -111,8 +152,7 @@ std::string RemoteAdminGate::admit(u32 address, const AdminCommandMessage& messa
                               LongestLockOutSeconds);
     ++record.lockOuts;
     record.lockedUntil = now + wait;
-    KV_LOG_AT(LogLog) << "Remote admin: address " << (address & 0xFF) << "." << (address >> 8 & 0xFF) << "."
-                      << (address >> 16 & 0xFF) << "." << (address >> 24) << " locked out for " << wait
+    KV_LOG_AT(LogLog) << "Remote admin: address " << addressText(address) << " locked out for " << wait
                       << " s after " << MaxWrongPasswords << " wrong passwords";
     return {};
 }

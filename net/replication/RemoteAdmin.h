@@ -5,8 +5,9 @@
 // client's text never becomes more than that one console command. Wrong passwords are
 // counted per address, whatever connection they came on: a few lock the address out for a
 // wait that doubles with each lock-out, and each lock-out is logged once. A refused command
-// (no admin or game call, or one its member refused) is logged once, then at most once a
-// second with the count of those left unsaid.
+// (no admin or game call, or one its member refused) is logged with its sender's address,
+// then at most one line a second for that address counts those left unsaid: one admin's
+// flood of refused commands never hides another's.
 //
 //   std::string line = gate.admit(address, message, enabled, passwordMatches, getTime());
 //   if (!line.empty()) console.execute(line, ...);
@@ -41,12 +42,13 @@ public:
                       const PasswordCheck& passwordMatches, f64 now);
     bool isLockedOut(u32 address, f64 now) const;
 
-    // Seconds between two log lines of refused commands.
+    // Seconds between two log lines of one address's refused commands.
     static constexpr f64 RefusalLineSeconds = 1.0;
-    // A command was refused (why: the member's answer, or what was no admin call).
-    void noteRefusal(const std::string& why, f64 now);
-    // The count of refusals left unsaid goes out once their second is over, whether or not
-    // another comes; the server calls it every frame.
+    // A command from the address was refused (why: the member's answer, or what was no admin
+    // call).
+    void noteRefusal(u32 address, const std::string& why, f64 now);
+    // The count of an address's refusals left unsaid goes out once their second is over,
+    // whether or not another comes; the server calls it every frame.
     void reportRefusals(f64 now);
 
 private:
@@ -56,13 +58,22 @@ private:
         u32 lockOuts = 0;
         f64 lockedUntil = 0.0;
     };
+    // An address's refused commands within the second of its last line.
+    struct Refusals
+    {
+        f64 lastLine = 0.0;
+        u32 unsaid = 0;
+        std::string lastUnsaid;
+    };
     void makeRoom(f64 now);
+    // The second of the address's last line is over at now.
+    static bool lineDue(const Refusals& refusals, f64 now);
+    void sayUnsaid(u32 address, Refusals& refusals, f64 now);
 
     std::map<u32, Record> records;
-    bool refusalSaid = false;
-    f64 lastRefusalLine = 0.0;
-    u32 unsaidRefusals = 0;
-    std::string lastUnsaid;
+    // Only addresses whose line went out less than a second ago, or that have refusals
+    // unsaid: at most MaxAddresses.
+    std::map<u32, Refusals> refusals;
 };
 
 // The console line of a received command: control characters removed, underscores made

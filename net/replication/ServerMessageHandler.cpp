@@ -62,10 +62,11 @@ void takeVote(IServerMessageSink& server, u32 connectionId, const PollVoteMessag
 
 void takeAdminCommand(IServerMessageSink& server, u32 connectionId, const AdminCommandMessage& m)
 {
+    const u32 address = server.addressOfConnection(connectionId);
     const std::string line = server.remoteAdminGate().admit(
-        server.addressOfConnection(connectionId), m, server.isRemoteAdminEnabled(),
+        address, m, server.isRemoteAdminEnabled(),
         [&](const std::string& password) { return server.checkRemoteAdminPassword(password); }, getTime());
-    if (!line.empty()) server.runAdminCommand(line);
+    if (!line.empty()) server.runAdminCommand(address, line);
 }
 } // namespace
 

@@ -115,8 +115,9 @@ public:
     virtual bool isRemoteAdminEnabled() = 0;
     // The game's constant-time compare with its remote-admin password.
     virtual bool checkRemoteAdminPassword(const std::string& password) = 0;
-    // Runs one admitted console line on the server's console.
-    virtual void runAdminCommand(const std::string& line) = 0;
+    // Runs one admitted console line, sent from the address (a host's bytes), on the server's
+    // console.
+    virtual void runAdminCommand(u32 address, const std::string& line) = 0;
 };
 
 // Relays a radio call, whose player id is the caller's: shown on the server when its local

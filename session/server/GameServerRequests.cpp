@@ -119,8 +119,7 @@ bool GameServer::sendChat(i32 playerId, const std::string& text, bool teamOnly)
 void GameServer::sendRadio(i32 playerId, u16 radioMessage, bool teamOnly)
 {
     KVPlayer* sender = nullptr;
-    if (ServerClient* client = clientOfPlayerId(playerId))
-        sender = playerOfClient(*client);
+    if (ServerClient* client = clientOfPlayerId(playerId)) sender = playerOfClient(*client);
     if (!sender) sender = KVPlayer::from(kv::game::getLocalPlayer());
     sendRadioFrom(sender, radioMessage, teamOnly);
 }
@@ -325,15 +324,15 @@ bool ServerRequests::checkRemoteAdminPassword(const std::string& password)
     return server.checkRemoteAdminPassword(password);
 }
 
-void ServerRequests::runAdminCommand(const std::string& line)
+void ServerRequests::runAdminCommand(u32 address, const std::string& line)
 {
     if (!io::mainConsole) return;
     std::string out;
     // A flood of refused commands is no flood of log lines: the gate says them at its rate.
     auto* console = dynamic_cast<io::Console*>(io::mainConsole);
     if (console)
-        console->setRefusalReporter([this](const std::string& refusal)
-                                    { adminGate.noteRefusal(refusal, vesk::tyr3::getTime()); });
+        console->setRefusalReporter([this, address](const std::string& refusal)
+                                    { adminGate.noteRefusal(address, refusal, vesk::tyr3::getTime()); });
     // The gate lets through one admin or game member only; those members need the access of
     // a script line.
     io::mainConsole->execute(line, out, false, false, false, true, true);

@@ -53,7 +53,7 @@ public:
     vesk::tyr3::net::RemoteAdminGate& remoteAdminGate() override { return adminGate; }
     bool isRemoteAdminEnabled() override;
     bool checkRemoteAdminPassword(const std::string& password) override;
-    void runAdminCommand(const std::string& line) override;
+    void runAdminCommand(u32 address, const std::string& line) override;
 
     // ---- IPollOwner
     void announce(const std::string& text) override;

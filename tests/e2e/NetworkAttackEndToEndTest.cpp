@@ -1,12 +1,14 @@
 // A dedicated server started as an operator starts it, probed on loopback by a hostile
 // stranger and a hostile client of the test's own: server-only sections and messages from a
-// client, remote-admin guessing, probes from addresses that may be forged, half-open and
-// resent connect requests, a flood of connects with bad packets, and more players from one
-// address than the server allows. The server keeps its objects, answers no probe with more
-// than twice its size, locks the guesser out, refuses the fifth player of the address and
-// still lets players in. Own port, install copy and home: it runs beside other tests.
+// client, one admin's flood of refused lines beside another admin, remote-admin guessing,
+// probes from addresses that may be forged, half-open and resent connect requests, a flood of
+// connects with bad packets, and more players from one address than the server allows. The
+// server keeps its objects, logs each admin's refusals, answers no probe with more than twice
+// its size, locks the guesser out, refuses the fifth player of the address and still lets
+// players in. Own port, install copy and home: it runs beside other tests.
 #include "LoopbackPeers.h"
 #include "StrangerPeer.h"
+#include "session/LoopbackCrowd.h"
 
 #include "foundation/ByteOrder.h"
 #include "io/NetworkSettings.h"
@@ -65,7 +67,7 @@ template <class Write> Bytes payloadOf(u32 mask, Write sections)
 }
 
 // A window of net messages under its index, as a client's message manager writes it.
-void writeWindow(net::BitStream& s, u32 index, std::initializer_list<net::NetMessage*> messages)
+void writeWindow(net::BitStream& s, u32 index, const std::vector<net::NetMessage*>& messages)
 {
     s.writeUInt(u32(messages.size()), 8);
     s.writeUInt(index, 5);
@@ -97,10 +99,11 @@ public:
         transport->send(payload.data(), u32(payload.size()), 0);
         transport->flush();
     }
-    // Sends each message in a window of its own.
-    void sendMessage(net::NetMessage& m)
+    // Sends the message, `copies` times, in a window of its own.
+    void sendMessage(net::NetMessage& m, std::size_t copies = 1)
     {
-        send(payloadOf(NetMessagesBit, [&](net::BitStream& s) { writeWindow(s, nextWindow, {&m}); }));
+        const std::vector<net::NetMessage*> window(copies, &m);
+        send(payloadOf(NetMessagesBit, [&](net::BitStream& s) { writeWindow(s, nextWindow, window); }));
         ++nextWindow;
     }
     // What the server sent is taken and dropped; true once it has disconnected this client.
@@ -134,6 +137,7 @@ protected:
     }
     void TearDown() override
     {
+        if (previousLayer) net::socketLayer = previousLayer;
         // For a look at what the server said: KV_KEEP_LOGS names a folder its log goes to.
         if (const char* keep = std::getenv("KV_KEEP_LOGS"))
             std::ofstream(
@@ -181,9 +185,18 @@ protected:
         return done();
     }
 
+    // Transport clients made from now on bind the address that `sources.source` names.
+    void chooseSourceAddresses()
+    {
+        previousLayer = net::socketLayer;
+        net::socketLayer = &sources;
+    }
+
     e2etest::Peer server{"server", "Dedicated server"};
     std::uint16_t port = 0;
     Bytes answered;
+    servertest::SourceSocketLayer sources;
+    net::SocketLayer* previousLayer = nullptr;
 };
 
 // A joined client's packet that carries a ghost section (a removal of one of the server's
@@ -244,12 +257,55 @@ TEST_F(NetworkAttackEndToEnd, TheServerKeepsItsObjectsWhenAClientSendsWhatOnlyAS
     EXPECT_NE(log.find("refused"), std::string::npos);
 }
 
-// Remote admin switched on in "Settings/ServerSettings.con" works; three wrong passwords
-// lock the address out, on this connection and on a new one, with one log line.
+// Remote admin switched on in "Settings/ServerSettings.con" works; while one admin sends
+// refused lines at 100 a second, another admin's one refused line from another address is
+// written to the log; three wrong passwords lock the address out, on this connection and on
+// a new one, with one log line.
 TEST_F(NetworkAttackEndToEnd, WrongAdminPasswordsLockTheAddressOut)
 {
     startServer();
     net::AdminCommandMessage command;
+    {
+        chooseSourceAddresses();
+        HostileClient flooder, other;
+        sources.source = "127.0.0.21";
+        ASSERT_TRUE(flooder.connect(port));
+        sources.source = "127.0.0.22";
+        ASSERT_TRUE(other.connect(port));
+        sources.source = "127.0.0.1";
+        net::AdminCommandMessage refused;
+        ASSERT_TRUE(refused.set("s3cret", "admin.kickPlayer_200"));
+        // Ten lines a packet, ten packets a second: within what the link carries unconfirmed.
+        const auto began = Clock::now();
+        for (int i = 0; i < 20; ++i)
+        {
+            flooder.sendMessage(refused, 10);
+            if (i == 10)
+            {
+                ASSERT_TRUE(command.set("s3cret", "admin.kickPlayer_201"));
+                other.sendMessage(command);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        const std::string said = "Remote admin command from 127.0.0.22 refused: admin.kickPlayer: no player "
+                                 "has the id 201";
+        EXPECT_TRUE(eventually([&] { return logOf(server).find(said) != std::string::npos; })) << said;
+        EXPECT_TRUE(eventually(
+            [&] { return logOf(server).find("commands from 127.0.0.21 refused") != std::string::npos; }))
+            << "the flood's count";
+        const std::string log = logOf(server);
+        EXPECT_NE(
+            log.find(
+                "Remote admin command from 127.0.0.21 refused: admin.kickPlayer: no player has the id 200"),
+            std::string::npos);
+        std::size_t lines = 0;
+        for (std::size_t at = log.find("127.0.0.21 refused"); at != std::string::npos;
+             at = log.find("127.0.0.21 refused", at + 1))
+            ++lines;
+        const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+        EXPECT_LE(double(lines), 2.0 + seconds) << "more than a line a second";
+        EXPECT_FALSE(flooder.drain()) << "the flooding admin is not dropped";
+    }
     {
         HostileClient admin;
         ASSERT_TRUE(admin.connect(port));

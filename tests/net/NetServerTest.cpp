@@ -672,9 +672,10 @@ TEST_F(NetServerTest, newcomersGetInWhileStrangersHoldEveryUnconfirmedPlace)
     }
 }
 
-// Who gives way when every unconfirmed place is taken: the place of the host that let its
-// places lapse lately, else that of the host holding the most, else the oldest.
-TEST_F(NetServerTest, thePlaceThatGivesWayGoesByLapsesThenHoldingsThenAge)
+// Who gives way when every unconfirmed place is taken: the place of the host whose places
+// ended unconfirmed lately, else that of the host holding the most, else the oldest. Giving
+// way bars nobody.
+TEST_F(NetServerTest, thePlaceThatGivesWayGoesByHistoryThenHoldingsThenAge)
 {
     std::vector<std::unique_ptr<RawPeer>> singles, a, b;
     auto place = [&](std::vector<std::unique_ptr<RawPeer>>& into, const std::string& source)
@@ -697,10 +698,10 @@ TEST_F(NetServerTest, thePlaceThatGivesWayGoesByLapsesThenHoldingsThenAge)
     };
     const Step steps[] = {
         {"A and B hold four each: the older of them, A's first", a[0].get()},
-        {"A lapsed once, B holds more: A's next", a[1].get()},
-        {"A lapsed twice and holds two", a[2].get()},
-        {"A lapsed three times and holds one", a[3].get()},
-        {"nobody lapsed: B holds the most", b[0].get()},
+        {"A's place gave way, B holds more: A's next", a[1].get()},
+        {"A's places gave way, it holds two", a[2].get()},
+        {"A's places gave way, it holds one", a[3].get()},
+        {"no holder has a history: B holds the most", b[0].get()},
     };
     int n = 0;
     for (const Step& step : steps)
@@ -716,6 +717,8 @@ TEST_F(NetServerTest, thePlaceThatGivesWayGoesByLapsesThenHoldingsThenAge)
         // Another stranger takes the place that came free.
         place(singles, "127.0.2." + std::to_string(100 + n));
     }
+    // A's places gave way four times, none lapsed: A still gets one.
+    place(a, "127.0.3.1");
 }
 
 // A host whose unconfirmed places lapse again does not get them straight back: it is refused
@@ -790,4 +793,118 @@ TEST_F(NetServerTest, aBurstOfNewcomersUsesNoMoreIdsThanItsPlaces)
     EXPECT_EQ(accepted, 160);
     EXPECT_LT(highest, i32(NetServer::MaxPendingConnections));
     EXPECT_EQ(server->getUnconfirmedCount(), NetServer::MaxPendingConnections);
+}
+
+// A crowd of addresses that each ask for a place in turn and never confirm: the request,
+// then the request with the challenge's cookie, as a client does up to its confirm. A socket
+// per ask keeps the open files few however many the addresses.
+class PlaceSeekers
+{
+public:
+    PlaceSeekers(u16 port, u32 addresses) : port(port), addresses(addresses) {}
+
+    // The next `count` addresses in turn ask at once; the server is driven until each has its
+    // answer. Answers how many got a place.
+    u32 ask(u32 count, const std::function<void()>& drive)
+    {
+        std::vector<std::unique_ptr<RawPeer>> peers;
+        for (u32 i = 0; i < count; ++i, next = (next + 1) % addresses)
+            peers.push_back(std::make_unique<RawPeer>(port, "127.1." + std::to_string(next / 250) + "." +
+                                                                std::to_string(1 + next % 250)));
+        for (auto& peer : peers)
+            peer->send(connectRequest("", ServerTitle));
+        const std::vector<Datagram> challenges = answers(peers, {PacketType::ConnectChallenge}, drive);
+        for (size_t i = 0; i < peers.size(); ++i)
+            peers[i]->send(withCookie(connectRequest("", ServerTitle), cookieOf(challenges[i])));
+        const std::vector<Datagram> replies =
+            answers(peers, {PacketType::ConnectAccept, PacketType::ConnectReject}, drive);
+        return u32(std::count_if(replies.begin(), replies.end(),
+                                 [](const Datagram& d) { return typeOf(d) == PacketType::ConnectAccept; }));
+    }
+
+private:
+    // The first datagram of one of the types each peer gets (empty where none came).
+    static std::vector<Datagram> answers(std::vector<std::unique_ptr<RawPeer>>& peers,
+                                         std::initializer_list<u32> types, const std::function<void()>& drive)
+    {
+        std::vector<Datagram> got(peers.size());
+        size_t missing = peers.size();
+        for (int round = 0; round < 500 && missing > 0; ++round)
+        {
+            drive();
+            UdpSocket* waitOn = nullptr;
+            for (size_t i = 0; i < peers.size(); ++i)
+            {
+                if (!got[i].empty()) continue;
+                for (Datagram& d : peers[i]->drain())
+                    if (got[i].empty() && std::find(types.begin(), types.end(), typeOf(d)) != types.end())
+                    {
+                        got[i] = std::move(d);
+                        --missing;
+                    }
+                if (got[i].empty() && waitOn == nullptr) waitOn = peers[i]->socket.get();
+            }
+            if (waitOn != nullptr) socketLayer->waitForData({waitOn}, 0.01f);
+        }
+        EXPECT_EQ(missing, 0u) << "peers without an answer";
+        return got;
+    }
+
+    u16 port;
+    u32 addresses;
+    u32 next = 0;
+};
+
+// 6,000 addresses each ask for a place every 10 s (600 a second) and never confirm, and a
+// player on a bad link waits 2 s between his connect steps: the request, the request with
+// its cookie, the confirm. Places of addresses that keep coming back give way before his,
+// and his places that gave way never bar him: he joins at each try.
+TEST_F(NetServerTest, aSlowPlayerJoinsWhileThousandsOfAddressesCycleThePlaces)
+{
+    constexpr u32 StepMs = 100, AsksPerStep = 60;
+    PlaceSeekers crowd(port, 6000);
+    u32 now = 0;
+    const auto attackFor = [&](u32 ms)
+    {
+        for (u32 end = now + ms; now < end;)
+        {
+            clock.set(now += StepMs);
+            crowd.ask(AsksPerStep, drive());
+            ASSERT_LE(server->getUnconfirmedCount(), NetServer::MaxPendingConnections);
+        }
+    };
+    // Every address has asked three times before the player comes.
+    attackFor(30000);
+    int joined = 0, gaveWay = 0, refused = 0;
+    for (int attempt = 0; attempt < 9; ++attempt)
+    {
+        RawPeer player(port, "127.0.20.1");
+        player.send(connectRequest("", ServerTitle));
+        const u32 cookie = cookieOf(takeOneOf(player, {PacketType::ConnectChallenge}));
+        attackFor(2000);
+        player.send(withCookie(connectRequest("", ServerTitle), cookie));
+        const Datagram reply = takeOneOf(player, {PacketType::ConnectAccept, PacketType::ConnectReject});
+        if (typeOf(reply) == PacketType::ConnectAccept)
+        {
+            attackFor(2000);
+            if (toldToGo(player, NetServerFull))
+                ++gaveWay;
+            else
+            {
+                player.send(
+                    controlPacket(PacketType::ConnectConfirm, PacketLength::ConnectConfirm, reply[7]));
+                i32 id = -1;
+                if (next(id) == NetConnected && id == reply[7])
+                {
+                    ++joined;
+                    server->disconnect(id, NetDisconnected);
+                }
+            }
+        }
+        else
+            ++refused;
+        attackFor(2000);
+    }
+    EXPECT_EQ(joined, 9) << "his place gave way " << gaveWay << " times, he was refused " << refused
+                         << " times";
 }

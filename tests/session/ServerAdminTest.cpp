@@ -134,7 +134,7 @@ TEST_F(ServerAdminTest, AFloodOfRefusedAdminCommandsIsSaidOnceThenCounted)
     for (int i = 0; i < Sent; ++i)
         admin.messages().postMessage(nobody);
     // The refusals the log tells of: those said, and those counted.
-    const std::regex counted(R"((\d+) more (?:commands )?refused since the last line)");
+    const std::regex counted(R"((\d+) more (?:commands from [0-9.]+ )?refused since the last line)");
     size_t lines = 0;
     const auto told = [&]
     {

@@ -95,7 +95,13 @@ public:
     RemoteAdminGate& remoteAdminGate() override { return gate; }
     bool isRemoteAdminEnabled() override { return adminOn; }
     bool checkRemoteAdminPassword(const std::string& password) override { return password == "s3cret"; }
-    void runAdminCommand(const std::string& line) override { calls.push_back("console " + line); }
+    void runAdminCommand(u32 address, const std::string& line) override
+    {
+        std::string from;
+        for (int shift = 0; shift < 32; shift += 8)
+            from += (shift ? "." : "") + std::to_string(address >> shift & 0xFF);
+        calls.push_back("console from " + from + " " + line);
+    }
 
     void announce(const std::string& text) override { calls.push_back("announce " + text); }
     u32 mapCount() override { return 3; }
@@ -371,7 +377,7 @@ TEST(ServerMessageHandlerTest, AdminCommandsRunOnlyWithThePassword)
     AdminCommandMessage command;
     ASSERT_TRUE(command.set("s3cret", "admin.kick_Bob_now"));
     EXPECT_TRUE(handleServerMessage(command, 2, server));
-    EXPECT_EQ(server.calls, (Calls{"console admin.kick Bob now\n"}));
+    EXPECT_EQ(server.calls, (Calls{"console from 127.0.0.2 admin.kick Bob now\n"}));
 
     server.calls.clear();
     AdminCommandMessage wrong;

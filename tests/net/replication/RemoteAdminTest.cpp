@@ -94,9 +94,11 @@ TEST(RemoteAdminTest, ACommandIsReadOnlyWithinItsBuffer)
 }
 } // namespace
 
-// Refused commands: the first is said, then at most one line a second, which tells how many
-// were left unsaid and the last of them; a command that is no admin call is one of them.
-TEST(RemoteAdminTest, RefusalsAreSaidOnceThenCountedOnceASecond)
+// Refused commands: an address's first is said with the address, then at most one line a
+// second for it, which tells how many were left unsaid and the last of them; a command that
+// is no admin call is one of them. Another address's refusals are said and counted on their
+// own, however many the first sends.
+TEST(RemoteAdminTest, RefusalsAreSaidOnceThenCountedOnceASecondForEachAddress)
 {
     RemoteAdminGate gate;
     testsupport::LogCapture log;
@@ -109,21 +111,28 @@ TEST(RemoteAdminTest, RefusalsAreSaidOnceThenCountedOnceASecond)
         return texts;
     };
     using Lines = std::vector<std::string>;
+    const u32 a = 0x0100000A, b = 0x0200000A; // 10.0.0.1, 10.0.0.2
     const std::string why = "admin.kickPlayer: no player has the id 200; nobody was kicked";
     for (int i = 0; i < 300; ++i)
-        gate.noteRefusal(why, 100.0 + i / 300.0);
-    EXPECT_EQ(lines(), Lines{"Remote admin command refused: " + why});
+    {
+        gate.noteRefusal(a, why, 100.0 + i / 300.0);
+        if (i == 150) gate.noteRefusal(b, "admin.banPlayer: no player has the id 9", 100.5);
+    }
+    EXPECT_EQ(lines(),
+              (Lines{"Remote admin command from 10.0.0.1 refused: " + why,
+                     "Remote admin command from 10.0.0.2 refused: admin.banPlayer: no player has the id 9"}));
     gate.reportRefusals(100.99);
     EXPECT_EQ(lines(), Lines{}) << "within the second";
     gate.reportRefusals(101.0);
-    EXPECT_EQ(lines(),
-              Lines{"Remote admin: 299 more commands refused since the last line, the last: " + why});
-    gate.reportRefusals(105.0);
+    EXPECT_EQ(
+        lines(),
+        Lines{"Remote admin: 299 more commands from 10.0.0.1 refused since the last line, the last: " + why});
+    gate.reportRefusals(101.4);
     EXPECT_EQ(lines(), Lines{}) << "nothing left unsaid";
 
     // A refusal within the second of the count's line waits; the next one after it is said
     // with the count of those before it.
-    gate.noteRefusal(why, 101.5);
+    gate.noteRefusal(a, why, 101.5);
     const AdminCommandMessage notAdmin = []
     {
         AdminCommandMessage m;
@@ -131,15 +140,37 @@ TEST(RemoteAdminTest, RefusalsAreSaidOnceThenCountedOnceASecond)
         return m;
     }();
     EXPECT_EQ(gate.admit(
-                  7, notAdmin, true, [](const std::string&) { return true; }, 101.9),
+                  a, notAdmin, true, [](const std::string&) { return true; }, 101.9),
               "");
     EXPECT_EQ(lines(), Lines{});
-    gate.noteRefusal(why, 102.0);
-    EXPECT_EQ(lines(),
-              Lines{"Remote admin command refused: " + why + " (after 2 more refused since the last line)"});
+    gate.noteRefusal(a, why, 102.0);
+    EXPECT_EQ(lines(), Lines{"Remote admin command from 10.0.0.1 refused: " + why +
+                             " (after 2 more refused since the last line)"});
     gate.reportRefusals(110.0);
     EXPECT_EQ(gate.admit(
-                  7, notAdmin, true, [](const std::string&) { return true; }, 110.0),
+                  b, notAdmin, true, [](const std::string&) { return true; }, 110.0),
               "");
-    EXPECT_EQ(lines(), Lines{"Remote admin command refused: \"console.quit\" is no admin or game call"});
+    EXPECT_EQ(lines(),
+              Lines{"Remote admin command from 10.0.0.2 refused: \"console.quit\" is no admin or game call"});
+}
+
+// Refusals from more addresses within a second than the gate keeps: the oldest address's
+// count is said before it is forgotten, so nothing is lost unsaid.
+TEST(RemoteAdminTest, RefusalsOfMoreAddressesThanKeptLoseNoCount)
+{
+    RemoteAdminGate gate;
+    testsupport::LogCapture log;
+    const f64 now = 50.0;
+    const u32 first = 0x0100000A;
+    gate.noteRefusal(first, "x", now);
+    gate.noteRefusal(first, "y", now + 0.1);
+    for (u32 i = 1; i < RemoteAdminGate::MaxAddresses; ++i)
+        gate.noteRefusal(first + (i << 8), "x", now + 0.2);
+    log.clear();
+    gate.noteRefusal(0x0A0A0A0A, "z", now + 0.3);
+    const auto messages = log.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text,
+              "Remote admin: 1 more commands from 10.0.0.1 refused since the last line, the last: y");
+    EXPECT_EQ(messages[1].text, "Remote admin command from 10.10.10.10 refused: z");
 }

@@ -13,11 +13,21 @@
 //
 // With --attack-seconds it runs an attack instead: strangers from --attack-addresses
 // addresses with --attack-sockets sockets each ask for a connection every --attack-every
-// seconds and answer each challenge with its cookie, as a client does, but never confirm;
-// meanwhile a newcomer tries to join every --newcomer-every seconds. It prints how many of
-// them joined (and why the others did not).
+// seconds (the asks spread over the period) and answer each challenge with its cookie, as a
+// client does, but never confirm; meanwhile a newcomer tries to join every --newcomer-every
+// seconds. It prints how many of them joined (and why the others did not). With
+// --newcomer-step-gap S the newcomer is one player on a slow link, from one address, who
+// waits S seconds between his connect steps (the request, the request with the cookie, the
+// confirm) and tries again --newcomer-every seconds after each try; he has joined when the
+// server sends him data after his confirm, and then leaves. The first newcomer comes
+// --newcomer-from seconds into the attack (default: --newcomer-every), and when the attack is
+// over one more tries. With --newcomers-must-join 1 the run fails (exit status 1) unless every
+// newcomer of the attack joined.
 //
 //   kv2031_churn --port 14567 --program build-test/KV2031 --attack-seconds 25
+//   kv2031_churn --port 14567 --program build-release/KV2031 --attack-seconds 90 --attack-addresses 6000
+//                --attack-sockets 1 --attack-every 10 --newcomer-every 2 --newcomer-step-gap 2
+//                --newcomer-from 12
 #include "session/LoopbackClient.h"
 #include "session/LoopbackCrowd.h"
 
@@ -37,6 +47,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -45,6 +57,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -80,7 +94,19 @@ struct Options
     int attackSockets = 5;
     double attackEvery = 1.0;
     double newcomerEvery = 2.0;
+    // Seconds the slow newcomer waits between his connect steps (0: a client's own connect),
+    // and the attack's seconds before the first newcomer (below 0: newcomerEvery).
+    double newcomerStepGap = 0.0;
+    double newcomerFrom = -1.0;
+    bool newcomersMustJoin = false;
 };
+
+// The strangers' addresses: 127.1.0.1 on, apart from the churn's and the newcomers'.
+constexpr int MaxAttackAddresses = 250 * 250;
+std::string strangerAddress(int a)
+{
+    return "127.1." + std::to_string(a / 250) + "." + std::to_string(1 + a % 250);
+}
 
 bool parse(int argc, char** argv, Options& o)
 {
@@ -121,6 +147,12 @@ bool parse(int argc, char** argv, Options& o)
             o.attackEvery = std::atof(value.c_str());
         else if (key == "--newcomer-every")
             o.newcomerEvery = std::atof(value.c_str());
+        else if (key == "--newcomer-step-gap")
+            o.newcomerStepGap = std::atof(value.c_str());
+        else if (key == "--newcomer-from")
+            o.newcomerFrom = std::atof(value.c_str());
+        else if (key == "--newcomers-must-join")
+            o.newcomersMustJoin = std::atoi(value.c_str()) != 0;
         else
         {
             std::cerr << "kv2031_churn: unknown option " << key << "\n";
@@ -130,8 +162,9 @@ bool parse(int argc, char** argv, Options& o)
     if (argc % 2 == 0) std::cerr << "kv2031_churn: " << argv[argc - 1] << " has no value\n";
     return argc % 2 == 1 && o.port > 0 && o.port < 65536 && !o.program.empty() && o.rounds > 0 &&
            o.clients > 0 && o.clients <= 250 && o.addresses > 0 && o.addresses <= 250 &&
-           o.attackAddresses > 0 && o.attackAddresses <= 2500 && o.attackSockets > 0 &&
-           o.attackSockets <= 16 && o.attackEvery > 0.0 && o.newcomerEvery > 0.0;
+           o.attackAddresses > 0 && o.attackAddresses <= MaxAttackAddresses && o.attackSockets > 0 &&
+           o.attackSockets <= 16 && o.attackEvery > 0.0 && o.newcomerEvery > 0.0 &&
+           o.newcomerStepGap >= 0.0 && o.newcomerStepGap < 5.0;
 }
 
 struct Tally
@@ -309,9 +342,7 @@ public:
     {
         for (int a = 0; a < o.attackAddresses; ++a)
         {
-            // 127.0.10.1 on: apart from the churn's addresses and the newcomers'.
-            const std::string source =
-                "127.0." + std::to_string(10 + a / 250) + "." + std::to_string(1 + a % 250);
+            const std::string source = strangerAddress(a);
             for (int i = 0; i < o.attackSockets; ++i)
             {
                 std::unique_ptr<net::UdpSocket> socket(
@@ -341,20 +372,28 @@ public:
     std::uint64_t bytesSent = 0;
 
 private:
+    // Each socket asks once a period, the sockets one after another across it. Only those
+    // whose ask is not yet answered with an accept or a reject, for at most a second, are
+    // read: a few at a time however many the sockets.
     void run()
     {
-        f64 due = 0.0;
-        while (!stopping)
+        const f64 start = vesk::tyr3::getTime();
+        const f64 perSocket = options.attackEvery / f64(std::max<std::size_t>(sockets.size(), 1));
+        std::size_t asked = 0;
+        std::deque<std::pair<std::size_t, f64>> waiting;
+        while (!stopping && !sockets.empty())
         {
             const f64 now = vesk::tyr3::getTime();
-            if (now >= due)
+            for (; start + f64(asked) * perSocket <= now; ++asked)
             {
-                due = now + options.attackEvery;
-                for (auto& socket : sockets)
-                    send(*socket, false, 0);
+                const std::size_t i = asked % sockets.size();
+                drop(*sockets[i]);
+                send(*sockets[i], false, 0);
+                waiting.emplace_back(i, now);
             }
-            for (auto& socket : sockets)
-                answer(*socket);
+            while (!waiting.empty() && now - waiting.front().second > 1.0)
+                waiting.pop_front();
+            std::erase_if(waiting, [&](const auto& w) { return answer(*sockets[w.first]); });
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
@@ -369,10 +408,12 @@ private:
         socket.send(request, int(length));
         bytesSent += length;
     }
-    void answer(net::UdpSocket& socket)
+    // Answers the challenge with its cookie; true once the accept or the reject came.
+    bool answer(net::UdpSocket& socket)
     {
         u8 buffer[net::MaxDatagramSize];
         const net::NetAddress server = *socket.getRemoteAddress();
+        bool answered = false;
         for (int n; (n = socket.receiveFrom(buffer, sizeof buffer)) > 0;)
         {
             net::PacketHeader header;
@@ -381,9 +422,20 @@ private:
                 u32(n) == net::PacketLength::ConnectChallenge)
                 send(socket, true, vesk::tyr3::readLE32(buffer + net::PacketHeaderSize));
             else if (header.type == net::PacketType::ConnectAccept)
-                ++accepts;
+                ++accepts, answered = true;
             else if (header.type == net::PacketType::ConnectReject)
-                ++rejects;
+                ++rejects, answered = true;
+        }
+        socket.setRemoteAddress(server);
+        return answered;
+    }
+    // What came since the socket's last exchange (its place giving way) is dropped.
+    static void drop(net::UdpSocket& socket)
+    {
+        u8 buffer[net::MaxDatagramSize];
+        const net::NetAddress server = *socket.getRemoteAddress();
+        while (socket.receiveFrom(buffer, sizeof buffer) > 0)
+        {
         }
         socket.setRemoteAddress(server);
     }
@@ -394,22 +446,155 @@ private:
     std::thread thread;
 };
 
-// The attack, and a newcomer every so often: true when the server still answered.
+// What the slow newcomer got: the type of the first datagram of the ones awaited, and its
+// bytes (type 0 when none came in time).
+struct Reply
+{
+    u32 type = 0;
+    std::vector<u8> bytes;
+    u32 reason() const { return bytes.size() >= 11 ? vesk::tyr3::readLE32(bytes.data() + 7) : 0; }
+};
+
+Reply awaitReply(net::UdpSocket& socket, std::initializer_list<u32> types, f64 seconds)
+{
+    const net::NetAddress server = *socket.getRemoteAddress();
+    const f64 end = vesk::tyr3::getTime() + seconds;
+    Reply reply;
+    u8 buffer[net::MaxDatagramSize];
+    for (f64 now = vesk::tyr3::getTime(); reply.type == 0 && now < end; now = vesk::tyr3::getTime())
+    {
+        net::socketLayer->waitForData({&socket}, float(end - now));
+        for (int n; reply.type == 0 && (n = socket.receiveFrom(buffer, sizeof buffer)) > 0;)
+        {
+            net::PacketHeader header;
+            if (!net::PacketHeader::read(buffer, u32(n), header) ||
+                std::find(types.begin(), types.end(), header.type) == types.end())
+                continue;
+            reply.type = header.type;
+            reply.bytes.assign(buffer, buffer + n);
+        }
+    }
+    socket.setRemoteAddress(server);
+    return reply;
+}
+
+// How a try of the slow newcomer ended.
+struct SlowTry
+{
+    bool joined = false;
+    // His place gave way before his confirm (the server's disconnect).
+    bool gaveWay = false;
+    // The reason of the reject or the disconnect; 0 when nothing came.
+    u32 reason = 0;
+};
+
+// One try of the newcomer on a slow link: each connect step `gap` seconds after the last. He
+// has joined when, after his confirm, the server sends him data.
+SlowTry slowJoin(const Options& o, const std::string& source)
+{
+    SlowTry result;
+    std::unique_ptr<net::UdpSocket> socket(net::socketLayer->createSocketAt(source + ":0", false));
+    net::NetAddress server;
+    if (!socket || socket->resolve("127.0.0.1:" + std::to_string(o.port), server) != 0) return result;
+    socket->setRemoteAddress(server);
+    u8 request[net::PacketLength::ConnectRequestWithCookie] = {};
+    net::writeControlHeader(request, net::PacketType::ConnectRequest, 1);
+    vesk::tyr3::writeLE32(request + 7, net::ProtocolVersion);
+    socket->send(request, int(net::PacketLength::ConnectRequest));
+    const Reply challenge = awaitReply(*socket, {net::PacketType::ConnectChallenge}, 2.0);
+    if (challenge.bytes.size() != net::PacketLength::ConnectChallenge) return result;
+    std::this_thread::sleep_for(std::chrono::duration<double>(o.newcomerStepGap));
+    std::memcpy(request + net::PacketLength::ConnectRequest, challenge.bytes.data() + net::PacketHeaderSize,
+                4);
+    socket->send(request, int(net::PacketLength::ConnectRequestWithCookie));
+    const Reply accept =
+        awaitReply(*socket, {net::PacketType::ConnectAccept, net::PacketType::ConnectReject}, 2.0);
+    result.reason = accept.reason();
+    if (accept.bytes.size() != net::PacketLength::ConnectAccept) return result;
+    std::this_thread::sleep_for(std::chrono::duration<double>(o.newcomerStepGap));
+    const u8 id = accept.bytes[7];
+    u8 confirm[net::PacketLength::ConnectConfirm] = {};
+    net::writeControlHeader(confirm, net::PacketType::ConnectConfirm, id);
+    socket->send(confirm, int(sizeof confirm));
+    const Reply answer = awaitReply(*socket, {net::PacketType::Data, net::PacketType::Disconnect}, 2.0);
+    result.reason = answer.type == net::PacketType::Disconnect ? answer.reason() : 0;
+    result.gaveWay = answer.type == net::PacketType::Disconnect;
+    result.joined = answer.type == net::PacketType::Data;
+    if (!result.joined) return result;
+    u8 bye[net::PacketLength::Disconnect] = {};
+    net::writeControlHeader(bye, net::PacketType::Disconnect, id);
+    vesk::tyr3::writeLE32(bye + 7, net::NetDisconnected);
+    socket->send(bye, int(sizeof bye));
+    return result;
+}
+
+// One try of the slow newcomer, counted in the tally (a place that gave way as not
+// connected, a reject as refused) and printed; true when the server answered it.
+bool slowNewcomerTry(const Options& o, f64 start, Tally& t)
+{
+    const f64 asked = vesk::tyr3::getTime();
+    const SlowTry got = slowJoin(o, "127.0.20.1");
+    if (got.joined)
+        ++t.joined;
+    else
+        ++(got.gaveWay ? t.notConnected : t.refused);
+    if (!got.joined) ++t.reasons[got.reason];
+    std::printf("  %5.1f s: the slow newcomer %s (reason %u)\n", asked - start,
+                got.joined    ? "joined"
+                : got.gaveWay ? "lost his place"
+                              : "was refused",
+                got.reason);
+    std::fflush(stdout);
+    return got.joined || got.gaveWay || got.reason != 0;
+}
+
+// The slow newcomer's tries during the attack, the first at `first`, each next one
+// --newcomer-every seconds after the last ended; answers how many the server answered.
+int slowNewcomer(const Options& o, f64 start, f64 first, f64 end, Tally& t, int& tried)
+{
+    int answered = 0;
+    for (f64 next = first; next < end; next = vesk::tyr3::getTime() + o.newcomerEvery)
+    {
+        std::this_thread::sleep_for(std::chrono::duration<double>(next - vesk::tyr3::getTime()));
+        answered += slowNewcomerTry(o, start, t) ? 1 : 0;
+        ++tried;
+    }
+    return answered;
+}
+
+// The attack, and a newcomer every so often: true when the server still answered (and with
+// --newcomers-must-join, when every newcomer joined).
 bool attack(const Options& o, SourceSocketLayer& layer)
 {
     u32 checks[3] = {};
     servertest::fileCheckWords(o.program, o.data, checks);
+    // A socket an address: as many open files as the process may have.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max)
+    {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     Strangers strangers(o);
     std::printf(
         "attack: %zu sockets from %d addresses ask every %.1f s for %.0f s; a newcomer every %.1f s\n",
         strangers.socketCount(), o.attackAddresses, o.attackEvery, o.attackSeconds, o.newcomerEvery);
     std::fflush(stdout);
+    if (strangers.socketCount() < std::size_t(o.attackAddresses) * std::size_t(o.attackSockets))
+    {
+        std::printf("attack: FAILED: only %zu of the strangers' sockets opened\n", strangers.socketCount());
+        return false;
+    }
     strangers.start();
     const f64 start = vesk::tyr3::getTime(), end = start + o.attackSeconds;
     Tally t;
     int tried = 0;
     std::vector<std::unique_ptr<LoopbackClient>> joined;
-    for (f64 next = start + o.newcomerEvery; next < end; next += o.newcomerEvery)
+    const f64 first = start + (o.newcomerFrom >= 0.0 ? o.newcomerFrom : o.newcomerEvery);
+    // The slow newcomer's tries that the server answered.
+    int slowAnswered = 0;
+    if (o.newcomerStepGap > 0.0) slowAnswered = slowNewcomer(o, start, first, end, t, tried);
+    for (f64 next = first; o.newcomerStepGap == 0.0 && next < end; next += o.newcomerEvery)
     {
         while (vesk::tyr3::getTime() < next)
         {
@@ -461,7 +646,20 @@ bool attack(const Options& o, SourceSocketLayer& layer)
                 double(strangers.bytesSent) / seconds);
     if (o.serverPid > 0) std::printf("; server rss %.1f MB", residentMegabytes(o.serverPid));
     std::printf("\n");
-    return t.joined + t.refused > 0 || tried == 0;
+    if (o.newcomerStepGap > 0.0)
+    {
+        // The attack over, the slow newcomer's link alone is no reason to keep him out.
+        Tally after;
+        std::printf("after the attack:\n");
+        slowNewcomerTry(o, start, after);
+    }
+    const bool answered = (o.newcomerStepGap > 0.0 ? slowAnswered : t.joined + t.refused) > 0 || tried == 0;
+    if (o.newcomersMustJoin && (tried == 0 || t.joined < tried))
+    {
+        std::printf("attack: FAILED: %d of %d newcomers did not join\n", tried - t.joined, tried);
+        return false;
+    }
+    return answered;
 }
 } // namespace
 
@@ -474,7 +672,8 @@ int main(int argc, char** argv)
                      "[--rounds N] [--clients 64] [--addresses 16] [--join-gap 0.12] [--play 5] "
                      "[--silent-for 15] [--join-wait 30] [--minutes M] [--server-pid PID] "
                      "[--attack-seconds S --attack-addresses 8 --attack-sockets 5 --attack-every 1 "
-                     "--newcomer-every 2]\n";
+                     "--newcomer-every 2 --newcomer-step-gap 0 --newcomer-from S "
+                     "--newcomers-must-join 0]\n";
         return 2;
     }
     net::registerNetMessageTypes();
