@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -43,10 +45,13 @@ inline u32 typeOf(const Bytes& d)
     return net::PacketHeader::read(d.data(), u32(d.size()), h) ? h.type : 0;
 }
 
-inline Bytes connectRequest()
+// A connect request with the password (at most 31 characters), of no title version.
+inline Bytes connectRequest(const std::string& password = "")
 {
     Bytes d = controlPacket(net::PacketType::ConnectRequest, net::PacketLength::ConnectRequest, 1);
     vesk::tyr3::writeLE32(d.data() + 7, net::ProtocolVersion);
+    std::memcpy(d.data() + 15, password.data(),
+                std::min<std::size_t>(password.size(), net::PasswordFieldSize - 1));
     return d;
 }
 
@@ -104,9 +109,9 @@ public:
 
     // The handshake with the cookie of the server's challenge: the connection id, or minus
     // the reject's reason, or -1000 when the server did not answer.
-    int join()
+    int join(const std::string& password = "")
     {
-        const Bytes request = connectRequest();
+        const Bytes request = connectRequest(password);
         send(request);
         const Bytes challenge = receiveOf({net::PacketType::ConnectChallenge});
         if (challenge.size() != net::PacketLength::ConnectChallenge) return -1000;
@@ -125,12 +130,12 @@ public:
 
     // Joins, asking again until the server answers within the seconds given (a host that is
     // still starting answers nothing yet): the connection id, or what the last try gave.
-    int joinWithin(int seconds)
+    int joinWithin(int seconds, const std::string& password = "")
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        int result = join();
+        int result = join(password);
         while (result == -1000 && std::chrono::steady_clock::now() < deadline)
-            result = join();
+            result = join(password);
         return result;
     }
 
