@@ -347,6 +347,13 @@ TEST_F(ServerSettingsTest, AFileThatCannotBeReadWholeIsNamedAndNotWrittenOver)
          "(game.serverGameTime: argument 1 \"many\" is not a int; the call is refused) could not be run, so "
          "what they set would be lost",
          linesMend},
+        {"values the settings do not take",
+         "game.setServerIP 1.2.3.4;quit\ngame.serverGamePlayMode GPM_NONE\n"
+         "game.serverMaxAllowedConnectionType CTFast\n",
+         "ServerSettings.con lines 1 (game.serverIP: \"1.2.3.4;quit\" is no address (a dotted address or a "
+         "host name)), 2 (game.serverGamePlayMode: unknown game play mode \"GPM_NONE\") and 3 "
+         "(game.serverMaxAllowedConnectionType: unknown connection type \"CTFast\") could not be run",
+         linesMend},
         {"a line of a file it runs", "run Settings/Extra.con\n",
          "ServerSettings.con line 2 of " + (folder / "Settings/Extra.con") +
              " (Unknown object or method!) could not be run",
