@@ -64,7 +64,7 @@ void Setup::startServerFromSettings(const std::string& level)
     {
         hostFailure = serverSettingsDamage;
         hostFailureKind = FatalFailure::DamagedServerSettings;
-        KV_LOG_AT(LogLog) << "The server settings could not be read whole: " << hostFailure
+        KV_LOG_AT(LogLog) << "The server settings could not be read or run whole: " << hostFailure
                           << "; nothing is hosted";
         return;
     }

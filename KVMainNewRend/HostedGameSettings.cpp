@@ -107,9 +107,14 @@ ServerSettings Setup::loadServerSettings()
 
 void Setup::saveServerSettings(ServerSettings settings)
 {
-    // The record lacks what the damaged file holds: writing it would lose that for good.
+    // The file as it is now, not as it was last loaded: one mended or damaged since (by hand,
+    // while a server runs) counts. The record lacks what a damaged file holds: writing it
+    // would lose that for good, and the record kept stays.
+    const ServerSettings kept = serverSettings;
+    loadServerSettings();
     if (!serverSettingsDamage.empty())
     {
+        serverSettings = kept;
         KV_LOG_AT(LogLog) << "The server settings are not written over: " << serverSettingsDamage;
         return;
     }

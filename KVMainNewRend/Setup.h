@@ -192,7 +192,7 @@ public:
     // serverSettingsDamage.
     ServerSettings loadServerSettings();
     // Writes the record as the settings script (owner-only), then loads it back; nothing
-    // while the file last loaded was damaged (the record lacks what it holds).
+    // while the file on disk is damaged (the record lacks what it holds), the record kept.
     void saveServerSettings(ServerSettings settings);
     std::string getServerWelcomeMessage(i32 line) const;
     void setServerWelcomeMessage(i32 line, const std::string& text);
@@ -436,8 +436,8 @@ public:
     std::optional<FatalFailure> fatalFailure;
     std::string fatalFailureDetail;
     // Why the last server start hosted nothing (empty when it hosted): its settings file
-    // could not be read whole, or its port could not be opened. A dedicated start fails with
-    // it, the menus show it.
+    // could not be read or run whole, or its port could not be opened. A dedicated start
+    // fails with it, the menus show it.
     std::string hostFailure;
     FatalFailure hostFailureKind = FatalFailure::NoServerPort;
     // Why the settings file last loaded could not be read whole or run whole, and how to

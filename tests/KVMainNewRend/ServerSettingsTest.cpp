@@ -382,6 +382,30 @@ TEST_F(ServerSettingsTest, AFileThatCannotBeReadWholeIsNamedAndNotWrittenOver)
     }
 }
 
+// The file as it is when the record is saved counts, not as it was loaded: a line written
+// wrong by hand while a server runs (its round's end saves the record) is not written over,
+// and the running record stays; once the file is mended, the next save writes it.
+TEST_F(ServerSettingsTest, AFileDamagedSinceItWasLoadedIsNotWrittenOver)
+{
+    folder.write(File, "game.serverName Ridge\n");
+    const ServerSettings running = setup.loadServerSettings();
+    ASSERT_TRUE(setup.serverSettingsDamage.empty()) << setup.serverSettingsDamage;
+    const std::string edited = "game.serverName Ridge\ngame.serverPassword kv secret 9\n";
+    folder.write(File, edited);
+    {
+        testsupport::LogCapture log;
+        setup.saveServerSettings(setup.getServerSettings());
+        EXPECT_EQ(folder.read(File), edited) << "the operator's line is gone";
+        EXPECT_TRUE(log.contains("not written over"));
+        EXPECT_EQ(setup.serverSettings, running);
+    }
+
+    folder.write(File, "game.serverName Ridge\ngame.serverPassword \"kv secret 9\"\n");
+    setup.saveServerSettings(changedRecord());
+    EXPECT_TRUE(setup.serverSettingsDamage.empty()) << setup.serverSettingsDamage;
+    EXPECT_EQ(setup.serverSettings, changedRecord());
+}
+
 // What the program writes itself, and what it ships, runs without a failing line: it never
 // stands in its own way when it loads them again.
 TEST_F(ServerSettingsTest, TheShippedFileAndTheFilesTheProgramWritesRunWithoutAFailingLine)

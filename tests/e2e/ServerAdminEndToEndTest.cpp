@@ -4,10 +4,12 @@
 // and a server whose settings file cannot be read whole.
 #include "LoopbackPeers.h"
 #include "ProgramRun.h"
+#include "StrangerPeer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -75,14 +77,16 @@ TEST_F(DedicatedServerPort, TheServerSaysWhereItRunsAndASecondOneOnItsPortIsRefu
 // The operator's settings file (the shipped one with an address and a port added) with a zero
 // byte in its first line, or with a password line written wrong each way a person writes one
 // wrong (blanks without quotes, a misspelt key, cut inside its quotes at the end of the file):
-// the server does not come up on what it could take (all addresses, no password), but says which
-// file and lines and how to mend them, on the terminal and in its log, and ends with the status
-// of a failed start; the file stays as it was.
+// the server does not come up on what it could take (all addresses, no password: a client who
+// gives none would join), but says which file and lines and how to mend them, on the terminal
+// and in its log, and ends with the status of a failed start; the file stays as it was.
 TEST_F(DedicatedServerPort, AServerWhoseSettingsFileCannotBeReadWholeDoesNotStart)
 {
     const std::string shipped = read("Settings/ServerSettings.con");
+    const std::uint16_t port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
     const std::string added =
-        "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(freeLoopbackPort()) + "\n";
+        "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(port) + "\n";
     std::string zeroByte = shipped;
     zeroByte.insert(zeroByte.find(' '), 1, '\0');
     zeroByte += added + "game.serverPassword s3cret\n";
@@ -116,12 +120,23 @@ TEST_F(DedicatedServerPort, AServerWhoseSettingsFileCannotBeReadWholeDoesNotStar
             std::filesystem::remove(log);
 
         ASSERT_TRUE(startPeer(first, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video"));
+        // While it runs, a client who gives no password tries to join (an answer on loopback
+        // takes far less than the half second each try waits).
+        {
+            e2etest::Stranger stranger(port);
+            int joined = -1000;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (joined < 0 && running(first) && std::chrono::steady_clock::now() < deadline)
+                joined = stranger.join("", 500);
+            EXPECT_LT(joined, 0) << "a client who gives no password joins";
+        }
         const RunResult refused = ProgramRun::waitFor(first.pid, 60);
         first.pid = 0;
         ASSERT_TRUE(refused.finished) << "the server runs on the settings it could take";
         EXPECT_EQ(refused.exitCode, 2);
         const std::string said = read(folderOf(first) + "stderr.txt");
-        EXPECT_NE(said.find("The server's settings could not be read whole: " + c.why), std::string::npos)
+        EXPECT_NE(said.find("The server's settings could not be read or run whole: " + c.why),
+                  std::string::npos)
             << said;
         EXPECT_EQ(read(folderOf(first) + "stdout.txt"), "") << "the server says it hosts";
         const std::string log = logOf(first);

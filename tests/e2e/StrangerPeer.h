@@ -108,18 +108,19 @@ public:
     }
 
     // The handshake with the cookie of the server's challenge: the connection id, or minus
-    // the reject's reason, or -1000 when the server did not answer.
-    int join(const std::string& password = "")
+    // the reject's reason, or -1000 when the server did not answer (within `waitMs` each step).
+    int join(const std::string& password = "", int waitMs = 3000)
     {
         const Bytes request = connectRequest(password);
         send(request);
-        const Bytes challenge = receiveOf({net::PacketType::ConnectChallenge});
+        const Bytes challenge = receiveOf({net::PacketType::ConnectChallenge}, waitMs);
         if (challenge.size() != net::PacketLength::ConnectChallenge) return -1000;
         Bytes withCookie = request;
         withCookie.resize(net::PacketLength::ConnectRequestWithCookie);
         std::memcpy(withCookie.data() + net::PacketLength::ConnectRequest, challenge.data() + 7, 4);
         send(withCookie);
-        const Bytes reply = receiveOf({net::PacketType::ConnectAccept, net::PacketType::ConnectReject});
+        const Bytes reply =
+            receiveOf({net::PacketType::ConnectAccept, net::PacketType::ConnectReject}, waitMs);
         if (typeOf(reply) == net::PacketType::ConnectReject)
             return -int(vesk::tyr3::readLE32(reply.data() + 7));
         if (reply.size() != net::PacketLength::ConnectAccept) return -1000;
