@@ -42,7 +42,7 @@ const char* failureText(FatalFailure failure)
     case FatalFailure::NoServerPort:
         return "The server's port could not be opened";
     case FatalFailure::DamagedServerSettings:
-        return "The server's settings could not be read whole";
+        return "The server's settings could not be read or run whole";
     }
     return "The program could not start";
 }

@@ -21,7 +21,7 @@ enum class FatalFailure
     NoTools,               // a built-in tool could not be made
     NoFonts,               // the fonts could not be loaded
     NoServerPort,          // the server's port could not be opened (another server holds it)
-    DamagedServerSettings, // the server's settings file could not be read whole
+    DamagedServerSettings, // the server's settings file could not be read or run whole
 };
 
 // What the user is told: "<text>" or "<text>: <detail>".

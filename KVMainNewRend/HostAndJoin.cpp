@@ -58,13 +58,13 @@ void Setup::startServerFromSettings(const std::string& level)
 {
     hostFailure.clear();
     loadServerSettings();
-    // A server never runs on less than its settings say: a file it cannot read whole may
-    // have lost its password, its address or its limits.
+    // A server never runs on less than its settings say: a file it cannot read whole, or a
+    // line of it that fails to run, may have lost its password, its address or its limits.
     if (!serverSettingsDamage.empty())
     {
         hostFailure = serverSettingsDamage;
         hostFailureKind = FatalFailure::DamagedServerSettings;
-        KV_LOG_AT(LogLog) << "The server settings could not be read whole: " << hostFailure
+        KV_LOG_AT(LogLog) << "The server settings could not be read or run whole: " << hostFailure
                           << "; nothing is hosted";
         return;
     }

@@ -137,8 +137,9 @@ KV_CONSOLE_PROPERTY(
     {
         ServerSettings* s = settings();
         if (!s) return;
+        // Refused, not passed over: a settings line that sets nothing stops the server's start.
         if (!parseGamePlayMode(text, s->gamePlayMode))
-            KV_LOG_AT(LogWarning) << "serverGamePlayMode: unknown game play mode \"" << text << "\"";
+            refuseConsoleCall("unknown game play mode \"" + text + "\"");
     },
     {.active = &hasSetup});
 KV_CONSOLE_PROPERTY(
@@ -150,8 +151,7 @@ KV_CONSOLE_PROPERTY(
         i32 type = 0;
         if (!s) return;
         if (!parseConnectionType(text, type))
-            KV_LOG_AT(LogWarning) << "serverMaxAllowedConnectionType: unknown connection type \"" << text
-                                  << "\"";
+            refuseConsoleCall("unknown connection type \"" + text + "\"");
         else if (type != ServerCTNumTypes)
             s->maxAllowedConnectionType = type;
     },
@@ -162,10 +162,11 @@ KV_CONSOLE_PROPERTY(
     {
         ServerSettings* s = settings();
         if (!s) return;
+        // Passed over, the server would listen on every address.
         if (isValidServerAddressText(text))
             s->serverIP = text;
         else
-            KV_LOG_AT(LogWarning) << "serverIP: not an address; the server listens on every address";
+            refuseConsoleCall("\"" + text + "\" is no address (a dotted address or a host name)");
     },
     {.active = &hasSetup});
 

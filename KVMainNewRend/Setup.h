@@ -188,10 +188,11 @@ public:
 
     // ---- server settings (HostedGameSettings.cpp)
     // Defaults, then "Settings/ServerSettings.con"; answers a copy of the record. A file that
-    // cannot be read whole leaves why in serverSettingsDamage.
+    // cannot be read whole, or holds a line that fails to run, leaves why in
+    // serverSettingsDamage.
     ServerSettings loadServerSettings();
     // Writes the record as the settings script (owner-only), then loads it back; nothing
-    // while the file last loaded could not be read whole (the record lacks what it holds).
+    // while the file on disk is damaged (the record lacks what it holds), the record kept.
     void saveServerSettings(ServerSettings settings);
     std::string getServerWelcomeMessage(i32 line) const;
     void setServerWelcomeMessage(i32 line, const std::string& text);
@@ -435,12 +436,12 @@ public:
     std::optional<FatalFailure> fatalFailure;
     std::string fatalFailureDetail;
     // Why the last server start hosted nothing (empty when it hosted): its settings file
-    // could not be read whole, or its port could not be opened. A dedicated start fails with
-    // it, the menus show it.
+    // could not be read or run whole, or its port could not be opened. A dedicated start
+    // fails with it, the menus show it.
     std::string hostFailure;
     FatalFailure hostFailureKind = FatalFailure::NoServerPort;
-    // Why the settings file last loaded could not be read whole, and how to mend it (empty:
-    // it was read whole, or there was none).
+    // Why the settings file last loaded could not be read whole or run whole, and how to
+    // mend it (empty: it was run whole, or there was none).
     std::string serverSettingsDamage;
     ServerSettings serverSettings;
 

@@ -147,8 +147,12 @@ void Console::executeText(std::string_view text, std::string* out, bool echoComm
             // A script's line is not run cut short: a cut number or name would act in its place.
             if (!currentScriptFile.empty())
             {
+                const std::string what = "a line of " + std::to_string(line.size()) +
+                                         " characters (at most " + std::to_string(MaxLineLength) +
+                                         ") is not run";
                 logScriptFault("script line of " + std::to_string(line.size()) + " characters (at most " +
-                               std::to_string(MaxLineLength) + ") not run" + scriptPositionText(this));
+                                   std::to_string(MaxLineLength) + ") not run" + scriptPositionText(this),
+                               what);
                 continue;
             }
             KV_LOG_AT(LogWarning) << "console line of " << line.size() << " characters cut to "
@@ -189,7 +193,9 @@ void Console::finishLine(LineResult lineResult, std::string_view line, const std
         // A failing line of a script file is logged too: damaged data files show in the log.
         // Once the call's work budget is spent (logged once), the lines it stops are not.
         if (!currentScriptFile.empty() && !callBudgetSpent())
-            logScriptFault("script error" + scriptPositionText(this) + ": " + result);
+            logScriptFault("script error" + scriptPositionText(this) + ": " + result, result);
+        else if (faultRecord && !currentScriptFile.empty())
+            faultRecord->add(currentScriptFile, fileLineNumber, result);
         if (!quiet && echoErrors)
         {
             char number[16];
@@ -208,8 +214,9 @@ void Console::finishLine(LineResult lineResult, std::string_view line, const std
     }
 }
 
-void Console::logScriptFault(const std::string& text)
+void Console::logScriptFault(const std::string& text, const std::string& what)
 {
+    if (faultRecord) faultRecord->add(currentScriptFile, fileLineNumber, what);
     // Bounded: past this many faulty lines the rest go out at a limited rate.
     constexpr std::size_t MaxLoggedFaultLines = 4096;
     static LogRateLimit manyFaults("faults of script lines");

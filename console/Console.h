@@ -105,6 +105,12 @@ public:
     void setEchoErrors(bool on) override { echoErrors = on; }
     bool getEchoErrors() const override { return echoErrors; }
     void forgetLoggedFaults() override { loggedFaultLines.clear(); }
+    ScriptFaultRecord* setFaultRecord(ScriptFaultRecord* record) override
+    {
+        ScriptFaultRecord* previous = faultRecord;
+        faultRecord = record;
+        return previous;
+    }
     void setEcho(bool on) override { echo = on; }
     bool getEcho() const override { return echo; }
     void setMaxLineSize(i32 size) override { maxLineSize = size; }
@@ -238,8 +244,9 @@ private:
                     bool printResults, bool quiet);
     std::string listValues(bool constants, const std::string& prefix) const;
     // Logs a fault of the script file's current line, the first time that line has one: a
-    // line run again (a script run every frame or for every bot) is not logged again.
-    void logScriptFault(const std::string& text);
+    // line run again (a script run every frame or for every bot) is not logged again. The
+    // fault record (when set) takes what failed every time.
+    void logScriptFault(const std::string& text, const std::string& what);
     // Adds a line to the output; when the output is full the oldest line's room is reused.
     void appendOutputLine(std::string_view line);
     void recallCommand(bool previous);
@@ -280,6 +287,7 @@ private:
     u32 fileLineNumber = 0;
     // The script lines ("<file>:<line>") whose fault has been logged.
     std::unordered_set<std::string> loggedFaultLines;
+    ScriptFaultRecord* faultRecord = nullptr;
     ScriptLevel levels[LevelCount];
     i32 depth = 0;
     // Argument values of the lines being run, one frame per line running inside another;

@@ -31,6 +31,30 @@ struct GameInputSnapshot;
 using ScriptArguments = std::array<std::string, 8>;
 using QuitCallback = void (*)();
 
+// A line of a script file that failed or was not run: the file as the console names it, the
+// line (counted from 1) and what failed.
+struct ScriptFault
+{
+    std::string file;
+    u32 line = 0;
+    std::string what;
+};
+
+// The faults of the script lines run while a caller keeps the record (RecordScriptFaults): the
+// first MaxKept of them, and how many there were.
+struct ScriptFaultRecord
+{
+    static constexpr std::size_t MaxKept = 8;
+    std::vector<ScriptFault> faults;
+    u32 count = 0;
+
+    void add(const std::string& file, u32 line, const std::string& what)
+    {
+        if (faults.size() < MaxKept) faults.push_back({file, line, what});
+        ++count;
+    }
+};
+
 class IConsole
 {
 public:
@@ -77,6 +101,10 @@ public:
     // A script line's fault is logged once; after this call (a new level loads) each faulty
     // line is logged again the first time it runs.
     virtual void forgetLoggedFaults() = 0;
+    // While a record is set, every fault of a script line (a line that fails, a line too long
+    // to run) goes into it as well, each time the line runs; null: none kept. Answers the
+    // record set before.
+    virtual ScriptFaultRecord* setFaultRecord(ScriptFaultRecord* record) = 0;
     virtual void setEcho(bool on) = 0;
     virtual bool getEcho() const = 0;
     virtual void setMaxLineSize(i32 size) = 0;
@@ -95,6 +123,29 @@ public:
     virtual u32 getFileLineNumber() const = 0;
     virtual void setAccessLevel(u32 access) = 0;
     virtual u32 getAccessLevel() const = 0;
+};
+
+// Keeps the faults of the script lines the console runs in the record while it lives.
+//
+//   ScriptFaultRecord faults;
+//   {
+//       RecordScriptFaults recording(*io::mainConsole, faults);
+//       io::runScript(*io::mainConsole, "Settings/ServerSettings.con", result);
+//   }
+class RecordScriptFaults
+{
+public:
+    RecordScriptFaults(IConsole& console, ScriptFaultRecord& record)
+        : console(console), previous(console.setFaultRecord(&record))
+    {
+    }
+    ~RecordScriptFaults() { console.setFaultRecord(previous); }
+    RecordScriptFaults(const RecordScriptFaults&) = delete;
+    RecordScriptFaults& operator=(const RecordScriptFaults&) = delete;
+
+private:
+    IConsole& console;
+    ScriptFaultRecord* previous;
 };
 
 // The process's consoles; they exist before any other static initialiser runs.

@@ -13,6 +13,7 @@
 #include "console/IConsole.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/Log.h"
+#include "foundation/PasswordText.h"
 #include "foundation/PathRules.h"
 #include "foundation/Profiler.h"
 #include "foundation/StringHelpers.h"
@@ -566,17 +567,9 @@ void Game::disableRemoteAdmin()
 
 bool Game::checkRemoteAdminPassword(const std::string& text) const
 {
-    if (!remoteAdminEnabled) return false;
-    // Every byte of the longer text is compared, whatever differs first.
-    const std::size_t n = std::max(text.size(), remoteAdminPassword.size());
-    u32 difference = u32(text.size() ^ remoteAdminPassword.size());
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const u8 a = i < text.size() ? u8(text[i]) : 0;
-        const u8 b = i < remoteAdminPassword.size() ? u8(remoteAdminPassword[i]) : 0;
-        difference |= u32(a ^ b);
-    }
-    return difference == 0;
+    // Every byte of the longer text is compared, whatever differs first; a blank and '_' are
+    // one character (a quoted blank reaches the console's members as '_').
+    return remoteAdminEnabled && samePasswordText(text, remoteAdminPassword);
 }
 
 void Game::requestKit(i32, i32)

@@ -3,6 +3,7 @@
 #include "foundation/ByteOrder.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/Log.h"
+#include "foundation/PasswordText.h"
 #include "foundation/RateLimiter.h"
 #include "io/IoModules.h"
 #include "io/NetworkSettings.h"
@@ -37,7 +38,8 @@ void normalisePassword(const u8* field, u8 out[PasswordFieldSize])
     }
 }
 
-// Compares every byte whatever differs first, so the time tells nothing of the password.
+// Compares every byte whatever differs first, so the time tells nothing of the password; a
+// blank and '_' are one character (the settings script hands a quoted blank on as '_').
 bool samePassword(const u8* field, const std::string& password)
 {
     u8 received[PasswordFieldSize];
@@ -45,10 +47,7 @@ bool samePassword(const u8* field, const std::string& password)
     u8 expected[PasswordFieldSize] = {};
     std::memcpy(expected, password.data(),
                 password.size() < PasswordFieldSize ? password.size() : PasswordFieldSize);
-    u8 diff = 0;
-    for (u32 i = 0; i < PasswordFieldSize; ++i)
-        diff |= u8(received[i] ^ expected[i]);
-    return diff == 0;
+    return samePasswordBytes(received, expected, PasswordFieldSize);
 }
 
 // Version mismatch reason: 23 when the client's value is older, 24 when newer.

@@ -202,24 +202,33 @@ TEST_F(HostAndJoinTest, APortThatCannotBeOpenedLeavesNoGameRunning)
     EXPECT_TRUE(setup.hostFailure.empty());
 }
 
-// A settings file that cannot be read whole hosts nothing and says which file and line; once
-// it is mended, the next start hosts and the reason is gone.
+// A settings file that cannot be read whole, or a line of it that fails to run, hosts nothing
+// and says which file and line; once it is mended, the next start hosts and the reason is gone.
 TEST_F(HostAndJoinTest, ASettingsFileThatCannotBeReadWholeHostsNothing)
 {
     using namespace std::string_literals;
-    folder.write("Settings/ServerSettings.con",
-                 "game.serverPassword secret\n\0game.setServerIP 127.0.0.1\ngame.setServerPort 23000\n"s);
     folder.write("Settings/maplist.con", "game.addLevel Sample\n");
     setup.dedicated = true;
-    testsupport::LogCapture log;
-    startFromSettings();
-    EXPECT_EQ(session.serverStarts, 0);
-    EXPECT_FALSE(setup.gameRunning);
-    EXPECT_EQ(setup.hostFailureKind, FatalFailure::DamagedServerSettings);
-    EXPECT_NE(setup.hostFailure.find("Settings/ServerSettings.con holds a zero byte in line 2"),
-              std::string::npos)
-        << setup.hostFailure;
-    EXPECT_TRUE(log.contains("nothing is hosted"));
+    const struct
+    {
+        std::string text, why;
+    } damaged[] = {
+        {"game.serverPassword secret\n\0game.setServerIP 127.0.0.1\ngame.setServerPort 23000\n"s,
+         "Settings/ServerSettings.con holds a zero byte in line 2"},
+        {"game.setServerPort 23000\ngame.serverPassword kv secret 9\n",
+         "Settings/ServerSettings.con line 2 (Properties only takes one argument!) could not be run"},
+    };
+    for (const auto& d : damaged)
+    {
+        folder.write("Settings/ServerSettings.con", d.text);
+        testsupport::LogCapture log;
+        startFromSettings();
+        EXPECT_EQ(session.serverStarts, 0);
+        EXPECT_FALSE(setup.gameRunning);
+        EXPECT_EQ(setup.hostFailureKind, FatalFailure::DamagedServerSettings);
+        EXPECT_NE(setup.hostFailure.find(d.why), std::string::npos) << setup.hostFailure;
+        EXPECT_TRUE(log.contains("nothing is hosted"));
+    }
 
     folder.write("Settings/ServerSettings.con", "game.serverPassword secret\ngame.setServerPort 23000\n");
     startFromSettings();

@@ -3,6 +3,7 @@
 #include "KVMainNewRend/SettingsPaths.h"
 
 #include "console/IConsole.h"
+#include "foundation/PasswordText.h"
 #include "platform/win32/SystemInfo.h"
 #include "support/LogCapture.h"
 
@@ -302,25 +303,63 @@ TEST_F(ServerSettingsTest, WhatOpensTheServerDefaultsToTheShippedFilesValues)
     EXPECT_EQ(shipped.serverPort, defaults.serverPort);
 }
 
-// A settings file that cannot be read whole: loading names the file, its line and how to mend
-// it, and saving leaves the file as it is (the record lacks what the rest of it holds); a
-// whole file loads without a word and is written.
+// A settings file that cannot be read whole, or holds lines that fail to run: loading names the
+// file, its lines (what failed in each, never what they hold) and how to mend it, and saving
+// leaves the file as it is (the record lacks what the rest of it holds); a whole file loads
+// without a word and is written.
 TEST_F(ServerSettingsTest, AFileThatCannotBeReadWholeIsNamedAndNotWrittenOver)
 {
     using namespace std::string_literals;
+    const std::string zeroByteMend = "remove it from that line (or delete the file";
+    const std::string lineMend = "mend that line (or delete the file";
+    const std::string linesMend = "mend those lines (or delete the file";
+    folder.write("Settings/Extra.con", "game.serverMaxPlayers 12\ngame.serverMaxPlayer 12\n");
     const struct
     {
         const char* what;
         std::string text;
-        const char* named; // "" for a whole file
+        std::string named; // "" for a whole file
+        std::string mend;
     } cases[] = {
         {"in the first line", "game.server\0Name Ridge\ngame.serverPassword secret\n"s,
-         "ServerSettings.con holds a zero byte in line 1"},
+         "ServerSettings.con holds a zero byte in line 1", zeroByteMend},
         {"before the address line", "game.serverPassword secret\n\0game.setServerIP 127.0.0.1\n"s,
-         "ServerSettings.con holds a zero byte in line 2"},
+         "ServerSettings.con holds a zero byte in line 2", zeroByteMend},
         {"padding after the last line", "game.serverPassword secret\n"s + std::string(8, '\0'),
-         "ServerSettings.con holds a zero byte in line 2"},
-        {"whole", "game.serverPassword secret\n"s, ""},
+         "ServerSettings.con holds a zero byte in line 2", zeroByteMend},
+        // The three ways a password line is written wrong.
+        {"cut inside its quotes at the end", "game.serverName Ridge\ngame.serverPassword \"kvsec",
+         "ServerSettings.con line 2 (no closing '\"'!) could not be run, so what it sets would be lost",
+         lineMend},
+        {"blanks without quotes", "game.serverPassword kv secret 9\n",
+         "ServerSettings.con line 1 (Properties only takes one argument!) could not be run", lineMend},
+        {"a misspelt key", "game.serverPasword kvsecret9\n",
+         "ServerSettings.con line 1 (Unknown object or method!) could not be run", lineMend},
+        {"a line too long to run",
+         "game.serverName Ridge\n\ngame.serverPassword " + std::string(1100, 'p') + "\n",
+         "ServerSettings.con line 3 (a line of 1120 characters (at most 1022) is not run) could not be run",
+         lineMend},
+        {"several lines",
+         "game.serverPasword a\ngame.serverScoreLimit 9\ngame.serverPassword a b\nrem x\n"
+         "game.serverGameTime many\n",
+         "ServerSettings.con lines 1 (Unknown object or method!), 3 (Properties only takes one argument!) "
+         "and 5 "
+         "(game.serverGameTime: argument 1 \"many\" is not a int; the call is refused) could not be run, so "
+         "what they set would be lost",
+         linesMend},
+        {"values the settings do not take",
+         "game.setServerIP 1.2.3.4;quit\ngame.serverGamePlayMode GPM_NONE\n"
+         "game.serverMaxAllowedConnectionType CTFast\n",
+         "ServerSettings.con lines 1 (game.serverIP: \"1.2.3.4;quit\" is no address (a dotted address or a "
+         "host name)), 2 (game.serverGamePlayMode: unknown game play mode \"GPM_NONE\") and 3 "
+         "(game.serverMaxAllowedConnectionType: unknown connection type \"CTFast\") could not be run",
+         linesMend},
+        {"a line of a file it runs", "run Settings/Extra.con\n",
+         "ServerSettings.con line 2 of " + (folder / "Settings/Extra.con") +
+             " (Unknown object or method!) could not be run",
+         lineMend},
+        {"whole", "game.serverPassword secret\n"s, "", ""},
+        {"whole, its last line unended", "game.serverPassword \"kv secret 9\"", "", ""},
     };
     for (const auto& c : cases)
     {
@@ -329,19 +368,96 @@ TEST_F(ServerSettingsTest, AFileThatCannotBeReadWholeIsNamedAndNotWrittenOver)
         testsupport::LogCapture log;
         setup.loadServerSettings();
         setup.saveServerSettings(changedRecord());
-        if (*c.named == 0)
+        if (c.named.empty())
         {
             EXPECT_TRUE(setup.serverSettingsDamage.empty()) << setup.serverSettingsDamage;
             EXPECT_EQ(setup.serverSettings, changedRecord());
             continue;
         }
         EXPECT_NE(setup.serverSettingsDamage.find(c.named), std::string::npos) << setup.serverSettingsDamage;
-        EXPECT_NE(setup.serverSettingsDamage.find("remove it from that line (or delete the file"),
-                  std::string::npos)
-            << setup.serverSettingsDamage;
+        EXPECT_NE(setup.serverSettingsDamage.find(c.mend), std::string::npos) << setup.serverSettingsDamage;
+        EXPECT_EQ(setup.serverSettingsDamage.find("kvsec"), std::string::npos) << "the password is shown";
         EXPECT_EQ(folder.read(File), c.text) << "the damaged file was written over";
         EXPECT_TRUE(log.contains("not written over"));
     }
+}
+
+// The file as it is when the record is saved counts, not as it was loaded: a line written
+// wrong by hand while a server runs (its round's end saves the record) is not written over,
+// and the running record stays; once the file is mended, the next save writes it.
+TEST_F(ServerSettingsTest, AFileDamagedSinceItWasLoadedIsNotWrittenOver)
+{
+    folder.write(File, "game.serverName Ridge\n");
+    const ServerSettings running = setup.loadServerSettings();
+    ASSERT_TRUE(setup.serverSettingsDamage.empty()) << setup.serverSettingsDamage;
+    const std::string edited = "game.serverName Ridge\ngame.serverPassword kv secret 9\n";
+    folder.write(File, edited);
+    {
+        testsupport::LogCapture log;
+        setup.saveServerSettings(setup.getServerSettings());
+        EXPECT_EQ(folder.read(File), edited) << "the operator's line is gone";
+        EXPECT_TRUE(log.contains("not written over"));
+        EXPECT_EQ(setup.serverSettings, running);
+    }
+
+    folder.write(File, "game.serverName Ridge\ngame.serverPassword \"kv secret 9\"\n");
+    setup.saveServerSettings(changedRecord());
+    EXPECT_TRUE(setup.serverSettingsDamage.empty()) << setup.serverSettingsDamage;
+    EXPECT_EQ(setup.serverSettings, changedRecord());
+}
+
+// What the program writes itself, and what it ships, runs without a failing line: it never
+// stands in its own way when it loads them again.
+TEST_F(ServerSettingsTest, TheShippedFileAndTheFilesTheProgramWritesRunWithoutAFailingLine)
+{
+    std::ifstream in(std::string(KV_DATA_DIR) + "/" + File, std::ios::binary);
+    const std::string shipped((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(shipped.empty());
+    folder.write(File, shipped);
+    {
+        testsupport::LogCapture log;
+        setup.loadServerSettings();
+        EXPECT_TRUE(setup.serverSettingsDamage.empty()) << setup.serverSettingsDamage;
+        EXPECT_FALSE(log.contains("script error")) << "the shipped file";
+    }
+
+    ServerSettings awkward = changedRecord();
+    awkward.serverName = "  \"Quoted\" _ name\t ";
+    awkward.password = "kv secret 9";
+    awkward.remoteAdminPassword = "a b";
+    awkward.serverIP = "not an address";
+    for (i32 i = 1; i < MaxWelcomeLines; ++i)
+        awkward.setWelcomeMessage(i, i % 2 ? "" : "rem \"x\" endIf");
+    for (const ServerSettings& record : {ServerSettings(), changedRecord(), awkward})
+    {
+        setup.serverSettingsDamage.clear();
+        setup.saveServerSettings(record);
+        testsupport::LogCapture log;
+        setup.loadServerSettings();
+        EXPECT_TRUE(setup.serverSettingsDamage.empty()) << setup.serverSettingsDamage << "\n"
+                                                        << folder.read(File);
+        EXPECT_FALSE(log.contains("script error")) << folder.read(File);
+    }
+}
+
+// A password written in quotes with blanks, or with underscores for them, and a password typed
+// with blanks on the host page (saved and read back) are the password a player types.
+TEST_F(ServerSettingsTest, APasswordWithBlanksIsTheOneAPlayerTypes)
+{
+    for (const char* line : {"game.serverPassword \"kv secret 9\"\n", "game.serverPassword kv_secret_9\n"})
+    {
+        folder.write(File, line);
+        const ServerSettings loaded = setup.loadServerSettings();
+        EXPECT_TRUE(setup.serverSettingsDamage.empty()) << setup.serverSettingsDamage;
+        EXPECT_TRUE(vesk::tyr3::samePasswordText("kv secret 9", loaded.password)) << line;
+        EXPECT_FALSE(vesk::tyr3::samePasswordText("kv secret 8", loaded.password)) << line;
+    }
+    ServerSettings typed;
+    typed.password = "kv secret 9";
+    typed.remoteAdminPassword = "kv sec 1";
+    setup.saveServerSettings(typed);
+    EXPECT_TRUE(vesk::tyr3::samePasswordText("kv secret 9", setup.serverSettings.password));
+    EXPECT_TRUE(vesk::tyr3::samePasswordText("kv sec 1", setup.serverSettings.remoteAdminPassword));
 }
 
 TEST_F(ServerSettingsTest, UnwritableFileIsReported)

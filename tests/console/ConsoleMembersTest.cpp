@@ -205,6 +205,73 @@ TEST_F(MemberStateTest, RefusalInAScriptNamesTheFileAndLine)
             "script line of 1100 characters (at most 1022) not run in Levels/Test/objects.con line 5"}));
 }
 
+// A record kept around a run takes every fault of its script lines (file, line, what failed),
+// also of a line whose fault the log already has, and the line too long to run; a typed line,
+// and what runs outside the record's time, are not in it. Records nest: the one kept before
+// is back once the inner one ends.
+TEST_F(MemberStateTest, AFaultRecordTakesTheFaultsOfTheScriptLinesRunWhileItIsKept)
+{
+    const std::string script =
+        "testObj.add 1 1\n\ntestObj.add 1 x\nnosuch.member\n" + std::string(1100, 'x') + "\n";
+    std::string out;
+    const auto runAs = [&](const char* file, const std::string& text)
+    {
+        console.setCurrentScriptFile(file);
+        console.setFileLineNumber(0);
+        console.execute(text, out, false, false, false, true, true);
+        console.setCurrentScriptFile("");
+    };
+    testsupport::LogCapture log;
+    runAs("Settings/Server.con", script);
+    ScriptFaultRecord outer, inner;
+    {
+        RecordScriptFaults keeping(console, outer);
+        {
+            RecordScriptFaults nested(console, inner);
+            runAs("Settings/Server.con", script);
+            console.execute("nosuch.typed\n", out, false, false, false, true, false);
+        }
+        runAs("Settings/Other.con", "nosuch.member\n" + std::string(12, '\n') + "testObj.add y 1\n");
+    }
+    runAs("Settings/Third.con", "nosuch.member\n");
+
+    const auto texts = [](const ScriptFaultRecord& r)
+    {
+        std::vector<std::string> t;
+        for (const ScriptFault& f : r.faults)
+            t.push_back(f.file + ":" + std::to_string(f.line) + ": " + f.what);
+        return t;
+    };
+    EXPECT_EQ(texts(inner),
+              (std::vector<std::string>{
+                  "Settings/Server.con:3: testObj.add: argument 2 \"x\" is not a int; the call is "
+                  "refused",
+                  "Settings/Server.con:4: Unknown object or method!",
+                  "Settings/Server.con:5: a line of 1100 characters (at most 1022) is not run"}));
+    EXPECT_EQ(inner.count, 3u);
+    EXPECT_EQ(texts(outer),
+              (std::vector<std::string>{
+                  "Settings/Other.con:1: Unknown object or method!",
+                  "Settings/Other.con:14: testObj.add: argument 1 \"y\" is not a int; the call is "
+                  "refused"}));
+    EXPECT_EQ(console.setFaultRecord(nullptr), nullptr) << "a record stays set";
+    // The log still has each line once.
+    EXPECT_EQ(log.texts(LogLog).size(), 3u + 2u + 1u);
+
+    // Beyond the faults it keeps, a record counts them.
+    ScriptFaultRecord many;
+    {
+        RecordScriptFaults keeping(console, many);
+        std::string lines;
+        for (int i = 0; i < 12; ++i)
+            lines += "nosuch.member\n";
+        runAs("Settings/Many.con", lines);
+    }
+    EXPECT_EQ(many.faults.size(), ScriptFaultRecord::MaxKept);
+    EXPECT_EQ(many.count, 12u);
+    EXPECT_EQ(many.faults.back().line, u32(ScriptFaultRecord::MaxKept));
+}
+
 // A script run again and again (every frame, for every bot) logs each faulty line once; a
 // fault of another line, or of the same line number in another file, is logged.
 TEST_F(MemberStateTest, AFaultyScriptLineIsLoggedOnceHoweverOftenItRuns)

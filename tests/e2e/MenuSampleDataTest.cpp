@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -309,12 +310,41 @@ protected:
     // Host game, Host on the host page; once the box is up its text goes to the log and a
     // screenshot is taken, then a click on its OK, and the box again. The box said why and
     // closed, and nothing was hosted; its title and its OK read whole over the page's labels.
-    // Answers the run's log.
-    std::string hostAndClickOk(const std::string& why)
+    // With `then` given, its lines run once the box is closed, and Host on the page brings up
+    // the box with the words `thenWhy`, closed again with its OK. Answers the run's log.
+    std::string hostAndClickOk(const std::string& why, const std::string& then = "",
+                               const std::string& thenWhy = "")
     {
-        steps({ToHostButton, Press, Release, ToCorner, ToHostPageHost, Press, Release,
-               e2etest::WhenMessageBoxShown, "Debug.logMenuMessageBox", Shot, ToCorner, ToBoxOk, Press,
-               Release, "Debug.logMenuMessageBox", "quit"});
+        const std::vector<std::string> hostAgain = {then,
+                                                    ToCorner,
+                                                    ToHostPageHost,
+                                                    Press,
+                                                    Release,
+                                                    e2etest::WhenMessageBoxShown,
+                                                    "Debug.logMenuMessageBox",
+                                                    ToCorner,
+                                                    ToBoxOk,
+                                                    Press,
+                                                    Release,
+                                                    "Debug.logMenuMessageBox"};
+        std::vector<std::string> clicks = {ToHostButton,
+                                           Press,
+                                           Release,
+                                           ToCorner,
+                                           ToHostPageHost,
+                                           Press,
+                                           Release,
+                                           e2etest::WhenMessageBoxShown,
+                                           "Debug.logMenuMessageBox",
+                                           Shot,
+                                           ToCorner,
+                                           ToBoxOk,
+                                           Press,
+                                           Release,
+                                           "Debug.logMenuMessageBox"};
+        if (!then.empty()) clicks.insert(clicks.end(), hostAgain.begin(), hostAgain.end());
+        clicks.push_back("quit");
+        steps(clicks);
         const RunResult result = run({"+restart", "1"}, 150);
         const kv::ScreenPicture boxShot = shot(0);
         levelimages::expectTextLikeReference(levelimages::crop(boxShot, 270, 232, 260, 22),
@@ -324,11 +354,18 @@ protected:
         EXPECT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 0) << logText();
         const std::string log = logText();
-        const std::size_t box = log.find("Menu message box: The level could not be hosted. " + why);
-        EXPECT_NE(box, std::string::npos) << log;
-        EXPECT_NE(log.find("Menu message box: none", box == std::string::npos ? 0 : box), std::string::npos)
-            << "OK did not close it\n"
-            << log;
+        std::size_t from = 0;
+        for (const std::string& said : {why, thenWhy})
+        {
+            if (said.empty()) continue;
+            const std::size_t box =
+                log.find("Menu message box: The level could not be hosted. " + said, from);
+            EXPECT_NE(box, std::string::npos) << said << "\n" << log;
+            from = box == std::string::npos ? from : box;
+            const std::size_t closed = log.find("Menu message box: none", from);
+            EXPECT_NE(closed, std::string::npos) << "OK did not close it\n" << log;
+            from = closed == std::string::npos ? from : closed;
+        }
         EXPECT_EQ(log.find("Hosting level"), std::string::npos) << log;
         return log;
     }
@@ -354,20 +391,32 @@ TEST_F(HostFailureBox, APortInUseIsNamedInTheBoxAndOkClosesIt)
 
 // The player's own settings file (the shipped one with an address, a port and a password
 // added) with a zero byte in its first line: nothing is hosted on what could be read, the box
-// names the file and the line, and the file stays as it was.
+// names the file and the line, and the file stays as it was. Then the file holds a password
+// line that fails to run (written without its quotes): Host again, and the box names that line.
 TEST_F(HostFailureBox, ADamagedSettingsFileIsNamedInTheBoxAndIsNotWrittenOver)
 {
-    std::string damaged = read("Settings/ServerSettings.con");
+    const std::string shipped = read("Settings/ServerSettings.con");
+    const std::string added = "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " +
+                              std::to_string(testsupport::freeLoopbackPort()) + "\n";
+    std::string damaged = shipped;
     damaged.insert(damaged.find(' '), 1, '\0');
-    damaged += "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " +
-               std::to_string(testsupport::freeLoopbackPort()) + "\ngame.serverPassword s3cret\n";
+    damaged += added + "game.serverPassword s3cret\n";
+    const std::string failing = shipped + added + "game.serverPassword kv secret 9\n";
     const fs::path file = fs::path(home) / "Settings/ServerSettings.con";
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << damaged;
-    hostAndClickOk(file.string() + " holds a zero byte in line 1, so the settings from there on would be lost: "
-                                   "remove it from that line (or delete the file to start from the shipped "
-                                   "settings)");
-    EXPECT_EQ(readUser("Settings/ServerSettings.con"), damaged) << "the file was written over";
+    write("Tests/Failing.con", failing);
+    const auto lines = std::count(failing.begin(), failing.end(), '\n');
+    hostAndClickOk(file.string() +
+                       " holds a zero byte in line 1, so the settings from there on would be lost: "
+                       "remove it from that line (or delete the file to start from the shipped "
+                       "settings)",
+                   "FileManager.deleteFile user:/Settings/ServerSettings.con\n"
+                   "FileManager.copyFile Tests/Failing.con user:/Settings/ServerSettings.con",
+                   file.string() + " line " + std::to_string(lines) +
+                       " (Properties only takes one argument!) could not be run, so what it sets would be "
+                       "lost: mend that line (or delete the file to start from the shipped settings)");
+    EXPECT_EQ(readUser("Settings/ServerSettings.con"), failing) << "the file was written over";
 }
 
 TEST_F(ShippedMenus, TheSecondLanguageShowsItsWordsOnTheMainMenu)

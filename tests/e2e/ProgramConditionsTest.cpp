@@ -3,6 +3,7 @@
 // console port, no data folder and a second run on the same folders. Each run checks what the program says,
 // that it goes on where it can, and its exit code.
 #include "ProgramRun.h"
+#include "StrangerPeer.h"
 
 #include "support/TestVideo.h"
 
@@ -354,10 +355,11 @@ namespace
 class DedicatedServerRun : public ProgramConditions
 {
 protected:
-    pid_t startDedicatedServer(std::uint16_t port)
+    // `settings`: more lines of its settings file.
+    pid_t startDedicatedServer(std::uint16_t port, const std::string& settings = "")
     {
         write("Settings/ServerSettings.con",
-              "game.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(port) + "\n");
+              "game.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(port) + "\n" + settings);
         write("Tests/Mark.src", "running\n");
         write("Tests/Mark.con", "FileManager.copyFile Tests/Mark.src Tests/Running.txt\n");
         write("Settings/Default.con", "\nDebug.runScriptAfterFrames 2 Tests/Mark.con\n");
@@ -368,15 +370,22 @@ protected:
     }
 };
 
+// The server's password is written in quotes with blanks: a connect without it, or with
+// another, is refused; the player who gives it as written, blanks and all, joins.
 TEST_F(DedicatedServerRun, ASecondProgramJoinsTheDedicatedServerOverLoopbackAndLeavesIt)
 {
     const std::uint16_t port = e2etest::freeLoopbackPort();
     ASSERT_NE(port, 0);
     const std::string address = "127.0.0.1:" + std::to_string(port);
-    const pid_t server = startDedicatedServer(port);
+    const pid_t server = startDedicatedServer(port, "game.serverPassword \"kv secret 9\"\n");
     ASSERT_NE(server, 0);
+    for (const char* wrong : {"", "kv secret 8", "kvsecret9"})
+    {
+        e2etest::Stranger stranger(port);
+        EXPECT_EQ(stranger.joinWithin(30, wrong), -int(vesk::tyr3::net::NetWrongPassword)) << wrong;
+    }
     // The join, and the server's player made for it, happen before the first frame of the client.
-    const pid_t client = start({"+restart", "1", "+joinServer", address});
+    const pid_t client = start({"+restart", "1", "+joinServer", address, "+password", "kv secret 9"});
     EXPECT_TRUE(client != 0 && waitForFile("Tests/Running.txt", 150));
     // Ended, the client leaves: the server lets his player go before it is stopped itself.
     if (client != 0) kill(client, SIGTERM);

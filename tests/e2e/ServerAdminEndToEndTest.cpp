@@ -4,10 +4,12 @@
 // and a server whose settings file cannot be read whole.
 #include "LoopbackPeers.h"
 #include "ProgramRun.h"
+#include "StrangerPeer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,35 +74,76 @@ TEST_F(DedicatedServerPort, TheServerSaysWhereItRunsAndASecondOneOnItsPortIsRefu
     stop(first);
 }
 
-// The operator's settings file (the shipped one with an address, a port and a password added)
-// with a zero byte in its first line: the server does not come up on what it could read (all
-// addresses, no password), but says which file and line and how to mend it, on the terminal
+// The operator's settings file (the shipped one with an address and a port added) with a zero
+// byte in its first line, or with a password line written wrong each way a person writes one
+// wrong (blanks without quotes, a misspelt key, cut inside its quotes at the end of the file):
+// the server does not come up on what it could take (all addresses, no password: a client who
+// gives none would join), but says which file and lines and how to mend them, on the terminal
 // and in its log, and ends with the status of a failed start; the file stays as it was.
 TEST_F(DedicatedServerPort, AServerWhoseSettingsFileCannotBeReadWholeDoesNotStart)
 {
-    std::string damaged = read("Settings/ServerSettings.con");
-    damaged.insert(damaged.find(' '), 1, '\0');
-    damaged += "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(freeLoopbackPort()) +
-               "\ngame.serverPassword s3cret\n";
+    const std::string shipped = read("Settings/ServerSettings.con");
+    const std::uint16_t port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
+    const std::string added =
+        "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(port) + "\n";
+    std::string zeroByte = shipped;
+    zeroByte.insert(zeroByte.find(' '), 1, '\0');
+    zeroByte += added + "game.serverPassword s3cret\n";
+    const std::string failing =
+        shipped + added +
+        "game.serverPassword kv secret 9\ngame.serverPasword kvsecret9\ngame.serverPassword \"kvsec";
+    const auto line = [&](int after)
+    { return std::to_string(std::count(failing.begin(), failing.end(), '\n') - 1 + after); };
     const std::filesystem::path file = std::filesystem::path(homeOf(first)) / "Settings/ServerSettings.con";
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << damaged;
+    const struct
+    {
+        std::string text, why;
+    } cases[] = {
+        {zeroByte, file.string() +
+                       " holds a zero byte in line 1, so the settings from there on would be lost: "
+                       "remove it from that line (or delete the file to start from the shipped "
+                       "settings)"},
+        {failing,
+         file.string() + " lines " + line(0) + " (Properties only takes one argument!), " + line(1) +
+             " (Unknown object or method!) and " + line(2) +
+             " (no closing '\"'!) could not be run, so what they set would be lost: mend those lines (or "
+             "delete the file to start from the shipped settings)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        std::filesystem::remove(std::filesystem::path(install) / (folderOf(first) + "stderr.txt"));
+        for (const std::filesystem::path& log : logFiles())
+            std::filesystem::remove(log);
 
-    ASSERT_TRUE(startPeer(first, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video"));
-    const RunResult refused = ProgramRun::waitFor(first.pid, 60);
-    first.pid = 0;
-    ASSERT_TRUE(refused.finished) << "the server runs on the settings it could read";
-    EXPECT_EQ(refused.exitCode, 2);
-    const std::string why = file.string() +
-                            " holds a zero byte in line 1, so the settings from there on would be "
-                            "lost: remove it from that line (or delete the file to start from "
-                            "the shipped settings)";
-    const std::string said = read(folderOf(first) + "stderr.txt");
-    EXPECT_NE(said.find("The server's settings could not be read whole: " + why), std::string::npos) << said;
-    EXPECT_EQ(read(folderOf(first) + "stdout.txt"), "") << "the server says it hosts";
-    const std::string log = logOf(first);
-    EXPECT_NE(log.find(why), std::string::npos) << log;
-    EXPECT_EQ(log.find("Hosting level"), std::string::npos) << log;
-    EXPECT_EQ(readFile(file), damaged) << "the file was written over";
+        ASSERT_TRUE(startPeer(first, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video"));
+        // While it runs, a client who gives no password tries to join (an answer on loopback
+        // takes far less than the half second each try waits).
+        {
+            e2etest::Stranger stranger(port);
+            int joined = -1000;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (joined < 0 && running(first) && std::chrono::steady_clock::now() < deadline)
+                joined = stranger.join("", 500);
+            EXPECT_LT(joined, 0) << "a client who gives no password joins";
+        }
+        const RunResult refused = ProgramRun::waitFor(first.pid, 60);
+        first.pid = 0;
+        ASSERT_TRUE(refused.finished) << "the server runs on the settings it could take";
+        EXPECT_EQ(refused.exitCode, 2);
+        const std::string said = read(folderOf(first) + "stderr.txt");
+        EXPECT_NE(said.find("The server's settings could not be read or run whole: " + c.why),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(read(folderOf(first) + "stdout.txt"), "") << "the server says it hosts";
+        const std::string log = logOf(first);
+        EXPECT_NE(log.find(c.why), std::string::npos) << log;
+        EXPECT_EQ(log.find("Hosting level"), std::string::npos) << log;
+        EXPECT_EQ(log.find("kvsec"), std::string::npos) << "the password is in the log";
+        EXPECT_EQ(readFile(file), c.text) << "the file was written over";
+    }
 }
 } // namespace

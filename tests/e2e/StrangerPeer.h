@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -43,10 +45,13 @@ inline u32 typeOf(const Bytes& d)
     return net::PacketHeader::read(d.data(), u32(d.size()), h) ? h.type : 0;
 }
 
-inline Bytes connectRequest()
+// A connect request with the password (at most 31 characters), of no title version.
+inline Bytes connectRequest(const std::string& password = "")
 {
     Bytes d = controlPacket(net::PacketType::ConnectRequest, net::PacketLength::ConnectRequest, 1);
     vesk::tyr3::writeLE32(d.data() + 7, net::ProtocolVersion);
+    std::memcpy(d.data() + 15, password.data(),
+                std::min<std::size_t>(password.size(), net::PasswordFieldSize - 1));
     return d;
 }
 
@@ -103,18 +108,19 @@ public:
     }
 
     // The handshake with the cookie of the server's challenge: the connection id, or minus
-    // the reject's reason, or -1000 when the server did not answer.
-    int join()
+    // the reject's reason, or -1000 when the server did not answer (within `waitMs` each step).
+    int join(const std::string& password = "", int waitMs = 3000)
     {
-        const Bytes request = connectRequest();
+        const Bytes request = connectRequest(password);
         send(request);
-        const Bytes challenge = receiveOf({net::PacketType::ConnectChallenge});
+        const Bytes challenge = receiveOf({net::PacketType::ConnectChallenge}, waitMs);
         if (challenge.size() != net::PacketLength::ConnectChallenge) return -1000;
         Bytes withCookie = request;
         withCookie.resize(net::PacketLength::ConnectRequestWithCookie);
         std::memcpy(withCookie.data() + net::PacketLength::ConnectRequest, challenge.data() + 7, 4);
         send(withCookie);
-        const Bytes reply = receiveOf({net::PacketType::ConnectAccept, net::PacketType::ConnectReject});
+        const Bytes reply =
+            receiveOf({net::PacketType::ConnectAccept, net::PacketType::ConnectReject}, waitMs);
         if (typeOf(reply) == net::PacketType::ConnectReject)
             return -int(vesk::tyr3::readLE32(reply.data() + 7));
         if (reply.size() != net::PacketLength::ConnectAccept) return -1000;
@@ -125,12 +131,12 @@ public:
 
     // Joins, asking again until the server answers within the seconds given (a host that is
     // still starting answers nothing yet): the connection id, or what the last try gave.
-    int joinWithin(int seconds)
+    int joinWithin(int seconds, const std::string& password = "")
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        int result = join();
+        int result = join(password);
         while (result == -1000 && std::chrono::steady_clock::now() < deadline)
-            result = join();
+            result = join(password);
         return result;
     }
 

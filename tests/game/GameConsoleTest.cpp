@@ -53,6 +53,18 @@ TEST_F(GameConsoleTest, MembersReachTheCurrentGame)
     EXPECT_EQ(line("game.spawnTemplateName 3 WestSoldier"), "0");
 }
 
+// A quoted password reaches the game with '_' for its blanks: the admin who types the blanks
+// (at another console, or sent over the network) is let in; another password is not.
+TEST_F(GameConsoleTest, AnAdminPasswordWrittenWithBlanksIsTheOneAnAdminTypes)
+{
+    EXPECT_EQ(line("game.enableRemoteAdmin \"kv sec 1\""), "1");
+    for (const char* typed : {"kv sec 1", "kv_sec_1"})
+        EXPECT_TRUE(game->checkRemoteAdminPassword(typed)) << typed;
+    for (const char* typed : {"kv sec 2", "kvsec1", "kv sec 1 ", ""})
+        EXPECT_FALSE(game->checkRemoteAdminPassword(typed)) << typed;
+    line("game.disableRemoteAdmin");
+}
+
 TEST_F(GameConsoleTest, WithoutAGameTheMembersAreNotFound)
 {
     releaseGameInstance();

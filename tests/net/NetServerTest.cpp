@@ -218,6 +218,35 @@ TEST_F(NetServerTest, passwordOf31CharactersIsTheLongest)
     EXPECT_EQ(server->getMaxConnections(), 64u);
 }
 
+// The settings script hands a password written in quotes with blanks on with '_' in their
+// place: a player who types the blanks (or the underscores) joins, other passwords are refused.
+TEST_F(NetServerTest, aPasswordWrittenWithBlanksIsTheOneAPlayerTypes)
+{
+    ASSERT_TRUE(server->setPassword("kv_secret_9"));
+    const struct
+    {
+        const char* typed;
+        bool joins;
+    } cases[] = {
+        {"kv secret 9", true}, {"kv_secret_9", true},   {"kv secret 8", false},
+        {"kvsecret9", false},  {"kv secret 9 ", false}, {"", false},
+    };
+    i32 joined = 0;
+    for (const auto& c : cases)
+    {
+        RawPeer peer(port);
+        if (c.joins)
+        {
+            EXPECT_EQ(join(peer, c.typed), joined++) << c.typed;
+            continue;
+        }
+        const Datagram reject = request(peer, connectRequest(c.typed, ServerTitle));
+        EXPECT_EQ(typeOf(reject), u32(PacketType::ConnectReject)) << c.typed;
+        EXPECT_EQ(reasonOf(reject), u32(NetWrongPassword)) << c.typed;
+    }
+    EXPECT_EQ(server->getConnectionCount(), 2u);
+}
+
 TEST_F(NetServerTest, idsAreHandedOutAndReusedLatestFreedFirst)
 {
     RawPeer a(port), b(port);
