@@ -275,7 +275,12 @@ void BotManager::removeBotsFromGame()
 {
     // The server's leaving hook takes each bot out of play on the way (onPlayerLeaving).
     for (const auto& r : records)
-        r->slot->bot->getBody()->removeFromGame();
+    {
+        AiObjectHandle* body = r->slot->bot->getBody();
+        IPlayer* player = body->getPlayer();
+        const std::string name = player ? player->getName() : std::string();
+        if (body->removeFromGame()) KV_LOG_AT(LogLog) << "AI stopped: bot " << name << " left";
+    }
 }
 
 i32 BotManager::positionOfPlayer(u32 id) const
