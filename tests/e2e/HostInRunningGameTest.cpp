@@ -130,6 +130,9 @@ protected:
         return ask(player, "Debug.runScriptAfterFrames 1 user:/" + name);
     }
 
+    // The player's program's error output so far.
+    std::string errors() const { return read(folderOf(player) + "stderr.txt"); }
+
     // Whether the picture is missing or, but for a tenth of it at most, black.
     static bool isBlack(const kv::ScreenPicture& shot)
     {
@@ -208,7 +211,8 @@ TEST_F(HostInRunningGame, SinglePlayerStartAsksThenEndsTheRunningGameAndStartsIt
     again += "aiSettings.setVehicleBehaviour kv_soldier Scout NULL None 1 0 Steady Guard\n";
     const int traced = occurrences(logOf(player), "Plan of bot ");
     ASSERT_TRUE(runUserScript("behaviours.con", again));
-    EXPECT_TRUE(logShows("Plan of bot ", traced + 1, 60)) << "no bot took up a plan of the new behaviours";
+    EXPECT_TRUE(logShows("Plan of bot ", traced + 1, 60)) << "no bot took up a plan of the new behaviours\n"
+                                                          << errors();
 
     // AI.kill in mid-round, the HUD drawing: the bots leave the game and say so in the log.
     std::vector<std::string> bots;
@@ -217,7 +221,7 @@ TEST_F(HostInRunningGame, SinglePlayerStartAsksThenEndsTheRunningGameAndStartsIt
         if (p.bot) bots.push_back(p.name);
     ASSERT_FALSE(bots.empty()) << lastReply;
     const int stoppedBefore = occurrences(logOf(player), "AI stopped: bot ");
-    ASSERT_TRUE(runUserScript("kill.con", "AI.kill"));
+    ASSERT_TRUE(runUserScript("kill.con", "AI.kill")) << errors();
     const std::optional<Snapshot> noBots =
         waitFor(player, 60,
                 [&](const Snapshot& s)
@@ -244,7 +248,7 @@ TEST_F(HostInRunningGame, SinglePlayerStartAsksThenEndsTheRunningGameAndStartsIt
     EXPECT_TRUE(stopped && gameTimeOf(lastReply) > *stopped) << lastReply;
     EXPECT_FALSE(isBlack(screenshotOf(player))) << "the screen went black";
     stop(player);
-    EXPECT_EQ(read(folderOf(player) + "stderr.txt").find("Sanitizer"), std::string::npos);
+    EXPECT_EQ(errors().find("Sanitizer"), std::string::npos) << errors();
 }
 } // namespace hostinrunning
 } // namespace
