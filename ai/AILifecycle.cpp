@@ -310,6 +310,9 @@ void initAI(i32 argument)
 
 std::string shutdownAI()
 {
+    // The bots' players leave the game while the AI stands whole, as a leaving player does.
+    if (AIMain* ai = getAIMain())
+        if (BotManager* bots = ai->getBotManager()) bots->removeBotsFromGame();
     // AI parts leave the objects while the handle table and the AI world still exist.
     detachAllObjectAiParts();
     removeObjectAiHook();

@@ -217,6 +217,19 @@ void AISettings::setBehaviourObject(i32 vehicle, i32 behaviour, IBehaviour* obje
 {
     std::unique_ptr<IBehaviour> owned(object);
     makeBehaviourTables();
+    IBehaviour* old = getBehaviour(vehicle, behaviour);
+    if (object && old == object)
+    {
+        (void)owned.release(); // the slot's already
+        return;
+    }
+    // The bots let go of the object replaced before it is freed, and take the new one.
+    const bool slot =
+        inside(vehicle, behaviourTable.size()) && inside(behaviour, behaviourTable[size_t(vehicle)].size());
+    if (slot && (old || object))
+        if (AIMain* ai = getAIMain())
+            if (BotManager* bots = ai->getBotManager())
+                bots->replaceBehaviour(vehicle, u32(behaviour), old, object);
     storeEntry(behaviourTable, vehicle, behaviour, std::move(owned), "behaviour");
 }
 

@@ -254,6 +254,7 @@ bool AiBot::setupForVehicle()
     if (type < 0) return false;
     IAISettings* settings = getAISettings();
     interpreter = settings->getInterpreter(type);
+    behaviourVehicleType = type;
     // The weapons were collected when the unit was made; a soldier gets his kit after that.
     if (AiUnit* unit = view->getUnit())
         if (AiPlugInInstance* armament = unit->getInstance(AiPlugInType::Armament)) armament->reset();

@@ -272,6 +272,11 @@ public:
     void beginUpdate();
     // Installs b (null: none) under the id and files the id in b's evaluation group.
     void addBehaviour(BehaviourBase* b, u32 id);
+    // The settings give the vehicle type's behaviour id a new object (fresh, null for none) in
+    // place of old, which they free next: a bot that holds old or was set up for the type ends
+    // a plan of the id, lets go of old everywhere (selector, state, builder) and takes fresh as
+    // setupForVehicle does, or none when fresh does not accept what the bot controls.
+    void replaceBehaviour(i32 vehicleType, u32 id, const IBehaviour* old, IBehaviour* fresh);
     // The behaviour ids of each evaluation group, in evaluation order.
     const std::vector<std::deque<u16>>& getBehaviourGroups() const { return behaviourGroups; }
     // The behaviour of the running behaviour id; null while none runs.
@@ -424,6 +429,8 @@ private:
     std::vector<f32> effectiveWeights;
     std::vector<BehaviourBase*> behaviours;
     std::vector<std::deque<u16>> behaviourGroups;
+    // The vehicle type setupForVehicle took the behaviours of; -1 before the first.
+    i32 behaviourVehicleType = -1;
     BAPStatement* currentPlan = nullptr;
     bool planFlag = false;
     std::unique_ptr<BotOrder> order;

@@ -8,13 +8,14 @@
 #include "AIInterfaces/IAIMain.h"
 #include "AIInterfaces/IAISettings.h"
 #include "AIPlanInterpreter/BAPInterpreter.h"
+#include "AIPlanInterpreter/BAPPlanState.h"
 #include "ai/AiUnit.h"
 #include "ai/AiWorld.h"
-#include "ai/pathfinding/AStarEngine.h"
 #include "ai/BAPConConstant.h"
 #include "ai/BehaviourSelector.h"
 #include "ai/PlanTrace.h"
 #include "ai/behaviours/BehaviourBase.h"
+#include "ai/pathfinding/AStarEngine.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 #include "foundation/Log.h"
 
@@ -62,6 +63,47 @@ void AiBot::addBehaviour(BehaviourBase* b, u32 id)
     }
     behaviours[id] = b;
     if (selectorBehaviours && id < selectorBehaviourCount) selectorBehaviours[id] = b;
+}
+
+void AiBot::replaceBehaviour(i32 vehicleType, u32 id, const IBehaviour* old, IBehaviour* fresh)
+{
+    if (id >= behaviours.size()) return;
+    BehaviourBase* held = behaviours[id];
+    const bool holdsOld = old && held && static_cast<const IBehaviour*>(held) == old;
+    if (!holdsOld && behaviourVehicleType != vehicleType) return;
+
+    // A plan of the id (the old builder's, as its winner's or the default plan) ends as a
+    // dropped plan does: the new builder would take a plan of its id for its own.
+    const i32 running = behaviourState ? behaviourState->getCurrentBehaviourId() : -1;
+    if (currentPlan && (currentPlan->getId() == i32(id) || running == i32(id)))
+    {
+        resetInputs(true, true, true);
+        dropCurrentPlan();
+        clearOwnedList(planNodes);
+        if (scriptDebugger) scriptDebugger->clear();
+        planFlag = false;
+        needNewPlan = true;
+        usingDefaultPlan = false;
+    }
+    // Nothing names the old behaviour as the running or chosen one: the next decision chooses.
+    if (running == i32(id))
+    {
+        behaviourState->setCurrentBehaviourId(-1);
+        needNewPlan = true;
+    }
+    if (selector && selector->forget(held)) needNewPlan = true;
+    if (held && held->getPlanBuilder()) held->getPlanBuilder()->disable(this);
+    behaviours[id] = nullptr;
+    if (selectorBehaviours && id < selectorBehaviourCount) selectorBehaviours[id] = nullptr;
+    for (std::deque<u16>& queue : behaviourGroups)
+        std::erase(queue, u16(id));
+
+    auto* b = dynamic_cast<BehaviourBase*>(fresh);
+    AiUnitEntry* view = lookupAiHandle(vehicleHandle);
+    if (b && (behaviourVehicleType != vehicleType || !view || !b->acceptsObject(view))) b = nullptr;
+    if (b) b->reset(this);
+    addBehaviour(b, id);
+    if (b && b->getPlanBuilder()) b->getPlanBuilder()->disable(this);
 }
 
 void AiBot::dropCurrentPlan()

@@ -142,8 +142,6 @@ bool AiObjectHandle::removeFromGame()
     if (!player || !server) return false;
     IPlayer* p = player;
     player = nullptr;
-    game->exitVehicle(p);
-    if (KVPlayer* kp = KVPlayer::from(p); kp && kp->isAlive()) server->killPlayer(p->getPlayerId());
     return server->removePlayer(p);
 }
 } // namespace vesk::tyr3::ai

@@ -64,8 +64,8 @@ public:
     // Shots the player fired this round with the weapon's template; 0 when none counted.
     i32 getBulletsFired(world::IObject* weapon) const;
     void setName(const std::string& name);
-    // Takes the player out of its vehicle, ends its life in the round and asks the game
-    // server to remove it; the server frees the player, so the handle is left empty.
+    // Asks the game server to take the player out of the game (its life ended, out of its
+    // vehicle, its camera gone); the server frees the player, so the handle is left empty.
     // False without a player or a game server.
     bool removeFromGame();
 

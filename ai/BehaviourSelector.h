@@ -37,6 +37,13 @@ public:
     bool needsReselection(IBot* bot, f32 low, f32 high) override;
     IBehaviour* getActiveBehaviour() override { return chosen; }
     void reset(IBot* bot) override;
+    // Nothing is chosen any more when the behaviour was (it is about to go); true then.
+    bool forget(const IBehaviour* behaviour)
+    {
+        if (!behaviour || chosen != behaviour) return false;
+        chosen = nullptr;
+        return true;
+    }
     i32 getChildCount() const { return childCount; }
     u32 getCreatorValue() const { return creatorValue; }
 

@@ -263,6 +263,26 @@ void BotManager::onPlayerLeaving(IPlayer* player)
     }
 }
 
+void BotManager::replaceBehaviour(i32 vehicleType, u32 id, const IBehaviour* old, IBehaviour* fresh)
+{
+    for (const auto& r : records)
+        r->slot->bot->replaceBehaviour(vehicleType, id, old, fresh);
+    for (const auto& slot : freeBots)
+        slot->bot->replaceBehaviour(vehicleType, id, old, fresh);
+}
+
+void BotManager::removeBotsFromGame()
+{
+    // The server's leaving hook takes each bot out of play on the way (onPlayerLeaving).
+    for (const auto& r : records)
+    {
+        AiObjectHandle* body = r->slot->bot->getBody();
+        IPlayer* player = body->getPlayer();
+        const std::string name = player ? player->getName() : std::string();
+        if (body->removeFromGame()) KV_LOG_AT(LogLog) << "AI stopped: bot " << name << " left";
+    }
+}
+
 i32 BotManager::positionOfPlayer(u32 id) const
 {
     auto it = playerIndex.find(id);

@@ -115,6 +115,12 @@ public:
     // The player leaves the game: its bot is taken out of play whatever its state, so no bot
     // keeps the freed player.
     void onPlayerLeaving(IPlayer* player);
+    // The vehicle type's behaviour id gets fresh (may be null) in place of old, which the
+    // settings free next: every bot, in play or not, lets go of old (AiBot::replaceBehaviour).
+    void replaceBehaviour(i32 vehicleType, u32 id, const IBehaviour* old, IBehaviour* fresh);
+    // Every bot's player leaves the game through the game server (the AI stops): the bots stay,
+    // out of play, until the manager goes.
+    void removeBotsFromGame();
     // The bot's player left the object: the object no longer finds the bot.
     void onBotLeftObject(u32 playerId);
     // The inputs the bot of the player last handed on; false for a player without a bot.

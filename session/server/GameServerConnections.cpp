@@ -267,9 +267,6 @@ void GameServer::removeClientPlayer(u8 connectionId, i32 reason)
 
 void GameServer::removeLeavingPlayer(KVPlayer* player, i32 reason)
 {
-    if (player->isAlive()) killPlayer(player);
-    exitVehicle(player);
-    if (world::IObject* entry = player->getEntryPointObject()) destroyObjects(entry);
     KV_LOG_AT(LogLog) << "Player " << player->getName() << " left the game (reason " << reason << ")";
     removePlayer(player);
 }

@@ -212,6 +212,14 @@ KVPlayer* GameServer::createPlayerWithCamera(const std::string& name, i32 team, 
 bool GameServer::removePlayer(IPlayer* player)
 {
     if (!player) return false;
+    // Nothing of the game keeps him: his soldier dies, his vehicle lets go of him and the
+    // camera made with him goes (the HUD reads the seats' players).
+    if (KVPlayer* p = KVPlayer::from(player))
+    {
+        if (p->isAlive()) killPlayer(p);
+        exitVehicle(p);
+        if (IObject* entry = p->getEntryPointObject()) destroyObjects(entry);
+    }
     --allPlayerCount;
     if (!player->isBot() && nrOfPlayers > 0) --nrOfPlayers;
     const u8 id = u8(player->getPlayerId());

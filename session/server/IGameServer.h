@@ -71,6 +71,8 @@ public:
     // ---- players and objects
     virtual bool killPlayer(i32 playerId) = 0;
     virtual bool spawnObject(const std::string& templateName) = 0;
+    // The player leaves the game for good: killed, out of his vehicle, the camera made with him
+    // destroyed, then forgotten and released.
     virtual bool removePlayer(vesk::tyr3::IPlayer* player) = 0;
     // A soldier on foot swaps his kit for a fresh one of his team's kit index.
     virtual void changeKit(vesk::tyr3::IPlayer* player, u8 kitIndex) = 0;

@@ -4,10 +4,10 @@
 #include "AiTestSupport.h"
 
 #include "ai/AIMain.h"
+#include "ai/AITemplateManagers.h"
 #include "ai/AiBot.h"
 #include "ai/AiUnit.h"
 #include "ai/AiWorld.h"
-#include "ai/AITemplateManagers.h"
 #include "ai/BotManager.h"
 #include "ai/strategic/SAI.h"
 #include "ai/strategic/StrategicArea.h"
@@ -17,17 +17,20 @@
 #include "foundation/StringHelpers.h"
 #include "game/KVPlayer.h"
 #include "game/KVSpawnPointManager.h"
-#include "game/SpawnGroup.h"
-#include "game/classes/GameObjectHelpers.h"
-#include "game/classes/GameClassIds.h"
 #include "game/ScoreManager.h"
+#include "game/SpawnGroup.h"
+#include "game/classes/GameClassIds.h"
+#include "game/classes/GameObjectHelpers.h"
 #include "session/server/GameServer.h"
 #include "support/SteeredBody.h"
 #include "world/CompositeObject.h"
 #include "world/ICamera.h"
 #include "world/IObjectManager.h"
+#include "world/PlayerControl.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::ai;
@@ -48,6 +51,12 @@ public:
     void handleMessage(u32 message, u32 argument) override
     {
         calls.push_back(formatString("msg %u from %u", message, argument));
+    }
+    // Its player goes when he dies, as the game's soldier lets go of him.
+    i32 releasePlayer() override
+    {
+        player = nullptr;
+        return 0;
     }
     void handleInput(IPlayer*, const io::PlayerInputSnapshot* input, float dt) override
     {
@@ -183,6 +192,55 @@ TEST_F(AiBotServerTest, TheHooksFillThePlacesWithBotsThatSpawnDieAndWait)
     EXPECT_TRUE(gone->isDisabled());
     EXPECT_EQ(gone->getBody()->getPlayer(), nullptr);
 }
+
+// The AI stops in mid-round, one bot dead and waiting in his camera, the others alive: their
+// players leave the game as a leaving player does, no object keeps one (the HUD reads every
+// seat), and the round goes on without bots.
+class AiStopInMidRound : public AiBotServerTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(AiStopInMidRound, LeavesNothingHoldingTheBotsPlayers)
+{
+    lines("aiSettings.setMaxNBots 4\naiSettings.setNBehaviours 4\nAI.init 0");
+    server->setMaxNrOfPlayers(4);
+    server->setAutomaticBots(true);
+    server->setAutomaticRespawn(true);
+    server->setGameState(kv::game::GameState::Playing);
+    frames(1);
+    ASSERT_EQ(bots().size(), 4u);
+    for (KVPlayer* p : bots())
+    {
+        getAIMain()
+            ->getBotManager()
+            ->getBotByPlayerId(u32(p->getPlayerId()))
+            ->setSpawnGroupAndKit(u32(p->getTeam()), 0);
+        p->setRespawnDelay(0.0f);
+    }
+    frames(100);
+    KVPlayer* dead = bots().front();
+    ASSERT_TRUE(server->killPlayerById(dead->getPlayerId()));
+    dead->setRespawnDelay(1000.0f);
+
+    EXPECT_NE(line(GetParam()), "");
+    EXPECT_TRUE(bots().empty());
+    const std::vector<IPlayer*>& left = players().getPlayers();
+    const auto known = [&](IPlayer* p) { return !p || std::find(left.begin(), left.end(), p) != left.end(); };
+    for (const auto& [id, object] : *world::objectManager()->getObjects())
+    {
+        world::IPlayerControlObject* part = object ? world::findPlayerControlObject(object) : nullptr;
+        if (!part) continue;
+        EXPECT_TRUE(known(part->getPlayer())) << object->getName() << " holds a player who left";
+        for (const auto& [seat, position] : part->getSeats())
+            EXPECT_TRUE(!position || known(position->getPlayer())) << object->getName() << " seat " << seat;
+    }
+    frames(20);
+    EXPECT_TRUE(bots().empty()) << "no bots come back";
+    EXPECT_EQ(server->getGameState(), i32(kv::game::GameState::Playing));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, AiStopInMidRound, ::testing::Values("AI.kill", "AI.reset"),
+                         [](const auto& info) { return std::string(info.param).substr(3); });
 
 TEST_F(AiBotServerTest, TheStrategicAiChoosesADeadBotsSpawnGroupAndKit)
 {

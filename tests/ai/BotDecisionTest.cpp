@@ -6,21 +6,25 @@
 #include "AIBotActionPlan/BAPATrigger.h"
 #include "AIInterfaces/AiUnitEntry.h"
 #include "AIInterfaces/IAIMain.h"
+#include "AIPlanInterpreter/BAPInterpreter.h"
+#include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
-#include "ai/AiBot.h"
 #include "ai/AIRadio.h"
+#include "ai/AISettings.h"
+#include "ai/AiBot.h"
 #include "ai/AiObjectHandle.h"
-#include "ai/BehaviourSelector.h"
 #include "ai/AiUnit.h"
+#include "ai/BehaviourSelector.h"
 #include "ai/BotManager.h"
 #include "ai/BotOrders.h"
 #include "ai/behaviours/BehaviourBase.h"
-#include "AIPlanInterpreter/BAPInterpreter.h"
+#include "ai/planbuilders/PlanBuilderBase.h"
 #include "game/KVPlayer.h"
 #include "game/RadioMessages.h"
-#include "ai/planbuilders/PlanBuilderBase.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::ai;
@@ -378,4 +382,179 @@ TEST_F(BotDecisionTest, RadioAndOrderFactorsAndGivingUpFollowTheSharedConvention
     driver->beginUpdate();
     EXPECT_FLOAT_EQ(driver->getMoveDemand(), 0.32f) << "the sums were cleared";
 }
+} // namespace
+
+namespace
+{
+// A statement carrying a plan id; it counts its deletion.
+class IdStatement final : public BAPStatement
+{
+public:
+    IdStatement(i32 id, int* deleted) : BAPStatement(id), deleted(deleted) {}
+    ~IdStatement() override { ++*deleted; }
+    bool execute(IBot*, bool* ok, bool* finished) override
+    {
+        *ok = true;
+        *finished = false;
+        return true;
+    }
+    BAPStatementType getType() const override { return BAPSTUpdateVehicle; }
+    bool executesItself() const override { return true; }
+
+private:
+    int* deleted;
+};
+
+// Plans of the builder's id; a running plan of its id is handed back, as the builders do.
+class IdBuilder final : public PlanBuilderBase
+{
+public:
+    explicit IdBuilder(i32 id) : PlanBuilderBase(id, "IdBuilder", 2) {}
+    BAPStatement* build(IBot* bot) override
+    {
+        if (!isEnabled(bot)) return exitDisabled(bot, KeepPlan);
+        if (BAPStatement* running = runningPlan(bot)) return running;
+        ++built;
+        return finish(new IdStatement(planId, &deletedPlans));
+    }
+    int built = 0, deletedPlans = 0;
+};
+
+// A behaviour of the settings' table: with a score it wants its builder's plan.
+class TableBehaviour final : public BehaviourBase
+{
+public:
+    TableBehaviour(u8 id, IdBuilder* builder, f32 score, bool accepts, int* deleted)
+        : BehaviourBase(id, 0, builder, {}, nullptr, nullptr, "Table", 2), score(score), accepts(accepts),
+          deleted(deleted)
+    {
+    }
+    ~TableBehaviour() override { ++*deleted; }
+    f32 think(IBot* bot, bool, f32 weight) override
+    {
+        if (score > 0.0f) activatePlan(bot);
+        return storeUtility(bot, score * weight);
+    }
+    bool acceptsObject(AiUnitEntry*) override { return accepts; }
+
+private:
+    f32 score;
+    bool accepts;
+    int* deleted;
+};
+
+enum class Fresh
+{
+    Object,
+    None,
+    Refusing
+};
+
+struct ReplacementCase
+{
+    const char* name;
+    Fresh fresh;
+    bool defaultPlan; // the old one runs as the type's default behaviour, not as the winner
+};
+
+// The tank type's behaviour 1 is set again while a bot runs its plan (ScriptedBehaviour above
+// hands plans over on its own; these go through builders, whose plans carry the id).
+class BehaviourSetAgainTest : public BotVehicleChangeTest,
+                              public ::testing::WithParamInterface<ReplacementCase>
+{
+protected:
+    static constexpr u32 Id = 1;
+    BehaviourSetAgainTest()
+    {
+        const bool asDefault = GetParam().defaultPlan;
+        aiSettingsObject()->setBehaviourObject(
+            0, Id, new TableBehaviour(Id, &oldBuilder, asDefault ? 0.0f : 1.0f, true, &oldDeleted));
+        if (asDefault) aiSettingsObject()->setDefaultBehaviour(0, Id);
+        driver = bot("Runner", true);
+    }
+    ~BehaviourSetAgainTest() override
+    {
+        // The plans and behaviours count into this fixture: they go before it.
+        if (driver) PlanBuilderBase::dropPlan(driver);
+        aiSettingsObject()->setBehaviourObject(0, Id, nullptr);
+    }
+    // The one plan step of the bot: a decision, then its plan (the default plan while no winner).
+    void step()
+    {
+        const f64 plenty = 1000.0;
+        driver->decide(&plenty);
+        driver->executePlan(0);
+    }
+    int filings() const
+    {
+        int n = 0;
+        for (const auto& queue : driver->getBehaviourGroups())
+            n += int(std::count(queue.begin(), queue.end(), u16(Id)));
+        return n;
+    }
+
+    IdBuilder oldBuilder{Id}, newBuilder{Id};
+    int oldDeleted = 0, newDeleted = 0;
+    AiBot* driver = nullptr;
+};
+
+TEST_P(BehaviourSetAgainTest, NoBotKeepsTheOldObjectAndItsPlanEndsCleanly)
+{
+    const ReplacementCase& c = GetParam();
+    ASSERT_NE(driver, nullptr);
+    step();
+    BAPStatement* oldPlan = driver->getCurrentPlan();
+    ASSERT_NE(oldPlan, nullptr);
+    ASSERT_EQ(oldPlan->getId(), i32(Id));
+    ASSERT_EQ(oldBuilder.built, 1);
+    ASSERT_EQ(driver->isUsingDefaultPlan(), c.defaultPlan);
+    ASSERT_TRUE(oldBuilder.isEnabled(driver));
+    driver->getInputs().setInput(io::c_PIFire, 1.0f);
+
+    TableBehaviour* fresh = c.fresh == Fresh::None
+                                ? nullptr
+                                : new TableBehaviour(Id, &newBuilder, c.defaultPlan ? 0.0f : 1.0f,
+                                                     c.fresh == Fresh::Object, &newDeleted);
+    aiSettingsObject()->setBehaviourObject(0, Id, fresh);
+    ASSERT_EQ(oldDeleted, 1) << "the settings freed the old one";
+
+    BehaviourBase* held = c.fresh == Fresh::Object ? fresh : nullptr;
+    EXPECT_EQ(driver->getSelectorBehaviours()[Id], held);
+    EXPECT_EQ(filings(), held ? 1 : 0) << "the id is filed once, in the new one's group";
+    EXPECT_EQ(driver->getSelector()->getActiveBehaviour(), nullptr) << "the selector chose the old one";
+    EXPECT_EQ(driver->getActiveBehaviour(), nullptr) << "the old one's id was running";
+    EXPECT_EQ(oldBuilder.deletedPlans, 1) << "its plan ended";
+    EXPECT_EQ(driver->getCurrentPlan(), nullptr);
+    EXPECT_EQ(driver->getInputs().values[io::c_PIFire], 0.0f) << "released with the plan";
+    EXPECT_FALSE(oldBuilder.isEnabled(driver));
+    EXPECT_FALSE(newBuilder.isEnabled(driver)) << "set up with its builder off, as a vehicle change does";
+
+    step();
+    EXPECT_EQ(oldBuilder.built, 1);
+    EXPECT_EQ(oldBuilder.deletedPlans, 1);
+    if (c.fresh == Fresh::Object)
+    {
+        EXPECT_EQ(newBuilder.built, 1) << "a plan of the new one's own";
+        ASSERT_NE(driver->getCurrentPlan(), nullptr);
+        EXPECT_NE(driver->getCurrentPlan(), oldPlan);
+    }
+    else
+    {
+        EXPECT_EQ(newBuilder.built, 0);
+        EXPECT_EQ(driver->getCurrentPlan(), nullptr);
+    }
+    if (!c.defaultPlan)
+    {
+        EXPECT_EQ(driver->getBehaviourState()->getCurrentBehaviourId(), held ? i32(Id) : -1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Replacements, BehaviourSetAgainTest,
+                         ::testing::Values(ReplacementCase{"WinnerByANewOne", Fresh::Object, false},
+                                           ReplacementCase{"WinnerByNull", Fresh::None, false},
+                                           ReplacementCase{"WinnerByOneThatRefusesTheTank", Fresh::Refusing,
+                                                           false},
+                                           ReplacementCase{"DefaultByANewOne", Fresh::Object, true},
+                                           ReplacementCase{"DefaultByNull", Fresh::None, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace

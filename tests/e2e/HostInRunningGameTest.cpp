@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,6 +121,27 @@ protected:
             << lastReply;
     }
 
+    // Runs the lines as a script of the player's own folder, as docs/bots.md runs its scripts
+    // (Debug.runScriptAfterFrames with a user: path); true once the program took the line in.
+    bool runUserScript(const std::string& name, const std::string& lines)
+    {
+        std::ofstream(std::filesystem::path(homeOf(player)) / name, std::ios::binary | std::ios::trunc)
+            << lines << "\n";
+        return ask(player, "Debug.runScriptAfterFrames 1 user:/" + name);
+    }
+
+    // The player's program's error output so far.
+    std::string errors() const { return read(folderOf(player) + "stderr.txt"); }
+
+    // Whether the picture is missing or, but for a tenth of it at most, black.
+    static bool isBlack(const kv::ScreenPicture& shot)
+    {
+        std::size_t lit = 0;
+        for (std::size_t i = 0; i + 3 < shot.pixels.size(); i += 4)
+            lit += std::max({shot.pixels[i], shot.pixels[i + 1], shot.pixels[i + 2]}) > 40;
+        return lit * 10 < std::size_t(shot.width) * shot.height || shot.width == 0;
+    }
+
     const std::string ToBottomRightCorner = "2000 2000";
     const std::string ToTopLeftCorner = "-2000 -2000";
     Peer player{"player", "Hosting level"};
@@ -147,7 +173,9 @@ TEST_F(HostInRunningGame, HostAsksThenEndsTheRunningGameAndHostsTheChosenLevel)
 
 // Single player, Start while a game of the sample level runs with its bots: the same question
 // first; Yes ends the running game, its bots with it, and starts the single-player game, whose
-// own bots play.
+// own bots play. There, while the player plays, a script sets the soldiers' behaviours again
+// (and empties the scout's), and the bots play on with the new ones; then AI.kill stops the
+// AI: the bots leave the game and the player plays on, his HUD drawn all along.
 TEST_F(HostInRunningGame, SinglePlayerStartAsksThenEndsTheRunningGameAndStartsItsGame)
 {
     keepBots();
@@ -172,8 +200,55 @@ TEST_F(HostInRunningGame, SinglePlayerStartAsksThenEndsTheRunningGameAndStartsIt
         waitFor(player, 60, [&](const Snapshot&) { return lastReply.find(" bot 1") != std::string::npos; });
     EXPECT_TRUE(withBots) << "no bots in the new game\n" << lastReply;
     spawnAtTheBase();
+
+    // A script of the level's own lines sets the soldiers' behaviours again (and empties the
+    // scout's), run from the player's folder as the bots' guide runs its scripts; every plan
+    // traced from here on is one of the new behaviours'.
+    std::string again = "AIBotManager.enableBotScriptDebugger 1\n";
+    std::istringstream shipped(read(SampleAiSettings));
+    for (std::string line; std::getline(shipped, line);)
+        if (line.rfind("aiSettings.setVehicleBehaviour kv_soldier ", 0) == 0) again += line + "\n";
+    again += "aiSettings.setVehicleBehaviour kv_soldier Scout NULL None 1 0 Steady Guard\n";
+    const int traced = occurrences(logOf(player), "Plan of bot ");
+    ASSERT_TRUE(runUserScript("behaviours.con", again));
+    EXPECT_TRUE(logShows("Plan of bot ", traced + 1, 60)) << "no bot took up a plan of the new behaviours\n"
+                                                          << errors();
+
+    // AI.kill in mid-round, the HUD drawing: the bots leave the game and say so in the log.
+    std::vector<std::string> bots;
+    snapshot(player);
+    for (const ListedPlayer& p : playersOf(lastReply))
+        if (p.bot) bots.push_back(p.name);
+    ASSERT_FALSE(bots.empty()) << lastReply;
+    const int stoppedBefore = occurrences(logOf(player), "AI stopped: bot ");
+    ASSERT_TRUE(runUserScript("kill.con", "AI.kill")) << errors();
+    const std::optional<Snapshot> noBots =
+        waitFor(player, 60,
+                [&](const Snapshot& s)
+                { return lastReply.find(" bot 1") == std::string::npos && soldierOf(s, HostPlayer) != 0; });
+    EXPECT_TRUE(noBots) << "the bots stayed, or the player's soldier went\n" << lastReply;
+    const std::string afterKill = logOf(player);
+    EXPECT_EQ(occurrences(afterKill, "AI stopped: bot "), stoppedBefore + int(bots.size())) << afterKill;
+    for (const std::string& name : bots)
+        EXPECT_NE(afterKill.find("AI stopped: bot " + name + " left"), std::string::npos) << name;
+
+    // The game goes on: the player walks on by his keys, the HUD over the level, and the
+    // server's clock runs.
+    const std::optional<double> stopped = gameTimeOf(lastReply);
+    const int soldier = noBots ? soldierOf(*noBots, HostPlayer) : 0;
+    ASSERT_NE(soldier, 0);
+    const Position from = noBots->objects.at(soldier).at;
+    EXPECT_TRUE(holdKeyUntil(player, "W", player, 60,
+                             [&](const Snapshot& s) {
+                                 return s.objects.count(soldier) &&
+                                        across(s.objects.at(soldier).at, from) > 1.0f;
+                             }))
+        << "W did not walk him\n"
+        << lastReply;
+    EXPECT_TRUE(stopped && gameTimeOf(lastReply) > *stopped) << lastReply;
+    EXPECT_FALSE(isBlack(screenshotOf(player))) << "the screen went black";
     stop(player);
-    EXPECT_EQ(read(folderOf(player) + "stderr.txt").find("Sanitizer"), std::string::npos);
+    EXPECT_EQ(errors().find("Sanitizer"), std::string::npos) << errors();
 }
 } // namespace hostinrunning
 } // namespace
