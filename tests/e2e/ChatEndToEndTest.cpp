@@ -136,7 +136,7 @@ TEST_F(ChatEndToEnd, ALineAJoinedPlayerTypesShowsInHisBoxThenOnTheHostsHudAndInT
     // Waiting on his spawn screen he says he is ready: the server has his line, and the screen
     // still takes the clicks that spawn him.
     ASSERT_TRUE(waitForTheSpawnScreen(client, 120)) << allLogs();
-    sayReadyOnTheSpawnScreen(client);
+    ASSERT_NO_FATAL_FAILURE(sayReadyOnTheSpawnScreen(client));
     EXPECT_TRUE(logHolds(host, "Chat: " + name + ": ready", 1)) << logOf(host);
     // Both play.
     for (Peer* player : {&client, &host})
@@ -183,7 +183,7 @@ TEST_F(ChatEndToEnd, ALineAJoinedPlayerTypesShowsInHisBoxThenOnTheHostsHudAndInT
     // Close takes it down.
     ASSERT_TRUE(tap(client, "F10"));
     ASSERT_TRUE(waitForTheSpawnScreen(client, 30)) << "F10 did not bring up the spawn screen";
-    sayReadyOnTheSpawnScreen(client);
+    ASSERT_NO_FATAL_FAILURE(sayReadyOnTheSpawnScreen(client));
     EXPECT_TRUE(logHolds(host, "Chat: " + name + ": ready", 2)) << logOf(host);
     ASSERT_TRUE(clickAfterMoveGroups(
         client, {{e2etest::FromAnywhereToTopRight, e2etest::movesFromTopRightTo(CloseButton)}}, 60));
