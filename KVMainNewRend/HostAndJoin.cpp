@@ -92,6 +92,12 @@ ServerSettings Setup::singlePlayerSettings(const ServerSettings& saved)
     s.serverPort = saved.serverPort;
     s.internet = false;
     s.dedicated = false;
+    // Twice the level's tickets, and the teams' places shared 4 to 5: the player is on team 1
+    // (the menu host's single-player team), and the bots who fill the places stand one more
+    // against him than beside him (the sample level's 8: 3 and 5).
+    s.ticketRatio = 200;
+    s.redTeamRatio = 4;
+    s.blueTeamRatio = 5;
     return s;
 }
 

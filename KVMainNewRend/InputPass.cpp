@@ -204,9 +204,10 @@ void Setup::handleGameInput(GameInputSnapshot& input)
         IPlayer* local = game ? game->getLocalPlayer() : nullptr;
         if (!menusActive && local && menu && !tools.isTerrainEditorActive() && !tools.anyToolActive())
         {
-            // Keys of a dead or not yet spawned player.
+            // Keys of a dead or not yet spawned player, and of one on the spawn screen: the
+            // player input, which has the chat keys in play, does not reach them there.
             const bool alive = local->isAlive();
-            if (!alive && menu->isChatAvailable() && menu->isJoiningOrHosting())
+            if ((!alive || menu->isLoadingMode()) && menu->isChatAvailable() && menu->isJoiningOrHosting())
             {
                 if (input.isPressed(io::c_GISayAll))
                 {

@@ -2,7 +2,8 @@
 // a control point's team), the players with the network id of the object each controls and
 // the game state with the round's tickets, its winner and (on a server) its game clock to the
 // log file, so that runs of a server and its clients can be compared line by line; the same
-// lines, joined by "; ", are its result.
+// lines, joined by "; ", are its result. Debug.logSoldiers does the same for every soldier in
+// play: health, shots, the held firearm's rounds, stance and kit type.
 #include "console/ConsoleBinding.h"
 #include "foundation/Log.h"
 #include "game/Game.h"
@@ -118,12 +119,12 @@ std::string logSoldiers()
                 shots += count;
             auto* held = dynamic_cast<kv::game::KVFireArms*>(
                 soldier->getItemContainer()->getItem(soldier->getActiveItemIndex()));
-            lines.push_back("Soldier of player " + std::to_string(p->getPlayerId()) + " health " + health +
-                            " shots " + std::to_string(shots) + " rounds " +
-                            std::to_string(held ? held->currentRounds() : 0) + " magazines " +
-                            std::to_string(held ? held->getMagazines().size() : 0) + " reloading " +
-                            (held && held->getReloadTimer() > 0.0f ? "1" : "0") + " pose " +
-                            std::to_string(soldier->getPose()));
+            lines.push_back(
+                "Soldier of player " + std::to_string(p->getPlayerId()) + " health " + health + " shots " +
+                std::to_string(shots) + " rounds " + std::to_string(held ? held->currentRounds() : 0) +
+                " magazines " + std::to_string(held ? held->getMagazines().size() : 0) + " reloading " +
+                (held && held->getReloadTimer() > 0.0f ? "1" : "0") + " pose " +
+                std::to_string(soldier->getPose()) + " kit " + std::to_string(soldier->getKitType()));
         }
     std::string all;
     for (const std::string& line : lines)

@@ -99,8 +99,9 @@ TEST_F(HostAndJoinTest, AServerWithoutGraphicsSwitchesParticlesAndTexturesOff)
     setup.stopGame();
 }
 
-// A single-player game: the default rules whatever the saved settings say, hosted where they
-// host, the level chosen; neither the settings nor the map list are written.
+// A single-player game: the default rules whatever the saved settings say, but for twice the
+// level's tickets and the teams' places shared 4 to 5, hosted where they host, the level
+// chosen; neither the settings nor the map list are written.
 TEST_F(HostAndJoinTest, ASinglePlayerStartTakesTheDefaultRulesAndWritesNothing)
 {
     const std::string settings = "game.serverName Ridge_Server\ngame.serverMaxPlayers 1\n"
@@ -117,7 +118,9 @@ TEST_F(HostAndJoinTest, ASinglePlayerStartTakesTheDefaultRulesAndWritesNothing)
     const kv::ServerSettings defaults;
     EXPECT_EQ(session.hosted.maxPlayers, defaults.maxPlayers);
     EXPECT_EQ(session.hosted.numberOfRounds, defaults.numberOfRounds);
-    EXPECT_FLOAT_EQ(session.hosted.ticketRatio, f32(defaults.ticketRatio) * 0.01f);
+    EXPECT_FLOAT_EQ(session.hosted.ticketRatio, 2.0f);
+    EXPECT_FLOAT_EQ(session.hosted.redTeamRatio, 4.0f);
+    EXPECT_FLOAT_EQ(session.hosted.blueTeamRatio, 5.0f);
     EXPECT_FLOAT_EQ(session.hosted.spawnTime, f32(defaults.spawnTime));
     EXPECT_FLOAT_EQ(session.hosted.gameStartDelay, f32(defaults.gameStartDelay));
     EXPECT_EQ(session.hosted.port, 23000);

@@ -699,7 +699,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlayerKeyCase{"NoChatInALocalGame", {kvio::c_PISayAll}, plainMenu, {}, {}, {kvio::c_PISayAll}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// One tick of game keys over the loading page or in play, for a dead or a living player.
+// One tick of game keys over the loading page or in play, for a dead or a living player; in
+// a hosted game with the chat keys allowed where `chat` is set.
 struct GameMenuKeyCase
 {
     const char* name;
@@ -708,6 +709,7 @@ struct GameMenuKeyCase
     bool alive;
     std::vector<std::string> calls;
     bool scoreBoard;
+    bool chat = false;
 };
 
 class GameMenuKeyTest : public InputPassTest, public ::testing::WithParamInterface<GameMenuKeyCase>
@@ -719,6 +721,11 @@ TEST_P(GameMenuKeyTest, KeyReachesTheMenuHost)
     const GameMenuKeyCase& c = GetParam();
     menu.loadingMode = c.loadingPage;
     menu.tooltipShown = true;
+    if (c.chat)
+    {
+        menu.startMode = 3;
+        menu.chatAvailable = true;
+    }
     player.alive = c.alive;
     queueTicks({gameKeys(c.keys)});
     setup->handleInput();
@@ -757,7 +764,27 @@ INSTANTIATE_TEST_SUITE_P(
         GameMenuKeyCase{
             "TooltipKeyInPlayIsLeftToThePlayerInput", {kvio::c_GIToolTip}, false, true, {}, false},
         // In play the player input of the same tick sets the score board again.
-        GameMenuKeyCase{"ScoreBoardKeyOnTheLoadingPage", {kvio::c_GIShowScoreBoard}, true, true, {}, true}),
+        GameMenuKeyCase{"ScoreBoardKeyOnTheLoadingPage", {kvio::c_GIShowScoreBoard}, true, true, {}, true},
+        // The chat keys of a player the player input does not reach: dead, or on the spawn
+        // screen; in play the player input has them.
+        GameMenuKeyCase{"ChatKeysOfADeadPlayer",
+                        {kvio::c_GISayAll, kvio::c_GISayTeam},
+                        false,
+                        false,
+                        {"say all", "say team"},
+                        false,
+                        true},
+        GameMenuKeyCase{"ChatKeyOfALivingPlayerOnTheLoadingPage",
+                        {kvio::c_GISayTeam},
+                        true,
+                        true,
+                        {"say team"},
+                        false,
+                        true},
+        GameMenuKeyCase{
+            "ChatKeyInPlayIsLeftToThePlayerInput", {kvio::c_GISayAll}, false, true, {}, false, true},
+        GameMenuKeyCase{
+            "NoChatKeysOnTheLoadingPageWithoutAHostedGame", {kvio::c_GISayAll}, true, false, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 } // namespace
 

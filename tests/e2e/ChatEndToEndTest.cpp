@@ -2,8 +2,10 @@
 // a player who joined him. The joined player opens his say box with T, types a line with
 // injected keys (the window's text input gives the letters, as a keyboard does) and sends it
 // with Enter: the letters show in his box as he types, the line shows in the host's message
-// list with his name, and the server's log keeps it. The pictures compare only the bright
-// text of their rows: the scene behind them differs from run to run.
+// list with his name, and the server's log keeps it. He chats so on his spawn screen too, while
+// he waits to spawn and once F10 brought it up in play, and the screen takes his clicks
+// afterwards. The pictures compare only the bright text of their rows: the scene behind them
+// differs from run to run.
 #include "ReferencePictures.h"
 #include "SampleLevelPeers.h"
 
@@ -59,9 +61,40 @@ protected:
         levelimages::expectTextLikeReference(rowOf(shot), reference(name), TextFloor);
     }
     static constexpr kv::u8 TextFloor = 200;
+    // The spawn screen's Close, below its Spawn.
+    static constexpr e2etest::MenuPoint CloseButton{705, 363};
 
     // The first group of the expression's first match in the peer's log, once the log has one;
     // empty when it has none within the time.
+    // Whether the peer's log holds the text `count` times within the time.
+    bool logHolds(const Peer& peer, const std::string& text, std::size_t count)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        for (;;)
+        {
+            const std::string log = logOf(peer);
+            std::size_t found = 0;
+            for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+                ++found;
+            if (found >= count) return true;
+            if (Clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    // On the peer's spawn screen: T opens his box to all, the letters of "ready" stand in it
+    // (its row left of the screen's map) and Enter sends the line.
+    void sayReadyOnTheSpawnScreen(Peer& peer)
+    {
+        ASSERT_TRUE(tap(peer, "T"));
+        for (const char* key : {"r", "e", "a", "d", "y"})
+            ASSERT_TRUE(tap(peer, key));
+        expectTextOnScreen(
+            peer, [](const kv::ScreenPicture& shot) { return row(shot, 0, 528, 270, 17); },
+            "ChatLineTypedOnTheSpawnScreen.tga");
+        ASSERT_TRUE(tap(peer, "Return"));
+    }
+
     std::string logMatch(const Peer& peer, const std::regex& line)
     {
         const auto deadline = Clock::now() + std::chrono::seconds(60);
@@ -100,7 +133,12 @@ TEST_F(ChatEndToEnd, ALineAJoinedPlayerTypesShowsInHisBoxThenOnTheHostsHudAndInT
     // His name, as his log gives it once it has the join.
     const std::string name = logMatch(client, std::regex(R"(Joined as player 0 \((.+)\) on team)"));
     ASSERT_FALSE(name.empty()) << logOf(client);
-    // Both play: the say box and the message list are the game's, not the spawn screen's.
+    // Waiting on his spawn screen he says he is ready: the server has his line, and the screen
+    // still takes the clicks that spawn him.
+    ASSERT_TRUE(waitForTheSpawnScreen(client, 120)) << allLogs();
+    ASSERT_NO_FATAL_FAILURE(sayReadyOnTheSpawnScreen(client));
+    EXPECT_TRUE(logHolds(host, "Chat: " + name + ": ready", 1)) << logOf(host);
+    // Both play.
     for (Peer* player : {&client, &host})
     {
         ASSERT_TRUE(waitForTheSpawnScreen(*player, 120)) << player->name << "\n" << allLogs();
@@ -140,6 +178,19 @@ TEST_F(ChatEndToEnd, ALineAJoinedPlayerTypesShowsInHisBoxThenOnTheHostsHudAndInT
     const kv::ScreenPicture afterCall =
         levelimages::brightOnly(row(screenshotOf(client), 147, 455, 60, 18), TextFloor);
     EXPECT_EQ(levelimages::pixelsOfColour(afterCall, 0xFFFFFF), 0u) << "a second \"!\" after the call";
+
+    // Alive, F10 brings up his spawn screen, where he chats as he did while he waited; then its
+    // Close takes it down.
+    ASSERT_TRUE(tap(client, "F10"));
+    ASSERT_TRUE(waitForTheSpawnScreen(client, 30)) << "F10 did not bring up the spawn screen";
+    ASSERT_NO_FATAL_FAILURE(sayReadyOnTheSpawnScreen(client));
+    EXPECT_TRUE(logHolds(host, "Chat: " + name + ": ready", 2)) << logOf(host);
+    ASSERT_TRUE(clickAfterMoveGroups(
+        client, {{e2etest::FromAnywhereToTopRight, e2etest::movesFromTopRightTo(CloseButton)}}, 60));
+    const auto closed = Clock::now() + std::chrono::seconds(30);
+    while (showsTheSpawnScreen(client) && Clock::now() < closed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(showsTheSpawnScreen(client)) << "Close did not take the spawn screen down";
     stop(client);
     stop(host);
 }

@@ -478,13 +478,15 @@ const std::string ToFourthMode = "Debug.injectMouseMove 125 231";
 const std::string FromVideoTabToSave = "Debug.injectMouseMove -421 333";
 
 // Two runs on one install: the first opens an options page, shoots it, makes a change, shoots
-// the page again with the pointer back on the page's tab, saves and quits; the second opens
-// the page and shoots it. The three pictures (shrunk) are handed back.
+// the page again with the pointer back on the page's tab, saves, takes the steps given after
+// the save and quits; the second opens the page and shoots it. No script of either run fails.
+// The three pictures (shrunk) are handed back.
 class OptionsAcrossRestart : public ShippedMenus
 {
 protected:
     std::vector<kv::ScreenPicture> twoRuns(const std::vector<std::string>& toTab,
-                                           const std::vector<std::string>& change, const std::string& toSave)
+                                           const std::vector<std::string>& change, const std::string& toSave,
+                                           const std::vector<std::string>& afterSave = {})
     {
         std::vector<std::string> toPage = {ToOptionsButton, Press, Release};
         toPage.insert(toPage.end(), toTab.begin(), toTab.end());
@@ -493,11 +495,14 @@ protected:
         first.push_back(Shot);
         first.insert(first.end(), change.begin(), change.end());
         first.insert(first.end(), toTab.begin(), toTab.end());
-        first.insert(first.end(), {Shot, toSave, Press, Release, "quit"});
+        first.insert(first.end(), {Shot, toSave, Press, Release});
+        first.insert(first.end(), afterSave.begin(), afterSave.end());
+        first.push_back("quit");
         steps(first);
         RunResult result = run({"+restart", "1"}, 120);
         EXPECT_TRUE(result.finished && result.exitCode == 0) << logText();
         expectCleanMenuLog();
+        expectNoScriptError();
 
         // The steps' files are written afresh (the fixture's writes append).
         fs::remove_all(fs::path(install) / "Tests");
@@ -509,7 +514,14 @@ protected:
         steps(second);
         result = run({"+restart", "1"}, 120);
         EXPECT_TRUE(result.finished && result.exitCode == 0) << logText();
+        expectNoScriptError();
         return {levelimages::shrink(shot(0)), levelimages::shrink(shot(1)), levelimages::shrink(shot(2))};
+    }
+    void expectNoScriptError() const
+    {
+        const std::string log = logText();
+        const std::size_t at = log.find("script error");
+        EXPECT_EQ(at, std::string::npos) << log.substr(at == std::string::npos ? 0 : at, 300);
     }
     // The restarted page shows the change: it looks like the changed page, not the first one.
     static void expectChangeShown(const std::vector<kv::ScreenPicture>& pictures)
@@ -560,12 +572,22 @@ TEST_F(OptionsAcrossRestart, SoundSettingsChangedOnTheSoundPageAreKeptAcrossARes
     levelimages::expectLikeReference(pictures[2], reference("SoundPage.tga"));
 }
 
+// From the top-left corner to the Common controls tab and to its page's Save.
+const std::string ToCommonTab = "Debug.injectMouseMove 173 100";
+const std::string ToControlsSave = "Debug.injectMouseMove 242 444";
+
 TEST_F(OptionsAcrossRestart, GeneralSettingsChangedOnTheGeneralPageAreKeptAcrossARestart)
 {
-    // The connection from broadband to LAN, the minimap north up.
-    const auto pictures = twoRuns({ToTopRight, ToGeneralTab},
-                                  {ToTopLeft, ToFirstRowUp, Press, Release, ToTopLeft, ToFourthRowUp, Press, Release},
-                                  FromGeneralTabToSave);
+    // The connection from broadband to LAN, the minimap north up; then the controls saved on
+    // the Common page, whose script runs the player's own: no start fails to find it.
+    const auto pictures =
+        twoRuns({ToTopRight, ToGeneralTab},
+                {ToTopLeft, ToFirstRowUp, Press, Release, ToTopLeft, ToFourthRowUp, Press, Release},
+                FromGeneralTabToSave,
+                {ToTopLeft, ToCommonTab, Press, Release, ToTopLeft, ToControlsSave, Press, Release});
+    EXPECT_NE(readUser("Settings/Profiles/Custom/Controls/Common.con").find("\nrun User.con\n"),
+              std::string::npos)
+        << "the controls were not saved";
     EXPECT_EQ(readUser("Settings/GeneralOptions.con"), "rem ** Custom **\nrun Profiles/Custom/GeneralOptions.con\n");
     const std::string general = readUser("Settings/Profiles/Custom/GeneralOptions.con");
     EXPECT_NE(general.find("game.setConnection 3\n"), std::string::npos) << general;

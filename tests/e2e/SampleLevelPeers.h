@@ -201,6 +201,19 @@ protected:
                                     60);
     }
 
+    // A number of the player's soldier as the peer's Debug.logSoldiers lists it now (its
+    // "pose", its "kit"); -1 when the peer has no soldier of his.
+    int soldierValueOf(Peer& peer, int playerId, const std::string& name)
+    {
+        if (!ask(peer, "Debug.logSoldiers")) return -1;
+        const std::string log = logOf(peer);
+        const std::regex line("Soldier of player " + std::to_string(playerId) + " .* " + name + " (\\d+)");
+        int value = -1;
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+            value = std::stoi((*it)[1]);
+        return value;
+    }
+
     // The server console's answer to the line, as its console shows it.
     std::string answerOf(const std::string& line)
     {

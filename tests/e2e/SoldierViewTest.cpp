@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <string>
 
 namespace soldierviewtest
@@ -50,16 +49,7 @@ protected:
 
     // The stance of a player's soldier as the peer lists it (Debug.logSoldiers): 0 standing,
     // 1 crouching, 2 lying; -1 without one.
-    int poseOf(e2etest::Peer& peer, int playerId)
-    {
-        if (!ask(peer, "Debug.logSoldiers")) return -1;
-        const std::string log = logOf(peer);
-        const std::regex line("Soldier of player " + std::to_string(playerId) + " .* pose (\\d)");
-        int pose = -1;
-        for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
-            pose = std::stoi((*it)[1]);
-        return pose;
-    }
+    int poseOf(e2etest::Peer& peer, int playerId) { return soldierValueOf(peer, playerId, "pose"); }
     bool waitForPose(e2etest::Peer& peer, int playerId, int pose, int seconds)
     {
         const auto deadline = Clock::now() + std::chrono::seconds(seconds);

@@ -156,9 +156,17 @@ protected:
                             "Object.create HeldYard 256/20/256\n"
                             "Object.create YardSpawn 238/21/238\nObject.rotation 45/0/0\n"
                             "Object.create Team2Base 296/24.62/296\n"
-                            "Object.create Team2Spawn 262/21/262\nObject.rotation 225/0/0\n",
+                            "Object.create Team2Spawn 262/21/262\nObject.rotation 225/0/0\n"
+                            "game.setKit 1 4 kv_engineer_kit\ngame.setKit 2 4 kv_engineer_kit\n",
                             "game.spawnWaves 0\ngame.spawnDelay 3\n");
     }
+    // The fifth kit, the engineer's, and its button at the foot of the spawn screen's kit column
+    // (34 apart from the scout's at 705, 95); Suicide, the column's last button.
+    static constexpr int EngineerKit = 4;
+    static constexpr MenuPoint EngineerKitButton{705, 231}, SuicideButton{705, 431};
+
+    // The kit type of the player's soldier on the host; -1 when he has none.
+    int kitOf(int playerId) { return soldierValueOf(host, playerId, "kit"); }
 
     // The mark in the colour nearest the map's middle, from a screenshot of the peer's map.
     std::optional<MenuPoint> markNearestTheMiddle(Peer& peer, const PixelTest& colour)
@@ -204,8 +212,10 @@ void PrintTo(Loser loser, std::ostream* out)
     *out << (loser == Loser::Host ? "the host's player" : "a joined player");
 }
 
-// The player of team 1 chooses the yard and spawns there; the other team takes the yard and he
-// dies: his spawn screen comes back, he picks his base and spawns there.
+// The player of team 1 chooses the yard and spawns there; he takes the engineer's kit on the
+// spawn screen F10 brings up, takes his life there and comes back at the yard with that kit. The
+// other team takes the yard and he dies: his spawn screen comes back, he picks his base and
+// spawns there.
 TEST_P(LostSpawnPoint, ADeadPlayerWhosePointWasTakenGetsTheSpawnScreenBackAndSpawnsAtTheOneHeChooses)
 {
     const std::string address = serveOnFreePort();
@@ -241,6 +251,30 @@ TEST_P(LostSpawnPoint, ADeadPlayerWhosePointWasTakenGetsTheSpawnScreenBackAndSpa
     const std::optional<Position> atYard = spawnedAt(loserId, 60);
     ASSERT_TRUE(atYard) << "not spawned at the yard\n" << failureText();
     EXPECT_LT(across(*atYard, {238, 21, 238}), 3.0f) << atYard->x << ", " << atYard->z;
+
+    // Alive, F10 brings up his spawn screen: a click on the engineer's kit gives it to his
+    // soldier at once, and Suicide takes his life. His choice of the yard holds, and he comes
+    // back there with the kit he chose last, not the one he first spawned with.
+    ASSERT_TRUE(tap(loser, "F10"));
+    ASSERT_TRUE(waitForTheSpawnScreen(loser, 30)) << "F10 did not bring up the kit choice";
+    ASSERT_TRUE(
+        clickAfterMoveGroups(loser, {{FromAnywhereToTopRight, movesFromTopRightTo(EngineerKitButton)}}, 60))
+        << failureText();
+    const auto kitTaken = Clock::now() + std::chrono::seconds(30);
+    while (kitOf(loserId) != EngineerKit && Clock::now() < kitTaken)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(kitOf(loserId), EngineerKit) << "his soldier did not take the engineer's kit\n"
+                                           << failureText();
+    ASSERT_TRUE(
+        clickAfterMoveGroups(loser, {{FromAnywhereToTopRight, movesFromTopRightTo(SuicideButton)}}, 60))
+        << failureText();
+    ASSERT_TRUE(waitFor(host, 30, [&](const Snapshot& s) { return soldierOf(s, loserId) == 0; }))
+        << "Suicide did not take his life\n"
+        << failureText();
+    const std::optional<Position> back = spawnedAt(loserId, 60);
+    ASSERT_TRUE(back) << "he did not come back\n" << failureText();
+    EXPECT_LT(across(*back, {238, 21, 238}), 3.0f) << back->x << ", " << back->z;
+    EXPECT_EQ(kitOf(loserId), EngineerKit) << "he came back with another kit";
 
     // The other team's player spawns inside the yard (the blue mark nearest the middle of his
     // map stands for the spawn point in the yard) and takes it.

@@ -2,8 +2,8 @@
 // the kit choice and the pointer), the page of the menu host's loading mode, and its actions:
 // choose a kit (a living soldier gets it at once), take the chosen spawn group, close the
 // screen, change team and take one's own life, through the current game. While the local
-// player waits to spawn, the committed choice is asked for again once a second; a choice the
-// other team took ends.
+// player waits to spawn, the committed choice (with the kit last chosen) is asked for again once
+// a second; a choice the other team took ends.
 #include "ui/menuhost/KVMenu.h"
 
 #include "KVMainNewRend/Setup.h"
@@ -93,6 +93,9 @@ bool KVMenu::OnKitSelect()
 {
     if (selectedKit < 0 || selectedKit >= SpawnKitCount) return true;
     swapKitsOnPick();
+    // The kit last chosen is the one the next spawn takes, on the point committed before too:
+    // the choice asked for again while he waits carries it.
+    committedKit = selectedKit;
     // A living soldier takes the kit at once: the hosting server gives it, a client asks its
     // server for it; a waiting player's kit is the one he spawns with.
     if (vesk::tyr3::IPlayer* local = kv::game::getLocalPlayer())

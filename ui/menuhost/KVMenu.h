@@ -636,6 +636,9 @@ public:
     // The name typed on the profile page, taken up and saved when it differs, whichever
     // button left the page.
     std::string getPlayerName() override;
+    // The player's team of the game being started: single player's team, else 0 (the team
+    // the server gives him).
+    i32 getSkirmishTeam() override;
 
     // ---- command-line requests
     // The command line's start mode; a join of either kind is the join mode.

@@ -349,7 +349,9 @@ void KVMenu::updateHudState()
         applyMenuMouse();
         if (local) showKit = local->getTeam();
         showChangeTeam = !isLocalGame();
-        showWeaponIcon = showSoldierIcon = showIngameChat = showRadioIcons = false;
+        showWeaponIcon = showSoldierIcon = showRadioIcons = false;
+        // A player waiting on the spawn screen may chat.
+        showIngameChat = true;
         countTeamKits(local);
     }
     else if (inGameView)

@@ -651,8 +651,8 @@ TEST_F(HudUpdateFixture, TheSpawnScreenChoosesKitAndGroupAndCloses)
 }
 
 // The committed choice is asked for again once a second while the player waits (a round
-// reset clears it on the server), not while he lives, and no more once he changes team or
-// the group is the other team's.
+// reset clears it on the server), with the kit picked last, not while he lives, and no more
+// once he changes team or the group is the other team's.
 TEST_F(HudUpdateFixture, TheCommittedSpawnChoiceIsAskedForAgainWhileThePlayerWaits)
 {
     lines("SpawnPointManager.group 2\nSpawnPointManager.groupTeam 1\n"
@@ -683,6 +683,13 @@ TEST_F(HudUpdateFixture, TheCommittedSpawnChoiceIsAskedForAgainWhileThePlayerWai
     EXPECT_EQ(resetAndTick(11), 0) << "not while he lives";
     local->setAlive(false);
     EXPECT_EQ(resetAndTick(11), 2) << "after a death or a round reset the choice holds";
+    // A kit picked while he lives (on the screen F10 brings up) is the one the choice carries.
+    local->setAlive(true);
+    menu->selectedKit = 1;
+    EXPECT_TRUE(menu->OnKitSelect());
+    local->setAlive(false);
+    EXPECT_EQ(resetAndTick(11), 2);
+    EXPECT_EQ(local->getKit(), 1) << "the kit picked last";
 
     commit(2);
     menu->allowTeamChange = 1; // the question's Yes

@@ -612,6 +612,12 @@ TEST_F(ControlsPages, CommonSaveRewritesTheVehicleScripts)
     // The game-only control comes back from the game line.
     EXPECT_EQ(menu->primaryKeyNames[60], "IDKey_Escape");
     EXPECT_EQ(menu->primaryKeyNames[2], "IDKey_T");
+    // The player's own script that the last line runs is there; a later save keeps what he
+    // wrote into it.
+    EXPECT_EQ(script("Custom", "User.con").rfind("rem ", 0), 0u) << script("Custom", "User.con");
+    folder->write("Settings/Profiles/Custom/Controls/User.con", "rem the player's own\n");
+    ASSERT_TRUE(menu->saveControlsPage(1));
+    EXPECT_EQ(script("Custom", "User.con"), "rem the player's own\n");
 }
 
 TEST_F(ControlsPages, SensitivitySettersAndUnsetSliders)
