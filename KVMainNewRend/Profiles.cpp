@@ -87,7 +87,9 @@ bool Setup::prepareProfiles()
         if (files->exists(target)) continue;
         // The install's own file (an older run's) carries over to the per-user folder.
         const std::string own = std::string("Settings/") + name;
-        copyIfMissing(*files, !root.empty() && files->exists(own) ? own : "Settings/Default/" + std::string(name), target);
+        copyIfMissing(*files,
+                      !root.empty() && files->exists(own) ? own : "Settings/Default/" + std::string(name),
+                      target);
         clearReadOnlyFiles(root + "Settings/");
     }
     return true;
@@ -100,6 +102,11 @@ void Setup::loadProfileControls()
     if (!readCurrentProfileName(profile) || !files ||
         !files->exists(resolveReadPath("Settings/Profiles/" + profile + "/Controls/Common.con")))
         profile = "Custom";
+    // A Common page saved before its User.con was made with it runs one that is missing.
+    const std::string common = resolveReadPath("Settings/Profiles/" + profile + "/Controls/Common.con");
+    std::string text;
+    if (files && readWholeFile(common, text) && text.find("\nrun User.con") != std::string::npos)
+        makeUserControlScript(common);
     for (const char* name : controlLoadOrder)
         runSettingsScript(resolveReadPath("Settings/Profiles/" + profile + "/Controls/" + name));
 }

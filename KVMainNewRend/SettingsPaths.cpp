@@ -72,7 +72,8 @@ std::string logWritePath(std::string path)
 {
     const std::string user = resolveWritePath(path);
     if (user == path || probeOpen(user, io::OpenExisting) || probeOpen(user, io::CreateNew)) return user;
-    KV_LOG_AT(LogWarning) << "The per-user folder cannot take " << path << ": it is written in the program folder";
+    KV_LOG_AT(LogWarning) << "The per-user folder cannot take " << path
+                          << ": it is written in the program folder";
     return path;
 }
 
@@ -162,7 +163,8 @@ bool replaceSettingsFile(const std::string& path, const std::string& text)
     const std::string onDisk = machinePath(path);
     const std::string temporaryOnDisk = machinePath(temporary);
     if (onDisk.empty() || temporaryOnDisk.empty()) return writeSettingsFile(path, text, false);
-    if (!writeSettingsFile(temporary, text, false) || std::rename(temporaryOnDisk.c_str(), onDisk.c_str()) != 0)
+    if (!writeSettingsFile(temporary, text, false) ||
+        std::rename(temporaryOnDisk.c_str(), onDisk.c_str()) != 0)
     {
         std::remove(temporaryOnDisk.c_str());
         KV_LOG_AT(LogWarning) << path << " was not replaced";
@@ -202,5 +204,15 @@ std::vector<std::string> splitLines(const std::string& text)
         start = end + 1;
     }
     return lines;
+}
+void makeUserControlScript(const std::string& commonScript)
+{
+    const std::string path = commonScript.substr(0, commonScript.find_last_of('/') + 1) + "User.con";
+    io::FileManager* files = io::fileManager();
+    if (!files || files->exists(path)) return;
+    if (!writeSettingsFile(
+            path, "rem Your own control lines: Common.con runs them after the controls pages' lines.\n",
+            false))
+        KV_LOG_ERROR << "Could not write " << path;
 }
 } // namespace kv

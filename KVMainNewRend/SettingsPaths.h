@@ -56,6 +56,11 @@ bool replaceSettingsFile(const std::string& path, const std::string& text);
 
 // Whole-file read through the file manager.
 bool readWholeFile(const std::string& path, std::string& text);
+
+// The player's own control script, User.con beside the Common page's script that runs it last:
+// made with no line to run when it is missing, so that every start finds it; a file the player
+// wrote stays as it is.
+void makeUserControlScript(const std::string& commonScript);
 // Lines split at '\n', '\r' removed.
 std::vector<std::string> splitLines(const std::string& text);
 } // namespace kv

@@ -88,6 +88,28 @@ TEST_F(ProfilesTest, RefillKeepsTheUsersFiles)
     EXPECT_EQ(folder.read("home/Settings/Profile.con"), "game.setProfile Custom\n");
 }
 
+// A Common page saved before its User.con was made with it: the start makes the missing file
+// the page's script runs; a file the player wrote, and a profile that runs none, stay as they are.
+TEST_F(ProfilesTest, TheProfilesControlsFindTheUserScriptTheirCommonPageRuns)
+{
+    kv::Setup setup;
+    ASSERT_TRUE(setup.prepareProfiles());
+    const std::string controls = "home/Settings/Profiles/Custom/Controls/";
+    const std::string shipped = folder.read(controls + "Common.con");
+    setup.loadProfileControls();
+    EXPECT_FALSE(folder.exists(controls + "User.con")) << "the shipped page runs no User.con";
+
+    folder.write(controls + "Common.con",
+                 shipped + "\nrem *** Run User defined control map file ***\nrun User.con\n");
+    setup.loadProfileControls();
+    ASSERT_TRUE(folder.exists(controls + "User.con"));
+    EXPECT_EQ(folder.read(controls + "User.con").rfind("rem ", 0), 0u) << folder.read(controls + "User.con");
+
+    folder.write(controls + "User.con", "rem the player's own\n");
+    setup.loadProfileControls();
+    EXPECT_EQ(folder.read(controls + "User.con"), "rem the player's own\n");
+}
+
 TEST_F(ProfilesTest, ReadOnlyProgramFolderUsesThePerUserFolder)
 {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";

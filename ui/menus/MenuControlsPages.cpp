@@ -65,16 +65,6 @@ bool writeScript(const std::string& path, const std::string& text)
     KV_LOG_ERROR << "Could not write " << path;
     return false;
 }
-
-// The player's own control script beside the Common page's, which runs it last: made with no
-// line to run when it is missing, so that every start finds it; what the player wrote stays.
-void makeUserControlScript(const std::string& commonScript)
-{
-    const std::string path = commonScript.substr(0, commonScript.find_last_of('/') + 1) + "User.con";
-    io::FileManager* files = io::fileManager();
-    if (!files || files->exists(path)) return;
-    writeScript(path, "rem Your own control lines: Common.con runs them after the controls pages' lines.\n");
-}
 } // namespace
 
 // ---- the pages
