@@ -54,6 +54,8 @@ constexpr u32 ExplosionQueryFlags = 0x2000000;
 constexpr f32 ExplosionThrow = 11.0f;
 constexpr f32 ExplosionLift = 7.0f;
 constexpr f32 ExplosionEpsilon = 1.1920929e-07f;
+// What the player is shown when the connection ended without a reason of the server's.
+constexpr const char* LostConnectionMessage = "DISCONNECTED_FROM_SERVER";
 } // namespace
 
 std::unique_ptr<net::NetStreamConnection> makeStreamConnection(net::LinkSide side)
@@ -522,6 +524,7 @@ void GameClient::checkUnacknowledgedActions()
     }
     if (unacknowledged > DroppedActionCount)
     {
+        disconnectMessage = LostConnectionMessage;
         disconnect(1);
         showDisconnectTexts();
     }
@@ -539,6 +542,7 @@ void GameClient::endBrokenConnection()
     // player is told here and goes back to the menu.
     KV_LOG_AT(LogLog) << "The connection to the server broke: back to menu page 1";
     showDisconnectTexts();
+    disconnectMessage = LostConnectionMessage;
     disconnect(1);
 }
 
@@ -595,6 +599,9 @@ void GameClient::receivePass()
         showDisconnectTexts();
     else
         clientMenuHost().setCentreMessage(std::wstring());
+    // The server let the player go without a reason of its own, or fell silent: he is told
+    // all the same.
+    if (disconnectMessage.empty() && !waitingForServer) disconnectMessage = LostConnectionMessage;
     disconnect(pendingMenuPage);
 }
 

@@ -138,24 +138,27 @@ TEST_F(GameClientTest, AnObjectMarkedAlwaysInScopeIsOwnedByTheClientsGhostManage
     EXPECT_FALSE(ghosts->isOwned(78));
 }
 
-// A kick or a ban also tells the player why, in a message box.
+// The player is told in a message box why the connection ended: a kick or a ban by its name,
+// every other end (the server stopped, fell silent, refused him) as a disconnection.
 TEST_F(GameClientTest, ATransportEventEndsTheConnectionOnItsMenuPage)
 {
+    const char* const lost = "DISCONNECTED_FROM_SERVER";
     const struct
     {
         u32 event;
         i32 page;
         bool menuWaiting;
-        const char* reason;
-    } cases[] = {{net::NetTimeOut, 1, false, nullptr},
-                 {net::NetDisconnected, 1, false, nullptr},
-                 {19, 3, false, nullptr},
-                 {20, 2, false, nullptr},
+        const char* box;
+    } cases[] = {{net::NetTimeOut, 1, false, lost},
+                 {net::NetDisconnected, 1, false, lost},
+                 {19, 3, false, lost},
+                 {20, 2, false, lost},
                  {21, 4, false, "KICKED_FROM_SERVER"},
                  {22, 5, false, "BANNED_FROM_SERVER"},
-                 {26, 8, false, nullptr},
-                 {27, 9, false, nullptr},
-                 {21, 4, true, "KICKED_FROM_SERVER"}};
+                 {26, 8, false, lost},
+                 {27, 9, false, lost},
+                 {21, 4, true, "KICKED_FROM_SERVER"},
+                 {net::NetDisconnected, 1, true, lost}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.event);
@@ -172,7 +175,7 @@ TEST_F(GameClientTest, ATransportEventEndsTheConnectionOnItsMenuPage)
         EXPECT_EQ(menu.with("page"), Calls{"page " + std::to_string(c.page)});
         Calls texts;
         if (!c.menuWaiting) texts = {"message 0 DISCONNECTED_FROM_SERVER"};
-        if (c.reason) texts.push_back(std::string("message ") + c.reason);
+        texts.push_back(std::string("message ") + c.box);
         if (!c.menuWaiting) texts.push_back("centre GAME_MESSAGE_DISCONNECTED");
         Calls shown = menu.with("message");
         for (const std::string& centre : menu.with("centre GAME"))
@@ -268,7 +271,8 @@ TEST_F(GameClientTest, UnacknowledgedActionsShowAProblemAndEndTheConnection)
     client->update(0, 1.0f / 30.0f);
     EXPECT_EQ(client->getConnection(), nullptr);
     EXPECT_EQ(menu.with("page"), Calls{"page 1"});
-    EXPECT_EQ(menu.with("message"), Calls{"message 0 DISCONNECTED_FROM_SERVER"});
+    EXPECT_EQ(menu.with("message"),
+              (Calls{"message DISCONNECTED_FROM_SERVER", "message 0 DISCONNECTED_FROM_SERVER"}));
 }
 
 TEST_F(GameClientTest, AStallOfElevenTicksRunsOneAndEmptiesTheInputs)
@@ -436,7 +440,8 @@ TEST_F(GameClientTest, ANoticeForAPacketNeverSentEndsTheConnectionAndAFullBuffer
     EXPECT_EQ(client->getConnection(), nullptr);
     EXPECT_EQ(client->getConnectionState(), kv::session::ClientNotConnected);
     EXPECT_EQ(menu.with("page"), Calls{"page 1"});
-    EXPECT_EQ(menu.with("message"), Calls{"message 0 DISCONNECTED_FROM_SERVER"});
+    EXPECT_EQ(menu.with("message"),
+              (Calls{"message 0 DISCONNECTED_FROM_SERVER", "message DISCONNECTED_FROM_SERVER"}));
     EXPECT_EQ(menu.with("centre GAME"), Calls{"centre GAME_MESSAGE_DISCONNECTED"});
 
     connect();
