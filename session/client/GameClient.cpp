@@ -29,6 +29,7 @@
 #include "session/SessionModule.h"
 #include "session/client/ClientServices.h"
 #include "session/client/GameClientWorld.h"
+#include "session/server/ServerRuleHooks.h"
 #include "world/IArmor.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectFlagFilter.h"
@@ -206,6 +207,14 @@ bool GameClient::init()
     maxNrOfPlayers = PlayerLimit;
     gameTime = 0.0;
     return true;
+}
+
+bool GameClient::detachAllPlayers()
+{
+    // The level's scripts ran on this copy of it too (an AI level's, the AI's): what they made
+    // goes, and the next game's scripts make their own.
+    serverRuleHooks().gameEnded();
+    return Game::detachAllPlayers();
 }
 
 bool GameClient::startLevel()

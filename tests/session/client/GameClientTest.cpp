@@ -1,6 +1,6 @@
 // The game client object: its class and interfaces, connecting and the refusals, the end of
-// a connection by transport event, the wait for a restarting server and its relaunch, the
-// unacknowledged-action watch, the tick cap and the player request's refusals.
+// a connection by transport event, the end of its game, the wait for a restarting server and
+// its relaunch, the unacknowledged-action watch, the tick cap and the player request's refusals.
 #include "ClientTestSupport.h"
 #include "GridTestSupport.h"
 
@@ -11,6 +11,7 @@
 #include "net/replication/ConnectionMessages.h"
 #include "net/replication/GhostManager.h"
 #include "net/replication/NetMessageManager.h"
+#include "session/server/ServerRuleHooks.h"
 #include "ui/menuhost/MenuSessionLink.h"
 
 using namespace clienttest;
@@ -182,6 +183,22 @@ TEST_F(GameClientTest, ATransportEventEndsTheConnectionOnItsMenuPage)
             shown.push_back(centre);
         EXPECT_EQ(shown, texts);
     }
+}
+
+// The end of the client's game takes what its copy of the level's scripts made (the AI's
+// templates of an AI level) with it, as a server's does: the next game makes its own.
+TEST_F(GameClientTest, TheGamesEndEndsTheLevelsAiToo)
+{
+    struct Ends final : kv::session::ServerRuleHooks
+    {
+        int ended = 0;
+        void gameEnded() override { ++ended; }
+    } hooks;
+    kv::session::ScopedServerRuleHooks scoped(&hooks);
+    connect();
+    join();
+    EXPECT_TRUE(client->detachAllPlayers());
+    EXPECT_EQ(hooks.ended, 1);
 }
 
 TEST_F(GameClientTest, ARestartingServerIsProbedUntilItAnswersThenTheProgramRejoins)
