@@ -708,6 +708,8 @@ struct GameMenuKeyCase
     bool alive;
     std::vector<std::string> calls;
     bool scoreBoard;
+    // An editor tool is on, its lines over the screen.
+    bool editing = false;
 };
 
 class GameMenuKeyTest : public InputPassTest, public ::testing::WithParamInterface<GameMenuKeyCase>
@@ -720,6 +722,9 @@ TEST_P(GameMenuKeyTest, KeyReachesTheMenuHost)
     menu.loadingMode = c.loadingPage;
     menu.tooltipShown = true;
     player.alive = c.alive;
+    apptest::FakeTools tools;
+    tools.toolActive = tools.editorLines = c.editing;
+    kv::ScopedSubsystem<kv::IToolService, kv::NullToolService> installed(&tools);
     queueTicks({gameKeys(c.keys)});
     setup->handleInput();
     EXPECT_EQ(menu.calls, c.calls);
@@ -748,6 +753,21 @@ INSTANTIATE_TEST_SUITE_P(
                         false,
                         {"loading on"},
                         false},
+        // An editor's lines hide the page: it does not open unseen, and one open still closes.
+        GameMenuKeyCase{"InGameMenuKeyOverAnEditorLeavesTheLoadingPageShut",
+                        {kvio::c_GIInGameMenu},
+                        false,
+                        true,
+                        {},
+                        false,
+                        true},
+        GameMenuKeyCase{"InGameMenuKeyOverAnEditorClosesTheLoadingPage",
+                        {kvio::c_GIInGameMenu},
+                        true,
+                        true,
+                        {"loading off"},
+                        false,
+                        true},
         GameMenuKeyCase{"TooltipKeyOnTheLoadingPageClosesTheTooltip",
                         {kvio::c_GIToolTip},
                         true,
