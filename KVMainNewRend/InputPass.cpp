@@ -275,7 +275,10 @@ void Setup::handleGameInput(GameInputSnapshot& input)
         // Escape over the level's free-camera show: the menus, and back to the show.
         if (showingLevelAlone() && menu && input.isPressed(io::c_GIMenu)) menusActive = !menusActive;
 
-        if (menu && input.isPressed(io::c_GIInGameMenu)) menu->setLoadingMode(!menu->isLoadingMode());
+        // An editor's lines hide the spawn screen: it does not open unseen, to hold the input.
+        if (menu && input.isPressed(io::c_GIInGameMenu) &&
+            (menu->isLoadingMode() || !tools.editorLinesShown()))
+            menu->setLoadingMode(!menu->isLoadingMode());
         if (!menusActive && input.isPressed(io::c_GITogglePause))
             AppSettingsConsole(*this).toggleGamePause(true);
     }

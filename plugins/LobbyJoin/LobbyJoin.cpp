@@ -2,7 +2,6 @@
 
 #include "plugins/common/PluginExport.h"
 
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -21,16 +20,13 @@ void LobbyJoin::serverListFullUpdate()
 {
     updating = true;
     list->clear();
-    const ListError result = list->update(true, nullptr, ListQueryStatus);
-    if (result == ListErrorBusy)
+    if (list->update(true, nullptr, ListQueryStatus) == ListErrorBusy)
     {
         retry = 1;
         list->halt();
         return;
     }
     retry = 0;
-    if (result != ListErrorNone)
-        std::fprintf(stderr, "LobbyJoin: the server list update failed with error %d\n", int(result));
 }
 
 void LobbyJoin::serverListInfoUpdate(const std::string& filter, QueryType type)
@@ -56,16 +52,13 @@ void LobbyJoin::serverListInfoUpdate(const std::string& filter, QueryType type)
         return;
     }
     list->clear();
-    const ListError result = list->update(true, filter.c_str(), listQueryOf(type));
-    if (result == ListErrorBusy)
+    if (list->update(true, filter.c_str(), listQueryOf(type)) == ListErrorBusy)
     {
         retry = 2;
         retryData.filter = filter;
         retryData.type = type;
         list->halt();
     }
-    else if (result != ListErrorNone)
-        std::fprintf(stderr, "LobbyJoin: the server list update failed with error %d\n", int(result));
 }
 
 void LobbyJoin::serverListAuxUpdate(const std::string& address, unsigned port, QueryType type)

@@ -258,7 +258,8 @@ public:
 
     // ---- updates
     // Asks the master for the list (filter may be null), then queries each server with the
-    // code; waits only here, each wait bounded by the master time-out.
+    // code; waits only here, each wait bounded by the master time-out. A failure is said in
+    // one line on the error output.
     ListError update(bool asynchronous, const char* filter, int queryCode);
     // Queries one server, added or moved to the queue; accepted in every state.
     ListError auxUpdate(std::string_view address, std::uint16_t port, bool asynchronous, int queryCode);
@@ -317,6 +318,8 @@ private:
     int nextRecord = 0;
     bool halted = false;
     platform::sockets::Handle master = platform::sockets::InvalidHandle;
+    // The running update's failure has been said on the error output.
+    bool failureTold = false;
     std::uint32_t lanStart = 0;
     LanListing lan;
     // Where the record of the listing's next real answer goes: before the other records.

@@ -180,6 +180,7 @@ ListError ServerList::connectMaster()
     {
         std::fprintf(stderr, "LobbyJoin: the master server %s cannot be reached: %s\n",
                      sockets::endpointText(address).c_str(), sockets::errorText(error));
+        failureTold = true;
         closeMaster();
         return ListErrorMaster;
     }
@@ -227,6 +228,7 @@ ListError ServerList::sendRequest(const char* filter)
     if (length <= 0 || std::size_t(length) >= sizeof request)
     {
         std::fprintf(stderr, "LobbyJoin: the list request with that filter is too long and is not sent\n");
+        failureTold = true;
         return ListErrorMaster;
     }
     if (sockets::send(master, request, std::size_t(length), sent) != sockets::Error::None || sent == 0)
@@ -239,12 +241,16 @@ ListError ServerList::update(bool asynchronous, const char* filter, int code)
 {
     if (state != ListIdle) return ListErrorBusy;
     queryCode = code;
+    failureTold = false;
     ListError error = connectMaster();
     if (error == ListErrorNone) error = sendRequest(filter);
     const bool fieldList = code == ListQueryGroups || code == ListQueryMasterInfo;
     if (error == ListErrorNone && !fieldList) error = openQuerySockets();
     if (error != ListErrorNone)
     {
+        // One line a failed update: its reason where one was told, else its code.
+        if (!failureTold)
+            std::fprintf(stderr, "LobbyJoin: the server list update failed with error %d\n", int(error));
         closeMaster();
         closeQuerySockets();
         state = ListIdle;

@@ -29,6 +29,7 @@
 #include "session/SessionModule.h"
 #include "session/client/ClientServices.h"
 #include "session/client/GameClientWorld.h"
+#include "session/server/ServerRuleHooks.h"
 #include "world/IArmor.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectFlagFilter.h"
@@ -54,6 +55,8 @@ constexpr u32 ExplosionQueryFlags = 0x2000000;
 constexpr f32 ExplosionThrow = 11.0f;
 constexpr f32 ExplosionLift = 7.0f;
 constexpr f32 ExplosionEpsilon = 1.1920929e-07f;
+// What the player is shown when the connection ended without a reason of the server's.
+constexpr const char* LostConnectionMessage = "DISCONNECTED_FROM_SERVER";
 } // namespace
 
 std::unique_ptr<net::NetStreamConnection> makeStreamConnection(net::LinkSide side)
@@ -204,6 +207,14 @@ bool GameClient::init()
     maxNrOfPlayers = PlayerLimit;
     gameTime = 0.0;
     return true;
+}
+
+bool GameClient::detachAllPlayers()
+{
+    // The level's scripts ran on this copy of it too (an AI level's, the AI's): what they made
+    // goes, and the next game's scripts make their own.
+    serverRuleHooks().gameEnded();
+    return Game::detachAllPlayers();
 }
 
 bool GameClient::startLevel()
@@ -522,6 +533,7 @@ void GameClient::checkUnacknowledgedActions()
     }
     if (unacknowledged > DroppedActionCount)
     {
+        disconnectMessage = LostConnectionMessage;
         disconnect(1);
         showDisconnectTexts();
     }
@@ -539,6 +551,7 @@ void GameClient::endBrokenConnection()
     // player is told here and goes back to the menu.
     KV_LOG_AT(LogLog) << "The connection to the server broke: back to menu page 1";
     showDisconnectTexts();
+    disconnectMessage = LostConnectionMessage;
     disconnect(1);
 }
 
@@ -595,6 +608,9 @@ void GameClient::receivePass()
         showDisconnectTexts();
     else
         clientMenuHost().setCentreMessage(std::wstring());
+    // The server let the player go without a reason of its own, or fell silent: he is told
+    // all the same.
+    if (disconnectMessage.empty() && !waitingForServer) disconnectMessage = LostConnectionMessage;
     disconnect(pendingMenuPage);
 }
 

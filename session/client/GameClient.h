@@ -93,6 +93,9 @@ public:
     // ---- Game
     bool init() override;
     bool loadGameLevel() override { return startLevel(); }
+    // The game ends in this process: what the level's scripts made on this copy of it goes
+    // with it, as a server's game's does.
+    bool detachAllPlayers() override;
     // Sends the join request and waits (at most the connect time-out) for the server's
     // player; the local player's id, or -1.
     i32 createPlayer(const std::string& name, i32 team, vesk::tyr3::rend::IRenderView* view,

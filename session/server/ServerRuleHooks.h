@@ -128,8 +128,9 @@ public:
     }
     // The map restarted.
     virtual void roundRestarted() {}
-    // The server's game ends while its world and players still exist: what the level's
-    // scripts made for it goes (a game started after it makes its own).
+    // The game ends (a server's, or a client's, whose copy of the level ran its scripts too)
+    // while its world and players still exist: what the level's scripts made for it goes (a
+    // game started after it makes its own).
     virtual void gameEnded() {}
     // A projectile struck an object (for the AI's event sink).
     virtual void projectileHit(vesk::tyr3::world::IObject* projectile, vesk::tyr3::world::IObject* struck)

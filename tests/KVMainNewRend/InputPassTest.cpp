@@ -710,6 +710,8 @@ struct GameMenuKeyCase
     std::vector<std::string> calls;
     bool scoreBoard;
     bool chat = false;
+    // An editor tool is on, its lines over the screen.
+    bool editing = false;
 };
 
 class GameMenuKeyTest : public InputPassTest, public ::testing::WithParamInterface<GameMenuKeyCase>
@@ -727,6 +729,9 @@ TEST_P(GameMenuKeyTest, KeyReachesTheMenuHost)
         menu.chatAvailable = true;
     }
     player.alive = c.alive;
+    apptest::FakeTools tools;
+    tools.toolActive = tools.editorLines = c.editing;
+    kv::ScopedSubsystem<kv::IToolService, kv::NullToolService> installed(&tools);
     queueTicks({gameKeys(c.keys)});
     setup->handleInput();
     EXPECT_EQ(menu.calls, c.calls);
@@ -755,6 +760,23 @@ INSTANTIATE_TEST_SUITE_P(
                         false,
                         {"loading on"},
                         false},
+        // An editor's lines hide the page: it does not open unseen, and one open still closes.
+        GameMenuKeyCase{"InGameMenuKeyOverAnEditorLeavesTheLoadingPageShut",
+                        {kvio::c_GIInGameMenu},
+                        false,
+                        true,
+                        {},
+                        false,
+                        false,
+                        true},
+        GameMenuKeyCase{"InGameMenuKeyOverAnEditorClosesTheLoadingPage",
+                        {kvio::c_GIInGameMenu},
+                        true,
+                        true,
+                        {"loading off"},
+                        false,
+                        false,
+                        true},
         GameMenuKeyCase{"TooltipKeyOnTheLoadingPageClosesTheTooltip",
                         {kvio::c_GIToolTip},
                         true,

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,15 @@ protected:
     }
 
     std::string clientErrors() const { return read(folderOf(client) + "stderr.txt"); }
+    // The lines of the text that begin with the prefix.
+    static int lineCount(const std::string& text, const std::string& prefix)
+    {
+        std::istringstream lines(text);
+        int n = 0;
+        for (std::string line; std::getline(lines, line);)
+            n += line.rfind(prefix, 0) == 0;
+        return n;
+    }
 
     // The client's row lines of the server with that host port ("added" or "updated").
     int rowLines(const std::string& kind, std::uint16_t hostPort) const
@@ -176,6 +186,9 @@ TEST_F(LanBrowser, TheLanPageListsBothServersOnceEachJoinsTheFirstFromItsRowAndT
     // Main menu, Join game, then the tab "LAN servers": its entry lists the first server.
     click(client, {{ToJoinButton}, {ToTopRight, TopRightToLanTab}});
     ASSERT_TRUE(waitForRowLines("added", firstPort, 1, 90s)) << clientErrors();
+    // Join game asked the internet list of the install's master, where none listens: at most
+    // one line of the join plug-in says so.
+    EXPECT_LE(lineCount(clientErrors(), "LobbyJoin: "), 1) << clientErrors();
 
     // A second server of another game port takes the next free "lan" query port.
     const std::uint16_t secondPort = nextServerPort();

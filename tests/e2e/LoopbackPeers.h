@@ -435,6 +435,17 @@ protected:
         return {};
     }
 
+    // The logs of the peer's home, one after the other: its program's (and a later one's, when
+    // it started again), also when another program's log holds its mark too.
+    std::string logsInHomeOf(const Peer& peer) const
+    {
+        std::string text;
+        const std::filesystem::path home = std::filesystem::path(homeOf(peer)).lexically_normal();
+        for (const std::filesystem::path& file : logFiles())
+            if (file.parent_path().parent_path().lexically_normal() == home) text += readFile(file);
+        return text;
+    }
+
     Snapshot snapshot(Peer& peer)
     {
         if (!ask(peer, "Debug.logNetworkObjects")) return {};

@@ -2,8 +2,8 @@
 // spawns facing the yard's crates, a script line switches the editor on (as the editing guide's
 // recipe does), he looks down at the crates, a space gives the mouse to the editor's cursor at
 // the screen's centre and a click there selects the crate under it, never his own soldier;
-// then 5 and a Shift-click on the ground below stand a new crate. What is selected is read from
-// the editor's console answers.
+// then 5 and a Shift-click on the ground below stand a new crate, and F10 opens no spawn screen
+// under the editor's lines. What is selected is read from the editor's console answers.
 #include "SampleLevelPeers.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +46,21 @@ protected:
         if (!std::regex_search(log, m, info)) return "none";
         id = m[1];
         return m[2];
+    }
+
+    // The program's Debug.spawnScreenShown ("1" while the spawn screen holds the input).
+    std::string spawnScreenShown()
+    {
+        const std::string tag = "spawn" + std::to_string(++asked);
+        overwrite(folderOf(player) + "Spawn.con", "Console.echo 1\nvar v_shown = none\n"
+                                                  "Debug.spawnScreenShown -> v_shown\necho " +
+                                                      tag + "= v_shown\nDebug.logConsoleLines 20\n");
+        if (!ask(player, "run Spawn.con")) return "(no answer)";
+        const std::string log = logOf(player), mark = "Console shows: Echo: " + tag + "=";
+        const std::size_t at = log.rfind(mark);
+        if (at == std::string::npos) return "(no answer)";
+        const std::size_t from = at + mark.size();
+        return log.substr(from, log.find('\n', from) - from);
     }
 
     // The left button down for a frame, then up: a click, not a hold that opens a box.
@@ -127,6 +142,10 @@ TEST_F(ObjectEditorAsASoldier, AClickPicksTheCrateUnderTheCursorNotHisOwnSoldier
     std::string made;
     EXPECT_EQ(activeTemplate(made), "Crate") << failureText();
     EXPECT_NE(made, picked) << "no new crate was stood";
+
+    // F10 over the editor, whose lines hide the spawn screen, opens none to hold his input unseen.
+    ASSERT_TRUE(tap(player, "F10"));
+    EXPECT_EQ(spawnScreenShown(), "0") << failureText();
     EXPECT_EQ(snapshot(player).player(HostPlayer)->controls, soldierOf(*spawned, HostPlayer))
         << "he left his soldier\n"
         << lastReply;

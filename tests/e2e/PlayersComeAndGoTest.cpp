@@ -63,6 +63,15 @@ protected:
         return false;
     }
 
+    // Once the client knows its game ended, its screen shows nothing of the magenta and black
+    // checkerboard that stands in for a missing picture (its map's, of a game without a level).
+    void expectNoCheckerboard(Peer& client)
+    {
+        const kv::ScreenPicture shot = screenshotOf(client);
+        ASSERT_NE(shot.width, 0u) << "no screenshot of " << client.name;
+        EXPECT_EQ(levelimages::pixelsOfColour(shot, 0xFF00FF), 0u) << "a checkerboard on " << client.name;
+    }
+
     // The player leaves the game by the menus (leaveByTheMenu): the client disconnects and
     // stays at its menu, and ends cleanly when he quits.
     void leaveTheGame(Peer& client)
@@ -114,13 +123,18 @@ TEST_F(PlayersComeAndGo, APlayerDiesThenASecondJoinsAndBothPlayOn)
     EXPECT_EQ(logOf(server).find("Duplicate descriptor"), std::string::npos);
 }
 
-// The server's operator kicks a player: his client says it was disconnected and why, goes back
-// to its menu and runs on, and ends cleanly when he quits; the server serves on.
-TEST_F(PlayersComeAndGo, AClientTheServerKicksSaysSoAndReturnsToTheMenu)
+// The server's operator kicks a player: his client says it was disconnected and why, in a box
+// over the main menu, runs on, and ends cleanly when he quits; the server serves on. Then the
+// operator stops the server (Ctrl+C) under the next player: it ends cleanly, and his client
+// comes back to the main menu with a box that says he was disconnected. Neither client's map
+// turns into the checkerboard of a missing picture.
+TEST_F(PlayersComeAndGo, AClientWhoseServerKicksHimOrStopsSaysSoOverTheMainMenu)
 {
     ASSERT_TRUE(startServer()) << allLogs();
     ASSERT_TRUE(join(clientA));
     ASSERT_NE(teamOf(server, 0), 0) << allLogs();
+    // He is in the game, at his spawn screen with its map.
+    ASSERT_TRUE(waitForTheSpawnScreen(clientA, 90)) << "no spawn screen on a";
     ASSERT_TRUE(ask(server, "admin.kickPlayer 0"));
     // A kick ends the connection with its own reason, which the client's menu page follows; the
     // client tells why a frame after it went back, the server its player's leaving in its own time.
@@ -129,15 +143,29 @@ TEST_F(PlayersComeAndGo, AClientTheServerKicksSaysSoAndReturnsToTheMenu)
     waitForInLogs("The player is shown why the connection ended: KICKED_FROM_SERVER", 1, 30);
     EXPECT_EQ(countInLogs("The player is shown why the connection ended: KICKED_FROM_SERVER"), 1u)
         << allLogs();
+    expectNoCheckerboard(clientA);
     waitForInLogs(" left the game", 1, 30);
     EXPECT_EQ(countInLogs(" left the game"), 1u) << allLogs();
     EXPECT_TRUE(waitFor(server, 30, [](const Snapshot& s) { return s.players.empty(); })) << lastReply;
+    // B joins while A reads why he is out.
+    ASSERT_TRUE(join(clientB));
+    expectTheMainMenuWithABoxSaying(clientA, "You were kicked from the server.");
     // The client runs on at its menu and answers its console.
     EXPECT_TRUE(running(clientA));
     EXPECT_TRUE(ask(clientA, "Debug.logNetworkObjects"));
     stop(clientA);
-    ASSERT_TRUE(join(clientB));
     EXPECT_NE(teamOf(server, 0), 0) << "the server takes a player again\n" << allLogs();
+
+    // B is in the game too when the server stops.
+    ASSERT_TRUE(waitForTheSpawnScreen(clientB, 90)) << "no spawn screen on b";
+    kill(server.pid, SIGINT);
+    EXPECT_EQ(ProgramRun::waitFor(server.pid, 120).exitCode, 0) << logOf(server);
+    server.pid = 0;
+    waitForInLogs("Disconnected from the server: back to menu page 1", 1, 60);
+    expectNoCheckerboard(clientB);
+    expectTheMainMenuWithABoxSaying(clientB, "Disconnected from the server");
+    EXPECT_TRUE(running(clientB));
+    stop(clientB);
 }
 } // namespace
 

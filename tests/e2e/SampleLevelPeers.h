@@ -395,24 +395,73 @@ protected:
     {
         // The pointer out of the way, in the top-left corner: no button lit.
         runInTurn(peer, "Corner", {{"Debug.injectMouseMove " + FromAnywhereToTopLeft, 10}}, 30);
+        expectTheMainMenuShownWithNoBox(peer);
+    }
+
+    // The peer shows the main menu with a box over it that says the text, as a player meets it
+    // when his game ends under him: the menu around the box as after leaving a game, the box in
+    // the band across the middle. A click on its OK closes it, and the main menu takes clicks.
+    void expectTheMainMenuWithABoxSaying(Peer& peer, const std::string& text)
+    {
+        const std::string toCorner = "Debug.injectMouseMove " + FromAnywhereToTopLeft;
+        runChain(peer, "Box", {WhenMessageBoxShown, toCorner, "Debug.logMenuMessageBox"}, "BoxShown.txt");
+        ASSERT_TRUE(chainDone(peer, "BoxShown.txt", 90)) << "no message box on " << peer.name;
+        EXPECT_NE(logsInHomeOf(peer).find("Menu message box: " + text + "\n"), std::string::npos)
+            << logsInHomeOf(peer);
         kv::ScreenPicture mainMenu;
-        const std::filesystem::path reference =
-            std::filesystem::path(KV_TEST_DATA_DIR) / "e2e" / "MainMenuAfterLeave.tga";
-        levelimages::readPicture(reference, mainMenu); // a missing one is written below
+        ASSERT_TRUE(levelimages::readPicture(mainMenuAfterLeave(), mainMenu));
+        const unsigned top = mainMenu.height * 220 / 600, band = mainMenu.height * 180 / 600;
+        const auto boxOverTheMenu = [&](const kv::ScreenPicture& small)
+        {
+            return rowsFarShare(small, mainMenu, 0, top) < 0.02 &&
+                   rowsFarShare(small, mainMenu, top + band, mainMenu.height - top - band) < 0.02 &&
+                   rowsFarShare(small, mainMenu, top, band) > BoxShare;
+        };
+        const kv::ScreenPicture shot = levelimages::shrink(pictureUntil(
+            60, [&] { return screenshotOf(peer); },
+            [&](const kv::ScreenPicture& p) { return boxOverTheMenu(levelimages::shrink(p)); }));
+        EXPECT_TRUE(boxOverTheMenu(shot))
+            << "not the main menu with a box over it: far shares " << rowsFarShare(shot, mainMenu, 0, top)
+            << " above the box, " << rowsFarShare(shot, mainMenu, top, band) << " in its band";
+        // OK, reached from the bottom-right corner; then the pointer out of the way again.
+        runChain(
+            peer, "BoxOk",
+            {"Debug.injectMouseMove 2000 2000", "Debug.injectMouseMove -333 -202", Press, Release, toCorner},
+            "BoxClosed.txt");
+        ASSERT_TRUE(chainDone(peer, "BoxClosed.txt", 60)) << peer.name << " did not click";
+        expectTheMainMenuShownWithNoBox(peer);
+    }
+    // The share of the band's pixels that a box changes far from the menu beneath it.
+    static constexpr double BoxShare = 0.05;
+
+    // The peer's screen, its pointer in the top-left corner, is the main menu as after leaving
+    // a game, with no box over it.
+    void expectTheMainMenuShownWithNoBox(Peer& peer)
+    {
+        kv::ScreenPicture mainMenu;
+        levelimages::readPicture(mainMenuAfterLeave(), mainMenu); // a missing one is written below
         const kv::ScreenPicture shot = pictureUntil(
             60, [&] { return screenshotOf(peer); },
             [&](const kv::ScreenPicture& p)
             { return levelimages::compare(levelimages::shrink(p), mainMenu).farShare < 0.02; });
         ASSERT_NE(shot.width, 0u) << "no screenshot";
         const kv::ScreenPicture small = levelimages::shrink(shot);
-        levelimages::expectLikeReference(small, reference);
+        levelimages::expectLikeReference(small, mainMenuAfterLeave());
         // The band where a message box stands is the menu's own.
         const unsigned top = small.height * 220 / 600, band = small.height * 180 / 600;
-        EXPECT_LT(levelimages::compare(levelimages::crop(small, 0, top, small.width, band),
-                                       levelimages::crop(mainMenu, 0, top, mainMenu.width, band))
-                      .farShare,
-                  0.02)
-            << "a box stands over the menu";
+        EXPECT_LT(rowsFarShare(small, mainMenu, top, band), 0.02) << "a box stands over the menu";
+    }
+    static std::filesystem::path mainMenuAfterLeave()
+    {
+        return std::filesystem::path(KV_TEST_DATA_DIR) / "e2e" / "MainMenuAfterLeave.tga";
+    }
+    // The share of far pixels in the rows of two shrunk pictures.
+    static double rowsFarShare(const kv::ScreenPicture& small, const kv::ScreenPicture& reference,
+                               unsigned from, unsigned rows)
+    {
+        return levelimages::compare(levelimages::crop(small, 0, from, small.width, rows),
+                                    levelimages::crop(reference, 0, from, reference.width, rows))
+            .farShare;
     }
 
     // The player's team once the server has given him one; 0 when it did not.

@@ -386,7 +386,9 @@ TEST_F(JoinFixture, NoMasterEndsTheRequestQuietly)
     testing::internal::CaptureStderr();
     join->serverListFullUpdate(service);
     const std::string err = testing::internal::GetCapturedStderr();
+    // One line says it: the master and why.
     EXPECT_NE(err.find("cannot be reached"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     runUntil([] { return false; }, 20);
     EXPECT_TRUE(states.empty());
     EXPECT_EQ(join->serverCount, 0u);

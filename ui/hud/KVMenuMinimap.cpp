@@ -15,7 +15,9 @@ void KVMenu::updateMinimapLevel()
     game::IGame* current = game::currentGameObject();
     if (!node || !current || !guiSystem) return;
     const std::string level = current->getGameLevelPath();
-    if (level == minimapLevel) return;
+    // A game without a level (a client whose connection ended) has no map to show: the last
+    // one stays rather than the picture of a missing file.
+    if (level.empty() || level == minimapLevel) return;
     minimapLevel = level;
     loadHudTextures();
     loadInGameMap();

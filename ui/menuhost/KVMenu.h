@@ -609,6 +609,8 @@ public:
 
     // ---- start-up navigation and disconnect (MenuNavigation.cpp)
     bool Disconnect();
+    // The player is out of the joined game he was in (he left it, or its server let him go).
+    void leaveTheGame();
 
     // ---- menu sounds (MenuSounds.cpp)
     bool PlayMenuOk();

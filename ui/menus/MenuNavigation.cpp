@@ -1,10 +1,12 @@
 // Moving between the running game and a menu page across a restart: the command line's
-// "+goToInterface" page opens here, and "Disconnect" leaves the game, by restarting the
-// program into a page or by disconnecting the game client in place.
+// "+goToInterface" page opens here, as does the page a game client goes back to when its
+// connection ends, and "Disconnect" leaves the game, by restarting the program into a page or
+// by disconnecting the game client in place.
 #include "ui/menuhost/KVMenu.h"
 
 #include "ui/menuhost/MenuSessionLink.h"
 
+#include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/services/SoundService.h"
 #include "foundation/Log.h"
 
@@ -31,6 +33,13 @@ constexpr InterfaceEntry InterfaceEntries[] = {
 
 void KVMenu::goToInterface(i32 page)
 {
+    // A game client's way back when its connection ended (the player left, or the server let
+    // him go): the menus come up over the game, which he is out of as after Leave game.
+    if (theSetup && theSetup->gameRunning)
+    {
+        leaveTheGame();
+        theSetup->menusActive = true;
+    }
     initEffect = 2;
     showBackground = true;
     navigate = page;
@@ -53,12 +62,18 @@ bool KVMenu::Disconnect()
         return true;
     }
     KV_LOG_AT(vesk::tyr3::LogLog) << "Leaving the game: the client disconnects";
+    leaveTheGame();
+    menuSessionLink().disconnectClient();
+    menuSessionLink().clearQuietDisconnect();
+    return true;
+}
+
+void KVMenu::leaveTheGame()
+{
+    // Its sounds stop, and Escape at the menus no longer leads back into it.
     soundSystem().setVolumeGroup("Default", 0.0f);
     showDisconnect = 0;
     startingGame = -1;
     playerDisconnected = true;
-    menuSessionLink().disconnectClient();
-    menuSessionLink().clearQuietDisconnect();
-    return true;
 }
 } // namespace kv::ui

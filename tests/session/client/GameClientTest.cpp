@@ -1,6 +1,6 @@
 // The game client object: its class and interfaces, connecting and the refusals, the end of
-// a connection by transport event, the wait for a restarting server and its relaunch, the
-// unacknowledged-action watch, the tick cap and the player request's refusals.
+// a connection by transport event, the end of its game, the wait for a restarting server and
+// its relaunch, the unacknowledged-action watch, the tick cap and the player request's refusals.
 #include "ClientTestSupport.h"
 #include "GridTestSupport.h"
 
@@ -11,6 +11,7 @@
 #include "net/replication/ConnectionMessages.h"
 #include "net/replication/GhostManager.h"
 #include "net/replication/NetMessageManager.h"
+#include "session/server/ServerRuleHooks.h"
 #include "ui/menuhost/MenuSessionLink.h"
 
 using namespace clienttest;
@@ -138,24 +139,27 @@ TEST_F(GameClientTest, AnObjectMarkedAlwaysInScopeIsOwnedByTheClientsGhostManage
     EXPECT_FALSE(ghosts->isOwned(78));
 }
 
-// A kick or a ban also tells the player why, in a message box.
+// The player is told in a message box why the connection ended: a kick or a ban by its name,
+// every other end (the server stopped, fell silent, refused him) as a disconnection.
 TEST_F(GameClientTest, ATransportEventEndsTheConnectionOnItsMenuPage)
 {
+    const char* const lost = "DISCONNECTED_FROM_SERVER";
     const struct
     {
         u32 event;
         i32 page;
         bool menuWaiting;
-        const char* reason;
-    } cases[] = {{net::NetTimeOut, 1, false, nullptr},
-                 {net::NetDisconnected, 1, false, nullptr},
-                 {19, 3, false, nullptr},
-                 {20, 2, false, nullptr},
+        const char* box;
+    } cases[] = {{net::NetTimeOut, 1, false, lost},
+                 {net::NetDisconnected, 1, false, lost},
+                 {19, 3, false, lost},
+                 {20, 2, false, lost},
                  {21, 4, false, "KICKED_FROM_SERVER"},
                  {22, 5, false, "BANNED_FROM_SERVER"},
-                 {26, 8, false, nullptr},
-                 {27, 9, false, nullptr},
-                 {21, 4, true, "KICKED_FROM_SERVER"}};
+                 {26, 8, false, lost},
+                 {27, 9, false, lost},
+                 {21, 4, true, "KICKED_FROM_SERVER"},
+                 {net::NetDisconnected, 1, true, lost}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.event);
@@ -172,13 +176,29 @@ TEST_F(GameClientTest, ATransportEventEndsTheConnectionOnItsMenuPage)
         EXPECT_EQ(menu.with("page"), Calls{"page " + std::to_string(c.page)});
         Calls texts;
         if (!c.menuWaiting) texts = {"message 0 DISCONNECTED_FROM_SERVER"};
-        if (c.reason) texts.push_back(std::string("message ") + c.reason);
+        texts.push_back(std::string("message ") + c.box);
         if (!c.menuWaiting) texts.push_back("centre GAME_MESSAGE_DISCONNECTED");
         Calls shown = menu.with("message");
         for (const std::string& centre : menu.with("centre GAME"))
             shown.push_back(centre);
         EXPECT_EQ(shown, texts);
     }
+}
+
+// The end of the client's game takes what its copy of the level's scripts made (the AI's
+// templates of an AI level) with it, as a server's does: the next game makes its own.
+TEST_F(GameClientTest, TheGamesEndEndsTheLevelsAiToo)
+{
+    struct Ends final : kv::session::ServerRuleHooks
+    {
+        int ended = 0;
+        void gameEnded() override { ++ended; }
+    } hooks;
+    kv::session::ScopedServerRuleHooks scoped(&hooks);
+    connect();
+    join();
+    EXPECT_TRUE(client->detachAllPlayers());
+    EXPECT_EQ(hooks.ended, 1);
 }
 
 TEST_F(GameClientTest, ARestartingServerIsProbedUntilItAnswersThenTheProgramRejoins)
@@ -268,7 +288,8 @@ TEST_F(GameClientTest, UnacknowledgedActionsShowAProblemAndEndTheConnection)
     client->update(0, 1.0f / 30.0f);
     EXPECT_EQ(client->getConnection(), nullptr);
     EXPECT_EQ(menu.with("page"), Calls{"page 1"});
-    EXPECT_EQ(menu.with("message"), Calls{"message 0 DISCONNECTED_FROM_SERVER"});
+    EXPECT_EQ(menu.with("message"),
+              (Calls{"message DISCONNECTED_FROM_SERVER", "message 0 DISCONNECTED_FROM_SERVER"}));
 }
 
 TEST_F(GameClientTest, AStallOfElevenTicksRunsOneAndEmptiesTheInputs)
@@ -436,7 +457,8 @@ TEST_F(GameClientTest, ANoticeForAPacketNeverSentEndsTheConnectionAndAFullBuffer
     EXPECT_EQ(client->getConnection(), nullptr);
     EXPECT_EQ(client->getConnectionState(), kv::session::ClientNotConnected);
     EXPECT_EQ(menu.with("page"), Calls{"page 1"});
-    EXPECT_EQ(menu.with("message"), Calls{"message 0 DISCONNECTED_FROM_SERVER"});
+    EXPECT_EQ(menu.with("message"),
+              (Calls{"message 0 DISCONNECTED_FROM_SERVER", "message DISCONNECTED_FROM_SERVER"}));
     EXPECT_EQ(menu.with("centre GAME"), Calls{"centre GAME_MESSAGE_DISCONNECTED"});
 
     connect();

@@ -300,6 +300,11 @@ TEST_F(HudUpdateFixture, TheMinimapTakesTheLevelsMapAndTheTeamsPicturesWhenTheLe
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.front(), "../../Kv2031/Levels/Other/Textures/InGameMap.tga");
     asked.clear();
+    // A game without a level (a client whose connection ended) asks for no map of a missing
+    // file: the last one stays.
+    game->levelPath.clear();
+    frame();
+    EXPECT_TRUE(asked.empty());
 }
 
 TEST_F(HudUpdateFixture, ANetworkGameWaitsForPlayersThenShowsTheRestartOnce)

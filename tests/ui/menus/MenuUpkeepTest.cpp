@@ -529,6 +529,28 @@ TEST_F(MenuUpkeep, GoToInterfaceOpensThePageAndArmsTheShowDelay)
     }
 }
 
+// The page a game client goes back to when its connection ended, with its game still
+// running: the menus come up over the game, which the player is out of as after Leave game
+// (its sounds stop, Escape does not lead back into it). At start-up no game runs: only the page.
+TEST_F(MenuUpkeep, APageAskedForOverARunningGameBringsUpTheMenusAndLeavesTheGame)
+{
+    for (bool running : {false, true})
+    {
+        SCOPED_TRACE(running);
+        setup->gameRunning = running;
+        setup->menusActive = false;
+        menu->startingGame = 2;
+        menu->playerDisconnected = false;
+        sound.volumes.clear();
+        menu->goToInterface(1);
+        EXPECT_EQ(setup->menusActive, running);
+        EXPECT_EQ(menu->playerDisconnected, running);
+        EXPECT_EQ(menu->startingGame, running ? -1 : 2);
+        EXPECT_EQ(sound.volumes.size(), running ? 1u : 0u);
+    }
+    setup->gameRunning = false;
+}
+
 TEST_F(MenuUpkeep, DisconnectRestartsIntoAPageOrLeavesTheServerInPlace)
 {
     struct Case
