@@ -381,8 +381,10 @@ def radio():
 
 
 def hud():
-    nodes = crosshair() + soldier() + weapon() + vehicle() + submarine() + direction_bar() + alerts() + \
-        tooltip() + radio() + scoreboard()
+    # While the score board shows, the rest gives way to it: nothing lies under it.
+    hidden_by_scoreboard = not_(data("Scoreboard/ScoreBoard"))
+    nodes = [shown_when(hidden_by_scoreboard, crosshair() + soldier() + weapon() + vehicle() + submarine() +
+                        direction_bar() + alerts() + tooltip() + radio())] + scoreboard()
     return Obj("NameNode", "InGameHud").set("Next node", chain(nodes))
 
 

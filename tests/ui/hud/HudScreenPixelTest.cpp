@@ -205,8 +205,8 @@ TEST_F(HudScreen, TheTooltipStatusLineGoesThreeSecondsAfterTheBoxCloses)
 
 namespace
 {
-// The message list below the spawn timer, painted over the grey scene: its first row, (10, 436)
-// to (530, 456) of the GUI space, counted as white text pixels, dark pixels (the text's black
+// The message list below the spawn timer, painted over the grey scene: its first row, (10, 416)
+// to (530, 436) of the GUI space, counted as white text pixels, dark pixels (the text's black
 // outline) and pixels of a selection bar.
 struct MessageRow
 {
@@ -216,7 +216,7 @@ struct MessageRow
 class MessageList : public HudScreen
 {
 protected:
-    MessageRow firstRow() { return rowAt(10, 436, 530, 456); }
+    MessageRow firstRow() { return rowAt(10, 416, 530, 436); }
     MessageRow rowAt(unsigned left, unsigned top, unsigned right, unsigned bottom)
     {
         paint();
