@@ -122,6 +122,16 @@ std::wstring LocaleManager::lookupWide(i32 category, const std::string& key) con
     return text;
 }
 
+std::wstring LocaleManager::lookupShownText(i32 category, const std::string& key)
+{
+    std::wstring text;
+    Lexicon* lexicon = getLexicon(category);
+    if (lexicon && lexicon->getWideString(key, text)) return text;
+    if (lexicon && missingKeysLogged.insert(key).second)
+        KV_LOG_ERROR << "The lexicon has no text for \"" << key << "\": the key is shown";
+    return lookupWide(category, key);
+}
+
 LocaleManager& localeManager()
 {
     static LocaleManager manager;

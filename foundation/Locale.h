@@ -10,6 +10,7 @@
 #include "foundation/IBase.h"
 #include "foundation/Types.h"
 
+#include <set>
 #include <string>
 
 namespace vesk::tyr3
@@ -81,6 +82,9 @@ public:
     void setLanguage(i32 category, i32 language);
     std::string lookup(i32 category, const std::string& key) const;
     std::wstring lookupWide(i32 category, const std::string& key) const;
+    // As lookupWide, for a text a player reads: a key the loaded lexicon lacks is a fault of
+    // the data, logged once a key.
+    std::wstring lookupShownText(i32 category, const std::string& key);
 
     i32 getLanguage(i32 category) const;
     Lexicon* getLexicon(i32 category) const;
@@ -95,6 +99,7 @@ private:
     };
     ClassRegistry* registry;
     Entry entries[LocaleCategoryCount];
+    std::set<std::string> missingKeysLogged;
 };
 
 // The program's locale manager; releases its lexicons at exit.

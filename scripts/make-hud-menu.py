@@ -309,20 +309,35 @@ def scoreboard():
                        score_team(400, "Blue", "SCOREBOARD_BLUE", (0.4, 0.6, 1.0)))]
 
 
-# ---- the tooltip box on the left, clear of the expanded map, and its status line above it
+# ---- the tooltip box on the left, clear of the expanded map, and its status line above it: the
+# heading, the text in two lines, ten key lines, the footer and the time gauge; the box ends above
+# the message list's first row
+TOOLTIP_TEXT_HEIGHT = 38
+TOOLTIP_LINES_TOP = 24 + TOOLTIP_TEXT_HEIGHT
+# The keys column is wide enough for the mouse buttons' names.
+TOOLTIP_KEYS_WIDTH = 120
+TOOLTIP_FOOTER_TOP = TOOLTIP_LINES_TOP + 13 * 10
+TOOLTIP_BOX_HEIGHT = TOOLTIP_FOOTER_TOP + 26
+TOOLTIP_BOX_TOP = 412 - TOOLTIP_BOX_HEIGHT
+
+
 def tooltip():
     lines = []
     for i in range(10):
-        lines.append(text(8, 44 + 13 * i, 90, 13, data(f"ToolTip/Key/ToolTipKey{i}", "WstringData"),
-                          colour=KEY_COLOUR))
-        lines.append(text(98, 44 + 13 * i, 166, 13, data(f"ToolTip/Key/ToolTipKeyText{i}", "WstringData")))
+        lines.append(text(8, TOOLTIP_LINES_TOP + 13 * i, TOOLTIP_KEYS_WIDTH, 13,
+                          data(f"ToolTip/Key/ToolTipKey{i}", "WstringData"), colour=KEY_COLOUR))
+        lines.append(text(8 + TOOLTIP_KEYS_WIDTH, TOOLTIP_LINES_TOP + 13 * i, 256 - TOOLTIP_KEYS_WIDTH, 13,
+                          data(f"ToolTip/Key/ToolTipKeyText{i}", "WstringData")))
+    h = TOOLTIP_BOX_HEIGHT
     box = [
-        at(0, 0, 270, 200, tinted((1, 1, 1), Obj("PictureNode", Picture="menu_panel.tga"), 0.8)),
+        at(0, 0, 270, h, tinted((1, 1, 1), Obj("PictureNode", Picture="menu_panel.tga"), 0.8)),
         text(8, 4, 254, 18, data("ToolTip/ToolTipHeading", "WstringData"), FONT, KEY_COLOUR),
-        text(8, 24, 254, 16, data("ToolTip/ToolTipKeyString", "WstringData")),
+        text(8, 24, 254, TOOLTIP_TEXT_HEIGHT, data("ToolTip/ToolTipKeyString", "WstringData")),
         shown_when(not_(data("ToolTip/SmallToolTip")), lines + [
-            text(8, 174, 254, 14, data("ToolTip/ToolTipFooter", "WstringData"), colour=KEY_COLOUR)]),
-        gauge(4, 188, 262, 8, data("ToolTip/ToolTipTime"), data("ToolTip/MaxToolTipTime"), (0.55, 0.62, 0.45, 0.9)),
+            text(8, TOOLTIP_FOOTER_TOP, 254, 14, data("ToolTip/ToolTipFooter", "WstringData"),
+                 colour=KEY_COLOUR)]),
+        gauge(4, h - 12, 262, 8, data("ToolTip/ToolTipTime"), data("ToolTip/MaxToolTipTime"),
+              (0.55, 0.62, 0.45, 0.9)),
         text(240, 4, 26, 14, data("ToolTip/ToolTipIndex")),
     ]
     status = [text(0, 0, 250, 14, data("ToolTip/Text/ToolTipState", "WstringData")),
@@ -335,9 +350,10 @@ def tooltip():
         "Action list", [clear("ToolTip/Text/ShowToolTipText"), clear("ToolTip/Text/FadeToolTipText")])).set(
         "Timeout time", 3.0)
     return [
-        shown_when(both(data("Options/General/ToolTip"), data("ToolTip/ShowToolTip")), box, 4, 212, 270, 200),
-        at(8, 182, 250, 28, Obj("CullNode", Data=data("ToolTip/Text/ShowToolTipText")).set("Out time", 0.5).set(
-            "Next node", chain(status))),
+        shown_when(both(data("Options/General/ToolTip"), data("ToolTip/ShowToolTip")), box,
+                   4, TOOLTIP_BOX_TOP, 270, h),
+        at(8, TOOLTIP_BOX_TOP - 30, 250, 28, Obj("CullNode", Data=data("ToolTip/Text/ShowToolTipText")).set(
+            "Out time", 0.5).set("Next node", chain(status))),
         shown_when(both(Ref("ToolTip/Text/ShowToolTipText"),
                         Obj("OrData").set("Data 1", data("ToolTip/Text/FadeToolTipText")).set(
                             "Data 2", not_(Ref("ToolTip/ShowToolTip")))), [fade], 0, 0, 1, 1),
@@ -365,8 +381,10 @@ def radio():
 
 
 def hud():
-    nodes = crosshair() + soldier() + weapon() + vehicle() + submarine() + direction_bar() + alerts() + \
-        tooltip() + radio() + scoreboard()
+    # While the score board shows, the rest gives way to it: nothing lies under it.
+    hidden_by_scoreboard = not_(data("Scoreboard/ScoreBoard"))
+    nodes = [shown_when(hidden_by_scoreboard, crosshair() + soldier() + weapon() + vehicle() + submarine() +
+                        direction_bar() + alerts() + tooltip() + radio())] + scoreboard()
     return Obj("NameNode", "InGameHud").set("Next node", chain(nodes))
 
 

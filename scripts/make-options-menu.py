@@ -99,6 +99,9 @@ TEXTS = [
     ("CONTROL_MOVE_NEG", "Back", "Rückwärts"),
     ("CONTROL_STRAFE", "Strafe right", "Seitwärts rechts"),
     ("CONTROL_STRAFE_NEG", "Strafe left", "Seitwärts links"),
+    # What the keys do on foot, as the players' guide names them: Space jumps, G picks up a kit.
+    ("CONTROL_ACTION", "Jump", "Springen"),
+    ("CONTROL_DROP", "Pick up kit", "Kit aufnehmen"),
 ]
 
 # Rows of a page that read better under a name of their own: (page, action) -> lexicon key.
@@ -582,7 +585,11 @@ def splice(source, panel, flag="Main/ShowOptions"):
 
 
 def update_lexicon(rows, texts=TEXTS):
+    """Adds the rows the panel names that the table lacks; the panel's own texts replace the
+    table's rows of their keys."""
     lines = open(LEXICON, encoding="utf-8").read().splitlines()
+    own = {key: "%s\t%s\t%s" % (key, english, german) for key, english, german in texts}
+    lines = [own.get(line.split("\t")[0], line) if line and not line.startswith("#") else line for line in lines]
     keys = {line.split("\t")[0] for line in lines if line and not line.startswith("#")}
     wanted = list(texts) + [(key, english, english) for _, key, english in rows] + input_names()
     for key, english, german in wanted:

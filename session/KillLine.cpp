@@ -12,7 +12,7 @@ std::wstring killLine(const std::string& killer, vesk::tyr3::u32 weaponTemplateI
     world::ObjectTemplateManager* templates = world::objectTemplateManager();
     world::IObjectTemplate* weapon = templates ? templates->getTemplateById(weaponTemplateId) : nullptr;
     const std::string key = weapon ? weapon->getName() : std::string("DEFAULT_KILL_TEXT");
-    return toWideString(killer) + L" [" + localeManager().lookupWide(LocaleAll, key) + L"] " +
+    return toWideString(killer) + L" [" + localeManager().lookupShownText(LocaleAll, key) + L"] " +
            toWideString(victim);
 }
 } // namespace kv::session

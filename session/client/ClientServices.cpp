@@ -164,7 +164,7 @@ public:
 
 std::wstring clientText(const char* key)
 {
-    return localeManager().lookupWide(LocaleAll, key);
+    return localeManager().lookupShownText(LocaleAll, key);
 }
 
 std::string rejoinOptions(const std::string& serverAddress, bool internet)

@@ -294,8 +294,8 @@ void GameServer::showJoinedTeam(KVPlayer* p)
     const i32 team = p->getTeam();
     if (team != 1 && team != 2) return;
     LocaleManager& texts = localeManager();
-    std::wstring line = toWideString(p->getName()) + L" " + texts.lookupWide(LocaleAll, "JOINED_THE") + L" " +
-                        texts.lookupWide(LocaleAll, team == 2 ? "ALLIED_TEAM" : "AXIS_TEAM");
+    std::wstring line = toWideString(p->getName()) + L" " + texts.lookupShownText(LocaleAll, "JOINED_THE") +
+                        L" " + texts.lookupShownText(LocaleAll, team == 2 ? "ALLIED_TEAM" : "AXIS_TEAM");
     serverMenuHost().addGameMessage(line, team);
 }
 

@@ -88,8 +88,8 @@ bool GameServer::handleChat(i32 senderId, const net::ChatMessage& line)
         shown = toWideString(sender->getName());
         if (teamOnly)
             shown += L" [" +
-                     localeManager().lookupWide(LocaleAll, sender->getTeam() == 1 ? "TEAM_CHAT_AXIS"
-                                                                                  : "TEAM_CHAT_ALLIES") +
+                     localeManager().lookupShownText(LocaleAll, sender->getTeam() == 1 ? "TEAM_CHAT_AXIS"
+                                                                                       : "TEAM_CHAT_ALLIES") +
                      L"]: ";
         else
             shown += L": ";

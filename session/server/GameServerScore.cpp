@@ -51,7 +51,7 @@ std::wstring wideNameOf(IPlayer* p)
 
 std::wstring lexicon(const char* key)
 {
-    return localeManager().lookupWide(LocaleAll, key);
+    return localeManager().lookupShownText(LocaleAll, key);
 }
 
 void showScoreLine(IPlayer* p, i32 kind, IPlayer* other, u32 weaponTemplateId)

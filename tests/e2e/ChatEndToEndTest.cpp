@@ -164,7 +164,7 @@ TEST_F(ChatEndToEnd, ALineAJoinedPlayerTypesShowsInHisBoxThenOnTheHostsHudAndInT
     EXPECT_EQ(logMatch(host, std::regex("Chat: (" + name + ": hello there)")), name + ": hello there")
         << logOf(host);
     expectTextOnScreen(
-        host, [](const kv::ScreenPicture& shot) { return row(shot, 0, 436, 540, 20); },
+        host, [](const kv::ScreenPicture& shot) { return row(shot, 0, 416, 540, 20); },
         "ChatLineOnTheHud.tga");
 
     // F2 opens the radio's first category, F2 again sends its Roger to his team: his message
@@ -172,11 +172,11 @@ TEST_F(ChatEndToEnd, ALineAJoinedPlayerTypesShowsInHisBoxThenOnTheHostsHudAndInT
     ASSERT_TRUE(tap(client, "F2"));
     ASSERT_TRUE(tap(client, "F2"));
     expectTextOnScreen(
-        client, [](const kv::ScreenPicture& shot) { return row(shot, 0, 455, 540, 18); },
+        client, [](const kv::ScreenPicture& shot) { return row(shot, 0, 435, 540, 18); },
         "RadioRogerOnTheHud.tga");
     // Right of its "!" the row is clear: no second one (a text of the call's own ended in one).
     const kv::ScreenPicture afterCall =
-        levelimages::brightOnly(row(screenshotOf(client), 147, 455, 60, 18), TextFloor);
+        levelimages::brightOnly(row(screenshotOf(client), 147, 435, 60, 18), TextFloor);
     EXPECT_EQ(levelimages::pixelsOfColour(afterCall, 0xFFFFFF), 0u) << "a second \"!\" after the call";
 
     // Alive, F10 brings up his spawn screen, where he chats as he did while he waited; then its

@@ -2,8 +2,9 @@
 // screen's lower buttons stand apart from Spawn and Change team asks before it changes his
 // team; once he plays, the ammunition block keeps its digits within its gauges and the grid
 // square stands named under the corner map; the pointer goes as far for a move on the spawn
-// screen as on the menus. Every place clicked or read is found in a screenshot of the running
-// program.
+// screen as on the menus. The score board Tab holds up lies over nothing else, on the spawn
+// screen and in play, and the message list's four lines end above the kit's name, icons and
+// health bar. Every place clicked or read is found in a screenshot of the running program.
 #include "ReferencePictures.h"
 #include "SampleLevelPeers.h"
 #include "ScreenSpots.h"
@@ -11,10 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -42,6 +47,30 @@ bool isGaugeYellow(int r, int g, int b)
 {
     return r > 200 && g > 160 && b < 120 && r - b > 110;
 }
+
+// The score board's dark panel (60, 80 to 740, 520) lets 45 % of what lies under it through:
+// a colour drawn under it shows so darkened.
+bool underTheBoard(int r, int g, int b, int drawnR, int drawnG, int drawnB, int by)
+{
+    const auto near = [&](int v, int drawn) { return std::abs(v - drawn * 45 / 100) <= by; };
+    return near(r, drawnR) && near(g, drawnG) && near(b, drawnB);
+}
+// The light line of the corner map's frame, and the spawn screen's button labels, under it.
+bool mapFrameUnderTheBoard(int r, int g, int b)
+{
+    return underTheBoard(r, g, b, 140, 158, 115, 8);
+}
+bool buttonLabelUnderTheBoard(int r, int g, int b)
+{
+    return underTheBoard(r, g, b, 230, 230, 202, 10);
+}
+// The light line of the corner map's frame as drawn.
+bool isMapFrame(int r, int g, int b)
+{
+    return std::abs(r - 140) <= 12 && std::abs(g - 158) <= 12 && std::abs(b - 115) <= 12;
+}
+// The board's team headings: "Red" at 85, 88.
+constexpr MenuArea RedHeading{85, 88, 160, 108};
 
 // The pointer's tip in the menu space: the top end of the white that `with` shows and
 // `without` (the same screen with the pointer elsewhere) does not, within the area.
@@ -136,9 +165,66 @@ protected:
         return MenuPoint{to->x - from->x, to->y - from->y};
     }
 
+    // Tab held down until the score board shows; its screenshot.
+    kv::ScreenPicture holdTheScoreBoard()
+    {
+        EXPECT_TRUE(inputHandled(player, "Debug.injectKey Tab 1"));
+        const kv::ScreenPicture board = pictureUntil(
+            30, [&] { return screenshotOf(player); },
+            [](const kv::ScreenPicture& shot) { return pixelsIn(shot, RedHeading, &isTeamRed) > 40; });
+        EXPECT_GT(pixelsIn(board, RedHeading, &isTeamRed), 40) << "Tab held, no score board";
+        return board;
+    }
+
+    // Four lines said to all as fast as the keys go (T, one of the letters, Enter each), and a
+    // screenshot in the frame after the last Enter: each line stays five seconds.
+    kv::ScreenPicture sayFourLines(const std::string& letters)
+    {
+        std::vector<ProgramStep> steps;
+        for (const char letter : letters)
+        {
+            // T reaches the game through an input tick, the letter and Enter the say box.
+            steps.push_back({"Debug.injectKey T 1", InputTakenFrames});
+            steps.push_back({"Debug.injectKey T 0", InputTakenFrames});
+            pressKey(steps, std::string(1, letter));
+            steps.push_back({"Debug.injectKey Return 1", 2});
+            steps.push_back({"Debug.injectKey Return 0", InputTakenFrames});
+        }
+        steps.push_back({Shot, 2});
+        const std::string folder = folderOf(player);
+        steps.push_back({"FileManager.copyFile " + folder + "Poll.con " + folder + "Said.txt"});
+        std::filesystem::remove(std::filesystem::path(install) / (folder + "Said.txt"));
+        const auto asked = std::filesystem::file_time_type::clock::now();
+        runInTurn(player, "Say", steps, 1);
+        kv::ScreenPicture shot;
+        if (!chainDone(player, "Said.txt", 60)) return shot;
+        const std::filesystem::path shots = std::filesystem::path(homeOf(player)) / "ScreenShots";
+        for (const auto& entry : std::filesystem::directory_iterator(shots))
+            if (entry.last_write_time() >= asked && levelimages::readPicture(entry.path(), shot)) break;
+        return shot;
+    }
+
     static constexpr int PointerStep = 150;
     Peer player{"player", "Hosting level"};
 };
+
+// The rows of the menu space between `top` and `bottom` in which the area holds pixels of the
+// colour, as runs (from, to) from the top.
+std::vector<std::pair<float, float>> rowsOf(const kv::ScreenPicture& shot, float left, float right, float top,
+                                            float bottom, const PixelTest& colour)
+{
+    std::vector<std::pair<float, float>> runs;
+    const float step = 600.0f / float(shot.height);
+    bool inRun = false;
+    for (float y = top; y < bottom; y += step)
+    {
+        const bool lit = pixelsIn(shot, {left, y, right, y + step}, colour) > 0;
+        if (lit && !inRun) runs.push_back({y, y + step});
+        if (lit) runs.back().second = y + step;
+        inRun = lit;
+    }
+    return runs;
+}
 
 // Close, Change team and Suicide lie a button's height apart from Spawn, as Spawn lies from the
 // kits; Change team puts a question in their place and changes nothing; its No, where Change
@@ -157,6 +243,14 @@ TEST_F(HudLayout, TheSpawnScreensChangeTeamStandsApartFromSpawnAndAsksFirst)
         << "Close lies right under Spawn: " << boxesOf(buttons);
     const int team = teamNow();
     ASSERT_TRUE(team == 1 || team == 2);
+
+    // Tab held: the score board, and nothing of the spawn screen under it. The kit buttons'
+    // labels would show through its dark panel.
+    const kv::ScreenPicture board = holdTheScoreBoard();
+    EXPECT_EQ(pixelsIn(board, {ButtonColumn, 170, 780, 480}, &buttonLabelUnderTheBoard), 0)
+        << "the spawn screen's buttons lie under the score board";
+    ASSERT_TRUE(inputHandled(player, "Debug.injectKey Tab 0"));
+    ASSERT_EQ(spawnScreenButtons(AllButtons).size(), AllButtons) << "let go of Tab, no spawn screen";
 
     clickAt(centreOf(changeTeam));
     const std::vector<MenuArea> asking = spawnScreenButtons(ButtonsWhileAsking);
@@ -221,6 +315,55 @@ TEST_F(HudLayout, TheAmmunitionDigitsStayInTheirBlockAndTheGridSquareIsNamedUnde
     EXPECT_GT(pixelsIn(hud, {620, 206, 707, 226}, &isHudText), 10) << "no caption under the corner map";
     EXPECT_GT(pixelsIn(hud, {707, 206, 795, 226}, &isHudText), 10) << "no grid square under the corner map";
     EXPECT_EQ(pixelsIn(hud, {20, 578, 140, 600}, &isHudText), 0) << "a label under the stance figure";
+
+    // Tab held: the score board; the corner map gives way to it (the map's frame would show
+    // through the board's dark panel, over its Blue columns).
+    const MenuArea cornerMap{615, 25, 800, 210};
+    const auto mapInTheCorner = [&](const kv::ScreenPicture& shot)
+    { return pixelsIn(shot, cornerMap, &isMapFrame) > 200; };
+    EXPECT_TRUE(mapInTheCorner(pictureUntil(
+        30, [&] { return screenshotOf(player); }, mapInTheCorner)))
+        << "no corner map";
+    const kv::ScreenPicture board = holdTheScoreBoard();
+    EXPECT_EQ(pixelsIn(board, {615, 82, 738, 210}, &mapFrameUnderTheBoard), 0)
+        << "the corner map lies under the score board";
+    EXPECT_EQ(pixelsIn(board, cornerMap, &isMapFrame), 0)
+        << "the corner map shows while the score board is up";
+    ASSERT_TRUE(inputHandled(player, "Debug.injectKey Tab 0"));
+
+    // The message list's four lines (white) end above the kit's name, its icons and the health
+    // bar at the bottom left, found in the picture before the lines.
+    const MenuArea kit{20, 470, 190, 530};
+    const auto kitPart = [](int r, int g, int b)
+    { return isHudText(r, g, b) || isTeamBlue(r, g, b) || g - r > 60; };
+    const std::vector<std::pair<float, float>> kitRows =
+        rowsOf(hud, kit.left, kit.right, kit.top, kit.bottom, kitPart);
+    ASSERT_FALSE(kitRows.empty()) << "no kit at the bottom left";
+    // A machine too busy to type four lines in five seconds sees the first go before the
+    // fourth comes: the lines are said again then, while the log shows that the list was
+    // given each of them (a key the game missed fails at once).
+    kv::ScreenPicture said;
+    std::vector<std::pair<float, float>> lines;
+    for (const std::string letters : {"abcd", "efgh", "ijkl"})
+    {
+        said = sayFourLines(letters);
+        ASSERT_NE(said.width, 0u) << failureText();
+        lines = rowsOf(said, 10, 500, 380, 560, &isWhite);
+        if (lines.size() == 4) break;
+        const std::regex last(std::string("Game message: .*: ") + letters.back() + "\n");
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (!std::regex_search(logOf(player), last) && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string log = logOf(player);
+        for (const char letter : letters)
+            ASSERT_TRUE(std::regex_search(log, std::regex(std::string("Game message: .*: ") + letter + "\n")))
+                << "the line \"" << letter << "\" did not reach the message list\n"
+                << failureText();
+    }
+    ASSERT_EQ(lines.size(), 4u) << "not four lines on the screen";
+    EXPECT_LT(lines.back().second, kitRows.front().first)
+        << "the fourth line reaches down to " << lines.back().second << ", the kit begins at "
+        << kitRows.front().first;
     stop(player);
 }
 // A move of the mouse takes the pointer as far on the spawn screen of a game hosted from the

@@ -2,18 +2,27 @@
 // screen by clicks, he holds the rifle in his hands at the bottom right of his first-person
 // view, and keeps it there lying down; shot dead by a joined player of the other team, his
 // death view rises above his body and looks down on the level around it instead of staying
-// inside his body; his body leaves the world while he waits, and he spawns again. The rifle
-// is told by its gun-metal colour in the screenshots, the view's place by the host's
-// replicated objects, his stance by the host's soldier list.
+// inside his body; his body leaves the world while he waits, and he spawns again. The kill
+// line names the rifle in words, and so does the death line of the joined player's suicide
+// from his spawn screen, each in its player's language (the host's English, the joined
+// player's German). The rifle is told by its gun-metal colour in the screenshots, the view's
+// place by the host's replicated objects, his stance by the host's soldier list, the lines by
+// the logs' game messages.
 #include "ReferencePictures.h"
 #include "SampleLevelPeers.h"
+#include "ScreenSpots.h"
+
+#include "platform/win32/Registry.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace soldierviewtest
 {
@@ -81,6 +90,42 @@ protected:
                             "game.spawnWaves 0\ngame.spawnDelay 0\ngame.autoBalanceTeam 0\n");
     }
 
+    // Whether the peer's log holds the game message line (what its message list was given)
+    // within the time.
+    bool showsLine(const e2etest::Peer& peer, const std::string& line, int seconds)
+    {
+        const std::string logged = "Game message: " + line + "\n";
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (logOf(peer).find(logged) == std::string::npos)
+        {
+            if (Clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return true;
+    }
+    // The game message lines of the peer's log, for a failure's text.
+    std::string linesOf(const e2etest::Peer& peer) const
+    {
+        const std::string log = logOf(peer);
+        static const std::regex line("Game message: .*");
+        std::string lines;
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+            lines += it->str() + "\n";
+        return peer.name + "'s lines:\n" + lines;
+    }
+    // The peer's program speaks German: the installed language of its home's registry.
+    void installGerman(const e2etest::Peer& peer)
+    {
+        namespace pw = platform::win32;
+        std::filesystem::create_directories(homeOf(peer));
+        pw::Registry settings(homeOf(peer) + "/registry.ini");
+        pw::RegistryKey key;
+        ASSERT_EQ(
+            settings.createKey(pw::RegistryKey::localMachine(), "SOFTWARE\\VI VADOZ\\Korvath 2031", key),
+            pw::RegistryResult::Success);
+        ASSERT_EQ(settings.setString(key, "LANGUAGE", "German"), pw::RegistryResult::Success);
+    }
+
     e2etest::Peer player{"player", "Hosting level"}, shooter{"shooter", "Joined as player "};
 };
 
@@ -118,8 +163,9 @@ TEST_F(SoldierView, ThePlayerHoldsHisRifleInViewAndKilledLooksDownOnHisBodyFromA
         << "lying, gun metal at the bottom right: " << gunMetalShare(prone, 0.6, 0.7, 0.95, 0.95);
     ASSERT_TRUE(inputHandled(player, "Debug.injectKey Z 0"));
 
-    // A second player joins on team 2 and spawns behind him, facing him, and holds the fire
-    // button down until he falls.
+    // A second player, whose game speaks German, joins on team 2 and spawns behind him, facing
+    // him, and holds the fire button down until he falls.
+    installGerman(shooter);
     ASSERT_TRUE(join(shooter));
     const std::optional<Snapshot> joined =
         waitFor(player, 120, [](const Snapshot& s) { return s.players.size() == 2; });
@@ -142,6 +188,9 @@ TEST_F(SoldierView, ThePlayerHoldsHisRifleInViewAndKilledLooksDownOnHisBodyFromA
     for (const e2etest::ListedPlayer& p : e2etest::playersOf(lastReply))
         (p.id == me ? killed : killer) = p.name;
     EXPECT_NE(logOf(player).find(killer + " killed " + killed), std::string::npos) << failureText();
+    // Each message list names the rifle in its player's words.
+    EXPECT_TRUE(showsLine(player, killer + " [Rifle] " + killed, 30)) << linesOf(player);
+    EXPECT_TRUE(showsLine(shooter, killer + " [Gewehr] " + killed, 30)) << linesOf(shooter);
 
     // Killed, his view rises 30 m above his body within three seconds, looking straight down.
     const std::optional<Snapshot> above = waitFor(
@@ -178,6 +227,26 @@ TEST_F(SoldierView, ThePlayerHoldsHisRifleInViewAndKilledLooksDownOnHisBodyFromA
                                                      return now != 0 && now != soldier;
                                                  });
     EXPECT_TRUE(back) << failureText();
+
+    // F10 brings the joined player's spawn screen up over his living soldier; its last button,
+    // Suicide, ends his life: a death line in both lists, in each player's words.
+    ASSERT_TRUE(tap(shooter, "F10"));
+    ASSERT_TRUE(waitForTheSpawnScreen(shooter, 60)) << failureText();
+    ASSERT_TRUE(inputHandled(shooter, "Debug.injectMouseMove " + e2etest::FromAnywhereToTopLeft));
+    constexpr std::size_t SpawnScreenButtons = 9; // five kits, Spawn, Close, Change team, Suicide
+    const auto buttons = [](const kv::ScreenPicture& shot)
+    { return e2etest::buttonsDown(shot, 640, 70, 470); };
+    const std::vector<e2etest::MenuArea> column = buttons(pictureUntil(
+        30, [&] { return screenshotOf(shooter); },
+        [&](const kv::ScreenPicture& shot) { return buttons(shot).size() == SpawnScreenButtons; }));
+    ASSERT_EQ(column.size(), SpawnScreenButtons) << failureText();
+    ASSERT_TRUE(clickAfterMoveGroups(
+        shooter,
+        {{e2etest::FromAnywhereToTopRight, e2etest::movesFromTopRightTo(e2etest::centreOf(column.back()))}},
+        60))
+        << failureText();
+    EXPECT_TRUE(showsLine(player, killer + " died", 30)) << linesOf(player);
+    EXPECT_TRUE(showsLine(shooter, killer + " ist gefallen", 30)) << linesOf(shooter);
     stop(shooter);
     stop(player);
     EXPECT_EQ(read(folderOf(player) + "stderr.txt").find("Sanitizer"), std::string::npos);

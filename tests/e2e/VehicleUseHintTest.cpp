@@ -30,13 +30,13 @@ bool inTheTank(const Snapshot& s)
 class VehicleUseHint : public SampleLevelPeers
 {
 protected:
-    // The text and the first key line of the HUD's tooltip box (the box is 270 x 200 at 4, 212
-    // of the menu space) in a screenshot.
+    // The text (two lines) and the first key line of the HUD's tooltip box (the box is 270 x 218
+    // at 4, 194 of the menu space) in a screenshot.
     static kv::ScreenPicture tooltipBox(const kv::ScreenPicture& shot)
     {
         const auto across = [&](unsigned x) { return x * shot.width / 800; };
         const auto down = [&](unsigned y) { return y * shot.height / 600; };
-        return levelimages::crop(shot, across(12), down(236), across(254), down(34));
+        return levelimages::crop(shot, across(12), down(218), across(254), down(52));
     }
     static std::filesystem::path reference(const std::string& name)
     {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -247,5 +248,98 @@ TEST(TableLexicon, TheShippedLexiconEqualsItsTextTable)
             ASSERT_NE(text, nullptr) << row[0] << " in " << languages[l];
             EXPECT_EQ(std::u16string(text), utf8ToUtf16(row[l + 1])) << row[0] << " in " << languages[l];
         }
+    }
+}
+
+// The shipped texts name the teams as the score board does, Red (team 1) and Blue (team 2), in
+// every language: the team chat's label, the join line, a capture and the round's end; no text
+// names them by another army's name.
+TEST(TableLexicon, TheShippedTextsNameTheTeamsRedAndBlue)
+{
+    namespace fs = std::filesystem;
+    std::ifstream file(fs::path(KV_DATA_DIR) / "LexiconAll.dat", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    const auto lower = [](std::u16string text)
+    {
+        for (char16_t& c : text)
+            if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+        return text;
+    };
+    const struct
+    {
+        const char* key;
+        int team;
+    } named[] = {{"TEAM_CHAT_AXIS", 1},      {"TEAM_CHAT_ALLIES", 2},    {"AXIS_TEAM", 1},
+                 {"ALLIED_TEAM", 2},         {"AXIS_CAPTURED", 1},       {"ALLIES_CAPTURED", 2},
+                 {"DEBRIEFING_RED_WINS", 1}, {"DEBRIEFING_BLUE_WINS", 2}};
+    for (const char* language : {"English", "German"})
+    {
+        SCOPED_TRACE(language);
+        LocaleStringTable lexicon;
+        ASSERT_TRUE(loadBytes(lexicon, bytes, language));
+        const char16_t* red = lexicon.lookup("SCOREBOARD_RED");
+        const char16_t* blue = lexicon.lookup("SCOREBOARD_BLUE");
+        ASSERT_TRUE(red && blue);
+        const std::u16string teams[] = {lower(red), lower(blue)};
+        for (const auto& n : named)
+        {
+            const char16_t* text = lexicon.lookup(n.key);
+            ASSERT_NE(text, nullptr) << n.key;
+            const std::u16string words = lower(text);
+            EXPECT_NE(words.find(teams[n.team - 1]), std::u16string::npos) << n.key;
+            EXPECT_EQ(words.find(teams[2 - n.team]), std::u16string::npos) << n.key;
+        }
+        for (const char16_t* army : {u"axis", u"allies", u"allied", u"achsenmächte", u"alliierte"})
+            for (const auto& n : named)
+                EXPECT_EQ(lower(lexicon.lookup(n.key)).find(army), std::u16string::npos) << n.key;
+    }
+}
+
+// The Options page's infantry controls are named for what their keys do as the players' guide
+// (docs/playing.md, its keys on foot) says it: every word of a control's English label stands
+// in the guide's line for its key.
+TEST(TableLexicon, TheInfantryControlsAreNamedAsTheGuideSaysTheirKeysAct)
+{
+    namespace fs = std::filesystem;
+    std::ifstream guide(fs::path(KV_DATA_DIR) / ".." / "docs" / "playing.md");
+    ASSERT_TRUE(guide) << "no players' guide";
+    const auto lower = [](std::string text)
+    {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        return text;
+    };
+    // "| Key | What it does |" lines of the guide by their key.
+    std::map<std::string, std::string> does;
+    for (std::string line; std::getline(guide, line);)
+    {
+        if (line.rfind("| ", 0) != 0) continue;
+        const std::size_t bar = line.find(" | ", 2);
+        const std::size_t end = bar == std::string::npos ? bar : line.find(" |", bar + 3);
+        if (end != std::string::npos)
+            does.emplace(line.substr(2, bar - 2), lower(line.substr(bar + 3, end - bar - 3)));
+    }
+    std::ifstream file(fs::path(KV_DATA_DIR) / "LexiconAll.dat", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    LocaleStringTable lexicon;
+    ASSERT_TRUE(loadBytes(lexicon, bytes, "English"));
+    const struct
+    {
+        const char* label;
+        const char* key;
+    } controls[] = {{"CONTROL_ACTION", "Space"},     {"CONTROL_DROP", "G"}, {"CONTROL_RELOAD", "R"},
+                    {"CONTROL_CROUCH", "Left Ctrl"}, {"CONTROL_LIE", "Z"},  {"CONTROL_FIRE", "Left button"}};
+    for (const auto& control : controls)
+    {
+        SCOPED_TRACE(control.label);
+        ASSERT_EQ(does.count(control.key), 1u) << "the guide has no line for " << control.key;
+        const char16_t* text = lexicon.lookup(control.label);
+        ASSERT_NE(text, nullptr);
+        const std::u16string wide(text);
+        std::stringstream words(lower(std::string(wide.begin(), wide.end())));
+        for (std::string word; words >> word;)
+            EXPECT_NE(does[control.key].find(word), std::string::npos)
+                << "\"" << word << "\" for " << control.key
+                << ", which the guide says does: " << does[control.key];
     }
 }

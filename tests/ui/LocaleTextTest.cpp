@@ -418,3 +418,30 @@ TEST_F(GameStyleTest, OnlyTheSnappingStylesSnapToDifPixels)
     EXPECT_EQ(paint(snapped, u"A", 100.0f, 100.0f, 0.3f).at(0).left, 1.5f);
     EXPECT_FLOAT_EQ(paint(unsnapped, u"A", 100.0f, 100.0f, 0.3f).at(0).left, 1.3f);
 }
+
+// Whether a text fits a frame as the left-aligned styles paint it: every character placed
+// above the frame's bottom, and no glyph past its right end; the centred styles never cut.
+TEST_F(GameStyleTest, ATextFitsWhenItsLayoutEndsInsideTheFrame)
+{
+    KvStyle style;
+    const struct
+    {
+        std::u16string text;
+        float width, height;
+        bool fits;
+    } cases[] = {
+        {u"AB", 100.0f, 20.0f, true},
+        {u"AB CD", 35.0f, 200.0f, true},  // wrapped onto a second line that has room
+        {u"AB CD", 35.0f, 30.0f, false},  // the second line falls below the bottom
+        {u"ABCD", 25.0f, 200.0f, false},  // a word longer than the line runs past its end
+        {u"AB\n", 100.0f, 20.0f, true},   // a line break closing the last line cuts nothing
+        {u"AB\nC", 100.0f, 20.0f, false}, // the line after the break has no room
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+        EXPECT_EQ(style.textFits(&system, c.text, {0.0f, 0.0f, c.width, c.height, 0.0f}), c.fits);
+    }
+    KvCenterStyle centre;
+    EXPECT_TRUE(centre.textFits(&system, u"ABCDEFGHIJ", {0.0f, 0.0f, 50.0f, 10.0f, 0.0f}));
+}

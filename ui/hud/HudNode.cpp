@@ -33,6 +33,20 @@ f32 nearest(f32 d)
     return d - std::floor(d + 0.5f);
 }
 
+// The end of the effect chain of a hidden map: what it would draw goes nowhere.
+class DroppedQuads final : public quil::Effect
+{
+public:
+    bool paintGlyph(quil::System*, int, quil::Font*, int, quil::QuadRecord*, quil::EffectChain*) override
+    {
+        return true;
+    }
+    bool paintQuad(quil::System*, quil::Picture*, quil::QuadRecord*, quil::EffectChain*) override
+    {
+        return true;
+    }
+};
+
 // Centre v, centre u, own v and own u ranges of the zoom levels.
 constexpr f32 ZoomRows[3][8] = {
     {-0.65f, -0.33f, 0.35f, 0.66f, -0.31f, 0.31f, -0.31f, 0.31f},
@@ -294,8 +308,13 @@ quil::Picture* HudNode::chooseVehicleIcon(i32 type, i32 category, f32& size) con
 }
 
 void HudNode::paint(quil::System* owner, quil::InteractionState*, quil::Frame* frame, const quil::ClipRect*,
-                    quil::EffectChain* chain)
+                    quil::EffectChain* shown)
 {
+    // Hidden, the map draws nothing; its world scan goes on, and with it the alerts it raises.
+    static DroppedQuads dropped;
+    quil::EffectChain nowhere;
+    nowhere.effect = &dropped;
+    quil::EffectChain* chain = hidden ? &nowhere : shown;
     IHudWorld* w = getWorld();
     if (!w || !frame) return;
     w->refresh();
@@ -359,7 +378,8 @@ void HudNode::paint(quil::System* owner, quil::InteractionState*, quil::Frame* f
 
 bool HudNode::onButtonPress(quil::System* owner, quil::Frame*, quil::InteractionState*, int button, int, int)
 {
-    if (!spawnSelection || button != 1 || !host || host->isSpawnPickBlocked() || !owner) return false;
+    if (hidden || !spawnSelection || button != 1 || !host || host->isSpawnPickBlocked() || !owner)
+        return false;
     IHudWorld* w = getWorld();
     const f32 t = 1.0f - expansion;
     const f32 s = std::pow(2.3f, t * zoom);

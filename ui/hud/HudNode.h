@@ -45,6 +45,9 @@ public:
     void setOpacity(f32 value) { opacity = value; }
     void setStaticMinimap(bool on);
     void setExpanded(bool on) { expanded = on; }
+    // A hidden map is neither drawn nor clicked (it gives way to the score board); it goes on
+    // scanning the world.
+    void setHidden(bool on) { hidden = on; }
     bool isExpanded() const { return expanded; }
     bool isShown() const { return fade > 0.01f; }
     void setSpawnSelectionMode(bool on) { spawnSelection = on; }
@@ -186,6 +189,7 @@ private:
     bool debugMap = false;
     i32 localPlayerId = -1;
     bool expanded = false;
+    bool hidden = false;
     bool spawnSelection = false;
     f32 expansion = 0.0f;
     f32 zoom = 0.0f, zoomTarget = 0.0f;

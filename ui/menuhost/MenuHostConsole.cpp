@@ -201,11 +201,7 @@ KV_CONSOLE_METHOD(menuDebugObject, "logMenuMessageBox",
                       const KVMenu* menu = programMenuHost();
                       std::string shown = "none";
                       if (menu && menu->closableBoxShown())
-                      {
-                          shown.clear();
-                          for (char16_t c : menu->errorTextMode != 0 ? menu->errorText : menu->infoText)
-                              shown += c == u'\n' ? ' ' : c < 0x80 ? char(c) : '?';
-                      }
+                          shown = logText(menu->errorTextMode != 0 ? menu->errorText : menu->infoText);
                       KV_LOG_AT(vesk::tyr3::LogLog) << "Menu message box: " << shown;
                   },
                   {.active = &hasProgramMenuHost});

@@ -58,6 +58,7 @@ void KVMenu::feedHudMap(f32 dt)
         node->setSpawnSelectionMode(spawnSelection);
         node->setFadeTarget(hudMap || fullscreenMap || spawnSelection ? 1.0f : 0.0f);
         node->setExpanded(fullscreenMap || !hudMap || spawnSelection);
+        node->setHidden(showScoreBoard);
         node->animate(dt);
         showMap = node->isShown();
     }

@@ -85,6 +85,15 @@ std::u16string widenBytes(const std::string& text)
     return wide;
 }
 
+std::string logText(const std::u16string& text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    for (char16_t c : text)
+        shown += c == u'\n' ? ' ' : c < 0x80 ? char(c) : '?';
+    return shown;
+}
+
 KVMenu* programMenuHost()
 {
     return theSetup ? dynamic_cast<KVMenu*>(theSetup->getMenu()) : nullptr;
@@ -241,6 +250,8 @@ void KVMenu::printLevelName()
 void KVMenu::addGameMessage(const std::u16string& text, i32)
 {
     if (!messageList) return;
+    // The log keeps what the player was shown: the kill, death and chat lines.
+    KV_LOG_AT(vesk::tyr3::LogLog) << "Game message: " << logText(text);
     // Column 0 stays empty; the text stands in column 1 at the list's text offset.
     messageList->addTextCell(0, std::string(), 1.0f, 1.0f, 1.0f, 1.0f);
     messageList->addWideTextCell(1, text, 1.0f, 1.0f, 1.0f, 1.0f);

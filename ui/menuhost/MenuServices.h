@@ -33,6 +33,8 @@ std::string voiceLanguageOfTemplate(const std::string& soldierTemplateName);
 vesk::tyr3::i32 armyRadioVoice(const std::string& soldierTemplateName, bool redSide);
 // Each byte as one 16-bit unit.
 std::u16string widenBytes(const std::string& text);
+// A text for a log line: line breaks as blanks, other units past ASCII as '?'.
+std::string logText(const std::u16string& text);
 // Radians from 0 to 2 pi, from the first point to the second in the x/z plane.
 vesk::tyr3::f32 bearingBetween(vesk::tyr3::f32 x1, vesk::tyr3::f32 y1, vesk::tyr3::f32 z1, vesk::tyr3::f32 x2,
                                vesk::tyr3::f32 y2, vesk::tyr3::f32 z2);

@@ -2,6 +2,7 @@
 
 #include "gui/core/Data.h"
 #include "gui/core/Effect.h"
+#include "gui/core/Node.h"
 #include "gui/core/System.h"
 
 namespace vesk::quil
@@ -45,45 +46,50 @@ void setOutlineQuad(QuadRecord* quad)
     quad->alphaReference = 0;
 }
 
-bool KvTextStyle::paintKvGlyph(System* owner, int character, int position, float* cursor, float baseline,
-                               const Frame* frame, const ClipRect* clip, EffectChain* chain,
-                               const Layout& layout)
+Frame KvTextStyle::placeKvGlyph(System* owner, int character, float* cursor, float baseline, float depth,
+                                const Layout& layout)
 {
     GlyphInfo glyph;
     owner->getGlyph(character, font, &glyph);
     *cursor += glyph.leftSpace;
     float topLeft[2] = {*cursor, baseline - glyph.baselineOffset};
     if (layout.snap) snapToPixels(topLeft, &glyph, cursor, &baseline);
-    Frame box{topLeft[0], topLeft[1], glyph.width, glyph.height, frame->depth};
+    *cursor += glyph.width + glyph.rightSpace;
+    return {topLeft[0], topLeft[1], glyph.width, glyph.height, depth};
+}
+
+bool KvTextStyle::paintKvGlyph(System* owner, int character, int position, float* cursor, float baseline,
+                               const Frame* frame, const ClipRect* clip, EffectChain* chain,
+                               const Layout& layout)
+{
+    const Frame box = placeKvGlyph(owner, character, cursor, baseline, frame->depth, layout);
     QuadRecord quad(box, clip);
     if (layout.outline) setOutlineQuad(&quad);
-    *cursor += glyph.width + glyph.rightSpace;
     return EffectChain::paintGlyph(chain, owner, character, font, position, &quad);
 }
 
-bool KvTextStyle::paintLeftAligned(System* owner, Data* data, int index, Frame* frame, const ClipRect* clip,
-                                   EffectChain* chain, const Layout& layout)
+KvTextStyle::LaidOut KvTextStyle::layOutLeftAligned(System* owner, const std::u16string& text,
+                                                    const Frame& frame, const Layout& layout,
+                                                    const GlyphAt& glyphAt)
 {
-    if (!data) return false;
-    if (layout.snap) prepare(owner);
-    const std::u16string text = readStyledText(owner, data, index);
     const float lineHeight = owner->getFontHeight(font);
-    const float right = frame->x + frame->width;
-    const float bottom = frame->y + frame->height;
-    float cursor = frame->x;
-    float baseline = frame->y + lineHeight;
+    const float right = frame.x + frame.width;
+    const float bottom = frame.y + frame.height;
+    float cursor = frame.x;
+    float baseline = frame.y + lineHeight;
     auto newLine = [&]
     {
         baseline += layout.lineStep * lineHeight;
-        cursor = frame->x;
+        cursor = frame.x;
         return baseline < bottom;
     };
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         const char16_t c = text[i];
+        const bool last = i + 1 == text.size();
         if (c == 13 || c == 10)
         {
-            if (!newLine()) return true;
+            if (!newLine() && !last) return LaidOut::Cut;
             continue;
         }
         if (c == 32)
@@ -96,13 +102,49 @@ bool KvTextStyle::paintLeftAligned(System* owner, Data* data, int index, Frame* 
             }
             if (!(end < right))
             {
-                if (!newLine()) return true;
+                if (!newLine() && !last) return LaidOut::Cut;
                 continue;
             }
         }
-        if (!paintKvGlyph(owner, c, int(i), &cursor, baseline, frame, clip, chain, layout)) return false;
-        if (!(cursor < right) && !newLine()) return true;
+        if (!glyphAt(c, int(i), &cursor, baseline)) return LaidOut::Failed;
+        if (!(cursor < right) && !newLine() && !last) return LaidOut::Cut;
     }
+    return LaidOut::Whole;
+}
+
+bool KvTextStyle::paintLeftAligned(System* owner, Data* data, int index, Frame* frame, const ClipRect* clip,
+                                   EffectChain* chain, const Layout& layout)
+{
+    if (!data) return false;
+    if (layout.snap) prepare(owner);
+    const std::u16string text = readStyledText(owner, data, index);
+    return layOutLeftAligned(owner, text, *frame, layout,
+                             [&](char16_t c, int position, float* cursor, float baseline) {
+                                 return paintKvGlyph(owner, c, position, cursor, baseline, frame, clip, chain,
+                                                     layout);
+                             }) != LaidOut::Failed;
+}
+
+bool KvTextStyle::fitsLeftAligned(System* owner, const std::u16string& text, const Frame& frame,
+                                  const Layout& layout)
+{
+    if (layout.snap) prepare(owner);
+    const float right = frame.x + frame.width;
+    bool inside = true;
+    const LaidOut laid =
+        layOutLeftAligned(owner, text, frame, layout,
+                          [&](char16_t c, int, float* cursor, float baseline)
+                          {
+                              const Frame box = placeKvGlyph(owner, c, cursor, baseline, frame.depth, layout);
+                              // A word longer than the line runs past its end.
+                              if (box.x + box.width > right + 0.5f) inside = false;
+                              return true;
+                          });
+    return laid == LaidOut::Whole && inside;
+}
+
+bool KvTextStyle::textFits(System*, const std::u16string&, const Frame&)
+{
     return true;
 }
 
@@ -151,22 +193,37 @@ bool KvTextStyle::paintCentred(System* owner, Data* data, int index, Frame* fram
     }
 }
 
+bool KvStyle::textFits(System* owner, const std::u16string& text, const Frame& frame)
+{
+    return fitsLeftAligned(owner, text, frame, Spaced);
+}
+
 bool KvStyle::paintData(System* owner, Data* data, int index, Frame* frame, const ClipRect* clip,
                         EffectChain* chain)
 {
-    return paintLeftAligned(owner, data, index, frame, clip, chain, {1.5f, true, false});
+    return paintLeftAligned(owner, data, index, frame, clip, chain, Spaced);
+}
+
+bool KvStyle2::textFits(System* owner, const std::u16string& text, const Frame& frame)
+{
+    return fitsLeftAligned(owner, text, frame, Close);
 }
 
 bool KvStyle2::paintData(System* owner, Data* data, int index, Frame* frame, const ClipRect* clip,
                          EffectChain* chain)
 {
-    return paintLeftAligned(owner, data, index, frame, clip, chain, {1.25f, false, false});
+    return paintLeftAligned(owner, data, index, frame, clip, chain, Close);
+}
+
+bool KvLeftOutlineStyle::textFits(System* owner, const std::u16string& text, const Frame& frame)
+{
+    return fitsLeftAligned(owner, text, frame, Outlined);
 }
 
 bool KvLeftOutlineStyle::paintData(System* owner, Data* data, int index, Frame* frame, const ClipRect* clip,
                                    EffectChain* chain)
 {
-    return paintLeftAligned(owner, data, index, frame, clip, chain, {1.5f, true, true});
+    return paintLeftAligned(owner, data, index, frame, clip, chain, Outlined);
 }
 
 bool KvCenterStyle::paintData(System* owner, Data* data, int index, Frame* frame, const ClipRect* clip,

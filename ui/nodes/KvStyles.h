@@ -8,6 +8,7 @@
 
 #include "gui/core/Style.h"
 
+#include <functional>
 #include <string>
 
 namespace vesk::quil
@@ -18,6 +19,12 @@ struct QuadRecord;
 // child of Style in the class list).
 class KvTextStyle : public Style
 {
+public:
+    // Whether the text, laid out in the frame as the style paints it, shows whole: no line cut
+    // off at the frame's bottom and no word running past its right end. The centred styles
+    // never cut their text: true.
+    virtual bool textFits(System* owner, const std::u16string& text, const Frame& frame);
+
 protected:
     struct Layout
     {
@@ -25,15 +32,31 @@ protected:
         bool snap = true;
         bool outline = false;
     };
+    static constexpr Layout Spaced{1.5f, true, false}, Close{1.25f, false, false}, Outlined{1.5f, true, true};
 
     bool paintLeftAligned(System* owner, Data* data, int index, Frame* frame, const ClipRect* clip,
                           EffectChain* chain, const Layout& layout);
+    bool fitsLeftAligned(System* owner, const std::u16string& text, const Frame& frame, const Layout& layout);
     bool paintCentred(System* owner, Data* data, int index, Frame* frame, const ClipRect* clip,
                       EffectChain* chain, const Layout& layout, bool wrapAtSpaces);
 
 private:
-    // Paints the glyph with its left edge at the cursor plus its left space, then moves the
-    // cursor on by its advance.
+    enum class LaidOut
+    {
+        Whole,  // every character placed
+        Cut,    // the frame's bottom came first
+        Failed, // a glyph could not be placed
+    };
+    // Places one glyph at the cursor on the baseline and moves the cursor on; false on failure.
+    using GlyphAt = std::function<bool(char16_t character, int position, float* cursor, float baseline)>;
+    // The left-aligned layout both the paint and the fit check follow: words wrap at spaces,
+    // line breaks start new lines, and the text stops at the frame's bottom.
+    LaidOut layOutLeftAligned(System* owner, const std::u16string& text, const Frame& frame,
+                              const Layout& layout, const GlyphAt& glyphAt);
+    // The glyph's box with its left edge at the cursor plus its left space; the cursor moves on
+    // by its advance.
+    Frame placeKvGlyph(System* owner, int character, float* cursor, float baseline, float depth,
+                       const Layout& layout);
     bool paintKvGlyph(System* owner, int character, int position, float* cursor, float baseline,
                       const Frame* frame, const ClipRect* clip, EffectChain* chain, const Layout& layout);
 };
@@ -42,6 +65,7 @@ class KvStyle : public KvTextStyle
 {
     QUIL_CLASS(KvStyle)
 
+    bool textFits(System* owner, const std::u16string& text, const Frame& frame) override;
     bool paintData(System* owner, Data* data, int index, Frame* frame, const ClipRect* clip,
                    EffectChain* chain) override;
 };
@@ -50,6 +74,7 @@ class KvStyle2 : public KvTextStyle
 {
     QUIL_CLASS(KvStyle2)
 
+    bool textFits(System* owner, const std::u16string& text, const Frame& frame) override;
     bool paintData(System* owner, Data* data, int index, Frame* frame, const ClipRect* clip,
                    EffectChain* chain) override;
 };
@@ -58,6 +83,7 @@ class KvLeftOutlineStyle : public KvTextStyle
 {
     QUIL_CLASS(KvLeftOutlineStyle)
 
+    bool textFits(System* owner, const std::u16string& text, const Frame& frame) override;
     bool paintData(System* owner, Data* data, int index, Frame* frame, const ClipRect* clip,
                    EffectChain* chain) override;
 };

@@ -5,6 +5,7 @@
 #include "HostedGame.h"
 
 #include "KVMainNewRend/services/GameService.h"
+#include "foundation/Locale.h"
 #include "fx/Weather.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
@@ -18,17 +19,22 @@
 #include "game/soldier/KVSoldier.h"
 #include "io/LexiconTable.h"
 #include "net/SocketLayer.h"
+#include "session/KillLine.h"
 #include "session/server/GameServer.h"
 #include "ui/menuhost/KVMenu.h"
+#include "world/BundleTemplate.h"
 #include "world/IArmor.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectFlagFilter.h"
+#include "world/ObjectTemplateManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace
@@ -393,6 +399,60 @@ TEST_F(SampleLevelHostedTest, TheAntiTankKitsRocketBreaksTheTanksArmourWhereRifl
     }
     EXPECT_TRUE(broken());
     EXPECT_EQ(rockets, 3) << "rockets fired";
+}
+
+// Every weapon of the level's data a kill line can name, in both languages of the shipped
+// lexicon: the hand weapons and the vehicles' guns by their own names, and the vehicles that
+// carry a gun, whose name a kill from their seat gives; the death, team-kill and leave lines
+// too. A name without words would show as its raw template name.
+TEST_F(SampleLevelHostedTest, EveryWeaponAKillLineCanNameHasWordsInBothLanguages)
+{
+    namespace ClassIds = kv::game::ClassIds;
+    world::ObjectTemplateManager* templates = world::objectTemplateManager();
+    ASSERT_NE(templates, nullptr);
+    const auto isWeapon = [](world::IObjectTemplate* t) { return t && t->castTo(ClassIds::FireArms); };
+    // Whether the template or one of the templates its bundle places holds a weapon.
+    std::set<world::IObjectTemplate*> visited;
+    const std::function<bool(world::IObjectTemplate*)> armed = [&](world::IObjectTemplate* t)
+    {
+        if (!t || !visited.insert(t).second) return false;
+        if (isWeapon(t)) return true;
+        auto* children = vesk::tyr3::queryInterfaceAs<world::IBundleChildList>(t);
+        for (i32 i = 0; children && i < children->getChildCount(); ++i)
+            if (armed(templates->findTemplate(children->getChildName(i)))) return true;
+        return false;
+    };
+    std::map<std::string, u32> named; // key -> template id
+    for (world::IObjectTemplate* t : templates->getTemplates())
+    {
+        visited.clear();
+        if (isWeapon(t) || (t->castTo(ClassIds::PlayerControlObject) && armed(t)))
+            named[t->getName()] = t->getId();
+    }
+    for (const char* weapon : {"kv_rifle", "kv_machine_gun", "kv_rocket_launcher", "Tank", "Plane"})
+        EXPECT_EQ(named.count(weapon), 1u) << weapon << " is not found as a weapon";
+
+    const vesk::tyr3::i32 language = vesk::tyr3::localeManager().getLanguage(vesk::tyr3::LocaleAll);
+    for (const auto& [name, code] :
+         {std::pair{"English", vesk::tyr3::LanguageEnglish}, std::pair{"German", vesk::tyr3::LanguageGerman}})
+    {
+        SCOPED_TRACE(name);
+        vesk::tyr3::io::LocaleStringTable lexicon;
+        ASSERT_TRUE(lexicon.load("LexiconAll.dat", name));
+        for (const char* line : {"DEATH", "TEAM_KILL", "DISCONNECTED", "DEFAULT_KILL_TEXT"})
+            EXPECT_NE(lexicon.lookup(line), nullptr) << line;
+        vesk::tyr3::localeManager().setLanguage(vesk::tyr3::LocaleAll, code);
+        for (const auto& [key, id] : named)
+        {
+            const char16_t* words = lexicon.lookup(key.c_str());
+            ASSERT_NE(words, nullptr) << key << " has no words";
+            const std::u16string text(words);
+            EXPECT_EQ(kv::session::killLine("Viper", id, "Hawk"),
+                      L"Viper [" + std::wstring(text.begin(), text.end()) + L"] Hawk")
+                << key;
+        }
+    }
+    vesk::tyr3::localeManager().setLanguage(vesk::tyr3::LocaleAll, language);
 }
 
 // Aim rays and bullets ask for objects with collision: rays through the spawned sample soldier

@@ -2,6 +2,7 @@
 // bind to the menu host's own data objects; so do the HUD's crosshair, instruments, seat dots
 // and tooltip box, and every HUD datum the host's HUD code writes is shown somewhere.
 #include "MenuHostFixture.h"
+#include "TextNodeWalk.h"
 
 #include "KVMainNewRend/FrameLoop.h"
 #include "console/GameInputSnapshot.h"
@@ -236,33 +237,6 @@ TEST_F(MenuHostFixture, TheShippedInGameFileShowsEveryHudDatumTheHostWrites)
     }
 }
 
-// Collects the text nodes below a node, through next and child links, shown or not.
-class TextNodeCollector final : public quil::NodeWalker
-{
-public:
-    void visitNext(quil::System* owner, quil::Node** link, quil::Frame* frame,
-                   quil::InteractionState* state) override
-    {
-        walk(owner, *link, frame, state);
-    }
-    void visitChild(quil::System* owner, quil::Node** link, quil::Frame* frame,
-                    quil::InteractionState* state) override
-    {
-        walk(owner, *link, frame, state);
-    }
-    void walk(quil::System* owner, quil::Node* node, quil::Frame* frame, quil::InteractionState* state)
-    {
-        if (!node || !seen.insert(node).second) return;
-        if (auto* text = dynamic_cast<quil::KvTextNode*>(node)) texts.push_back(text);
-        node->forEachLink(owner, state, frame, this);
-        // A hidden cull node does not hand out its next link.
-        walk(owner, node->getNext(), frame, state);
-    }
-
-    std::set<quil::Node*> seen;
-    std::vector<quil::KvTextNode*> texts;
-};
-
 TEST_F(MenuHostFixture, EveryTextOfTheShippedInGameFilePaints)
 {
     folder->copyShippedData();
@@ -271,13 +245,14 @@ TEST_F(MenuHostFixture, EveryTextOfTheShippedInGameFilePaints)
     ASSERT_NE(root, nullptr);
     quil::Frame frame{-400.0f, -300.0f, 800.0f, 600.0f, 0.0f};
     quil::InteractionState state{1.0f, 1.0f};
-    TextNodeCollector collector;
-    collector.walk(gui(), root, &frame, &state);
+    std::vector<quil::KvTextNode*> texts;
+    hudtest::walkTextNodes(gui(), root, &frame, &state,
+                           [&](quil::KvTextNode* text, const quil::Frame&) { texts.push_back(text); });
     // The walk reaches the HUD, the radio menu and the HUD part's texts.
-    EXPECT_GT(collector.texts.size(), 100u);
+    EXPECT_GT(texts.size(), 100u);
     // A text node without its type paints nothing.
     int silent = 0;
-    for (quil::KvTextNode* text : collector.texts)
+    for (quil::KvTextNode* text : texts)
         if (!text->string || !text->type) ++silent;
     EXPECT_EQ(silent, 0);
     // The control points and the stance show as pictures, not as their raw numbers.
@@ -285,7 +260,7 @@ TEST_F(MenuHostFixture, EveryTextOfTheShippedInGameFilePaints)
     for (int i = 1; i <= 7; ++i)
         pictured.insert(find("ControlPoint/ControlPoint" + std::to_string(i)));
     EXPECT_EQ(pictured.count(nullptr), 0u);
-    for (quil::KvTextNode* text : collector.texts)
+    for (quil::KvTextNode* text : texts)
         EXPECT_EQ(pictured.count(text->string), 0u) << "a raw number on the HUD";
 }
 } // namespace

@@ -204,6 +204,23 @@ TEST_F(HudFixture, NoLocalPlayerPaintsNothingAndNoControlObjectOnlyTheTiles)
     EXPECT_EQ(system.drawn.size(), 9u);
 }
 
+// Hidden (the score board is up), the map draws nothing, neither its tiles nor its marks; its
+// scan of the world goes on: a wounded team mate's call still lights the medic icon.
+TEST_F(HudFixture, AHiddenMapDrawsNothingAndStillRaisesItsAlerts)
+{
+    world.localInfo.kit = 3;
+    HudPlayer& wounded = world.addPlayer(2, 1, 520.0f, 500.0f);
+    wounded.medicRequest = true;
+    wounded.medicRequestTime = 90.0;
+    node->setHidden(true);
+    paint();
+    EXPECT_TRUE(system.drawn.empty());
+    EXPECT_TRUE(host.medicIcon);
+    node->setHidden(false);
+    paint();
+    EXPECT_EQ(drawnWith("map.tga").size(), 9u);
+}
+
 TEST_F(HudFixture, MapCoordinatesUseTheBoundsElseTheWorldSize)
 {
     f32 u, v;
@@ -290,6 +307,10 @@ TEST_F(SpawnPick, ClicksThatAreNotPicks)
     host.pickBlocked = true;
     EXPECT_FALSE(clickAt(0.2f, 0.7f));
     host.pickBlocked = false;
+    node->setHidden(true); // under the score board
+    EXPECT_FALSE(clickAt(0.2f, 0.7f));
+    EXPECT_EQ(node->getPickedSpawnGroup(), 0);
+    node->setHidden(false);
     node->setSpawnSelectionMode(false);
     EXPECT_FALSE(clickAt(0.2f, 0.7f));
     node->setSpawnSelectionMode(true);

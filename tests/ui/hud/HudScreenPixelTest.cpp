@@ -5,11 +5,18 @@
 // the build folder for review); the probes catch what is too small for the whole picture.
 #include "GraphicsTestSupport.h"
 #include "ReferencePictures.h"
+#include "TextNodeWalk.h"
 
 #include "KVMainNewRend/FrameLoop.h"
 #include "KVMainNewRend/ScreenShot.h"
+#include "foundation/Locale.h"
 #include "ui/menuhost/KVMenu.h"
 #include "ui/nodes/KvOccupiedVehicle.h"
+#include "ui/nodes/KvStyles.h"
+#include "ui/nodes/KvTextNode.h"
+
+#include "gui/core/Node.h"
+#include "gui/core/System.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
@@ -19,8 +26,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace
@@ -195,8 +205,8 @@ TEST_F(HudScreen, TheTooltipStatusLineGoesThreeSecondsAfterTheBoxCloses)
 
 namespace
 {
-// The message list below the spawn timer, painted over the grey scene: its first row, (10, 436)
-// to (530, 456) of the GUI space, counted as white text pixels, dark pixels (the text's black
+// The message list below the spawn timer, painted over the grey scene: its first row, (10, 416)
+// to (530, 436) of the GUI space, counted as white text pixels, dark pixels (the text's black
 // outline) and pixels of a selection bar.
 struct MessageRow
 {
@@ -206,7 +216,7 @@ struct MessageRow
 class MessageList : public HudScreen
 {
 protected:
-    MessageRow firstRow() { return rowAt(10, 436, 530, 456); }
+    MessageRow firstRow() { return rowAt(10, 416, 530, 436); }
     MessageRow rowAt(unsigned left, unsigned top, unsigned right, unsigned bottom)
     {
         paint();
@@ -271,5 +281,127 @@ TEST_F(MessageList, ClearedLinesGoAndLaterOnesShow)
         menu->clearMessageList();
         EXPECT_EQ(firstRow().white, empty.white) << "the line of round " << round << " stays after the clear";
     }
+}
+} // namespace
+
+namespace
+{
+namespace quil = vesk::quil;
+using vesk::tyr3::i32;
+
+// A text node of the loaded screen and the frame it paints in.
+struct PlacedText
+{
+    quil::KvTextNode* node = nullptr;
+    quil::Frame frame;
+};
+
+// The base keys of the shipped tooltips (those with a heading) and their numbered lines.
+std::map<std::string, int> shippedTooltips()
+{
+    std::ifstream table(fs::path(KV_DATA_DIR) / "Menu/source/Lexicon.txt");
+    std::set<std::string> keys;
+    for (std::string line; std::getline(table, line);)
+        if (line.rfind("TOOLTIP_", 0) == 0) keys.insert(line.substr(0, line.find('\t')));
+    std::map<std::string, int> tooltips;
+    const std::string heading = "_HEADING";
+    for (const std::string& key : keys)
+    {
+        if (key.size() <= heading.size() ||
+            key.compare(key.size() - heading.size(), heading.size(), heading) != 0)
+            continue;
+        const std::string base = key.substr(0, key.size() - heading.size());
+        int lines = 0;
+        while (keys.count(base + "_" + std::to_string(lines + 1)))
+            ++lines;
+        tooltips[base] = lines;
+    }
+    return tooltips;
+}
+
+// Every tooltip of the shipped lexicon, in each of its languages, shows whole in the box of the
+// shipped HUD: its heading, its text, each line's key and words, the footer and the status
+// line above the box, laid out as their styles paint them; so does each key a tooltip line
+// can name.
+TEST_F(HudScreen, EveryShippedTooltipShowsWholeInItsBox)
+{
+    auto* root = dynamic_cast<quil::Node*>(menu->getGuiSystem()->findNamedObject("InGame"));
+    ASSERT_NE(root, nullptr);
+    quil::Frame screen{-400.0f, -300.0f, 800.0f, 600.0f, 0.0f};
+    quil::InteractionState state{1.0f, 1.0f};
+    // The text nodes by the data they show.
+    std::map<quil::Object*, PlacedText> shownBy;
+    hudtest::walkTextNodes(menu->getGuiSystem(), root, &screen, &state,
+                           [&](quil::KvTextNode* text, const quil::Frame& frame) {
+                               shownBy[text->string] = {text, frame};
+                           });
+    quil::System* gui = menu->getGuiSystem();
+    // Whether the text fits the node that shows the data of the path.
+    const auto fits = [&](const std::string& path, const std::u16string& text)
+    {
+        const auto at = shownBy.find(gui->findNamedObject(path.c_str()));
+        if (at == shownBy.end())
+        {
+            ADD_FAILURE() << "no text shows " << path;
+            return false;
+        }
+        auto* style = dynamic_cast<quil::KvTextStyle*>(at->second.node->style);
+        if (!style)
+        {
+            ADD_FAILURE() << path << " has no text style of the game";
+            return false;
+        }
+        return style->textFits(gui, text, at->second.frame);
+    };
+    const auto shown = [](const std::u16string& text) { return std::string(text.begin(), text.end()); };
+    // The keys the shipped controls give the lines of the shipped tooltips.
+    const char* const keys[] = {"IDKey_LeftCtrl", "IDKey_Z",          "IDKey_V",         "IDKey_E",
+                                "IDKey_1",        "IDKey_6",          "IDKey_F1",        "IDKey_F9",
+                                "IDKey_F10",      "Mouse_IDButton_0", "Mouse_IDButton_1"};
+    const std::map<std::string, int> tooltips = shippedTooltips();
+    ASSERT_GT(tooltips.size(), 20u);
+    menu->toolTip = true;
+    vesk::tyr3::LocaleManager& locale = vesk::tyr3::localeManager();
+    const i32 before = locale.getLanguage(vesk::tyr3::LocaleAll);
+    for (const auto& [language, code] :
+         {std::pair{"English", vesk::tyr3::LanguageEnglish}, std::pair{"German", vesk::tyr3::LanguageGerman}})
+    {
+        SCOPED_TRACE(language);
+        locale.setLanguage(vesk::tyr3::LocaleAll, code);
+        ASSERT_NE(locale.getLexicon(vesk::tyr3::LocaleAll), nullptr);
+        for (const char* key : keys)
+        {
+            const std::u16string line = KVMenu::getInputDisplayText(key) + u": ";
+            EXPECT_TRUE(fits("ToolTip/Key/ToolTipKey0", line)) << "the key " << shown(line);
+        }
+        u32 id = 100;
+        for (const auto& [key, lines] : tooltips)
+        {
+            SCOPED_TRACE(key);
+            menu->closeCurrentTooltip();
+            for (int n = 0; n < lines; ++n)
+                menu->setTooltipParameter(id, u32(n), u"F1");
+            menu->openTooltip(id, key, 10.0f, false, lines, 2, false);
+            ASSERT_TRUE(menu->showToolTip);
+            ASSERT_EQ(menu->toolTipIndex, i32(id));
+            ++id;
+            EXPECT_TRUE(fits("ToolTip/ToolTipHeading", menu->toolTipHeading)) << shown(menu->toolTipHeading);
+            EXPECT_TRUE(fits("ToolTip/ToolTipKeyString", menu->toolTipKeyString))
+                << shown(menu->toolTipKeyString);
+            EXPECT_TRUE(fits("ToolTip/ToolTipFooter", menu->toolTipFooter)) << shown(menu->toolTipFooter);
+            for (int n = 0; n < lines; ++n)
+            {
+                const std::string i = std::to_string(n);
+                EXPECT_LT(n, int(menu->toolTipKeys.size())) << "more lines than the box has";
+                if (n >= int(menu->toolTipKeys.size())) break;
+                EXPECT_TRUE(fits("ToolTip/Key/ToolTipKeyText" + i, menu->toolTipKeyTexts[std::size_t(n)]))
+                    << shown(menu->toolTipKeyTexts[std::size_t(n)]);
+            }
+            EXPECT_TRUE(fits("ToolTip/Text/ToolTipState", menu->toolTipState)) << shown(menu->toolTipState);
+            EXPECT_TRUE(fits("ToolTip/Text/ToolTipStateChange", menu->toolTipStateChange))
+                << shown(menu->toolTipStateChange);
+        }
+    }
+    locale.setLanguage(vesk::tyr3::LocaleAll, before);
 }
 } // namespace
