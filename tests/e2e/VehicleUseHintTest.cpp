@@ -1,7 +1,9 @@
-// The sample level's tank found and boarded as a new player does it, hosting the level: he
-// spawns beside the tank's entry, the HUD's tooltip box tells him the use key that gets him in
-// (once the tooltips before it are closed with their key), and the use key seats him in the
-// tank. Input comes as injected mouse moves, clicks and keys.
+// The sample level's vehicles found and boarded as a new player does it, hosting the level: the
+// HUD's tooltip box names the use key exactly where the use key seats him. Spawned by the tank's
+// rear corner, near its middle but out of its entry point's reach, the box shows something else;
+// walked along its side to the entry, the box names the use key (once the tooltips before it are
+// closed with their key), and the use key seats him in the tank. Input comes as injected mouse
+// moves, clicks and keys.
 #include "ReferencePictures.h"
 #include "SampleLevelPeers.h"
 #include "ScreenSpots.h"
@@ -59,17 +61,43 @@ protected:
         return d.mean <= 4.0 && d.farShare <= 0.02;
     }
 
+    // The tooltip key closes what the box shows until the box names the use key beside the
+    // vehicle (the key is pressed only while the box shows a tooltip: pressed over an empty box it
+    // would switch the tooltips off).
+    void expectTheUseHint()
+    {
+        kv::ScreenPicture box;
+        bool hint = false;
+        for (int look = 0; look < 40 && !hint; ++look)
+        {
+            box = tooltipBox(screenshotOf(host));
+            hint = showsTheHint(box);
+            if (hint || !showsText(box)) continue;
+            ASSERT_TRUE(tap(host, "F1"));
+            const kv::ScreenPicture closed = box;
+            pictureUntil(
+                10, [&] { return screenshotOf(host); },
+                [&](const kv::ScreenPicture& shot) {
+                    return levelimages::compare(brightText(tooltipBox(shot)), brightText(closed)).mean > 4.0;
+                });
+        }
+        levelimages::expectTextLikeReference(box, reference("VehicleUseHint.tga"), 200);
+        EXPECT_TRUE(hint) << "the box never named the use key beside the vehicle";
+    }
+
     Peer host{"host", "Hosting level"};
 };
 
-// Spawned at the tank's left side, the player closes the tooltips that come first with the
-// tooltip key until the box names the use key beside the vehicle; the use key seats him.
-TEST_F(VehicleUseHint, BesideTheTanksEntryTheTooltipNamesTheUseKeyAndItSeatsThePlayer)
+// Spawned at the tank's left rear corner, 4.5 m from its middle and 3.6 m from its entry point,
+// the box shows no use hint; walked along the tank's left side to its entry point, the box names
+// the use key and the use key seats him.
+TEST_F(VehicleUseHint, TheTooltipNamesTheUseKeyExactlyWhereItSeatsThePlayerInTheTank)
 {
     ASSERT_FALSE(serveOnFreePort().empty());
-    // The one spawn point of team 1 stands right beside the tank's entry, on its left.
+    // The one spawn point of team 1 at the tank's left rear corner (the tank stands at 268, 244,
+    // turned 30 degrees; its entry point 2.5 m left of its middle), facing back along it.
     writeConquestScript("Object.create Team1Base 216/22.64/216\n"
-                        "Object.create Team1Spawn 264.3/21/243\nObject.rotation 90/0/0\n"
+                        "Object.create Team1Spawn 263.86/21/242.23\nObject.rotation 210/0/0\n"
                         "Object.create Team2Base 296/24.62/296\n"
                         "Object.create Team2Spawn 298/26.64/302\nObject.rotation 225/0/0\n",
                         "game.spawnWaves 0\n");
@@ -78,29 +106,22 @@ TEST_F(VehicleUseHint, BesideTheTanksEntryTheTooltipNamesTheUseKeyAndItSeatsTheP
     ASSERT_TRUE(waitForTheSpawnScreen(host, 120)) << allLogs();
     // The pointer (white in a black rim as well) goes off the map first.
     ASSERT_TRUE(clickTheOnlySpawnPointAndSpawn(host)) << allLogs();
-    ASSERT_TRUE(waitFor(host, 60, [](const Snapshot& s) { return soldierOf(s, HostPlayer) != 0; }))
-        << lastReply;
+    const std::optional<Snapshot> spawned =
+        waitFor(host, 60, [](const Snapshot& s) { return soldierOf(s, HostPlayer) != 0; });
+    ASSERT_TRUE(spawned) << lastReply;
+    const int soldier = soldierOf(*spawned, HostPlayer);
 
-    // The tooltip key closes what the box shows; the hint beside the tank comes after the
-    // spawn's own tooltips. The key is pressed only while the box shows a tooltip (pressed over
-    // an empty box it would switch the tooltips off).
-    kv::ScreenPicture box;
-    bool hint = false;
-    for (int look = 0; look < 40 && !hint; ++look)
-    {
-        box = tooltipBox(screenshotOf(host));
-        hint = showsTheHint(box);
-        if (hint || !showsText(box)) continue;
-        ASSERT_TRUE(tap(host, "F1"));
-        const kv::ScreenPicture closed = box;
-        pictureUntil(
-            10, [&] { return screenshotOf(host); },
-            [&](const kv::ScreenPicture& shot)
-            { return levelimages::compare(brightText(tooltipBox(shot)), brightText(closed)).mean > 4.0; });
-    }
-    levelimages::expectTextLikeReference(box, reference("VehicleUseHint.tga"), 200);
-    ASSERT_TRUE(hint) << "the box never named the use key beside the tank";
+    // By the corner the box shows the spawn's own tooltips, not the use hint: the use key would
+    // not seat him there.
+    const kv::ScreenPicture atTheCorner = tooltipBox(pictureUntil(
+        30, [&] { return screenshotOf(host); },
+        [](const kv::ScreenPicture& shot) { return showsText(tooltipBox(shot)); }));
+    ASSERT_TRUE(showsText(atTheCorner)) << "no tooltip after the spawn";
+    EXPECT_FALSE(showsTheHint(atTheCorner)) << "the box names the use key out of the entry point's reach";
 
+    // Along the tank's left side to its entry point: 1 m behind it, a metre out from the track.
+    ASSERT_TRUE(LoopbackPeers::walkTo(host, host, soldier, {265.12f, 20.0f, 244.51f}, 0.7f)) << lastReply;
+    expectTheUseHint();
     ASSERT_TRUE(tap(host, "E"));
     EXPECT_TRUE(waitFor(host, 30, inTheTank)) << "the use key did not seat him in the tank\n" << lastReply;
     stop(host);
