@@ -16,6 +16,7 @@
 #include "game/rules/ObjectSpawner.h"
 #include "game/rules/VehicleEntry.h"
 #include "game/soldier/KVSoldier.h"
+#include "game/vehicles/PlayerControlObject.h"
 #include "io/LexiconTable.h"
 #include "net/SocketLayer.h"
 #include "session/server/GameServer.h"
@@ -167,6 +168,115 @@ TEST_F(SampleLevelHostedTest, ASoldierBesideTheTankPressesUseAndSitsInIt)
     ASSERT_NE(seat, nullptr);
     EXPECT_NE(seat, soldier);
     EXPECT_EQ(seat->getRootParent(), tank) << "he sits in the tank";
+}
+
+// The car seats a driver and, beside him, a passenger of his own position: the seat keys swap
+// the player between them, and a second player gets in on the right while the driver sits,
+// and out on that side, standing clear of the body.
+TEST_F(SampleLevelHostedTest, TheCarSeatsADriverAndAPassengerWhomTheSeatKeysAndTheRightSideEntryReach)
+{
+    menu.loadingMode = false;
+    ASSERT_TRUE(spawnOnTeamOne());
+    world::IObject* car = nullptr;
+    for (const auto& [id, o] : *world::objectManager()->getPlayerControlObjects())
+        if (o->getTemplate() && o->getTemplate()->getName() == "Car") car = o;
+    ASSERT_NE(car, nullptr);
+    // The entry points find their positions on their first update; a second after spawning he
+    // may use something.
+    for (int frame = 0; frame < 60; ++frame)
+        this->frame();
+    auto* root = dynamic_cast<kv::game::PlayerControlObject*>(car);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getControlMap().size(), 2u) << "two seats";
+    world::IObject* passenger = vesk::tyr3::queryInterfaceAs<world::IObject>(root->getControlMap().at(1));
+    ASSERT_NE(passenger, nullptr);
+    EXPECT_EQ(passenger->getTemplate()->getName(), "CarPassenger");
+
+    // A metre out from an entry point, away from the body.
+    const auto besideTheEntryOf = [&](world::IObject* seat, world::IObject* soldier)
+    {
+        world::IObject* entry = kv::game::findEntryPointInTree(seat);
+        ASSERT_NE(entry, nullptr);
+        vesk::tyr3::Vec3 out = *entry->getAbsolutePosition() - *car->getAbsolutePosition();
+        out.y = 0.0f;
+        out = out * (1.0f / out.length());
+        soldier->setAbsolutePosition(*entry->getAbsolutePosition() + out);
+    };
+    const auto press = [&](SDL_Scancode key)
+    {
+        input.key(key, true);
+        ASSERT_TRUE(input.frameAfter(1));
+        input.key(key, false);
+        ASSERT_TRUE(input.frameAfter(1));
+    };
+    world::IObject* soldier = player->getVehicle();
+    besideTheEntryOf(car, soldier);
+    press(SDL_SCANCODE_E);
+    ASSERT_EQ(player->getVehicle(), car) << "at the wheel";
+    press(SDL_SCANCODE_2);
+    EXPECT_EQ(player->getVehicle(), passenger) << "key 2: beside the driver";
+    press(SDL_SCANCODE_1);
+    EXPECT_EQ(player->getVehicle(), car) << "key 1: at the wheel again";
+
+    const i32 id = server->createPlayer("Mate", 1, nullptr, vesk::tyr3::Vec3(), true);
+    KVPlayer* mate = KVPlayer::from(server->getPlayer(id));
+    ASSERT_NE(mate, nullptr);
+    mate->setSpawnGroup(1);
+    ASSERT_TRUE(server->spawnPlayer(mate));
+    world::IObject* mateSoldier = mate->getVehicle();
+    ASSERT_NE(mateSoldier, nullptr);
+    for (int frame = 0; frame < 40; ++frame)
+        this->frame();
+    besideTheEntryOf(passenger, mateSoldier);
+    server->useVehicle(mate, false);
+    EXPECT_EQ(mate->getVehicle(), passenger) << "the second player sits beside the driver";
+    for (int frame = 0; frame < 40; ++frame)
+        this->frame();
+    server->useVehicle(mate, false);
+    ASSERT_EQ(mate->getVehicle(), mateSoldier) << "out again";
+    // On the right of the body, on his feet, unhurt.
+    const vesk::tyr3::Mat4& body = *car->getAbsoluteMatrix();
+    const vesk::tyr3::Vec3 offset = *mateSoldier->getAbsolutePosition() - body.rows[3].xyz();
+    EXPECT_GT(offset.dot(body.rows[0].xyz()), 1.5f) << "right of the body";
+    EXPECT_FLOAT_EQ(kv::game::armorOf(mateSoldier)->getHitPoints(),
+                    kv::game::armorOf(mateSoldier)->getMaxHitPoints());
+}
+
+// Each vehicle of the level offers in its tooltip (the one of its vehicle type) the seats it
+// has: the line of the second seat key names a second seat only where there is one.
+TEST_F(SampleLevelHostedTest, EachVehiclesTooltipOffersTheSeatsItHas)
+{
+    struct VehicleCase
+    {
+        const char* name;
+        vesk::tyr3::world::VehicleType type;
+        const char* tooltip;
+    };
+    const VehicleCase vehicles[] = {{"Tank", vesk::tyr3::world::VTHeavyTank, "TOOLTIP_HEAVY_TANK"},
+                                    {"Car", vesk::tyr3::world::VTScoutCar, "TOOLTIP_SCOUTCAR"},
+                                    {"Boat", vesk::tyr3::world::VTLcvp, "TOOLTIP_LCVP"},
+                                    {"Plane", vesk::tyr3::world::VTFighter, "TOOLTIP_FIGHTER"}};
+    vesk::tyr3::io::LocaleStringTable lexicon;
+    ASSERT_TRUE(lexicon.load("LexiconAll.dat", "English"));
+    const std::u16string none = u"No second seat";
+    for (const VehicleCase& v : vehicles)
+    {
+        SCOPED_TRACE(v.name);
+        kv::game::PlayerControlObject* vehicle = nullptr;
+        for (const auto& [id, o] : *world::objectManager()->getPlayerControlObjects())
+            if (o->getTemplate() && o->getTemplate()->getName() == v.name)
+                vehicle = dynamic_cast<kv::game::PlayerControlObject*>(o);
+        ASSERT_NE(vehicle, nullptr);
+        auto* t =
+            vesk::tyr3::queryInterfaceAs<kv::game::IPlayerControlObjectTemplate>(vehicle->getTemplate());
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->getVehicleType(), v.type);
+        const char16_t* second = lexicon.lookup((std::string(v.tooltip) + "_2").c_str());
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(std::u16string(second) != none, vehicle->getControlMap().size() > 1)
+            << vehicle->getControlMap().size() << " seats; the second seat key's line: "
+            << std::string(std::u16string(second).begin(), std::u16string(second).end());
+    }
 }
 
 // Kit kind 3 is the medic kit: a player who chose it selects his med pack with the 5 key and
