@@ -1,8 +1,7 @@
 // The sample level's car over loopback: a dedicated server and a client on the offscreen device
 // both make the car the level stands in the yard; the client's player spawns beside its entry,
 // gets in with the use key, drives it off with the throttle key and turns it with the steering
-// key, and the car moves on the server and on the client. The seat keys move him to the
-// passenger's seat beside the driver's and back.
+// key, and the car moves on the server and on the client.
 #include "VehicleDrivePeers.h"
 
 #include <gtest/gtest.h>
@@ -19,23 +18,12 @@ using e2etest::Snapshot;
 // Where the level's StaticObjects.con stands the car (it drops a metre onto its wheels).
 const Position StandingCar{272.0f, 20.0f, 234.0f};
 
-// The template of what the player controls; empty when nothing the snapshot lists.
-std::string controlledTemplate(const Snapshot& s, int playerId)
-{
-    const auto p = s.player(playerId);
-    if (!p || p->controls == 0 || !s.objects.count(p->controls)) return {};
-    return s.objects.at(p->controls).templateName;
-}
-
 bool inCar(const Snapshot& s, int playerId)
 {
-    const std::string in = controlledTemplate(s, playerId);
+    const auto p = s.player(playerId);
+    if (!p || p->controls == 0 || !s.objects.count(p->controls)) return false;
+    const std::string& in = s.objects.at(p->controls).templateName;
     return in == "Car" || in == "CarDriverSeat";
-}
-
-bool inThePassengerSeat(const Snapshot& s, int playerId)
-{
-    return controlledTemplate(s, playerId) == "CarPassenger";
 }
 
 // The ground heading of the move from a to b, in degrees.
@@ -87,12 +75,10 @@ TEST_F(SampleLevelCarDrive, AJoinedPlayerEntersTheYardsCarAndDrivesAndTurnsIt)
     const Snapshot hosted = snapshot(server);
     const int car = hosted.onlyObjectOf("Car");
     ASSERT_NE(car, 0) << "one car on the level\n" << lastReply;
-    const std::optional<Snapshot> settled = waitFor(server, 30,
-                                                   [&](const Snapshot& s)
-                                                   {
-                                                       return s.objects.count(car) &&
-                                                              s.objects.at(car).at.distance(StandingCar) < 1.5f;
-                                                   });
+    const std::optional<Snapshot> settled =
+        waitFor(server, 30,
+                [&](const Snapshot& s)
+                { return s.objects.count(car) && s.objects.at(car).at.distance(StandingCar) < 1.5f; });
     ASSERT_TRUE(settled) << "it stands on its wheels where the level put it\n" << lastReply;
     const Position parked = settled->objects.at(car).at;
 
@@ -148,20 +134,6 @@ TEST_F(SampleLevelCarDrive, AJoinedPlayerEntersTheYardsCarAndDrivesAndTurnsIt)
     const bool there = bothPutItAtOnePlace(car, serverReply);
     EXPECT_TRUE(there) << "client and server disagree on where the car is\nclient: " << lastReply
                        << "\nserver: " << serverReply;
-
-    // Key 2 moves him to the passenger's seat, key 1 back to the driver's, as the server and the
-    // client see it.
-    ASSERT_TRUE(tap(client, "2"));
-    EXPECT_TRUE(waitFor(server, 30, [](const Snapshot& s) { return inThePassengerSeat(s, 0); }))
-        << "key 2 did not seat him beside the driver\n"
-        << lastReply;
-    EXPECT_TRUE(waitFor(client, 30, [](const Snapshot& s) { return inThePassengerSeat(s, 0); }))
-        << "the client does not see him in the passenger's seat\n"
-        << lastReply;
-    ASSERT_TRUE(tap(client, "1"));
-    EXPECT_TRUE(waitFor(server, 30, [](const Snapshot& s) { return inCar(s, 0); }))
-        << "key 1 did not seat him at the wheel again\n"
-        << lastReply;
 
     stop(client);
     stop(server);

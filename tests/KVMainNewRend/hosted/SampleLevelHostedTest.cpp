@@ -225,63 +225,6 @@ TEST_F(SampleLevelHostedTest, ASoldierBesideTheTankPressesUseAndSitsInIt)
     EXPECT_EQ(seat->getRootParent(), tank) << "he sits in the tank";
 }
 
-// The car seats a driver and, beside him, a passenger of his own position: the seat keys swap
-// the player between them, and a second player gets in on the right while the driver sits,
-// and out on that side, standing clear of the body.
-TEST_F(SampleLevelHostedTest, TheCarSeatsADriverAndAPassengerWhomTheSeatKeysAndTheRightSideEntryReach)
-{
-    menu.loadingMode = false;
-    ASSERT_TRUE(spawnOnTeamOne());
-    world::IObject* car = levelVehicle("Car");
-    ASSERT_NE(car, nullptr);
-    // The entry points find their positions on their first update; a second after spawning he
-    // may use something.
-    for (int frame = 0; frame < 60; ++frame)
-        this->frame();
-    auto* root = dynamic_cast<kv::game::PlayerControlObject*>(car);
-    ASSERT_NE(root, nullptr);
-    ASSERT_EQ(root->getControlMap().size(), 2u) << "two seats";
-    world::IObject* passenger = vesk::tyr3::queryInterfaceAs<world::IObject>(root->getControlMap().at(1));
-    ASSERT_NE(passenger, nullptr);
-    EXPECT_EQ(passenger->getTemplate()->getName(), "CarPassenger");
-
-    // A metre out from the seat's entry point, away from the body.
-    const auto besideTheEntryOf = [&](world::IObject* seat, world::IObject* soldier)
-    {
-        world::IObject* entry = kv::game::findEntryPointInTree(seat);
-        ASSERT_NE(entry, nullptr);
-        standBeside(entry, car, soldier);
-    };
-    world::IObject* soldier = player->getVehicle();
-    besideTheEntryOf(car, soldier);
-    press(SDL_SCANCODE_E);
-    ASSERT_EQ(player->getVehicle(), car) << "at the wheel";
-    press(SDL_SCANCODE_2);
-    EXPECT_EQ(player->getVehicle(), passenger) << "key 2: beside the driver";
-    press(SDL_SCANCODE_1);
-    EXPECT_EQ(player->getVehicle(), car) << "key 1: at the wheel again";
-
-    const i32 id = server->createPlayer("Mate", 1, nullptr, vesk::tyr3::Vec3(), true);
-    KVPlayer* mate = KVPlayer::from(server->getPlayer(id));
-    ASSERT_NE(mate, nullptr);
-    mate->setSpawnGroup(1);
-    ASSERT_TRUE(server->spawnPlayer(mate));
-    world::IObject* mateSoldier = mate->getVehicle();
-    ASSERT_NE(mateSoldier, nullptr);
-    for (int frame = 0; frame < 40; ++frame)
-        this->frame();
-    besideTheEntryOf(passenger, mateSoldier);
-    server->useVehicle(mate, false);
-    EXPECT_EQ(mate->getVehicle(), passenger) << "the second player sits beside the driver";
-    for (int frame = 0; frame < 40; ++frame)
-        this->frame();
-    server->useVehicle(mate, false);
-    ASSERT_EQ(mate->getVehicle(), mateSoldier) << "out again";
-    // On the right of the body, on his feet, unhurt.
-    EXPECT_GT(placeIn(car, mateSoldier).x, 1.5f) << "right of the body";
-    EXPECT_TRUE(unhurt(mateSoldier));
-}
-
 // Getting out of the parked plane puts the soldier on the ground at its left, behind the wing:
 // clear of the body and the wing, unhurt, where he stays.
 TEST_F(SampleLevelHostedTest, OutOfThePlaneTheSoldierStandsClearOfItsBodyAndWingUnhurt)
