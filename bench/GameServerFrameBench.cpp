@@ -158,9 +158,13 @@ public:
     }
     std::vector<kv::session::ControlPointState> controlPoints() override { return inner.controlPoints(); }
     void heldAreaValues(u32& team1, u32& team2) override { inner.heldAreaValues(team1, team2); }
-    kv::session::EntryPointSearch findEntryPoint(i32 team, const Vec3& at, f32 radius, bool occupied) override
+    kv::session::EntryPointSearch findEntryPoint(i32 team, const Vec3& at, f32 radius) override
     {
-        return inner.findEntryPoint(team, at, radius, occupied);
+        return inner.findEntryPoint(team, at, radius);
+    }
+    kv::session::EntryPointSearch findEntryPointForPlayer(i32 team, const Vec3& at) override
+    {
+        return inner.findEntryPointForPlayer(team, at);
     }
     world::IObject* relatedObject(world::IObject* o) override { return inner.relatedObject(o); }
     bool grantsRemoteView(world::IObject* v) override { return inner.grantsRemoteView(v); }

@@ -592,7 +592,10 @@ def static_objects(hs, terrain="SampleTerrain", plane=False, car=False, roam=Fal
         ("Pine", 226.0, 250.0, 0),
         ("Birch", 244.0, 230.0, 0),
         ("Pine", 280.0, 238.0, 0),
-        ("Boat", 150.0, 170.0, -90),
+        # Moored off the lake's east shore, its bow west to the open water and its stern to the
+        # shore, where deep enough water for the boats' search map begins: a soldier wading the
+        # shallows reaches its entry point at the left of its stern.
+        ("Boat", 180.0, 170.0, 270),
     ]
     lines = ["rem The level's objects: the terrain, then what stands on it.",
              f"Object.create {terrain} 0/0/0"]

@@ -194,4 +194,9 @@ IPlayerControlObject* findEntryPointNear(const Vec3& position, i32 team, float m
     }
     return best;
 }
+
+IPlayerControlObject* findVehicleForPlayer(const Vec3& position, i32 team, IPlayerControlObject** occupiedOut)
+{
+    return findEntryPointNear(position, team, PlayerEntryReach, EntryModeEntryRadius, occupiedOut);
+}
 } // namespace kv::game

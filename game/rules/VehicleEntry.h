@@ -1,12 +1,14 @@
 // Which vehicle a player can get into from where he stands, and which weapons a vehicle
 // carries. Vehicles are player control objects whose trees hold entry points (template
 // class EntryPoint) naming the vehicle they lead into. The game server asks when a player
-// wants to enter a vehicle, the spawn points when a player may spawn into one, the HUD
-// for its close-to-vehicle hint. While the object editor is active no vehicle is found.
+// wants to enter a vehicle, the spawn points when a player may spawn into one. What the use
+// key of a player on foot gets him into is one rule (findVehicleForPlayer), which the game
+// server follows and the HUD's close-to-vehicle hint shows. While the object editor is active
+// no vehicle is found.
 //
 //   IPlayerControlObject* v = findEntryPointNear(position, team, 15.0f, EntryModeDistance, nullptr);
 //   IPlayerControlObject* occupied = nullptr;
-//   v = findEntryPointNear(position, team, 3.0f, EntryModeEntryRadius, &occupied);
+//   v = findVehicleForPlayer(soldierPosition, team, &occupied);
 //   collectMountedWeapons(vehicle);     // when the vehicle rebuilds its weapon list
 #pragma once
 
@@ -59,4 +61,13 @@ IPlayerControlObject* findVehicleToEnter(IObject* o, const Vec3& position, float
 // *occupiedOut when it is given.
 IPlayerControlObject* findEntryPointNear(const Vec3& position, i32 team, float maxDistance, u8 mode,
                                          IPlayerControlObject** occupiedOut);
+
+// How far from an entry point a player on foot reaches it with the use key (bots reach
+// further); the entry point's own radius bounds it as well.
+constexpr float PlayerEntryReach = 3.0f;
+// The vehicle position the use key of a player of team whose soldier stands at position gets
+// him into: the nearest free one whose entry point lies within PlayerEntryReach and its entry
+// radius of him; the nearest taken one goes to *occupiedOut when it is given.
+IPlayerControlObject* findVehicleForPlayer(const Vec3& position, i32 team,
+                                           IPlayerControlObject** occupiedOut = nullptr);
 } // namespace kv::game

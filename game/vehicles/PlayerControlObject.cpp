@@ -395,13 +395,25 @@ void PlayerControlObject::setPlayer(IPlayer* newPlayer)
 
 Mat4 PlayerControlObject::exitFrame(const Vec3& position)
 {
+    // The exit is taken about the vehicle's heading, upright: a vehicle lying on its side or its
+    // back would otherwise put the soldier's exit point into the ground below it or the air
+    // above, and the soldier on his side.
     const Mat4& vehicle = *getAbsoluteMatrix();
+    Vec3 forward = vehicle.rows[2].xyz();
+    forward.y = 0.0f;
+    // Pointing straight up or down, its up row gives the heading.
+    if (forward.lengthSquared() < 1e-4f) forward = Vec3(vehicle.rows[1].x, 0.0f, vehicle.rows[1].z);
+    if (forward.lengthSquared() < 1e-4f) forward = Vec3(0.0f, 0.0f, 1.0f);
+    forward = forward * (1.0f / forward.length());
+    Mat4 heading;
+    heading.setAxesAndPosition(Vec3(forward.z, 0.0f, -forward.x), Vec3(0.0f, 1.0f, 0.0f), forward,
+                               vehicle.rows[3].xyz());
     Mat4 turn = Mat4::identity();
     turn.setRotation(pcoTemplate->soldierExitRotation);
     Mat4 frame;
-    frame.setMul(turn, vehicle);
+    frame.setMul(turn, heading);
     Vec3 world;
-    vehicle.transformPoint(position, world);
+    heading.transformPoint(position, world);
     frame.rows[3] = Vec4(world.x, world.y, world.z, 1.0f);
     return frame;
 }

@@ -196,7 +196,8 @@ private:
     void resetFloatingParts();
     // The root position of the vehicle, or null (logged) when the root is none.
     PlayerControlObject* rootPosition();
-    // The exit point in the vehicle (the alternate one when chosen) and the rotation.
+    // The exit point in the vehicle (the alternate one when chosen) and the rotation, taken about
+    // the vehicle's heading and upright.
     Mat4 exitFrame(const Vec3& position);
     bool isExitBlocked(const Vec3& worldPoint);
     // The slow tick's resets: somebody near or inside, or the vehicle at its spawner.

@@ -33,7 +33,6 @@ namespace
 {
 // Game-clock seconds between two use actions of a player.
 constexpr f32 UseInterval = 1.0f;
-constexpr f32 HumanEntryRadius = 3.0f;
 constexpr f32 BotEntryRadius = 15.0f;
 
 IObject* objectOf(world::IPlayerControlObject* control)
@@ -74,7 +73,8 @@ i32 vehicleTeam(IObject* o)
     return position ? position->getTeam() : 0;
 }
 
-// The entry point of the vehicle nearest to the position within the radius, or null.
+// The entry point of the vehicle position nearest to the position within the radius, or null;
+// the entry points of the further positions nested in it lead into those.
 IObject* nearestEntryPointOf(IObject* vehicle, const Vec3& position, f32 radius)
 {
     IObject* best = nullptr;
@@ -84,6 +84,7 @@ IObject* nearestEntryPointOf(IObject* vehicle, const Vec3& position, f32 radius)
     {
         IObject* o = open.back();
         open.pop_back();
+        if (o != vehicle && queryInterfaceAs<world::IPlayerControlObject>(o)) continue;
         for (IObject* c = o->getFirstChild(); c; c = c->getNextSibling())
             open.push_back(c);
         if (templateClassIdOf(o) != world::TemplateClassId::EntryPoint) continue;
@@ -232,9 +233,9 @@ void GameServer::useVehicle(IPlayer* player, bool spawning)
         found.entryPoint = chosen ? nearestEntryPointOf(chosen, at, BotEntryRadius) : nullptr;
     }
     else if (bot)
-        found = hooks.findEntryPoint(p->getTeam(), at, BotEntryRadius, false);
+        found = hooks.findEntryPoint(p->getTeam(), at, BotEntryRadius);
     else
-        found = hooks.findEntryPoint(p->getTeam(), at, HumanEntryRadius, true);
+        found = hooks.findEntryPointForPlayer(p->getTeam(), at);
 
     if (found.entryPoint)
     {

@@ -14,13 +14,19 @@ ServerRuleHooks gStandIn;
 ServerRuleHooks* gHooks = &gStandIn;
 } // namespace
 
-EntryPointSearch ServerRuleHooks::findEntryPoint(i32 team, const vesk::tyr3::Vec3& position, f32 radius,
-                                                 bool reportOccupied)
+EntryPointSearch ServerRuleHooks::findEntryPoint(i32 team, const vesk::tyr3::Vec3& position, f32 radius)
+{
+    using vesk::tyr3::world::IObject;
+    return {vesk::tyr3::queryInterfaceAs<IObject>(
+                kv::game::findEntryPointNear(position, team, radius, kv::game::EntryModeDistance, nullptr)),
+            nullptr};
+}
+
+EntryPointSearch ServerRuleHooks::findEntryPointForPlayer(i32 team, const vesk::tyr3::Vec3& position)
 {
     vesk::tyr3::world::IPlayerControlObject* occupied = nullptr;
-    vesk::tyr3::world::IPlayerControlObject* vehicle = kv::game::findEntryPointNear(
-        position, team, radius, reportOccupied ? kv::game::EntryModeEntryRadius : kv::game::EntryModeDistance,
-        reportOccupied ? &occupied : nullptr);
+    vesk::tyr3::world::IPlayerControlObject* vehicle =
+        kv::game::findVehicleForPlayer(position, team, &occupied);
     using vesk::tyr3::world::IObject;
     return {vesk::tyr3::queryInterfaceAs<IObject>(vehicle), vesk::tyr3::queryInterfaceAs<IObject>(occupied)};
 }

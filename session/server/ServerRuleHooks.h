@@ -163,10 +163,12 @@ public:
     virtual std::vector<ControlPointState> controlPoints();
     // The area values of the control points team 1 and team 2 hold (the level's points).
     virtual void heldAreaValues(vesk::tyr3::u32& team1, vesk::tyr3::u32& team2);
-    // The nearest free vehicle of the team within the radius; with reportOccupied the search
-    // goes by the entry points' entry radius and also names the nearest taken vehicle.
-    virtual EntryPointSearch findEntryPoint(i32 team, const vesk::tyr3::Vec3& position, f32 radius,
-                                            bool reportOccupied);
+    // The nearest free vehicle of the team whose entry point lies within the radius (a bot's
+    // search).
+    virtual EntryPointSearch findEntryPoint(i32 team, const vesk::tyr3::Vec3& position, f32 radius);
+    // The vehicle the use key gets a player of the team on foot at the position into, and the
+    // nearest taken one (kv::game::findVehicleForPlayer, the rule the HUD's hint shows).
+    virtual EntryPointSearch findEntryPointForPlayer(i32 team, const vesk::tyr3::Vec3& position);
     // The object a player control object reports beside its player (a deployed part), or
     // null.
     virtual vesk::tyr3::world::IObject* relatedObject(vesk::tyr3::world::IObject* controlObject)

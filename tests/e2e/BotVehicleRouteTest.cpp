@@ -372,10 +372,10 @@ TEST_F(BotVehicleRoute, ABotCalledIntoTheTankDrivesItUpTheHillAndAJoinedClientSe
                        Position{266.0f, 0.0f, 254.0f}});
 }
 
-// The boat out on the lake, heading west: a bot of the player's team spawns into it, and sails
-// it across the lake's deep water to the west.
+// The boat moored off the lake's east shore, heading west: a bot of the player's team spawns
+// into it, and sails it across the lake's deep water to the west.
 const Route BoatAcrossTheLake =
-    seatedOnSpawn("Boat", {"Boat", "BoatDriverSeat"}, "150/14.25/170", {95.0f, 13.0f, 170.0f}, 12.0f);
+    seatedOnSpawn("Boat", {"Boat", "BoatDriverSeat"}, "180/14.25/170", {95.0f, 13.0f, 170.0f}, 12.0f);
 
 // One scene for the boat, two steps. Ordered onto the land south of the lake, where the sea
 // search map has no free cell, the boat gets no route: it stays afloat where it was, and the AI

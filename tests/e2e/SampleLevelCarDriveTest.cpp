@@ -75,12 +75,10 @@ TEST_F(SampleLevelCarDrive, AJoinedPlayerEntersTheYardsCarAndDrivesAndTurnsIt)
     const Snapshot hosted = snapshot(server);
     const int car = hosted.onlyObjectOf("Car");
     ASSERT_NE(car, 0) << "one car on the level\n" << lastReply;
-    const std::optional<Snapshot> settled = waitFor(server, 30,
-                                                   [&](const Snapshot& s)
-                                                   {
-                                                       return s.objects.count(car) &&
-                                                              s.objects.at(car).at.distance(StandingCar) < 1.5f;
-                                                   });
+    const std::optional<Snapshot> settled =
+        waitFor(server, 30,
+                [&](const Snapshot& s)
+                { return s.objects.count(car) && s.objects.at(car).at.distance(StandingCar) < 1.5f; });
     ASSERT_TRUE(settled) << "it stands on its wheels where the level put it\n" << lastReply;
     const Position parked = settled->objects.at(car).at;
 

@@ -80,7 +80,7 @@ const PlacedCase sampleLines[] = {
     {"Object.create Pine 226/20.00/250", {226, 20, 250}, {0, 0, 0}},
     {"Object.create Birch 244/20.00/230", {244, 20, 230}, {0, 0, 0}},
     {"Object.create Pine 280/20.00/238", {280, 20, 238}, {0, 0, 0}},
-    {"Object.create Boat 150/14.25/170", {150, 14.25f, 170}, {-90, 0, 0}},
+    {"Object.create Boat 180/14.25/170", {180, 14.25f, 170}, {270, 0, 0}},
     {"Object.create Plane 172/22.20/210", {172, 22.2f, 210}, {0, 0, 0}},
     {"Object.create Car 272/21.00/234", {272, 21, 234}, {90, 0, 0}},
     {"Object.create SampleCamera 238/29/221", {238, 29, 221}, {25, 6, 0}},

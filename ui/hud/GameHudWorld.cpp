@@ -309,6 +309,15 @@ private:
         world::IPlayerManager* players = world::playerManager();
         const HudPlayer* local =
             localRecord.index >= 0 ? &playerRecords[std::size_t(localRecord.index)] : nullptr;
+        // The vehicle the local player's use key would get him into, by the server's own rule.
+        world::IObject* enterable = nullptr;
+        if (local && local->alive && local->onFoot)
+        {
+            const vesk::tyr3::Vec3 at{local->place.x, local->place.y, local->place.z};
+            world::IObject* found =
+                vesk::tyr3::queryInterfaceAs<world::IObject>(game::findVehicleForPlayer(at, local->team));
+            enterable = found ? found->getRootParent() : nullptr;
+        }
         for (const auto& [id, object] : *all)
         {
             if (!object || object->getParent()) continue;
@@ -330,13 +339,7 @@ private:
             record.hasControlPart = part != nullptr;
             if (auto* position = dynamic_cast<game::PlayerControlObject*>(object))
                 record.team = position->getTeam();
-            if (local && local->hasControlObject && distanceBetween(record.place, local->place) <= 5.0f)
-            {
-                const vesk::tyr3::Vec3 at{record.place.x, record.place.y, record.place.z};
-                record.entryPointNear =
-                    game::findEntryPointNear(at, local->team, 5.0f, game::EntryModeEntryRadius, nullptr) !=
-                    nullptr;
-            }
+            record.entryPointNear = object == enterable;
             if (part)
             {
                 const std::size_t first = occupantIds.size();

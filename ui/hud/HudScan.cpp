@@ -286,8 +286,7 @@ void HudNode::scanVehicles(IHudWorld& w, const HudPlayer* local)
             iconLayers()[std::size_t(layer)].push_back(icon);
         }
 
-        if (tooltipsOn && local->hasControlObject && distanceBetween(vehicle.place, local->place) <= 5.0f &&
-            vehicle.entryPointNear)
+        if (tooltipsOn && local->hasControlObject && vehicle.entryPointNear)
         {
             nearVehicle = true;
             if (!shown[ShownVehicle])

@@ -95,7 +95,7 @@ struct HudVehicle
     i32 team = 0;
     // Player ids of the occupied seats, in seat order.
     std::span<const i32> occupants;
-    // An entry point for the local team within 5 of the vehicle.
+    // The use key gets the local player, on foot, into this vehicle now.
     bool entryPointNear = false;
 };
 

@@ -35,6 +35,12 @@ constexpr u32 FirstVehicleTooltip = 7;
 constexpr f32 VehicleTooltipSeconds = 15.0f;
 // The land/sea page's select 1, select 2, fire and alt-fire: the keys the vehicle tooltips name.
 constexpr i32 VehicleTooltipKeys[] = {35, 36, 62, 34};
+// An aircraft's tooltip names the air page's select 1, select 2, fire and alt-fire, then its
+// flying axes, each by its two keys: throttle up and down, pitch (nose down and up), roll right
+// and left, yaw right and left.
+constexpr i32 AirTooltipKeys[] = {53, 54, 63, 51};
+constexpr i32 AirTooltipAxes[][2] = {{43, 44}, {47, 48}, {49, 50}, {45, 46}};
+constexpr i32 AirTooltipLines = i32(std::size(AirTooltipKeys) + std::size(AirTooltipAxes));
 constexpr const char* VehicleTooltipNames[VehicleTypeCount] = {
     "TOOLTIP_HEAVY_TANK", "TOOLTIP_LIGHT_TANK",  "TOOLTIP_ARTILLERY", "TOOLTIP_APC",       "TOOLTIP_SCOUTCAR",
     "TOOLTIP_FIGHTER",    "TOOLTIP_DIVE_BOMBER", "TOOLTIP_BOMBER",    "TOOLTIP_AAGUN",     "TOOLTIP_STATMAG",
@@ -114,10 +120,27 @@ void KVMenu::onEnterVehicle(IObject* object, bool localPlayer)
             if (toolTip && type >= 0)
             {
                 const u32 id = FirstVehicleTooltip + u32(type);
-                for (u32 line = 0; line < std::size(VehicleTooltipKeys); ++line)
-                    setTooltipParameter(id, line, keyText(VehicleTooltipKeys[line]));
-                openTooltip(id, VehicleTooltipNames[type], VehicleTooltipSeconds, false,
-                            i32(std::size(VehicleTooltipKeys)), 2, false);
+                const bool air = t->getVehicleCategory() == vesk::tyr3::world::VCAir;
+                i32 lines = i32(std::size(VehicleTooltipKeys));
+                if (air)
+                {
+                    lines = AirTooltipLines;
+                    for (u32 line = 0; line < std::size(AirTooltipKeys); ++line)
+                        setTooltipParameter(id, line, keyText(AirTooltipKeys[line]));
+                    u32 line = u32(std::size(AirTooltipKeys));
+                    for (const auto& [positive, negative] : AirTooltipAxes)
+                    {
+                        // A mouse axis bound to both ways is named once.
+                        std::u16string keys = keyText(positive);
+                        if (!keyText(negative).empty() && keyText(negative) != keys)
+                            keys += u" / " + keyText(negative);
+                        setTooltipParameter(id, line++, keys);
+                    }
+                }
+                else
+                    for (u32 line = 0; line < std::size(VehicleTooltipKeys); ++line)
+                        setTooltipParameter(id, line, keyText(VehicleTooltipKeys[line]));
+                openTooltip(id, VehicleTooltipNames[type], VehicleTooltipSeconds, false, lines, 2, false);
             }
         }
     }

@@ -17,6 +17,7 @@
 #include "game/rules/ObjectSpawner.h"
 #include "game/rules/VehicleEntry.h"
 #include "game/soldier/KVSoldier.h"
+#include "game/vehicles/PlayerControlObject.h"
 #include "io/LexiconTable.h"
 #include "net/SocketLayer.h"
 #include "session/KillLine.h"
@@ -27,6 +28,7 @@
 #include "world/IObjectManager.h"
 #include "world/ObjectFlagFilter.h"
 #include "world/ObjectTemplateManager.h"
+#include "world/PhysicsInterfaces.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,58 @@ protected:
             if (o->getTemplate() && o->getTemplate()->getName() == "Tank") return o;
         return nullptr;
     }
+    // The first vehicle of the template that the level stands.
+    static world::IObject* levelVehicle(const std::string& name)
+    {
+        for (const auto& [id, o] : *world::objectManager()->getPlayerControlObjects())
+            if (o->getTemplate() && o->getTemplate()->getName() == name) return o;
+        return nullptr;
+    }
+    // Stands the soldier a metre out from the entry point, away from the vehicle's middle.
+    static void standBeside(world::IObject* entry, world::IObject* vehicle, world::IObject* soldier)
+    {
+        vesk::tyr3::Vec3 out = *entry->getAbsolutePosition() - *vehicle->getAbsolutePosition();
+        out.y = 0.0f;
+        out = out * (1.0f / out.length());
+        soldier->setAbsolutePosition(*entry->getAbsolutePosition() + out);
+    }
+    // The key pressed and let go, each read by the shell's own frames.
+    void press(SDL_Scancode key)
+    {
+        input.key(key, true);
+        ASSERT_TRUE(input.frameAfter(1));
+        input.key(key, false);
+        ASSERT_TRUE(input.frameAfter(1));
+    }
+    // Where the object stands in the vehicle's frame: to its right, above it and ahead of it.
+    static vesk::tyr3::Vec3 placeIn(world::IObject* vehicle, world::IObject* o)
+    {
+        const vesk::tyr3::Mat4& frame = *vehicle->getAbsoluteMatrix();
+        const vesk::tyr3::Vec3 offset = *o->getAbsolutePosition() - frame.rows[3].xyz();
+        return {offset.dot(frame.rows[0].xyz()), offset.dot(frame.rows[1].xyz()),
+                offset.dot(frame.rows[2].xyz())};
+    }
+    static bool unhurt(world::IObject* soldier)
+    {
+        world::IArmor* armour = kv::game::armorOf(soldier);
+        return armour && armour->getHitPoints() == armour->getMaxHitPoints();
+    }
+    // The spawned local player's soldier beside the plane's entry point, seated in it with the
+    // use key; the plane, or null (with a failure) when he is not in it.
+    world::IObject* pilotThePlane()
+    {
+        if (!spawnOnTeamOne()) return nullptr;
+        world::IObject* plane = levelVehicle("Plane");
+        world::IObject* entry = kv::game::findEntryPointInTree(plane);
+        if (!plane || !entry) return nullptr;
+        // The entry points find their positions on their first update.
+        for (int frame = 0; frame < 60; ++frame)
+            this->frame();
+        standBeside(entry, plane, player->getVehicle());
+        press(SDL_SCANCODE_E);
+        EXPECT_EQ(player->getVehicle(), plane) << "in the pilot's seat";
+        return player->getVehicle() == plane ? plane : nullptr;
+    }
 };
 
 TEST_F(SampleLevelHostedTest, TheGameTypePlacesBasesSpawnPointsTheYardAndTheSpawner)
@@ -66,7 +120,8 @@ TEST_F(SampleLevelHostedTest, TheGameTypePlacesBasesSpawnPointsTheYardAndTheSpaw
     kv::game::KVSpawnPointManager* spawns = kv::game::getSpawnPointManager();
     ASSERT_NE(spawns, nullptr);
     std::map<u32, std::size_t> pointsPerGroup;
-    for (const auto& [number, group] : spawns->getGroups()) pointsPerGroup[number] = group->spawnPoints.size();
+    for (const auto& [number, group] : spawns->getGroups())
+        pointsPerGroup[number] = group->spawnPoints.size();
     EXPECT_EQ(pointsPerGroup, (std::map<u32, std::size_t>{{1, 3}, {2, 3}, {3, 2}}));
 
     world::IObjectManager* objects = world::objectManager();
@@ -75,7 +130,8 @@ TEST_F(SampleLevelHostedTest, TheGameTypePlacesBasesSpawnPointsTheYardAndTheSpaw
     ASSERT_NE(list, nullptr);
     std::vector<i32> teams;
     for (world::IObject* o : *list)
-        if (kv::game::KVControlPoint* point = kv::game::KVControlPoint::from(o)) teams.push_back(point->getTeam());
+        if (kv::game::KVControlPoint* point = kv::game::KVControlPoint::from(o))
+            teams.push_back(point->getTeam());
     std::sort(teams.begin(), teams.end());
     EXPECT_EQ(teams, (std::vector<i32>{0, 1, 2})); // the neutral yard and the two bases
 
@@ -173,6 +229,91 @@ TEST_F(SampleLevelHostedTest, ASoldierBesideTheTankPressesUseAndSitsInIt)
     ASSERT_NE(seat, nullptr);
     EXPECT_NE(seat, soldier);
     EXPECT_EQ(seat->getRootParent(), tank) << "he sits in the tank";
+}
+
+// Getting out of the parked plane puts the soldier on the ground at its left, behind the wing:
+// clear of the body and the wing, unhurt, where he stays.
+TEST_F(SampleLevelHostedTest, OutOfThePlaneTheSoldierStandsClearOfItsBodyAndWingUnhurt)
+{
+    menu.loadingMode = false;
+    world::IObject* plane = pilotThePlane();
+    ASSERT_NE(plane, nullptr);
+    world::IObject* soldier = dynamic_cast<kv::game::PlayerControlObject*>(plane)->getSoldier();
+    ASSERT_NE(soldier, nullptr);
+    for (int frame = 0; frame < 40; ++frame)
+        this->frame();
+    press(SDL_SCANCODE_E);
+    ASSERT_EQ(player->getVehicle(), soldier) << "out again";
+    for (int frame = 0; frame < 60; ++frame)
+        this->frame();
+    const vesk::tyr3::Vec3 out = placeIn(plane, soldier);
+    EXPECT_LT(out.x, -1.5f) << "left of the body";
+    EXPECT_LT(out.z, -1.5f) << "behind the wing";
+    EXPECT_TRUE(unhurt(soldier));
+}
+
+// The plane is armour as the other vehicles are: flown outside the combat area, its pilot's time
+// outside runs (which the HUD's warning counts down) and, past the time allowed, the plane takes
+// the area's damage.
+TEST_F(SampleLevelHostedTest, ThePlaneTakesTheDamageOfLeavingTheCombatArea)
+{
+    menu.loadingMode = false;
+    world::IObject* plane = pilotThePlane();
+    ASSERT_NE(plane, nullptr);
+    world::IArmor* armour = kv::game::armorOf(plane);
+    ASSERT_NE(armour, nullptr) << "the plane has armour";
+    const float full = armour->getHitPoints();
+    EXPECT_GT(full, 0.0f);
+    auto* node = vesk::tyr3::interfaceCast<world::IPhysicsNode>(
+        plane->getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID));
+    ASSERT_NE(node, nullptr);
+
+    // Parked on the strip where the ground repeats past the map's east edge; a second allowed
+    // outside, at the area's own damage a second.
+    server->setOutOfAreaRules(1, server->getDamageForBeingOutSideWorld(), server->getMaterialToGiveDamage());
+    plane->setAbsolutePosition(*plane->getAbsolutePosition() + vesk::tyr3::Vec3(512.0f, 0.0f, 0.0f));
+    node->setAbsolutePosition(*plane->getAbsolutePosition());
+    node->wakeUp();
+    for (int frame = 0; frame < 30 && player->getOutsideTime() == 0.0f; ++frame)
+        this->frame();
+    EXPECT_GT(player->getOutsideTime(), 0.0f) << "his time outside runs";
+    for (int frame = 0; frame < 150 && armour->getHitPoints() == full; ++frame)
+        this->frame();
+    EXPECT_LT(armour->getHitPoints(), full) << "outside past the time allowed";
+}
+
+// Each vehicle of the level offers in its tooltip (the one of its vehicle type) the seats it
+// has: the line of the second seat key names a second seat only where there is one.
+TEST_F(SampleLevelHostedTest, EachVehiclesTooltipOffersTheSeatsItHas)
+{
+    struct VehicleCase
+    {
+        const char* name;
+        vesk::tyr3::world::VehicleType type;
+        const char* tooltip;
+    };
+    const VehicleCase vehicles[] = {{"Tank", vesk::tyr3::world::VTHeavyTank, "TOOLTIP_HEAVY_TANK"},
+                                    {"Car", vesk::tyr3::world::VTScoutCar, "TOOLTIP_SCOUTCAR"},
+                                    {"Boat", vesk::tyr3::world::VTLcvp, "TOOLTIP_LCVP"},
+                                    {"Plane", vesk::tyr3::world::VTFighter, "TOOLTIP_FIGHTER"}};
+    vesk::tyr3::io::LocaleStringTable lexicon;
+    ASSERT_TRUE(lexicon.load("LexiconAll.dat", "English"));
+    const std::u16string none = u"No second seat";
+    for (const VehicleCase& v : vehicles)
+    {
+        SCOPED_TRACE(v.name);
+        auto* vehicle = dynamic_cast<kv::game::PlayerControlObject*>(levelVehicle(v.name));
+        ASSERT_NE(vehicle, nullptr);
+        auto* t =
+            vesk::tyr3::queryInterfaceAs<kv::game::IPlayerControlObjectTemplate>(vehicle->getTemplate());
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->getVehicleType(), v.type);
+        const char16_t* second = lexicon.lookup((std::string(v.tooltip) + "_2").c_str());
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(std::u16string(second) != none, vehicle->getControlMap().size() > 1)
+            << vehicle->getControlMap().size() << " seats; the second seat key's line: "
+            << std::string(std::u16string(second).begin(), std::u16string(second).end());
+    }
 }
 
 // Kit kind 3 is the medic kit: a player who chose it selects his med pack with the 5 key and
@@ -487,7 +628,8 @@ TEST_F(SampleLevelHostedTest, RaysThroughTheSpawnedSoldierHitHisBody)
     {
         world::IObject* hit = nullptr;
         Vec3 point, normal;
-        const bool found = objects->findNearestHit(&hit, &point, &normal, nullptr, &r.start, &r.delta, &collision);
+        const bool found =
+            objects->findNearestHit(&hit, &point, &normal, nullptr, &r.start, &r.delta, &collision);
         EXPECT_EQ(found && hit == soldier, r.hits) << r.name;
         if (found && hit == soldier)
         {

@@ -1,10 +1,12 @@
 // The vehicle entry search: the nearest free vehicle of a team through its entry points,
 // ties at whole centimetres, occupied vehicles reported aside, the entry radius mode, the
-// object editor switch; the entry point below a vehicle; the weapons a vehicle mounts.
+// object editor switch; the entry point below a vehicle; the weapons a vehicle mounts; the
+// player's use-key rule and the HUD's hint that follows it.
 #include "RulesTestSupport.h"
 
 #include "game/rules/VehicleEntry.h"
 #include "game/vehicles/PlayerControlObject.h"
+#include "ui/hud/GameHudWorld.h"
 #include "world/IArmor.h"
 #include "world/ObjectManager.h"
 
@@ -191,5 +193,63 @@ TEST_F(VehicleEntryTest, AVehicleMountsTheWeaponsOutsideItsNestedPositions)
     mount->removeChild(hullGun);
     collectMountedWeapons(controlOf(jeep));
     EXPECT_TRUE(jeep->getWeaponList().empty());
+}
+
+// The HUD names the use key beside exactly the vehicle the use key gets the local player into:
+// by his distance to an entry point (within the player's reach and the entry's radius), not to
+// the vehicle's centre, and only on foot. The jeep's entry point stands 2.5 m left of its centre
+// (entry radius 1.5), as the sample tank's does.
+TEST_F(VehicleEntryTest, TheHudsUseHintMarksTheVehicleTheUseKeyEnters)
+{
+    auto* jeep = createAs<PlayerControlObject>("jeep", Vec3(0, 0, 0));
+    ASSERT_TRUE(jeep);
+    attachEntry(jeep, Vec3(-2.5f, 0, 0));
+    PlayerControlObject* enemy = vehicle("jeep", Vec3(40, 0, 0), 2);
+    ASSERT_TRUE(enemy);
+    kv::game::KVPlayer* local = player("local", 1);
+    TestSoldier* own = soldier(Vec3(), local);
+    ASSERT_TRUE(local && own);
+    players().setLocalPlayer(local);
+    kv::ui::hud::IHudWorld* world = kv::ui::hud::gameHudWorld();
+    ASSERT_NE(world, nullptr);
+    const auto hintedVehicles = [&]
+    {
+        world->refresh();
+        std::vector<i32> ids;
+        for (const kv::ui::hud::HudVehicle& v : world->vehicles())
+            if (v.entryPointNear) ids.push_back(v.objectId);
+        return ids;
+    };
+    const std::vector<i32> jeepOnly{i32(jeep->getObjectId())};
+
+    struct Case
+    {
+        const char* where;
+        Vec3 at;
+        bool seats;
+    };
+    const Case cases[] = {
+        {"by the entry point, 3.5 m from the centre", Vec3(-3.5f, 0, 0.5f), true},
+        {"on the far side, 3 m from the centre", Vec3(3, 0, 0), false},
+        {"2 m from the entry point: beyond its radius", Vec3(-2.5f, 0, 2), false},
+        {"by the enemy's entry point", Vec3(40, 0, 0.5f), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        own->setAbsolutePosition(c.at);
+        const bool seats = findVehicleForPlayer(c.at, 1) != nullptr;
+        EXPECT_EQ(seats, c.seats);
+        EXPECT_EQ(hintedVehicles(), c.seats ? jeepOnly : std::vector<i32>{});
+    }
+
+    // In a vehicle the use key gets him out: no hint beside another one's entry point.
+    own->setAbsolutePosition(Vec3(-3.5f, 0, 0.5f));
+    ASSERT_FALSE(hintedVehicles().empty());
+    local->setVehicle(enemy, 0);
+    EXPECT_TRUE(hintedVehicles().empty());
+    local->setVehicle(own, -1);
+    local->setAlive(false);
+    EXPECT_TRUE(hintedVehicles().empty()) << "dead";
 }
 } // namespace

@@ -305,6 +305,49 @@ TEST_F(VehicleTest, SoldierEntersSeatedAndLeavesAtTheExitPoint)
     EXPECT_EQ(jeep->getTeam(), 0);
 }
 
+// However the vehicle lies, the soldier gets out beside it at its middle's height, upright: the
+// exit point is taken about its heading. A vehicle on its side put him into the ground below it
+// (or the air above), and upside down, into its roof.
+TEST_F(VehicleTest, OutOfAVehicleOnItsSideOrBackTheSoldierStandsUprightBesideItsHeading)
+{
+    defineJeep();
+    struct Attitude
+    {
+        const char* name;
+        Vec3 rotation; // yaw, pitch, roll in degrees
+        Vec3 out;      // where he stands, the jeep at (10, 1, 0)
+    };
+    const Attitude attitudes[] = {
+        {"upright", {0, 0, 0}, {7, 1, 0}},
+        {"turned right", {90, 0, 0}, {10, 1, 3}},
+        {"on its left side", {0, 0, 90}, {7, 1, 0}},
+        {"on its right side", {0, 0, -90}, {7, 1, 0}},
+        {"on its back", {0, 0, 180}, {7, 1, 0}},
+        {"turned right, on its side", {90, 0, 90}, {10, 1, 3}},
+        {"nose straight down", {0, 90, 0}, {7, 1, 0}},
+    };
+    for (const Attitude& a : attitudes)
+    {
+        SCOPED_TRACE(a.name);
+        PlayerControlObject* jeep = vehicle("jeep", Vec3(10.0f, 1.0f, 0.0f));
+        ASSERT_NE(jeep, nullptr);
+        Mat4 lying;
+        lying.setRotation(a.rotation);
+        lying.rows[3] = Vec4(10.0f, 1.0f, 0.0f, 1.0f);
+        jeep->setAbsoluteMatrix(lying);
+        KVSoldier* soldier = nullptr;
+        VehiclePlayer* p = soldierPlayer(soldier);
+        jeep->setPlayer(p);
+        ASSERT_TRUE(jeep->canExit());
+        jeep->removePlayer();
+        const Mat4& m = *soldier->getAbsoluteMatrix();
+        EXPECT_NEAR(m.rows[3].x, a.out.x, 1e-3f);
+        EXPECT_NEAR(m.rows[3].y, a.out.y, 1e-3f);
+        EXPECT_NEAR(m.rows[3].z, a.out.z, 1e-3f);
+        EXPECT_NEAR(m.rows[1].y, 1.0f, 1e-4f) << "upright";
+    }
+}
+
 TEST_F(VehicleTest, ARefusedEntryLeavesTheSoldierWhereItWas)
 {
     defineJeep();

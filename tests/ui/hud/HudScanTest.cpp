@@ -96,17 +96,18 @@ TEST_F(HudFixture, VehicleTooltipQueuesOncePerStayAndClosesInTheSamePaint)
     EXPECT_EQ(host.queued[0].priority, 1);
     EXPECT_EQ((host.options[{23u, 0u}]), u"F1");
 
-    world.localPlayer().place.x = 510.0f; // 7 units away
+    // He stepped out of the entry point's reach.
+    v.entryPointNear = false;
     host.closed.clear();
     paint();
     ASSERT_FALSE(host.closed.empty());
     EXPECT_EQ(host.closed.front(), 23u);
-    world.localPlayer().place.x = 500.0f;
+    v.entryPointNear = true;
     paint();
     EXPECT_EQ(host.queued.size(), 2u);
 
     // With tooltips off nothing is queued or closed.
-    world.localPlayer().place.x = 510.0f;
+    v.entryPointNear = false;
     host.tooltipsOn = false;
     host.closed.clear();
     paint();

@@ -19,9 +19,11 @@ protected:
     {
         HudUpdateFixture::SetUp();
         menu->toolTip = true;
-        const char16_t* keys[] = {u"1", u"2", u"F", u"G"};
-        const i32 ids[] = {35, 36, 62, 34};
-        for (int n = 0; n < 4; ++n)
+        // The land/sea page's and the air page's select 1, select 2, fire and alt-fire; the air
+        // page's throttle up and down.
+        const char16_t* keys[] = {u"1", u"2", u"F", u"G", u"1", u"2", u"F", u"G", u"W", u"S"};
+        const i32 ids[] = {35, 36, 62, 34, 53, 54, 63, 51, 43, 44};
+        for (std::size_t n = 0; n < std::size(ids); ++n)
             menu->primaryKeyTexts[std::size_t(ids[n])] = keys[n];
     }
 };
@@ -43,6 +45,7 @@ TEST_F(HudVehicles, EnteringAFighterSwitchesToTheAirMapAndOpensItsTooltip)
     EXPECT_EQ(menu->toolTipKeyString, text("TOOLTIP_FIGHTER"));
     EXPECT_EQ(menu->toolTipKeys[0], u"1: ");
     EXPECT_EQ(menu->toolTipKeys[3], u"G: ");
+    EXPECT_EQ(menu->toolTipKeys[4], u"W / S: ") << "the throttle's keys";
     EXPECT_FLOAT_EQ(menu->maxToolTipTime, 15.0f);
 
     menu->showDirectionBar = true;
