@@ -97,10 +97,12 @@ inline Snapshot parseSnapshot(const std::string& text)
 }
 
 // One running program: its name (home and command folder) and the line its log is known by.
+// A peer the case stops (SIGSTOP) starts in a process group of its own (startProgram's ownGroup).
 struct Peer
 {
     std::string name, logMark;
     pid_t pid = 0;
+    bool ownGroup = false;
 };
 
 // How far apart two places are on the ground.
@@ -147,7 +149,7 @@ protected:
         if (stepped) setenv(kv::SteppedFramesVariable, "1", 1);
         peer.pid = testsupport::startProgram(program, arguments, {root, install, home}, videoDriver,
                                              (folder + "stderr.txt").c_str(), (folder + "stdout.txt").c_str(),
-                                             launcher);
+                                             launcher, peer.ownGroup);
         if (stepped) unsetenv(kv::SteppedFramesVariable);
         if (peer.pid != 0) started.push_back(&peer);
         return peer.pid != 0;

@@ -177,6 +177,10 @@ TEST_F(PlayersComeAndGo, ClientsThatQuitFallSilentOrDieAreReplacedAndTheServerSe
     ASSERT_TRUE(startServer()) << allLogs();
     Peer quits{"quits", "Joined as player 0 "}, silent{"silent", "Joined as player 1 "},
         dies{"dies", "Joined as player 2 "};
+    // Stopped in the test run's process group, it would be hung up (and ended without a word)
+    // when that group lost its last parent outside it, as when the shell that started the run
+    // ends first.
+    silent.ownGroup = true;
     for (Peer* p : {&quits, &silent, &dies})
         ASSERT_TRUE(join(*p));
     ASSERT_TRUE(waitFor(server, 120, [](const Snapshot& s) { return s.players.size() == 3; })) << lastReply;

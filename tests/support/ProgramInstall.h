@@ -121,11 +121,14 @@ inline void removeProgramInstall(const ProgramInstall& made)
 // (an inherited display or home does not count); 0 when it could not be started. With
 // errorFile (outputFile) set, the program's error output (its output) goes to that file in the
 // install folder. A launcher (a command found on the PATH, with its arguments) starts the
-// program in its place, as one that execs it (the pid is the program's).
+// program in its place, as one that execs it (the pid is the program's). With ownGroup set it
+// leads a process group of its own, as a program the test stops (SIGSTOP) must: the kernel
+// hangs up (SIGHUP) the stopped processes of a group that loses its last parent outside it,
+// and the test's group is the whole run's, whose starting shell may end before the run does.
 inline pid_t startProgram(const std::string& program, const std::vector<std::string>& arguments,
                           const ProgramInstall& made, const std::string& videoDriver = "offscreen",
                           const char* errorFile = nullptr, const char* outputFile = nullptr,
-                          const std::vector<std::string>& launcher = {})
+                          const std::vector<std::string>& launcher = {}, bool ownGroup = false)
 {
     namespace fs = std::filesystem;
     std::vector<std::string> env;
@@ -164,9 +167,17 @@ inline pid_t startProgram(const std::string& program, const std::vector<std::str
         posix_spawn_file_actions_addopen(&actions, 2, errorFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (outputFile)
         posix_spawn_file_actions_addopen(&actions, 1, outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup)
+    {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     const int spawned = launcher.empty()
-                            ? posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data())
-                            : posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+                            ? posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data())
+                            : posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     fs::current_path(previous);
     return spawned == 0 ? pid : 0;
