@@ -276,7 +276,7 @@ TEST_F(HostedPlay, TheChatLineHeTypesIsClosedWhenTheRoundEnds)
 {
     spawnBesideTheTank();
     // The ended round stays over: no restart closes the line instead.
-    write("Settings/ServerSettings.con", "\ngame.timeBeforeRestartMap 3600\n");
+    write(ServerAutoexec, "game.timeBeforeRestartMap 3600\n");
     captureErrors = true;
     const int player = hostTheLevel();
     ASSERT_GE(player, 0) << failureText();
