@@ -176,20 +176,15 @@ protected:
         return board;
     }
 
-    // Four lines said to all as fast as the keys go (T, one of the letters, Enter each), and a
-    // screenshot in the frame after the last Enter: each line stays five seconds.
+    // Four lines said to all in one frame, as the say box's Enter says each (the chat case
+    // types them), and a screenshot two frames later: said together, the lines stay up
+    // together for their five seconds, however slow the machine's frames.
     kv::ScreenPicture sayFourLines(const std::string& letters)
     {
-        std::vector<ProgramStep> steps;
+        std::string lines;
         for (const char letter : letters)
-        {
-            // T reaches the game through an input tick, the letter and Enter the say box.
-            steps.push_back({"Debug.injectKey T 1", InputTakenFrames});
-            steps.push_back({"Debug.injectKey T 0", InputTakenFrames});
-            pressKey(steps, std::string(1, letter));
-            steps.push_back({"Debug.injectKey Return 1", 2});
-            steps.push_back({"Debug.injectKey Return 0", InputTakenFrames});
-        }
+            lines += std::string(lines.empty() ? "" : "\n") + "Game.sayAll " + letter;
+        std::vector<ProgramStep> steps{{lines, 0}};
         steps.push_back({Shot, 2});
         const std::string folder = folderOf(player);
         steps.push_back({"FileManager.copyFile " + folder + "Poll.con " + folder + "Said.txt"});
@@ -339,27 +334,14 @@ TEST_F(HudLayout, TheAmmunitionDigitsStayInTheirBlockAndTheGridSquareIsNamedUnde
     const std::vector<std::pair<float, float>> kitRows =
         rowsOf(hud, kit.left, kit.right, kit.top, kit.bottom, kitPart);
     ASSERT_FALSE(kitRows.empty()) << "no kit at the bottom left";
-    // A machine too busy to type four lines in five seconds sees the first go before the
-    // fourth comes: the lines are said again then, while the log shows that the list was
-    // given each of them (a key the game missed fails at once).
-    kv::ScreenPicture said;
-    std::vector<std::pair<float, float>> lines;
-    for (const std::string letters : {"abcd", "efgh", "ijkl"})
-    {
-        said = sayFourLines(letters);
-        ASSERT_NE(said.width, 0u) << failureText();
-        lines = rowsOf(said, 10, 500, 380, 560, &isWhite);
-        if (lines.size() == 4) break;
-        const std::regex last(std::string("Game message: .*: ") + letters.back() + "\n");
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (!std::regex_search(logOf(player), last) && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::string log = logOf(player);
-        for (const char letter : letters)
-            ASSERT_TRUE(std::regex_search(log, std::regex(std::string("Game message: .*: ") + letter + "\n")))
-                << "the line \"" << letter << "\" did not reach the message list\n"
-                << failureText();
-    }
+    const kv::ScreenPicture said = sayFourLines("abcd");
+    ASSERT_NE(said.width, 0u) << failureText();
+    const std::string log = logOf(player);
+    for (const char letter : std::string("abcd"))
+        ASSERT_TRUE(std::regex_search(log, std::regex(std::string("Game message: .*: ") + letter + "\n")))
+            << "the line \"" << letter << "\" did not reach the message list\n"
+            << failureText();
+    const std::vector<std::pair<float, float>> lines = rowsOf(said, 10, 500, 380, 560, &isWhite);
     ASSERT_EQ(lines.size(), 4u) << "not four lines on the screen";
     EXPECT_LT(lines.back().second, kitRows.front().first)
         << "the fourth line reaches down to " << lines.back().second << ", the kit begins at "
