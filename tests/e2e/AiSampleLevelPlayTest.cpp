@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -25,8 +25,8 @@ namespace
 using e2etest::across;
 using e2etest::ListedPlayer;
 using e2etest::named;
-using e2etest::playersOf;
 using e2etest::Peer;
+using e2etest::playersOf;
 using e2etest::Position;
 using e2etest::Snapshot;
 
@@ -72,8 +72,8 @@ protected:
     }
 
     // Waits until the server's players satisfy the condition; the last list seen.
-    std::optional<std::vector<ListedPlayer>> waitForPlayers(int seconds,
-                                                            const std::function<bool(const std::vector<ListedPlayer>&)>& ok)
+    std::optional<std::vector<ListedPlayer>>
+    waitForPlayers(int seconds, const std::function<bool(const std::vector<ListedPlayer>&)>& ok)
     {
         std::optional<std::vector<ListedPlayer>> seen;
         const auto deadline = Clock::now() + std::chrono::seconds(seconds);
@@ -132,10 +132,12 @@ TEST_F(AiSampleLevelPlay, BotsFillTheTeamsMeetAJoinedPlayerAndComeBackAfterTheir
     ASSERT_TRUE(runTheGameAtSpeed(server, 1));
     ask(server, "game.setTeamRatio 2 1\ngame.spawnWaves 0");
     ASSERT_TRUE(join(client));
-    list = waitForPlayers(90, [](const std::vector<ListedPlayer>& l)
-                          { return std::any_of(l.begin(), l.end(), [](const ListedPlayer& p) { return !p.bot; }); });
+    list = waitForPlayers(
+        90, [](const std::vector<ListedPlayer>& l)
+        { return std::any_of(l.begin(), l.end(), [](const ListedPlayer& p) { return !p.bot; }); });
     ASSERT_TRUE(list) << lastReply;
-    const ListedPlayer human = *std::find_if(list->begin(), list->end(), [](const ListedPlayer& p) { return !p.bot; });
+    const ListedPlayer human =
+        *std::find_if(list->begin(), list->end(), [](const ListedPlayer& p) { return !p.bot; });
     ASSERT_EQ(teamOf(server, human.id), 1) << lastReply;
     const int soldier = spawnAtTheBase(client, server, human.id);
     ASSERT_NE(soldier, 0) << lastReply << allLogs();
@@ -152,9 +154,9 @@ TEST_F(AiSampleLevelPlay, BotsFillTheTeamsMeetAJoinedPlayerAndComeBackAfterTheir
             EXPECT_LT(e2etest::distanceFrom(seen, p.controls, p.at), 8.0f) << p.name << "\n" << lastReply;
         }
 
-    // A move order's goal.
-    ask(server, "AI.botMoveTo 5 280/20/280 0");
-    EXPECT_EQ(answerOf("AI.getBotGoalPosition 0"), "280/20/280");
+    // A move order's goal, read in the frame the order is given: the bot may be dead by now
+    // (the bots fight), and his spawn sets him up afresh to hold where he stands.
+    EXPECT_EQ(answerOf("AI.botMoveTo 5 280/20/280 0\nAI.getBotGoalPosition 0"), "280/20/280");
     stop(client);
 
     // Killed, the bots wait for their spawn and come back through the game's spawn rules.
