@@ -61,6 +61,8 @@ SHELL_SECONDS = 60
 # the last has ended.
 WRITTEN_SECONDS = 60
 CONSOLE_LINES = 60
+# The lines of each program log a missing file's fault ends with.
+LOG_LINES = 40
 DEFAULT_PORT = "14567"
 REGISTRY_KEY = "[HKEY_CURRENT_USER\\SOFTWARE\\Korvath 2031]"
 CODE_SPAN = re.compile(r"`([^`\n]+)`")
@@ -600,17 +602,33 @@ class Session:
                 faults.append("%s: %s does not hold, in this order:\n  %s\nit holds:\n  %s" %
                               (where, path, "\n  ".join(expected), "\n  ".join(held[:60])))
         if not quiet:
+            if faults:
+                faults[-1] += self.run_evidence(started)
             self.faults += faults
         return faults
 
-    def console_faults(self, block, started):
-        shown = []
+    def logs_since(self, started):
+        """The program logs of the home written since the block began."""
         logs = [os.path.join(folder, name) for folder, _, names in os.walk(self.home)
                 if os.path.basename(folder) == "Logs" for name in names if name.endswith(".log")]
-        for log in sorted(logs):
-            if modified(log) >= started:
-                shown += [line[len(CONSOLE_SHOWS):] for line in (read_text(log) or "").split("\n")
-                          if line.startswith(CONSOLE_SHOWS)]
+        return [log for log in sorted(logs) if modified(log) >= started]
+
+    def run_evidence(self, started):
+        """What tells why a block's file is missing: the room left on the home's disk (a save
+        that cannot be written leaves the file as it was) and the end of each log the block's
+        programs wrote (a save's error, or no sign that the player's key came)."""
+        text = "\n  %d MB free on the home's disk" % (shutil.disk_usage(self.home).free >> 20)
+        for log in self.logs_since(started):
+            lines = [line for line in (read_text(log) or "").split("\n") if line.strip()]
+            text += "\n  the end of %s:\n    %s" % (os.path.relpath(log, self.home),
+                                                     "\n    ".join(lines[-LOG_LINES:]))
+        return text
+
+    def console_faults(self, block, started):
+        shown = []
+        for log in self.logs_since(started):
+            shown += [line[len(CONSOLE_SHOWS):] for line in (read_text(log) or "").split("\n")
+                      if line.startswith(CONSOLE_SHOWS)]
         if not holds_in_order(block.console, shown, re.I):
             self.faults.append("%s: the console does not show, in this order:\n  %s\nit shows:\n  %s" %
                                (block.where(), "\n  ".join(block.console), "\n  ".join(shown)))
