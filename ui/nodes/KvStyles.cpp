@@ -68,6 +68,7 @@ bool KvTextStyle::paintKvGlyph(System* owner, int character, int position, float
     return EffectChain::paintGlyph(chain, owner, character, font, position, &quad);
 }
 
+template <typename GlyphAt>
 KvTextStyle::LaidOut KvTextStyle::layOutLeftAligned(System* owner, const std::u16string& text,
                                                     const Frame& frame, const Layout& layout,
                                                     const GlyphAt& glyphAt)

@@ -8,7 +8,6 @@
 
 #include "gui/core/Style.h"
 
-#include <functional>
 #include <string>
 
 namespace vesk::quil
@@ -47,10 +46,11 @@ private:
         Cut,    // the frame's bottom came first
         Failed, // a glyph could not be placed
     };
-    // Places one glyph at the cursor on the baseline and moves the cursor on; false on failure.
-    using GlyphAt = std::function<bool(char16_t character, int position, float* cursor, float baseline)>;
     // The left-aligned layout both the paint and the fit check follow: words wrap at spaces,
     // line breaks start new lines, and the text stops at the frame's bottom.
+    // glyphAt(character, position, &cursor, baseline) places one glyph at the cursor on the
+    // baseline and moves the cursor on; false on failure.
+    template <typename GlyphAt>
     LaidOut layOutLeftAligned(System* owner, const std::u16string& text, const Frame& frame,
                               const Layout& layout, const GlyphAt& glyphAt);
     // The glyph's box with its left edge at the cursor plus its left space; the cursor moves on
