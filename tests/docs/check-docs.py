@@ -39,6 +39,7 @@ import argparse
 import concurrent.futures
 import glob
 import os
+import random
 import re
 import shlex
 import shutil
@@ -257,10 +258,41 @@ def modified(path):
 # ---- running
 
 
-def free_port(kind=socket.SOCK_DGRAM):
+_reserved_ports = []  # kept open for the checker's life
+
+
+def _bindable(kind, port):
     with socket.socket(socket.AF_INET, kind) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+        try:
+            s.bind(("127.0.0.1", port))
+            return True
+        except OSError:
+            return False
+
+
+def free_port(kind=socket.SOCK_DGRAM):
+    """A loopback port free for TCP and UDP, drawn as the C++ tests draw theirs
+    (tests/support/ProgramInstall.h, freeLoopbackPort): below the kernel's ephemeral range, so
+    that no socket another test binds to port 0 takes it before the program opens it, outside
+    the host services' query ports, and reserved by the same abstract name against the other
+    tests' draws. The kind is kept for the callers: the port serves both."""
+    del kind
+    draw = random.Random(os.getpid() ^ time.time_ns())
+    for _ in range(500):
+        port = draw.randint(20000, 32000)
+        if 22000 <= port < 22100 or 23000 <= port < 23100:
+            continue
+        if not (_bindable(socket.SOCK_STREAM, port) and _bindable(socket.SOCK_DGRAM, port)):
+            continue
+        name = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            name.bind("\0kv2031-test-port-%d" % port)
+        except OSError:
+            name.close()
+            continue
+        _reserved_ports.append(name)
+        return port
+    raise RuntimeError("no free loopback port")
 
 
 def command_lines(text):
