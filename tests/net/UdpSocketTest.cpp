@@ -2,6 +2,7 @@
 
 #include "foundation/Random.h"
 #include "support/LogCapture.h"
+#include "support/ProgramInstall.h"
 
 #include <cstring>
 #include <string>
@@ -241,10 +242,10 @@ TEST_F(UdpSocketTest, lossImitationDrawsOnlyBelowFullDelivery)
 
 TEST_F(UdpSocketTest, openAtBindsTheGivenAddress)
 {
-    // A port that was free a moment ago.
-    auto probe = loopbackSocket();
-    const u16 port = localOf(*probe).port();
-    probe.reset();
+    // A free port kept from the other tests' draws (one the kernel gave out and took back
+    // could go to another test's socket first).
+    const u16 port = testsupport::freeLoopbackPort();
+    ASSERT_NE(port, 0);
 
     UdpSocket any;
     ASSERT_TRUE(any.openAt(std::string(":").append(std::to_string(port)), true));
